@@ -1,0 +1,4 @@
+target_sources(kelt_platform PRIVATE
+  QtUserPort.cpp QtUserPort.h
+  DisplayText.cpp DisplayText.h
+)

@@ -1,0 +1,112 @@
+// The file and text utility layer every module uses for file access, text
+// parsing and sorting. It never throws and never shows anything: each call
+// sets a process-wide error state (DosError / WhichError, numbered like the
+// DOS error table) that the caller checks with CheckDosError.
+//
+// Names are matched without regard to case, as on the DOS file system: an
+// existing file is used under its own spelling, a new one gets the given
+// spelling. Paths use the native separator; JoinPath builds them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelt {
+
+// DOS error numbers the layer sets.
+inline constexpr int DOSERR_BAD_HANDLE = 52;
+inline constexpr int DOSERR_FILE_NOT_FOUND = 53;
+inline constexpr int DOSERR_IO = 57;
+inline constexpr int DOSERR_EXISTS = 58;
+inline constexpr int DOSERR_DISK_FULL = 61;
+inline constexpr int DOSERR_PAST_EOF = 62;
+inline constexpr int DOSERR_BAD_NAME = 64;
+inline constexpr int DOSERR_PERMISSION = 70;
+inline constexpr int DOSERR_ACCESS = 75;
+inline constexpr int DOSERR_PATH_NOT_FOUND = 76;
+inline constexpr int DOSERR_TOO_MANY_HANDLES = 78;
+inline constexpr int DOSERR_INVALID_PARAMETER = 82;
+
+// Error state of the last call.
+bool DosError();
+int WhichError();
+// Sets the error state by hand (the layer's own calls do this themselves).
+void SetDosError(int number);
+void ClearDosError();
+// The DOS number for a C errno value (missing file 53, missing directory 76,
+// no permission or read-only 70, disk full 61, ...).
+int DosErrorFromErrno(int errnoValue, const std::string& path);
+
+// --- names ----------------------------------------------------------------
+std::string JoinPath(const std::string& directory, const std::string& name);
+// The on-disk spelling of a path whose components may differ in case; when a
+// component does not exist, the rest is kept as given.
+std::string ResolvePath(const std::string& path);
+
+// --- files ----------------------------------------------------------------
+bool Exist(const std::string& file);
+// True when the path names an existing directory (any case).
+bool IsDirectory(const std::string& path);
+void FCreate(const std::string& file);
+// The lowest file number not in use (from 1).
+int FreeFile();
+void FOpens(const std::string& file, int number);
+void FClose(int number);
+void FPut(int number, std::string_view text);
+// Next line without its line end (CR LF, LF or CR alone), at most
+// bufferLength bytes; the rest of a longer line is skipped.
+std::string FLInput(int number, int bufferLength);
+bool FEof(int number);
+std::int64_t FLof(int number);
+void FSeek(int number, std::int64_t offset);
+// Reads up to bufferLength bytes from the current position.
+std::string FGet(int number, std::size_t bufferLength);
+// Copies source to target (replacing it atomically); errorNumber gets the
+// DOS number or 0.
+void FCOPY(const std::string& source, const std::string& target,
+           int& errorNumber);
+void KillFile(const std::string& file);
+void CDir(const std::string& path);
+// Current drive letter code ('C' = 67). POSIX has no drives: the code of the
+// first letter of the current directory's volume is 'C' by convention.
+int GetDrive();
+std::string GetDir(int drive);
+
+// Whole-file helpers on top of the same error state. ReadFileBytes returns
+// the exact bytes; RewriteFile writes a temporary file beside the target and
+// renames it over, so a failure leaves the old file whole.
+std::string ReadFileBytes(const std::string& file);
+void RewriteFile(const std::string& file, std::string_view bytes);
+
+// --- texts ----------------------------------------------------------------
+// Token from the 1-based position up to the next delimiter; the position
+// moves past the delimiter, and becomes 0 after the last token.
+std::string ParseString(int& position, const std::string& text,
+                        const std::string& delimiter);
+// 1-based position of search in text at or after start; 0 when absent.
+// Letters match only in the same case.
+std::int64_t QInStr2(std::int64_t start, std::string_view text,
+                     std::string_view search);
+// Sorts count texts from first, ascending (direction 0).
+void SortStr(std::vector<std::string>& list, std::size_t first,
+             std::size_t count, int direction = 0);
+// Sorts count records from first, ascending by an integer member.
+template <typename Record>
+void SortT(std::vector<Record>& list, std::size_t first, std::size_t count,
+           int direction, std::function<long long(const Record&)> member);
+// count in: number of elements; out: 0-based position of the first element
+// that contains search, or -1.
+void Find2(const std::vector<std::string>& list, std::size_t first, int& count,
+           const std::string& search);
+
+// 1-based byte position of text in file at or after start; 0 when absent
+// (also for a start beyond the end), -1 when the file cannot be opened.
+std::int64_t FileSearch(const std::string& file, const std::string& text,
+                        std::int64_t start);
+
+} // namespace kelt
+
+#include "FileLayerSort.inl"

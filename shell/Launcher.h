@@ -1,0 +1,31 @@
+// Starting the suite's and the vendor's programs: WinLaunch2 for suite
+// applications (one instance each), ToolLaunch for any program on PATH,
+// ShellAndWait for a start-and-wait, and the task queries by module name.
+#pragma once
+
+#include "Command.h"
+#include "LauncherPort.h"
+
+#include <string>
+
+namespace kelt {
+
+// nWhichApp values of WinLaunch2; 4 and 5 are not used.
+inline constexpr int APP_SCRIBA = 1;
+inline constexpr int APP_SIMORA = 2;
+inline constexpr int APP_WAVEL = 3;
+inline constexpr int APP_NOTEPAD = 6;
+inline constexpr int APP_PLANIX = 7;
+inline constexpr int APP_SYNTHAR = 8;
+inline constexpr int APP_ABELIX = 9;
+inline constexpr int APP_LIBRIX = 10;
+
+void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
+                const std::string& keys, bool wait);
+void ToolLaunch(const Command& command, WindowStyle style,
+                const std::string& keys, bool wait, bool raiseMain);
+int ShellAndWait(const Command& command, WindowStyle style);
+bool IsTaskRunning(const std::string& moduleName);
+int CountTasks(const std::string& moduleName);
+
+} // namespace kelt
