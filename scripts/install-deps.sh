@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs the Debian packages KELT needs to build, run and test.
+set -eu
+packages="build-essential cmake ninja-build pkg-config clang-format \
+  qt6-base-dev libgl-dev libx11-dev libxdo-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  xvfb xdotool x11-utils xauth"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
+    || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+# shellcheck disable=SC2086
+$SUDO apt-get install -y --no-install-recommends $missing

@@ -1,0 +1,36 @@
+// Window helpers every dialog uses: centring on load, the guarded modal
+// show, and the text-box filter that turns typed letters into upper case.
+#pragma once
+
+#include <QObject>
+
+class QDialog;
+class QLineEdit;
+class QWidget;
+
+namespace kelt {
+
+// Centres a window in its normal state on its screen; minimised or
+// maximised windows are left where they are.
+void CenterForm(QWidget* window);
+
+// Shows the dialog with the parent disabled meanwhile. While a dialog shown
+// this way is open, a second call does nothing and returns -1; otherwise the
+// dialog's result.
+int ShowDialog(QWidget* parent, QDialog* dialog, bool modal = true);
+bool DialogGuardSet();
+
+// Key filter that passes every typed character through ToUpperCode.
+class UpperCaseFilter : public QObject {
+  Q_OBJECT
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Installs the shared filter on a text box.
+void InstallUpperCase(QLineEdit* box);
+
+} // namespace kelt
