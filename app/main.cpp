@@ -1,7 +1,168 @@
-// Program entry (placeholder until the start-up sequence lands).
+// Program entry: command-line switches, the real ports, the modules' set-up,
+// then the start-up sequence and the event loop.
+#include "entry/DeviceData.h"
+#include "entry/FAML01F.h"
+#include "entry/InstallDesignEntry.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/QtUserPort.h"
+#include "shell/FMABOUT.h"
+#include "shell/FMMAIN.h"
+#include "shell/HelpWindow.h"
+#include "shell/SETT01F.h"
+#include "shell/Startup.h"
+#include "shell/StartupHooks.h"
+#include "shell/Verification.h"
+#include "shell/WindowUtilities.h"
+#include "simulate/InstallSimulation.h"
+
 #include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: kelt [--debug]\n"
+    "Corvat Quillon design flow manager.\n"
+    "\n"
+    "  --debug    show the debug messages of the VHDL synthesis run\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n";
+
+enum class Switches { Run, Help, Version, Bad };
+
+// Reads our switches; Qt's own (-platform, ...) have been taken out by
+// QApplication when this runs on the remaining arguments.
+Switches ReadSwitches(int argc, char* argv[], bool& debug, std::string& bad) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
+      return Switches::Help;
+    if (std::strcmp(arg, "--version") == 0)
+      return Switches::Version;
+    if (std::strcmp(arg, "--debug") == 0) {
+      debug = true;
+      continue;
+    }
+    bad = arg;
+    return Switches::Bad;
+  }
+  return Switches::Run;
+}
+
+// The windows start-up shows, on the real forms.
+class Windows final : public kelt::StartupWindows {
+public:
+  explicit Windows(kelt::FMMAIN& main) : m_main(main) {}
+
+  void ShowSplash() override {
+    kelt::SetAboutFromMenu(false);
+    m_splash = std::make_unique<kelt::FMABOUT>();
+    m_splash->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    m_splash->show();
+    kelt::CenterForm(m_splash.get());
+    m_splash->raise();
+    m_splash->repaint();
+  }
+  void HideSplash() override { m_splash.reset(); }
+  void ShowMainWindow() override { m_main.ShowAtLoad(); }
+  void ShowReport() override {
+    kelt::SETT01F dialog(&m_main);
+    kelt::ShowDialog(&m_main, &dialog, true);
+  }
+  bool CloseMainWindow() override { return m_main.RequestClose(); }
+
+private:
+  kelt::FMMAIN& m_main;
+  std::unique_ptr<kelt::FMABOUT> m_splash;
+};
+
+// Each module plugs its checks, defaults and flow steps into the shell's
+// hooks here. A module that is not listed leaves its hooks empty: its
+// buttons then say that the feature is not available.
+void InstallModules() {
+  // --- module set-up, in no particular order -----------------------------
+  kelt::InstallVerification();     // start-up checks, project verification
+  kelt::InstallDeviceDataLoader(); // part table from partlist.kdv
+  kelt::InstallDesignEntry();      // Design Entry button, browse dialog
+  kelt::InstallSimulation();       // simulation and waveform buttons
+  // Implementation, download and synthesis add their Install...() calls
+  // here.
+  // --- end of module set-up ----------------------------------------------
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+  // --help and --version work without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 ||
+        std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("kelt (Corvat Quillon) %s\n", "3.0Release  Aug/31/95");
+      return 0;
+    }
+  }
+
   QApplication app(argc, argv);
-  return 0;
+  QApplication::setApplicationName("kelt");
+  QApplication::setApplicationDisplayName("Corvat Quillon");
+  // The exit question decides when the program ends, not the last window.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  bool debug = false;
+  std::string bad;
+  if (ReadSwitches(argc, argv, debug, bad) == Switches::Bad) {
+    std::fprintf(stderr, "kelt: unknown option '%s'\n\n%s", bad.c_str(),
+                 kUsage);
+    return 2;
+  }
+  kelt::SetDebugMessages(debug);
+
+  kelt::QtUserPort userPort;
+  kelt::SetUserPort(&userPort);
+  kelt::ProcessLauncher launcher;
+  kelt::SetLauncherPort(&launcher);
+
+  InstallModules();
+  kelt::InstallHelpWindow();
+
+  int result = 0;
+  {
+    kelt::FMMAIN mainWindow;
+    userPort.SetMainWindow(&mainWindow);
+    // The start-up family check may already ask for a family.
+    kelt::InstallFamilyDialog(&mainWindow);
+    userPort.SetMessageLabel(mainWindow.findChild<QLabel*>("lblMsg"));
+    Windows windows(mainWindow);
+    const std::string programDirectory =
+        QCoreApplication::applicationDirPath().toStdString();
+    switch (kelt::RunStartup(programDirectory, windows)) {
+    case kelt::StartupOutcome::AlreadyRunning:
+      result = 1;
+      break;
+    case kelt::StartupOutcome::Exit:
+      result = 0;
+      break;
+    case kelt::StartupOutcome::Running:
+      if (qEnvironmentVariableIsSet("KELT_QUIT_WHEN_IDLE"))
+        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+      result = QApplication::exec();
+      break;
+    }
+    kelt::CloseHelpWindow();
+    userPort.SetMessageLabel(nullptr);
+    userPort.SetMainWindow(nullptr);
+  }
+  kelt::SetLauncherPort(nullptr);
+  kelt::SetUserPort(nullptr);
+  return result;
 }

@@ -2,8 +2,9 @@
 // qmdevs.ptl -> devfam.dat, partlist.kdv -> the part table, and the family
 // recorded in (and written to) a project's SKETCHER.INI.
 //
-// The directories these routines read are found once by the installation
-// checks at start-up, which hand them over with SetDeviceDirectories.
+// The directories these routines read (device table, KDEV and KDEVEPLD
+// libraries, part list) are the ones start-up found: Installation() of
+// shell/Environment.h.
 #pragma once
 
 #include <string>
@@ -12,31 +13,10 @@
 
 namespace kelt {
 
-// The text a directory holds when the device table was not found on SDIR.
-inline constexpr const char* kNotFound = "NOT_FOUND";
-
 // The seven device families, in the order of the family dialog's options.
 inline constexpr const char* kFamilyNames[] = {
     "QF1100", "QF1200", "QF1200A", "QF1400", "QF1520", "QF1700", "QF1810"};
 inline constexpr int kFamilyCount = 7;
-
-// Where the device data and vendor libraries live. Upper-cased texts as the
-// checks found them; paths are opened through ResolvePath, so any case works.
-struct DeviceDirectories {
-  // First SDIR entry holding qmdevs.ptl (devfam.dat is written there), or
-  // kNotFound.
-  std::string deviceTable = kNotFound;
-  // First KDEV entry with an "unified" sub-directory, + "\unified"; "" if none.
-  std::string kdevLibrary;
-  // First KDEVEPLD entry with "LIB\STDLIBS", + "\LIB\STDLIBS"; "" if none.
-  std::string kdeveplLibrary;
-  // First KDEV entry holding "data\partlist.kdv", + "\DATA"; "" if none.
-  std::string partList;
-};
-
-// The process-wide directories (defaults above until start-up sets them).
-const DeviceDirectories& GetDeviceDirectories();
-void SetDeviceDirectories(const DeviceDirectories& directories);
 
 // Writes the sorted devfam.dat beside qmdevs.ptl, unless it exists already.
 // True when devfam.dat exists or was written. Shows "Unable to find file
@@ -64,7 +44,8 @@ struct PartListLine {
   std::string part;
   std::string package;
 };
-bool ParsePartListLine(std::string_view line, PartListLine& out, bool& malformed);
+bool ParsePartListLine(std::string_view line, PartListLine& out,
+                       bool& malformed);
 
 // Makes LoadDeviceData the part table's loader (FillPartList reloads through
 // it). Linking this module already installs it; calling again is harmless.
@@ -79,11 +60,13 @@ bool FamilyFromSketcherLines(const std::string& projectDirectory);
 // removed), upper-cased; "" when none. The pure part of the routine above.
 std::string FamilyFromLines(const std::vector<std::string>& lines);
 
-// The vendor library lines for a family, without line ends: KDEV library
-// directory for every family but QF1810, which uses the KDEVEPLD one. Empty
-// for an unknown family.
+// The vendor library lines for a family (any case), without line ends: in
+// the KDEV library directory for every family but QF1810, which uses the
+// KDEVEPLD one. Directories are written in their on-disk spelling, library
+// names in lower case. Empty for an unknown family or an empty directory.
 std::vector<std::string> VendorLibraryLines(const std::string& family,
-                                            const DeviceDirectories& dirs);
+                                            const std::string& kdevLibrary,
+                                            const std::string& kdevepldLibrary);
 
 // Rewrites the project's SKETCHER.INI atomically: the lines up to and with
 // the first "DIR [..p..]" line, then the family's vendor library lines. True

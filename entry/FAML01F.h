@@ -23,7 +23,9 @@ public:
   // The option selected now (first checked in index order).
   FamilyDialogState State() const;
 
-  QRadioButton* Option(int index) const { return m_options.at(static_cast<std::size_t>(index)); }
+  QRadioButton* Option(int index) const {
+    return m_options.at(static_cast<std::size_t>(index));
+  }
 
 private:
   std::array<QRadioButton*, 7> m_options{};

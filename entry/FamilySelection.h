@@ -22,8 +22,8 @@ struct FamilyDialogState {
 using FamilyDialogRunner = std::function<bool(FamilyDialogState& state)>;
 void SetFamilyDialogRunner(FamilyDialogRunner runner);
 
-// Selects the option whose name equals name (case counts, trailing blanks of
-// name ignored); unchanged when none does.
+// Selects the option whose caption equals name (case counts); unchanged
+// when none does.
 void SelectFamilyOption(FamilyDialogState& state, const std::string& name);
 
 // The state the dialog opens with: a fresh form's state, QF1810 disabled
@@ -46,7 +46,8 @@ std::string ProjectFamily();
 // The design-entry family change: SelectFamily, and when the family changed,
 // quvex.exe through ShellAndWait, family_type in KELT.INI, STATUS_PART and
 // STATUS_DEVICE cleared, ModifyZPFPROFILE, and refreshLabel(new family).
-// Returns true when a new family was recorded.
+// A dialog the user cancelled changes nothing. Returns true when a new
+// family was recorded.
 using FamilyLabelRefresh = std::function<void(const std::string& family)>;
 bool ChangeFamily(const FamilyLabelRefresh& refreshLabel);
 

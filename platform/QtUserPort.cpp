@@ -24,12 +24,15 @@ void QtUserPort::SetMessageLabel(QLabel* label) {
   }
 }
 
-void QtUserPort::SetMainWindow(QWidget* window) { m_mainWindow = window; }
+void QtUserPort::SetMainWindow(QWidget* window) {
+  m_mainWindow = window;
+}
 
 Answer QtUserPort::MessageBox(const std::string& text, const std::string& title,
                               Icon icon, Buttons buttons) {
-  QMessageBox box(m_mainWindow && m_mainWindow->isVisible() ? m_mainWindow.data()
-                                                            : nullptr);
+  QMessageBox box(m_mainWindow && m_mainWindow->isVisible()
+                      ? m_mainWindow.data()
+                      : nullptr);
   box.setWindowTitle(ToDisplay(title));
   box.setText(ToDisplay(text));
   switch (icon) {
@@ -81,7 +84,9 @@ Answer QtUserPort::MessageBox(const std::string& text, const std::string& title,
   }
 }
 
-void QtUserPort::Beep() { QApplication::beep(); }
+void QtUserPort::Beep() {
+  QApplication::beep();
+}
 
 void QtUserPort::SetBusy(bool busy) {
   if (busy == m_busy) {
@@ -95,7 +100,9 @@ void QtUserPort::SetBusy(bool busy) {
   }
 }
 
-std::string QtUserPort::MessageLine() const { return m_line; }
+std::string QtUserPort::MessageLine() const {
+  return m_line;
+}
 
 void QtUserPort::SetMessageLine(const std::string& text) {
   m_line = text;
@@ -104,11 +111,14 @@ void QtUserPort::SetMessageLine(const std::string& text) {
   }
 }
 
-void QtUserPort::ProcessEvents() { QCoreApplication::processEvents(); }
+void QtUserPort::ProcessEvents() {
+  QCoreApplication::processEvents();
+}
 
 void QtUserPort::WaitFor(std::chrono::milliseconds duration) {
   QEventLoop loop;
-  QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+  // A precise timer: a coarse one may end a two-second wait 5% early.
+  QTimer::singleShot(duration, Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec();
 }
 

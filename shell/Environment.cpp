@@ -22,14 +22,6 @@ EnvironmentState& State() {
   return state;
 }
 
-bool IsListSeparator(char c) {
-#ifdef _WIN32
-  return c == ';';
-#else
-  return c == ';' || c == ':';
-#endif
-}
-
 // The first entry in which the relative name is an existing file.
 std::string FindInList(const std::vector<std::string>& list,
                        const std::string& name) {
@@ -39,7 +31,7 @@ std::string FindInList(const std::vector<std::string>& list,
     }
   }
   ClearDosError();
-  return kNotFound;
+  return kLookupNotFound;
 }
 
 // The on-disk spelling of entry + sub-directory for the first entry where
@@ -68,31 +60,7 @@ std::string FirstExistingFile(const std::vector<std::string>& list,
   return {};
 }
 
-bool EndsWithExe(const std::string& name) {
-  return name.size() > 4 &&
-         UpperCaseText(name.substr(name.size() - 4)) == ".EXE";
-}
-
 } // namespace
-
-std::vector<std::string> SplitSearchList(const std::string& value) {
-  std::vector<std::string> entries;
-  std::string entry;
-  for (char c : value) {
-    if (IsListSeparator(c)) {
-      if (!entry.empty()) {
-        entries.push_back(entry);
-      }
-      entry.clear();
-    } else {
-      entry += c;
-    }
-  }
-  if (!entry.empty()) {
-    entries.push_back(entry);
-  }
-  return entries;
-}
 
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
@@ -109,9 +77,15 @@ std::string UpperCaseText(const std::string& text) {
   return upper;
 }
 
-void SetSdirList(const std::string& value) { State().sdir = SplitSearchList(value); }
-void SetPathList(const std::string& value) { State().path = SplitSearchList(value); }
-void SetKdevList(const std::string& value) { State().kdev = SplitSearchList(value); }
+void SetSdirList(const std::string& value) {
+  State().sdir = SplitSearchList(value);
+}
+void SetPathList(const std::string& value) {
+  State().path = SplitSearchList(value);
+}
+void SetKdevList(const std::string& value) {
+  State().kdev = SplitSearchList(value);
+}
 void SetKdevepldList(const std::string& value) {
   State().kdevepld = SplitSearchList(value);
 }
@@ -123,10 +97,18 @@ void LoadEnvironmentLists() {
   SetKdevepldList(EnvironmentValue("KDEVEPLD"));
 }
 
-const std::vector<std::string>& SdirList() { return State().sdir; }
-const std::vector<std::string>& PathList() { return State().path; }
-const std::vector<std::string>& KdevList() { return State().kdev; }
-const std::vector<std::string>& KdevepldList() { return State().kdevepld; }
+const std::vector<std::string>& SdirList() {
+  return State().sdir;
+}
+const std::vector<std::string>& PathList() {
+  return State().path;
+}
+const std::vector<std::string>& KdevList() {
+  return State().kdev;
+}
+const std::vector<std::string>& KdevepldList() {
+  return State().kdevepld;
+}
 
 std::string FindInSDIR(const std::string& fileName) {
   return FindInList(State().sdir, fileName);
@@ -137,25 +119,25 @@ std::string FindInKDEV(const std::string& relativePath) {
 }
 
 bool FindInPATH(const std::string& fileName) {
-  if (fileName.empty()) {
-    return false;
+  for (const std::string& entry : State().path) {
+    if (!FindOnPath(fileName, entry).empty()) {
+      return true;
+    }
   }
-  if (FindInList(State().path, fileName) != kNotFound) {
-    return true;
-  }
-  return EndsWithExe(fileName) &&
-         FindInList(State().path, fileName.substr(0, fileName.size() - 4)) !=
-             kNotFound;
+  return false;
 }
 
-const InstallationDirectories& Installation() { return State().found; }
+const InstallationDirectories& Installation() {
+  return State().found;
+}
 void SetInstallation(const InstallationDirectories& directories) {
   State().found = directories;
 }
 
 void FindDeviceTableDirectory() {
   const std::string entry = FindInSDIR("qmdevs.ptl");
-  State().found.deviceTable = entry == kNotFound ? entry : ResolvePath(entry);
+  State().found.deviceTable =
+      entry == kLookupNotFound ? entry : ResolvePath(entry);
 }
 
 void FindKdevLibraryDirectory() {
@@ -170,18 +152,21 @@ void FindKdevepldLibraryDirectory() {
 void FindVendorDataDirectories() {
   const auto dataOf = [](const std::string& relativePath) -> std::string {
     const std::string entry = FindInKDEV(relativePath);
-    return entry == kNotFound ? std::string() : ResolvePath(JoinPath(entry, "DATA"));
+    return entry == kLookupNotFound ? std::string()
+                                    : ResolvePath(JoinPath(entry, "DATA"));
   };
   State().found.vendorData = dataOf("data\\zpf.pro");
   State().found.partList = dataOf("data\\partlist.kdv");
 }
 
 void FindProjectListFile() {
-  State().found.projectList = FirstExistingFile(State().sdir, "VF\\PROJECT.LST");
+  State().found.projectList =
+      FirstExistingFile(State().sdir, "VF\\PROJECT.LST");
 }
 
 void FindSuiteSketcherIni() {
-  State().found.suiteSketcherIni = FirstExistingFile(State().sdir, "SKETCHER.INI");
+  State().found.suiteSketcherIni =
+      FirstExistingFile(State().sdir, "SKETCHER.INI");
 }
 
 void FindInstallationDirectories() {
@@ -198,15 +183,27 @@ void FindInstallationDirectories() {
   FindSuiteSketcherIni();
 }
 
-const std::string& DeviceTableDirectory() { return State().found.deviceTable; }
-const std::string& KdevLibraryDirectory() { return State().found.kdevLibrary; }
+const std::string& DeviceTableDirectory() {
+  return State().found.deviceTable;
+}
+const std::string& KdevLibraryDirectory() {
+  return State().found.kdevLibrary;
+}
 const std::string& KdevepldLibraryDirectory() {
   return State().found.kdevepldLibrary;
 }
-const std::string& VendorDataDirectory() { return State().found.vendorData; }
-const std::string& PartListDirectory() { return State().found.partList; }
-const std::string& ProjectListFile() { return State().found.projectList; }
-const std::string& SuiteSketcherIni() { return State().found.suiteSketcherIni; }
+const std::string& VendorDataDirectory() {
+  return State().found.vendorData;
+}
+const std::string& PartListDirectory() {
+  return State().found.partList;
+}
+const std::string& ProjectListFile() {
+  return State().found.projectList;
+}
+const std::string& SuiteSketcherIni() {
+  return State().found.suiteSketcherIni;
+}
 
 std::string VendorZpfProPath() {
   const std::string& data = State().found.vendorData;

@@ -8,17 +8,17 @@
 // directories found are stored in their on-disk spelling.
 #pragma once
 
+// Lists are split with SplitSearchList: ";" (and ":" on POSIX), empty
+// entries skipped, order kept.
+#include "LauncherPath.h"
+
 #include <string>
 #include <vector>
 
 namespace kelt {
 
 // What the lookups give when no entry holds the file.
-inline constexpr const char* kNotFound = "NOT_FOUND";
-
-// Splits a search-list value into its entries: separated by ";" (and, on
-// POSIX, ":"), empty entries skipped, order kept.
-std::vector<std::string> SplitSearchList(const std::string& value);
+inline constexpr const char* kLookupNotFound = "NOT_FOUND";
 
 // A variable of the process environment; empty when it is not set.
 std::string EnvironmentValue(const char* name);
@@ -41,28 +41,27 @@ const std::vector<std::string>& KdevList();
 const std::vector<std::string>& KdevepldList();
 
 // --- lookups --------------------------------------------------------------
-// The first SDIR entry in which the file exists, else kNotFound.
+// The first SDIR entry in which the file exists, else kLookupNotFound.
 std::string FindInSDIR(const std::string& fileName);
 // The first KDEV entry in which the relative path (e.g. "data\partlist.kdv")
-// names an existing file, else kNotFound.
+// names an existing file, else kLookupNotFound.
 std::string FindInKDEV(const std::string& relativePath);
-// True when a PATH entry holds the program file. A name given with ".exe"
-// also matches the file without it (programs here carry no extension); any
-// letter case matches.
+// True when a PATH entry holds the program file, found as the launcher finds
+// programs (FindOnPath): any case, with or without ".exe".
 bool FindInPATH(const std::string& fileName);
 
 // --- directories and files found ------------------------------------------
 struct InstallationDirectories {
-  std::string deviceTable = kNotFound; // directory of qmdevs.ptl
-  std::string kdevLibrary;             // KDEV entry + "unified"; empty if none
-  std::string kdevepldLibrary;         // KDEVEPLD entry + "LIB/STDLIBS"
-  std::string vendorData;              // KDEV entry holding data/zpf.pro + "DATA"
-  std::string partList;                // KDEV entry holding data/partlist.kdv + "DATA"
-  std::string projectList;             // SDIR entry + "VF/PROJECT.LST"; empty if none
-  std::string suiteSketcherIni;        // SDIR entry + "SKETCHER.INI"; empty if none
+  std::string deviceTable = kLookupNotFound; // directory of qmdevs.ptl
+  std::string kdevLibrary;      // KDEV entry + "unified"; empty if none
+  std::string kdevepldLibrary;  // KDEVEPLD entry + "LIB/STDLIBS"
+  std::string vendorData;       // KDEV entry holding data/zpf.pro + "DATA"
+  std::string partList;         // KDEV entry holding data/partlist.kdv + "DATA"
+  std::string projectList;      // SDIR entry + "VF/PROJECT.LST"; empty if none
+  std::string suiteSketcherIni; // SDIR entry + "SKETCHER.INI"; empty if none
 };
 
-// The directories found so far (all empty / kNotFound before start-up).
+// The directories found so far (all empty / kLookupNotFound before start-up).
 const InstallationDirectories& Installation();
 // Replaces them wholesale (start-up does this step by step; tests at once).
 void SetInstallation(const InstallationDirectories& directories);

@@ -1,27 +1,34 @@
 // The launcher port: starting programs, waiting for them, looking at running
 // tasks and their windows, and typing keys. The platform implements it with
-// real processes, /proc, X11 and libxdo; tests may plug in a journaling fake.
+// real processes, /proc, X11 and libxdo; tests plug in a journaling fake
+// (tests/support/JournalingLauncher.h).
+//
+// The rules of the launcher (which module counts as running, when keys are
+// typed, what the user is told) live in Launcher.cpp on top of this port; the
+// port only does what the machine does.
 #pragma once
 
 #include "Command.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kelt {
 
+// Show-window values passed with command lines.
 enum class WindowStyle { Normal = 1, Minimized = 2, Maximized = 3 };
 
 struct StartResult {
   bool started = false;
-  std::int64_t pid = 0;    // valid when started
-  std::string error;       // why it did not start
+  std::int64_t pid = 0; // valid when started
+  std::string error;    // why it did not start
 };
 
 struct ExitResult {
-  bool exited = false;     // false when the process was unknown
-  int exitCode = 0;
+  bool exited = false; // false when the process was not ours or unknown
+  int exitCode = 0;    // exit status, or the signal number when crashed
   bool crashed = false;
 };
 
@@ -31,13 +38,13 @@ struct TaskEntry {
 };
 
 struct TopLevelWindow {
-  std::int64_t pid = 0;
+  std::int64_t pid = 0; // owning process, 0 when the window does not say
   std::string title;
 };
 
 struct KeysResult {
   bool sent = false;
-  std::string error;       // e.g. why keys cannot be sent without a display
+  std::string error; // e.g. why keys cannot be sent without a display
 };
 
 class LauncherPort {
@@ -45,23 +52,41 @@ public:
   virtual ~LauncherPort() = default;
 
   // Starts the command in the current directory, asking the window manager
-  // for the style; returns at once.
+  // for the style; returns at once. The program word is looked up as
+  // FindProgram does; a batch file (".bat") runs under the command
+  // interpreter without a window.
   virtual StartResult Start(const Command& command, WindowStyle style) = 0;
-  // True while the started process has not ended.
+  // The program file a command word names: a word with a directory is taken
+  // as a path, any other is searched in the PATH directories; names match in
+  // any case, with or without ".exe". Empty when there is none.
+  virtual std::string FindProgram(const std::string& word) = 0;
+  // True while a process started by Start has not ended.
   virtual bool IsAlive(std::int64_t pid) = 0;
-  // Waits until the process ends, with the event loop running and no CPU
-  // spent meanwhile.
+  // Waits until a process started by Start ends, with the event loop running
+  // and no CPU spent meanwhile.
   virtual ExitResult WaitForExit(std::int64_t pid) = 0;
+  // Waits (event loop running) until the process owns a titled top-level
+  // window that has the keyboard focus (a shown window gets a moment to take
+  // it), has ended, or the timeout has passed: the moment a started program
+  // is ready to take keys. Returns at once without a display.
+  virtual void WaitForStartup(std::int64_t pid,
+                              std::chrono::milliseconds timeout) = 0;
+  // Running processes (zombies excluded) with their module names.
   virtual std::vector<TaskEntry> Tasks() = 0;
+  // Top-level windows with their titles (titles may be empty); none without
+  // a display server.
   virtual std::vector<TopLevelWindow> Windows() = 0;
-  // Sends one group of a keystroke script to the focused window and returns
-  // when it has been processed.
+  // Sends one group of a keystroke script, in the keystroke notation, to the
+  // focused window and returns when it has been processed.
   virtual KeysResult SendKeys(const std::string& group) = 0;
-  // Returns once no task of the module owns a titled top-level window any
-  // more, without polling.
-  virtual void WaitWhileModuleRuns(const std::string& moduleName) = 0;
+  // Waits (event loop running, no polling) until one of the processes may
+  // have ended or the list of top-level windows or their titles may have
+  // changed. Returns at once when there is nothing it could wait for.
+  virtual void WaitForChange(const std::vector<std::int64_t>& pids) = 0;
 };
 
+// The process-wide launcher port. Until one is installed a null port starts
+// nothing ("no launcher installed") and sees no tasks.
 LauncherPort& Launcher();
 void SetLauncherPort(LauncherPort* port);
 

@@ -15,8 +15,8 @@ namespace kelt {
 
 // What the installation and project checks found that start-up decides on.
 struct StartupFacts {
-  bool suiteHasError = false;   // the suite environment had an error
-  bool vendorToolFound = true;  // at least one of the vendor FPGA tools found
+  bool suiteHasError = false;  // the suite environment had an error
+  bool vendorToolFound = true; // at least one of the vendor FPGA tools found
 };
 
 using StartupChecks = std::function<StartupFacts()>;
@@ -39,10 +39,14 @@ enum class ModuleDefaults {
   Waveform,
 };
 inline constexpr std::array<ModuleDefaults, 8> kModuleDefaultsOrder = {
-    ModuleDefaults::ImplementationOptions, ModuleDefaults::EpldOptions,
-    ModuleDefaults::ImplementationDialog,  ModuleDefaults::DesignEntry,
-    ModuleDefaults::SynthesisOptions,      ModuleDefaults::AdvancedSynthesisOptions,
-    ModuleDefaults::Simulation,            ModuleDefaults::Waveform,
+    ModuleDefaults::ImplementationOptions,
+    ModuleDefaults::EpldOptions,
+    ModuleDefaults::ImplementationDialog,
+    ModuleDefaults::DesignEntry,
+    ModuleDefaults::SynthesisOptions,
+    ModuleDefaults::AdvancedSynthesisOptions,
+    ModuleDefaults::Simulation,
+    ModuleDefaults::Waveform,
 };
 
 // Installs (or, with an empty function, removes) one module's defaults hook.
@@ -71,5 +75,10 @@ void SetAboutFromMenu(bool fromMenu);
 inline constexpr const char* kDefaultBatchNameStem = "quillon1";
 const std::string& BatchNameStem();
 void SetBatchNameStem(const std::string& stem);
+
+// True when the program was started with --debug: the synthesis run then
+// shows its debug message boxes.
+bool DebugMessages();
+void SetDebugMessages(bool on);
 
 } // namespace kelt

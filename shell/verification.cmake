@@ -3,4 +3,9 @@
 # them; the checks themselves need the project and entry modules.
 target_sources(kelt_shell_core PRIVATE
   Environment.cpp Environment.h
+  VerificationHook.cpp VerificationHook.h
+)
+target_sources(kelt_shell PRIVATE
+  Verification.cpp Verification.h
+  VerificationLines.cpp VerificationLines.h
 )

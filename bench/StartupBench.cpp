@@ -1,0 +1,128 @@
+// Start-up time of the real program, from process start to the idle main
+// window, beside a bare Qt program that only shows one window. Both run on
+// the offscreen platform and end once idle (KELT_QUIT_WHEN_IDLE); KELT runs
+// on a fresh demo installation and its two-second splash is taken off.
+// The peak resident memory of each is reported as a counter.
+//
+// Run it in a process namespace of its own (tests/e2e/own-process-namespace.sh)
+// when other programs whose name contains "kelt" run on the machine: the
+// single-instance check would count them.
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr double kSplashSeconds = 2.0;
+
+struct RunResult {
+  double seconds = 0;
+  long peakKb = 0;
+  int status = -1;
+};
+
+RunResult RunOnce(const std::string& program) {
+  RunResult result;
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(),
+                  environ) != 0)
+    return result;
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  result.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
+  result.peakKb = usage.ru_maxrss;
+  result.status = status;
+  return result;
+}
+
+bool PrepareDemo() {
+  static bool ready = [] {
+    char dir[] = "/tmp/kelt-bench-XXXXXX";
+    if (mkdtemp(dir) == nullptr)
+      return false;
+    // The generator prints shell lines setting the four variables: let a
+    // shell evaluate them and read back the values.
+    const std::string command =
+        std::string("eval \"$(") + KELT_DEMO_PROGRAM + " " + dir +
+        "/demo)\" && printf '%s\\n' \"$SDIR\" \"$KDEV\" \"$KDEVEPLD\" "
+        "\"$PATH\"";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+      return false;
+    std::string values;
+    char buffer[512];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      values.append(buffer, n);
+    if (pclose(pipe) != 0)
+      return false;
+    const char* names[] = {"SDIR", "KDEV", "KDEVEPLD", "PATH"};
+    std::size_t pos = 0;
+    for (const char* name : names) {
+      const std::size_t end = values.find('\n', pos);
+      if (end == std::string::npos)
+        return false;
+      setenv(name, values.substr(pos, end - pos).c_str(), 1);
+      pos = end + 1;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("KELT_QUIT_WHEN_IDLE", "1", 1);
+    return true;
+  }();
+  return ready;
+}
+
+void Measure(benchmark::State& state, const std::string& program,
+             double subtract) {
+  if (!PrepareDemo()) {
+    state.SkipWithError("demo installation could not be written");
+    return;
+  }
+  long peak = 0;
+  for (auto _ : state) {
+    const RunResult run = RunOnce(program);
+    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+      state.SkipWithError("the program did not end cleanly (another "
+                          "instance running?)");
+      return;
+    }
+    state.SetIterationTime(run.seconds - subtract);
+    peak = std::max(peak, run.peakKb);
+  }
+  state.counters["peak_rss_kb"] = static_cast<double>(peak);
+}
+
+void BM_BareQtWindow(benchmark::State& state) {
+  Measure(state, BARE_QT_PROGRAM, 0.0);
+}
+void BM_KeltToIdleMainWindow(benchmark::State& state) {
+  Measure(state, KELT_PROGRAM, kSplashSeconds);
+}
+
+BENCHMARK(BM_BareQtWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_KeltToIdleMainWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();

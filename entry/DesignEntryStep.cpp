@@ -1,0 +1,67 @@
+#include "DesignEntryStep.h"
+
+#include "entry/DENT01M.h"
+#include "project/ProjectStatus.h"
+#include "shell/Environment.h"
+#include "shell/FileLayer.h"
+#include "shell/Launcher.h"
+#include "shell/UserPort.h"
+
+namespace kelt {
+
+std::string KeyNotationText(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+    case '+':
+    case '^':
+    case '%':
+    case '~':
+    case '(':
+    case ')':
+    case '{':
+    case '}':
+      out += '{';
+      out += c;
+      out += '}';
+      break;
+    default:
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string ScribaKeyScript(const std::string& designName) {
+  return "{ENTER}|SCH " + KeyNotationText(designName) + "{ENTER}";
+}
+
+void StartDesignTool() {
+  if (!StartToolFlag())
+    return;
+  const std::string project = ProjectStatus(STATUS_PROJECT);
+  const std::string type = ProjectStatus(STATUS_DESIGN_TYPE);
+  const std::string name = ProjectStatus(STATUS_DESIGN_NAME);
+  const std::string designFile = JoinPath(project, name);
+
+  if (type == DESIGN_TYPE_SCHEMATIC) {
+    WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal,
+               ScribaKeyScript(name), false);
+  } else if (type == DESIGN_TYPE_VHDL) {
+    if (FindInPATH("synthar.exe")) {
+      WinLaunch2(APP_SYNTHAR, Command("synthar"), WindowStyle::Normal, {},
+                 false);
+    } else if (ShowBox(kSyntharNotFoundQuestion, Icon::Question, Buttons::YesNo,
+                       "Synthar") == Answer::Yes) {
+      WinLaunch2(APP_NOTEPAD, Command("notepad ").Arg(designFile),
+                 WindowStyle::Normal, {}, false);
+    }
+  } else if (type == DESIGN_TYPE_ABEL) {
+    User().SetBusy(true);
+    WinLaunch2(APP_ABELIX, Command("abelix ").Arg(designFile),
+               WindowStyle::Maximized, {}, false);
+    User().SetBusy(false);
+  }
+}
+
+} // namespace kelt

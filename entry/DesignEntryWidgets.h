@@ -1,0 +1,29 @@
+// Small widget helpers shared by the design-entry and browse dialogs.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QLineEdit;
+class QWidget;
+
+namespace kelt {
+
+// Runs a handler for Enter (or Return) in a text box and swallows the key,
+// so the dialog does not also press a default button.
+class EnterKeyFilter : public QObject {
+public:
+  EnterKeyFilter(QLineEdit* box, std::function<void()> onEnter);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  std::function<void()> m_onEnter;
+};
+
+// Sets a widget's accessible name (screen readers and GUI tests see it).
+void SetAccessibleCaption(QWidget* widget, const QString& caption);
+
+} // namespace kelt

@@ -1,0 +1,418 @@
+// POSIX implementation of the launcher port.
+#include "ProcessLauncher.h"
+
+#include "X11Windows.h"
+#include "XdoKeySender.h"
+#include "shell/LauncherPath.h"
+
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+extern char** environ;
+
+namespace kelt {
+namespace {
+
+// How long a shown window may take to get the keyboard focus.
+constexpr std::chrono::seconds kFocusGrace{2};
+
+int OpenPidFd(std::int64_t pid) {
+  return static_cast<int>(
+      ::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+}
+
+bool EndsWithBat(const std::string& path) {
+  if (path.size() < 4) {
+    return false;
+  }
+  std::string tail = path.substr(path.size() - 4);
+  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) {
+    return static_cast<char>(std::tolower(c));
+  });
+  return tail == ".bat";
+}
+
+std::string ReadSmallFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string StripExtension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// Sleeps in a nested event loop until one of the process descriptors or the
+// X connection reports something, or the timeout passes (none when zero).
+void SleepUntilChange(X11Windows* x11, const std::vector<int>& pidfds,
+                      std::chrono::milliseconds timeout) {
+  QEventLoop loop;
+  std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
+  for (int fd : pidfds) {
+    auto notifier =
+        std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, &loop,
+                     &QEventLoop::quit);
+    notifiers.push_back(std::move(notifier));
+  }
+  int listener = 0;
+  if (x11) {
+    listener = x11->AddListener([&loop] { loop.quit(); });
+  }
+  QTimer timer;
+  if (timeout.count() > 0) {
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(timeout);
+  }
+  // Events read while the caller looked at the windows would not wake the
+  // loop: they count as a change at once.
+  if (!(x11 && x11->Drain())) {
+    loop.exec();
+  }
+  if (x11) {
+    x11->RemoveListener(listener);
+  }
+}
+
+} // namespace
+
+struct ProcessLauncher::Child {
+  std::int64_t pid = 0;
+  int pidfd = -1;
+  std::unique_ptr<QSocketNotifier> notifier;
+  std::unique_ptr<QTimer> fallbackTimer; // only without process descriptors
+  bool reaped = false;
+  ExitResult exit;
+  std::vector<QEventLoop*> waiters;
+
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() {
+    notifier.reset();
+    if (pidfd >= 0) {
+      ::close(pidfd);
+    }
+  }
+};
+
+ProcessLauncher::ProcessLauncher() : m_keys(std::make_unique<XdoKeySender>()) {}
+
+// The programs live on; only our descriptors go.
+ProcessLauncher::~ProcessLauncher() = default;
+
+std::string ProcessLauncher::FindProgram(const std::string& word) {
+  return FindOnPath(word);
+}
+
+StartResult ProcessLauncher::Start(const Command& command, WindowStyle style) {
+  if (command.Empty()) {
+    return {false, 0, "the command line is empty"};
+  }
+  // Reaped programs nobody waits for are forgotten.
+  for (auto it = m_children.begin(); it != m_children.end();) {
+    it = it->second->reaped && it->second->waiters.empty()
+             ? m_children.erase(it)
+             : std::next(it);
+  }
+  const std::string word = command.Program();
+  // Like the system the command lines come from, a bare name is looked for
+  // in the current directory (the project's "exebat.bat") before PATH.
+  std::string program;
+  if (word.find_first_of("/\\") == std::string::npos) {
+    program = FindOnPath(word, ".");
+  }
+  if (program.empty()) {
+    program = FindProgram(word);
+  }
+  if (program.empty()) {
+    return {false, 0,
+            word.find_first_of("/\\") == std::string::npos
+                ? word + " was not found in the PATH directories"
+                : word + " does not exist"};
+  }
+  std::vector<std::string> words;
+  if (EndsWithBat(program)) {
+    // Batch files are command-interpreter scripts and run without a window.
+    words.push_back("/bin/sh");
+  }
+  words.push_back(program);
+  for (const std::string& argument : command.Arguments()) {
+    words.push_back(argument);
+  }
+  std::vector<char*> argv;
+  for (std::string& w : words) {
+    argv.push_back(w.data());
+  }
+  argv.push_back(nullptr);
+
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGCHLD);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  // A session of its own: the program outlives KELT and its terminal.
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID |
+                                            POSIX_SPAWN_SETSIGMASK |
+                                            POSIX_SPAWN_SETSIGDEF);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // Nothing of KELT's but the standard streams is handed on.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+  pid_t pid = 0;
+  const int error =
+      posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) {
+    return {false, 0, program + ": " + std::strerror(error)};
+  }
+
+  auto child = std::make_unique<Child>();
+  child->pid = pid;
+  child->pidfd = OpenPidFd(pid);
+  Child* raw = child.get();
+  if (child->pidfd >= 0) {
+    child->notifier =
+        std::make_unique<QSocketNotifier>(child->pidfd, QSocketNotifier::Read);
+    QObject::connect(child->notifier.get(), &QSocketNotifier::activated,
+                     [this, raw] { Reap(*raw); });
+  } else {
+    // Kernels without process descriptors: check now and then instead.
+    child->fallbackTimer = std::make_unique<QTimer>();
+    QObject::connect(child->fallbackTimer.get(), &QTimer::timeout,
+                     [this, raw] { Reap(*raw); });
+    child->fallbackTimer->start(100);
+  }
+  m_children[pid] = std::move(child);
+  if (X11Windows* x11 = Display()) {
+    x11->RequestStyle(pid, style);
+  }
+  return {true, pid, {}};
+}
+
+void ProcessLauncher::Reap(Child& child) {
+  if (child.reaped) {
+    return;
+  }
+  int status = 0;
+  const pid_t done = ::waitpid(static_cast<pid_t>(child.pid), &status, WNOHANG);
+  if (done == 0) {
+    return; // still running (the fallback timer's case)
+  }
+  child.reaped = true;
+  if (done > 0) {
+    child.exit.exited = true;
+    if (WIFSIGNALED(status)) {
+      child.exit.crashed = true;
+      child.exit.exitCode = WTERMSIG(status);
+    } else {
+      child.exit.exitCode = WEXITSTATUS(status);
+    }
+  }
+  if (child.notifier) {
+    child.notifier->setEnabled(false);
+  }
+  if (child.fallbackTimer) {
+    child.fallbackTimer->stop();
+  }
+  for (QEventLoop* loop : child.waiters) {
+    loop->quit();
+  }
+}
+
+bool ProcessLauncher::IsAlive(std::int64_t pid) {
+  const auto it = m_children.find(pid);
+  if (it == m_children.end()) {
+    return false;
+  }
+  Reap(*it->second);
+  return !it->second->reaped;
+}
+
+ExitResult ProcessLauncher::WaitForExit(std::int64_t pid) {
+  const auto it = m_children.find(pid);
+  if (it == m_children.end()) {
+    return {};
+  }
+  Child& child = *it->second;
+  Reap(child);
+  while (!child.reaped) {
+    QEventLoop loop;
+    child.waiters.push_back(&loop);
+    loop.exec();
+    child.waiters.erase(
+        std::find(child.waiters.begin(), child.waiters.end(), &loop));
+  }
+  const ExitResult result = child.exit;
+  if (child.waiters.empty()) {
+    m_children.erase(pid);
+  }
+  return result;
+}
+
+void ProcessLauncher::WaitForStartup(std::int64_t pid,
+                                     std::chrono::milliseconds timeout) {
+  X11Windows* x11 = Display();
+  if (!x11) {
+    return;
+  }
+  const int pidfd = OpenPidFd(pid);
+  if (pidfd < 0) {
+    return; // already gone
+  }
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::optional<std::chrono::steady_clock::time_point> focusDeadline;
+  while (true) {
+    // A process descriptor turns readable when the process ends.
+    pollfd probe{pidfd, POLLIN, 0};
+    if (::poll(&probe, 1, 0) > 0) {
+      break;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!focusDeadline) {
+      const auto windows = x11->List();
+      if (std::any_of(windows.begin(), windows.end(), [pid](const auto& w) {
+            return w.pid == pid && !w.title.empty();
+          })) {
+        // Shown; keys need the focus too, which follows a moment later
+        // unless the window manager decides otherwise.
+        focusDeadline = std::min(deadline, now + kFocusGrace);
+      }
+    }
+    if (focusDeadline && (x11->HasFocus(pid) || now >= *focusDeadline)) {
+      break;
+    }
+    const auto until = focusDeadline ? *focusDeadline : deadline;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+    if (left.count() <= 0) {
+      break;
+    }
+    SleepUntilChange(x11, {pidfd}, left);
+  }
+  ::close(pidfd);
+}
+
+std::vector<TaskEntry> ProcessLauncher::Tasks() {
+  return ProcTasks();
+}
+
+std::vector<TopLevelWindow> ProcessLauncher::Windows() {
+  X11Windows* x11 = Display();
+  return x11 ? x11->List() : std::vector<TopLevelWindow>{};
+}
+
+KeysResult ProcessLauncher::SendKeys(const std::string& group) {
+  return m_keys->Send(group);
+}
+
+void ProcessLauncher::WaitForChange(const std::vector<std::int64_t>& pids) {
+  X11Windows* x11 = Display();
+  std::vector<int> pidfds;
+  bool gone = false;
+  for (std::int64_t pid : pids) {
+    const int fd = OpenPidFd(pid);
+    if (fd < 0) {
+      gone = true; // ended meanwhile: that is the change
+    } else {
+      pidfds.push_back(fd);
+    }
+  }
+  if (!gone && (x11 || !pidfds.empty())) {
+    SleepUntilChange(x11, pidfds, std::chrono::milliseconds(0));
+  }
+  for (int fd : pidfds) {
+    ::close(fd);
+  }
+}
+
+void ProcessLauncher::SetKeyDelay(std::chrono::microseconds delay) {
+  m_keys->SetKeyDelay(delay);
+}
+
+std::string ProcessLauncher::DisplayProblem() {
+  Display();
+  return m_x11Error;
+}
+
+X11Windows* ProcessLauncher::Display() {
+  if (!m_x11Tried) {
+    m_x11Tried = true;
+    m_x11 = X11Windows::Open(m_x11Error);
+  }
+  return m_x11.get();
+}
+
+std::vector<TaskEntry> ProcTasks() {
+  std::vector<TaskEntry> tasks;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) {
+    return tasks;
+  }
+  while (dirent* entry = ::readdir(proc)) {
+    const char* name = entry->d_name;
+    if (!*name || !std::all_of(name, name + std::strlen(name),
+                               [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    const std::string base = std::string("/proc/") + name;
+    // "pid (name) state ...": the name may hold blanks and parentheses.
+    const std::string stat = ReadSmallFile(base + "/stat");
+    const std::size_t open = stat.find('(');
+    const std::size_t close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos ||
+        close < open || close + 2 >= stat.size()) {
+      continue; // ended meanwhile
+    }
+    const char state = stat[close + 2];
+    if (state == 'Z' || state == 'X') {
+      continue;
+    }
+    std::string module = stat.substr(open + 1, close - open - 1);
+    if (module.size() == 15) {
+      // The kernel keeps 15 characters; the program's own first argument
+      // usually has the whole name.
+      const std::string cmdline = ReadSmallFile(base + "/cmdline");
+      std::string first = cmdline.substr(0, cmdline.find('\0'));
+      first = first.substr(
+          first.rfind('/') == std::string::npos ? 0 : first.rfind('/') + 1);
+      if (first.size() > module.size() && first.compare(0, 15, module) == 0) {
+        module = first;
+      }
+    }
+    tasks.push_back({std::stoll(name), StripExtension(module)});
+  }
+  ::closedir(proc);
+  return tasks;
+}
+
+} // namespace kelt

@@ -1,0 +1,59 @@
+// The launcher port on a POSIX desktop: programs started with posix_spawn
+// in a session of their own (they outlive KELT), reaped through process
+// file descriptors whenever the event loop runs, waited for with a nested
+// event loop that sleeps until the end; tasks from /proc; windows, styles
+// and change events from X11; keys through libxdo.
+#pragma once
+
+#include "shell/LauncherPort.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace kelt {
+
+class X11Windows;
+class XdoKeySender;
+
+class ProcessLauncher final : public LauncherPort {
+public:
+  ProcessLauncher();
+  ~ProcessLauncher() override;
+  ProcessLauncher(const ProcessLauncher&) = delete;
+  ProcessLauncher& operator=(const ProcessLauncher&) = delete;
+
+  StartResult Start(const Command& command, WindowStyle style) override;
+  std::string FindProgram(const std::string& word) override;
+  bool IsAlive(std::int64_t pid) override;
+  ExitResult WaitForExit(std::int64_t pid) override;
+  void WaitForStartup(std::int64_t pid,
+                      std::chrono::milliseconds timeout) override;
+  std::vector<TaskEntry> Tasks() override;
+  std::vector<TopLevelWindow> Windows() override;
+  KeysResult SendKeys(const std::string& group) override;
+  void WaitForChange(const std::vector<std::int64_t>& pids) override;
+
+  void SetKeyDelay(std::chrono::microseconds delay);
+  // Why there is no window list (no display), empty when there is one.
+  std::string DisplayProblem();
+
+private:
+  struct Child;
+  X11Windows* Display();
+  void Reap(Child& child);
+
+  std::map<std::int64_t, std::unique_ptr<Child>> m_children;
+  std::unique_ptr<X11Windows> m_x11;
+  bool m_x11Tried = false;
+  std::string m_x11Error;
+  std::unique_ptr<XdoKeySender> m_keys;
+};
+
+// Running processes from /proc, without zombies. The module name is the
+// process name the kernel keeps (the base name of the executed file, or the
+// name the program gave itself), without its extension.
+std::vector<TaskEntry> ProcTasks();
+
+} // namespace kelt

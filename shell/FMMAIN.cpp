@@ -1,0 +1,380 @@
+// Main window form.
+#include "FMMAIN.h"
+
+#include "ErrorReporting.h"
+#include "FMABOUT.h"
+#include "Help.h"
+#include "SETT01F.h"
+#include "STAT01F.h"
+#include "StartupHooks.h"
+#include "WindowUtilities.h"
+#include "project/ProjectStatus.h"
+
+#include <QAccessible>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QToolButton>
+
+#include <cstddef>
+#include <utility>
+
+// The pictures are compiled into a library of their own; naming its
+// initialiser here also makes the linker keep it.
+static void InitPictures() {
+  Q_INIT_RESOURCE(kelt_pictures);
+}
+
+namespace kelt {
+namespace {
+
+FMMAIN* g_mainWindow = nullptr;
+
+struct ButtonSpec {
+  FlowButton button;
+  const char* name;
+  const char* caption;
+  const char* picture;
+  const char* labelName;
+  const char* labelCaption;
+};
+
+// In the order of the window's controls.
+constexpr ButtonSpec kButtons[] = {
+    {FlowButton::Download, "cmdDownLoad", "DownLoad", "download.png",
+     "lblDownLoad", "Program Download"},
+    {FlowButton::CorvatImplementation, "cmdCorvat", "KDEVstep", "corvat.png",
+     "lblCorvat", "Corvat Implementation"},
+    {FlowButton::TimingWaveform, "cmdTimWave", "Wavel", "wavel.png",
+     "lblTimWave", "Waveform Analysis"},
+    {FlowButton::FunctionalWaveform, "cmdFunWave", "Wavel", "wavel.png",
+     "lblFunWave", "Waveform Analysis"},
+    {FlowButton::TimingSimulation, "cmdTimSim", "Simora", "simora.png",
+     "lblTimSim", "Timing Simulation"},
+    {FlowButton::FunctionalSimulation, "cmdFunSim", "Simora", "simora.png",
+     "lblFunSim", "Functional Simulation"},
+    {FlowButton::DesignEntry, "cmdScriba", "Design Entry", "scriba.png",
+     "lblDesignEntry", "Design Entry"},
+};
+
+std::size_t Index(FlowButton button) {
+  return static_cast<std::size_t>(button);
+}
+
+double TwipsPerPixel(const QWidget* widget) {
+  const QScreen* screen = widget->screen();
+  const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+  return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+QRect ToQRect(const TwipsRect& rect, double tpp, QPoint origin = {}) {
+  const PixelRect px = ToPixels(rect, tpp);
+  return {origin.x() + px.left, origin.y() + px.top, px.width, px.height};
+}
+
+void ApplyToMainWindow(const FlowButtonStates& states) {
+  if (g_mainWindow != nullptr)
+    g_mainWindow->ApplyFlowButtons(states);
+}
+
+} // namespace
+
+QString PicturePath(const char* name) {
+  static const bool initialised = (InitPictures(), true);
+  (void)initialised;
+  return QStringLiteral(":/kelt/pictures/") + QString::fromLatin1(name);
+}
+
+FMMAIN* MainWindowWidget() {
+  return g_mainWindow;
+}
+
+// --- picMain -------------------------------------------------------------
+
+FlowChartPanel::FlowChartPanel(QWidget* parent) : QFrame(parent) {
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setLineWidth(2);
+  setAutoFillBackground(true);
+}
+
+void FlowChartPanel::SetArrows(std::vector<Polygon> arrows) {
+  m_arrows = std::move(arrows);
+  update();
+}
+
+void FlowChartPanel::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  QPainter painter(this);
+  // Arrow coordinates are pixels of the inner area.
+  painter.translate(contentsRect().topLeft());
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(Qt::black);
+  for (const Polygon& arrow : m_arrows) {
+    QPolygon polygon;
+    for (const Point& p : arrow)
+      polygon << QPoint(p.x, p.y);
+    painter.drawPolygon(polygon, Qt::WindingFill);
+  }
+}
+
+// --- FMMAIN --------------------------------------------------------------
+
+FMMAIN::FMMAIN(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("FMMAIN");
+  setWindowTitle(QString::fromLatin1(kMainWindowTitle));
+  setWindowIcon(QIcon(PicturePath("kelt.png")));
+  auto* central = new QWidget(this);
+  central->setObjectName("centralArea");
+  setCentralWidget(central);
+  BuildFlowChart();
+  BuildMenus();
+  g_mainWindow = this;
+  SetFlowButtonsApplier(&ApplyToMainWindow);
+}
+
+FMMAIN::~FMMAIN() {
+  if (g_mainWindow == this) {
+    g_mainWindow = nullptr;
+    SetFlowButtonsApplier(nullptr);
+  }
+}
+
+void FMMAIN::BuildFlowChart() {
+  m_picMain = new FlowChartPanel(centralWidget());
+  m_picMain->setObjectName("picMain");
+  for (const ButtonSpec& spec : kButtons) {
+    auto* label = new QLabel(QString::fromLatin1(spec.labelCaption), m_picMain);
+    label->setObjectName(spec.labelName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    label->setAccessibleName(label->text());
+    m_labels[Index(spec.button)] = label;
+
+    auto* button = new QToolButton(m_picMain);
+    button->setObjectName(spec.name);
+    button->setText(QString::fromLatin1(spec.caption));
+    button->setAccessibleName(button->text());
+    button->setAccessibleDescription(label->text());
+    button->setIcon(QIcon(PicturePath(spec.picture)));
+    button->setIconSize(QSize(24, 24));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setFocusPolicy(Qt::StrongFocus);
+    m_buttons[Index(spec.button)] = button;
+  }
+  auto on = [this](FlowButton button, void (*action)()) {
+    connect(FlowButtonWidget(button), &QToolButton::clicked, this,
+            [action] { action(); });
+  };
+  on(FlowButton::DesignEntry, &DesignEntryButton);
+  on(FlowButton::FunctionalSimulation, &FunctionalSimulationButton);
+  on(FlowButton::TimingSimulation, &TimingSimulationButton);
+  on(FlowButton::FunctionalWaveform, &FunctionalWaveformButton);
+  on(FlowButton::TimingWaveform, &TimingWaveformButton);
+  on(FlowButton::CorvatImplementation, &CorvatImplementationButton);
+  on(FlowButton::Download, &DownloadButton);
+
+  m_picMsg = new QFrame(centralWidget());
+  m_picMsg->setObjectName("picMsg");
+  m_picMsg->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  m_lblMsg = new QLabel(m_picMsg);
+  m_lblMsg->setObjectName("lblMsg");
+  m_lblMsg->setAccessibleName("Message");
+}
+
+void FMMAIN::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  auto menu = [bar](const char* name, const char* text) {
+    QMenu* m = bar->addMenu(QString::fromLatin1(text));
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    return m;
+  };
+  auto item = [this](QMenu* m, const char* name, const char* text, auto slot) {
+    QAction* action = m->addAction(QString::fromLatin1(text));
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+  };
+
+  QMenu* file = menu("mnuFileS", "&File");
+  item(file, "mnuFileStatus", "&Status", [this] { ShowStatus(); });
+  item(file, "mnuFileExit", "E&xit", [this] { ExitAtOnce(); });
+
+  QMenu* sys = menu("mnuSys", "&System");
+  m_large = item(sys, "mnuSysNovice", "&Large",
+                 [this] { SetWindowMode(LAYOUT_LARGE); });
+  m_narrow = item(sys, "mnuSysExperienced", "&Narrow",
+                  [this] { SetWindowMode(LAYOUT_NARROW); });
+  // The check marks follow the layout, not the click: a refused change
+  // leaves them as they were.
+  for (QAction* action : {m_large, m_narrow}) {
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, [this] {
+      m_large->setChecked(m_layout.large);
+      m_narrow->setChecked(!m_layout.large);
+    });
+  }
+  m_large->setChecked(true);
+  item(sys, "mnuSysSettings", "&Settings", [this] { ShowSettings(); });
+
+  QMenu* tools = menu("mnuTools", "&Tools");
+  item(tools, "mnuToolsImplementation", "&Implementation...",
+       [] { ImplementationMenu(); });
+  item(tools, "mnuToolsDownload", "&Download Cable...",
+       [] { DownloadCableMenu(); });
+
+  QMenu* help = menu("mnuHelp", "&Help");
+  item(help, "mnuHelpContents", "&Contents", [] { ShowHelpContents(); });
+  QAction* sep = help->addSeparator();
+  sep->setObjectName("mnuHelpSep1");
+  item(help, "mnuHelpAbout", "&About Orvane Flow Manager",
+       [this] { ShowAbout(); });
+}
+
+MainWindowDesign FMMAIN::Design() const {
+  MainWindowDesign design;
+  design.twipsPerPixel = TwipsPerPixel(this);
+  const double tpp = design.twipsPerPixel;
+  design.menuBarHeight =
+      static_cast<int>(menuBar()->sizeHint().height() * tpp + 0.5);
+  design.picMainBorder = static_cast<int>(m_picMain->frameWidth() * tpp + 0.5);
+  // One line of text, its frame and a little room.
+  const int line = fontMetrics().height() + 8;
+  design.picMsgHeight = static_cast<int>(line * tpp + 0.5);
+  return design;
+}
+
+void FMMAIN::ShowAtLoad() {
+  show();
+  SetWindowMode(LAYOUT_LARGE);
+  CenterForm(this);
+  LayoutMainWindow();
+  if (ProjectStatus(STATUS_FAMILY) == "QF1700")
+    FlowButtonWidget(FlowButton::Download)->setEnabled(false);
+}
+
+void FMMAIN::SetWindowMode(int mode) {
+  const bool normal = !isMinimized() && !isMaximized() && !isFullScreen();
+  if (!WindowModeChangeAllowed(normal)) {
+    m_large->setChecked(m_layout.large);
+    m_narrow->setChecked(!m_layout.large);
+    return;
+  }
+  m_large->setChecked(mode == LAYOUT_LARGE);
+  m_narrow->setChecked(mode != LAYOUT_LARGE);
+  LayoutMainWindow();
+}
+
+void FMMAIN::LayoutMainWindow() {
+  const MainWindowDesign design = Design();
+  const double tpp = design.twipsPerPixel;
+  m_layout = kelt::LayoutMainWindow(m_large->isChecked(), design);
+
+  resize(
+      ToQRect({0, 0, m_layout.windowWidth, m_layout.windowHeight}, tpp).size());
+  m_picMain->setGeometry(ToQRect(m_layout.picMain, tpp));
+  PlaceMessageArea();
+
+  const QPoint origin = m_picMain->contentsRect().topLeft();
+  for (int i = 0; i < kFlowButtonCount; ++i) {
+    const auto button = static_cast<FlowButton>(i);
+    m_buttons[Index(button)]->setGeometry(
+        ToQRect(m_layout.buttons[Index(button)], tpp, origin));
+    QLabel* label = m_labels[Index(button)];
+    if (m_layout.labelsVisible)
+      label->setGeometry(ToQRect(m_layout.labels[Index(button)], tpp, origin));
+    label->setVisible(m_layout.labelsVisible);
+  }
+  m_picMain->SetArrows(m_layout.arrows);
+}
+
+void FMMAIN::PlaceMessageArea() {
+  // picMsg stays at the bottom and, like picMain, spans the window; the
+  // message line is as wide as it.
+  QWidget* central = centralWidget();
+  const double tpp = TwipsPerPixel(this);
+  const int twips = m_layout.picMsg.height > 0 ? m_layout.picMsg.height
+                                               : Design().picMsgHeight;
+  const int height = static_cast<int>(twips / tpp + 0.5);
+  m_picMsg->setGeometry(0, central->height() - height, central->width(),
+                        height);
+  m_picMain->resize(central->width(), m_picMain->height());
+  m_lblMsg->setGeometry(m_picMsg->contentsRect().left() + 2,
+                        m_picMsg->contentsRect().top(), m_picMsg->width(),
+                        m_picMsg->contentsRect().height());
+}
+
+void FMMAIN::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  PlaceMessageArea();
+}
+
+void FMMAIN::ApplyFlowButtons(const FlowButtonStates& states) {
+  FlowButtonWidget(FlowButton::FunctionalSimulation)
+      ->setEnabled(states.functionalSimulation);
+  FlowButtonWidget(FlowButton::FunctionalWaveform)
+      ->setEnabled(states.functionalWaveform);
+  FlowButtonWidget(FlowButton::TimingSimulation)
+      ->setEnabled(states.timingSimulation);
+  FlowButtonWidget(FlowButton::TimingWaveform)
+      ->setEnabled(states.timingWaveform);
+}
+
+QToolButton* FMMAIN::FlowButtonWidget(FlowButton button) const {
+  return m_buttons[Index(button)];
+}
+
+QLabel* FMMAIN::CaptionLabel(FlowButton button) const {
+  return m_labels[Index(button)];
+}
+
+bool FMMAIN::RequestClose() {
+  m_leaving = false;
+  close();
+  return m_leaving;
+}
+
+void FMMAIN::closeEvent(QCloseEvent* event) {
+  if (m_exitAtOnce) {
+    event->accept();
+    return;
+  }
+  if (!ConfirmExit()) {
+    event->ignore();
+    return;
+  }
+  m_leaving = true;
+  event->accept();
+  // Leave even while another window (help, a running wait) is still open.
+  QCoreApplication::exit(0);
+}
+
+void FMMAIN::ExitAtOnce() {
+  m_exitAtOnce = true;
+  m_leaving = true;
+  QCoreApplication::exit(0);
+  close();
+}
+
+void FMMAIN::ShowStatus() {
+  STAT01F dialog(this);
+  ShowDialog(this, &dialog, true);
+}
+
+void FMMAIN::ShowSettings() {
+  SETT01F dialog(this);
+  ShowDialog(this, &dialog, true);
+}
+
+void FMMAIN::ShowAbout() {
+  SetAboutFromMenu(true);
+  FMABOUT dialog(this);
+  ShowDialog(this, &dialog, true);
+}
+
+} // namespace kelt

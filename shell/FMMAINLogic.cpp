@@ -1,0 +1,163 @@
+// Main window actions.
+#include "FMMAINLogic.h"
+
+#include "ErrorReporting.h"
+#include "FileLayer.h"
+#include "FlowHooks.h"
+#include "Launcher.h"
+#include "StartupHooks.h"
+#include "UserPort.h"
+#include "project/ProjectSetup.h"
+#include "project/ProjectStatus.h"
+
+namespace kelt {
+namespace {
+
+void (*g_applyFlowButtons)(const FlowButtonStates&) = nullptr;
+
+std::string DesignName() {
+  return ProjectStatus(STATUS_DESIGN_NAME);
+}
+
+// Starts a program without waiting; a program that cannot be started is
+// reported rather than ignored, since nothing else would tell the user.
+void StartMaximised(const char* program, const std::string& title) {
+  const StartResult result =
+      Launcher().Start(Command(program), WindowStyle::Maximized);
+  if (!result.started) {
+    User().Beep();
+    ShowBox(UpperCaseProgram(program) + " was not found.", Icon::Exclamation,
+            Buttons::Ok, title);
+  }
+}
+
+} // namespace
+
+std::string UpperCaseProgram(const std::string& program) {
+  std::string upper;
+  for (char c : program)
+    upper += static_cast<char>(ToUpperCode(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+bool DesignCheck(const std::string& title) {
+  if (!RTrim(DesignName()).empty())
+    return true;
+  ShowBox("Please select design using Scriba Button", Icon::Information,
+          Buttons::Ok, title);
+  return false;
+}
+
+FlowButtonStates FlowButtonsForDesignType(const std::string& designType) {
+  if (designType == "SCHEMATIC")
+    return {true, true, true, true};
+  if (designType == "VHDL")
+    return {false, false, true, true};
+  return {};
+}
+
+std::string DownloadBitFile(const std::string& projectDirectory,
+                            const std::string& designName) {
+  const std::size_t dot = designName.find('.');
+  const std::string stem =
+      dot == std::string::npos ? std::string() : designName.substr(0, dot + 1);
+  return JoinPath(projectDirectory, stem + "BIT");
+}
+
+Command DownloadCommand(const std::string& projectDirectory,
+                        const std::string& designName) {
+  const std::string bitFile = DownloadBitFile(projectDirectory, designName);
+  if (Exist(bitFile))
+    return Command("kdebug -d ").Arg(ResolvePath(bitFile));
+  return Command("kdebug");
+}
+
+void SetFlowButtonsApplier(void (*apply)(const FlowButtonStates&)) {
+  g_applyFlowButtons = apply;
+}
+
+void DesignEntryButton() {
+  RunFlowHook(FlowStep::DesignEntry);
+  if (g_applyFlowButtons != nullptr)
+    g_applyFlowButtons(
+        FlowButtonsForDesignType(ProjectStatus(STATUS_DESIGN_TYPE)));
+  ShowMessage(kUseMouseMessage);
+}
+
+void FunctionalSimulationButton() {
+  if (!DesignCheck("Functional Simulation"))
+    return;
+  SetSimulationMode(SIM_MODE_FUNCTIONAL);
+  User().ProcessEvents();
+  RunFlowHook(FlowStep::FunctionalSimulation);
+}
+
+void TimingSimulationButton() {
+  if (!DesignCheck("Timing Simulation"))
+    return;
+  SetSimulationMode(SIM_MODE_TIMING);
+  User().ProcessEvents();
+  RunFlowHook(FlowStep::TimingSimulation);
+}
+
+void FunctionalWaveformButton() {
+  if (!DesignCheck("Wavel"))
+    return;
+  RunFlowHook(FlowStep::FunctionalWaveform);
+}
+
+void TimingWaveformButton() {
+  if (!DesignCheck("Wavel"))
+    return;
+  RunFlowHook(FlowStep::TimingWaveform);
+  ShowMessage(kUseMouseMessage);
+}
+
+void CorvatImplementationButton() {
+  const char* title = "Corvat Implementation";
+  if (!DesignCheck(title))
+    return;
+  ShowMessage("You are now in Corvat setup.");
+  if (ProjectStatus(STATUS_FAMILY) == "QF1810") {
+    ShellAndWait(Command("edifout.exe -l corvat ").Arg(DesignName()),
+                 WindowStyle::Maximized);
+    StartMaximised("notepad.exe", title);
+  } else {
+    StartMaximised("kdesk.exe", title);
+    User().ProcessEvents();
+  }
+  ShowMessage("Use the mouse to click a command.");
+}
+
+void DownloadButton() {
+  const Command command =
+      DownloadCommand(ProjectStatus(STATUS_PROJECT), DesignName());
+  ToolLaunch(command, WindowStyle::Normal, "", true, true);
+}
+
+void ImplementationMenu() {
+  if (!DesignCheck("Corvat Implementation"))
+    return;
+  RunFlowHook(FlowStep::ImplementationDialog);
+}
+
+void DownloadCableMenu() {
+  RunFlowHook(FlowStep::DownloadDialog);
+}
+
+bool WindowModeChangeAllowed(bool windowIsNormal) {
+  if (windowIsNormal)
+    return true;
+  ShowBox("The Window should be in its normal position for proper "
+          "functionality of this option.",
+          Icon::Stop, Buttons::Ok, "Resize Not Possible");
+  return false;
+}
+
+bool ConfirmExit() {
+  User().Beep();
+  return ShowBox("Leave Corvat Quillon?", Icon::Question, Buttons::YesNo,
+                 "KELT Exit") == Answer::Yes;
+}
+
+} // namespace kelt

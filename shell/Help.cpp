@@ -1,0 +1,53 @@
+// Routing of help requests to the installed viewer.
+#include "Help.h"
+
+#include "StartupHooks.h"
+
+#include <utility>
+
+namespace kelt {
+namespace {
+
+struct HelpState {
+  HelpViewer viewer;
+  int currentContext = 0;
+};
+
+HelpState& State() {
+  static HelpState state;
+  return state;
+}
+
+} // namespace
+
+void SetHelpViewer(HelpViewer viewer) {
+  State().viewer = std::move(viewer);
+}
+
+void OpenHelp(int command, int context) {
+  // Without a help file start-up has already said so once; opening help
+  // then shows nothing rather than an empty window.
+  const std::string& file = HelpFilePath();
+  if (file.empty())
+    return;
+  HelpViewer viewer = State().viewer;
+  if (viewer)
+    viewer(file, command, context);
+}
+
+void ShowHelpTopic(int context) {
+  OpenHelp(HELP_CONTEXT, context);
+}
+
+void ShowHelpContents() {
+  OpenHelp(HELP_CONTENTS, 0);
+}
+
+int CurrentHelpContext() {
+  return State().currentContext;
+}
+void SetCurrentHelpContext(int context) {
+  State().currentContext = context;
+}
+
+} // namespace kelt

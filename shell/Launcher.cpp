@@ -1,0 +1,243 @@
+// The launcher's rules over the launcher port: the application table of
+// WinLaunch2 with its single-instance check and keystroke scripts, the PATH
+// check of ToolLaunch, ShellAndWait, and the task queries by module name.
+#include "Launcher.h"
+
+#include "ErrorReporting.h"
+#include "UserPort.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+namespace kelt {
+namespace {
+
+struct AppRow {
+  int nWhichApp;
+  const char* title;      // shown in the failure message only
+  const char* moduleName; // what identifies a running instance
+};
+
+// 4 and 5 are not used: the waveform viewer runs inside the schematic
+// editor's program, whose module is SKTCH450.
+constexpr AppRow kApps[] = {
+    {APP_SCRIBA, "Scriba", "scriba"}, {APP_SIMORA, "Simora", "simora"},
+    {APP_WAVEL, "Wavel", "SKTCH450"}, {APP_NOTEPAD, "NotePad", "notepad"},
+    {APP_PLANIX, "Planix", "planix"}, {APP_SYNTHAR, "Synthar", "synthar"},
+    {APP_ABELIX, "Abelix", "abelix"}, {APP_LIBRIX, "LIBRIX", "librix"},
+};
+
+// A started program gets this long to show its first window before keys are
+// typed or its end is waited for; a program that shows none is then taken
+// as it is.
+constexpr std::chrono::seconds kStartupTimeout{10};
+
+// Event passes ToolLaunch makes before it types keys.
+constexpr int kToolLaunchPasses = 101;
+
+std::optional<AppRow> FindApp(int nWhichApp) {
+  for (const AppRow& row : kApps) {
+    if (row.nWhichApp == nWhichApp) {
+      return row;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string UpperCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  });
+  return text;
+}
+
+// Module names compare without trailing blanks and upper-cased.
+std::string Normalized(const std::string& name) {
+  std::string out = name;
+  while (!out.empty() && out.back() == ' ') {
+    out.pop_back();
+  }
+  return UpperCase(out);
+}
+
+std::vector<TaskEntry> MatchingTasks(const std::string& moduleName) {
+  const std::string wanted = Normalized(moduleName);
+  std::vector<TaskEntry> matching;
+  for (const TaskEntry& task : Launcher().Tasks()) {
+    if (Normalized(task.moduleName).find(wanted) != std::string::npos) {
+      matching.push_back(task);
+    }
+  }
+  return matching;
+}
+
+// The groups of a keystroke script, in order. Empty groups send nothing.
+std::vector<std::string> KeyGroups(const std::string& keys) {
+  std::vector<std::string> groups;
+  std::string current;
+  for (char c : keys) {
+    if (c == '|') {
+      groups.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  groups.push_back(current);
+  return groups;
+}
+
+// Sends every group, each processed before the next; the first failure
+// stops the rest and is returned.
+KeysResult SendGroups(const std::string& keys) {
+  for (const std::string& group : KeyGroups(keys)) {
+    if (group.empty()) {
+      continue;
+    }
+    KeysResult result = Launcher().SendKeys(group);
+    if (!result.sent) {
+      return result;
+    }
+  }
+  return {true, {}};
+}
+
+} // namespace
+
+bool IsTaskRunning(const std::string& moduleName) {
+  const std::vector<TaskEntry> tasks = MatchingTasks(moduleName);
+  if (tasks.empty()) {
+    return false;
+  }
+  const std::vector<TopLevelWindow> windows = Launcher().Windows();
+  for (const TaskEntry& task : tasks) {
+    for (const TopLevelWindow& window : windows) {
+      if (!window.title.empty() && window.pid == task.pid) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+int CountTasks(const std::string& moduleName) {
+  return static_cast<int>(MatchingTasks(moduleName).size());
+}
+
+void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
+                const std::string& keys, bool wait) {
+  User().SetBusy(true);
+  const std::optional<AppRow> app = FindApp(nWhichApp);
+  if (!app) {
+    Assert(false, "Invalid nWhichApp = " + std::to_string(nWhichApp),
+           "FMMAINWinLaunch2");
+    User().SetBusy(false);
+    return;
+  }
+
+  std::string problem;
+  if (!IsTaskRunning(app->moduleName)) {
+    const StartResult started = Launcher().Start(command, style);
+    if (!started.started) {
+      problem = started.error;
+    } else {
+      User().ProcessEvents();
+      Launcher().WaitForStartup(started.pid, kStartupTimeout);
+      User().ProcessEvents();
+      if (!keys.empty()) {
+        User().ProcessEvents();
+        WaitSeconds(0, 0, 2);
+        const KeysResult typed = SendGroups(keys);
+        if (!typed.sent) {
+          problem = "The keys could not be typed: " + typed.error;
+        }
+      }
+    }
+  }
+  // A running instance: nothing started, the keys dropped, the instance left
+  // where it is.
+
+  if (!problem.empty()) {
+    User().SetBusy(false);
+    User().Beep();
+    ShowBox(std::string("There was a problem launching ") + app->title +
+                ". Exit KELT, Close all Orvane windows and start KELT "
+                "again.\n\n" +
+                problem,
+            Icon::Information, Buttons::Ok, "KELT Launch Windows Application");
+    return;
+  }
+
+  User().SetBusy(false);
+  if (wait) {
+    // Event driven: each pass sleeps until a matching task ends or the
+    // window list changes.
+    while (IsTaskRunning(app->moduleName)) {
+      std::vector<std::int64_t> pids;
+      for (const TaskEntry& task : MatchingTasks(app->moduleName)) {
+        pids.push_back(task.pid);
+      }
+      Launcher().WaitForChange(pids);
+    }
+    User().SetBusy(false);
+  }
+}
+
+void ToolLaunch(const Command& command, WindowStyle style,
+                const std::string& keys, bool wait, bool raiseMain) {
+  // The program file as the messages show it: the first word upper-cased,
+  // with ".EXE" unless it carries that already.
+  std::string file = UpperCase(command.Program());
+  if (file.size() < 4 || file.substr(file.size() - 4) != ".EXE") {
+    file += ".EXE";
+  }
+  if (Launcher().FindProgram(file).empty()) {
+    User().Beep();
+    ShowBox(file + " was not found.", Icon::Exclamation, Buttons::Ok,
+            "Tool Launch");
+    return;
+  }
+
+  User().ProcessEvents();
+  const StartResult started = Launcher().Start(command, style);
+  if (!started.started) {
+    User().Beep();
+    ShowBox(file + " could not be started: " + started.error, Icon::Exclamation,
+            Buttons::Ok, "Tool Launch");
+    return;
+  }
+
+  if (!keys.empty()) {
+    for (int pass = 0; pass < kToolLaunchPasses; ++pass) {
+      User().ProcessEvents();
+    }
+    Launcher().WaitForStartup(started.pid, kStartupTimeout);
+    const KeysResult typed = SendGroups(keys);
+    if (!typed.sent) {
+      User().Beep();
+      ShowBox("The keys for " + file + " could not be typed: " + typed.error,
+              Icon::Exclamation, Buttons::Ok, "Tool Launch");
+    }
+  }
+
+  if (wait) {
+    Launcher().WaitForExit(started.pid);
+  }
+
+  if (raiseMain) {
+    User().ProcessEvents();
+    User().RaiseMainWindow();
+    User().ProcessEvents();
+  }
+}
+
+int ShellAndWait(const Command& command, WindowStyle style) {
+  const StartResult started = Launcher().Start(command, style);
+  if (started.started) {
+    Launcher().WaitForExit(started.pid);
+  }
+  return 0;
+}
+
+} // namespace kelt

@@ -1,0 +1,90 @@
+// The start-up sequence.
+#include "Startup.h"
+
+#include "ErrorReporting.h"
+#include "FMMAINLogic.h"
+#include "FileLayer.h"
+#include "Launcher.h"
+#include "StartupHooks.h"
+#include "UserPort.h"
+#include "VerificationReport.h"
+
+#include <exception>
+
+namespace kelt {
+namespace {
+
+// The splash stays this long, with events running.
+constexpr int kSplashSeconds = 2;
+
+// Steps 5 to 12. False when start-up has to show the report (step 13).
+bool RunChecked(StartupWindows& windows, bool& splashUp) {
+  User().SetBusy(true);
+
+  windows.ShowSplash();
+  splashUp = true;
+  WaitSeconds(0, 0, kSplashSeconds);
+  windows.HideSplash();
+  splashUp = false;
+
+  // The dialog guard of ShowDialog starts cleared and nothing has shown a
+  // dialog yet, so there is nothing to reset here.
+  windows.ShowMainWindow();
+  ShowMessage(kUseMouseMessage);
+
+  const StartupFacts facts = RunStartupChecks();
+  RunModuleDefaults();
+
+  if (facts.suiteHasError || !facts.vendorToolFound)
+    return false;
+  User().SetBusy(false);
+  return true;
+}
+
+} // namespace
+
+std::string LocateHelpFile(const std::string& programDirectory) {
+  const std::string path =
+      ResolvePath(JoinPath(programDirectory, kHelpFileName));
+  if (Exist(path))
+    return path;
+  ShowBox("KELT.HLP not found in current directory", Icon::Exclamation,
+          Buttons::Ok, "Corvat Quillon help not available");
+  return {};
+}
+
+StartupOutcome RunStartup(const std::string& programDirectory,
+                          StartupWindows& windows) {
+  ClearVerificationReport();
+  SetBatchNameStem(kDefaultBatchNameStem);
+
+  SetHelpFilePath(LocateHelpFile(programDirectory));
+
+  if (CountTasks("kelt") > 1) {
+    User().Beep();
+    ShowBox("KELT is already running", Icon::Stop, Buttons::Ok, "KELT Start");
+    return StartupOutcome::AlreadyRunning;
+  }
+
+  // A failure anywhere from here on ends in the report and the exit
+  // question. The modules report through their own boxes and return; an
+  // exception that still escapes one of them is such a failure.
+  bool complete = false;
+  bool splashUp = false;
+  try {
+    complete = RunChecked(windows, splashUp);
+  } catch (const std::exception&) {
+    complete = false;
+  }
+  if (complete)
+    return StartupOutcome::Running;
+
+  User().SetBusy(false);
+  if (splashUp)
+    windows.HideSplash();
+  windows.ShowReport();
+  return windows.CloseMainWindow() ? StartupOutcome::Exit
+                                   : StartupOutcome::Running;
+}
+
+} // namespace kelt

@@ -1,0 +1,69 @@
+// Running the DOS-style simulation tools: the batch file exebat.bat that runs
+// one command line with its output redirected into a log, the judgement of a
+// tool log, and showing a log in Notepad.
+#pragma once
+
+#include "shell/Command.h"
+#include "shell/LauncherPort.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelt {
+
+inline constexpr const char* kBatchFileName = "exebat.bat";
+inline constexpr const char* kPldErrorFileName = "plderfil.err";
+
+// A tool command line whose standard output may go into a file, as in
+// "snl cpu.1 > snl.log". The redirection target is kept apart from the
+// arguments so that it stays an operator in the batch file while every
+// argument stays one quoted word.
+struct BatchCommand {
+  Command command;
+  std::string redirectTo; // empty: no redirection
+
+  // The command line as the user and the journal see it.
+  std::string Text() const;
+};
+
+// The tool command with its output redirected into the file.
+BatchCommand Redirected(Command command, std::string target);
+
+// One word quoted for /bin/sh: nothing inside can expand or split.
+std::string ShellQuote(std::string_view word);
+
+// The text of exebat.bat for the command: an interpreter line that runs the
+// program with each argument quoted, then the redirection.
+std::string BatchScriptText(const BatchCommand& command);
+
+// Writes exebat.bat in the current directory. Returns 0, or the DOS error
+// number when the file could not be written (then no exebat.bat is left).
+int runbat(const BatchCommand& command);
+
+// Runs the command through exebat.bat with the window style, waits for its
+// end, then deletes exebat.bat and, when given and present, the extra file.
+// Returns false when exebat.bat could not be written (the DOS error box has
+// been shown and nothing ran), so the caller does not take a tool that never
+// ran for a successful one.
+bool RunThroughBatch(const BatchCommand& command, WindowStyle style,
+                     const std::string& extraFile = {});
+
+// True unless the text holds "0 error(s)" whose preceding character (on the
+// same line) is not a digit.
+bool LogTextHasErrors(std::string_view text);
+
+// Log files are read in blocks of this size.
+inline constexpr std::size_t kLogBlockSize = std::size_t{4} << 20;
+
+// The same judgement for a file, read to its end in blocks; shows the
+// hourglass. std::nullopt when the file cannot be opened or read (the file
+// layer's error state tells why).
+std::optional<bool> LogHasErrors(const std::string& path);
+
+// Shows the file in Notepad, waits until Notepad ends, brings the main window
+// back and restores the normal pointer.
+void ShowLogInNotepad(const std::string& path);
+
+} // namespace kelt

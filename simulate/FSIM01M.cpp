@@ -1,0 +1,353 @@
+// Simulation dialog logic: layout, remembered options, part selection and
+// the OK routine's preamble and functional run.
+#include "FSIM01M.h"
+
+#include "BatchRun.h"
+#include "SimulationOptions.h"
+#include "SimulatorScript.h"
+#include "TimingRun.h"
+
+#include "entry/BRSL01M.h"
+#include "entry/BrowseReceiver.h"
+#include "project/ProjectIni.h"
+#include "project/ProjectSetup.h"
+#include "project/ProjectStatus.h"
+#include "shell/ErrorReporting.h"
+#include "shell/FileLayer.h"
+#include "shell/Launcher.h"
+#include "shell/StartupHooks.h"
+#include "shell/UserPort.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace kelt {
+namespace {
+
+constexpr const char* kSimprepOut = "simprep.out";
+constexpr const char* kSnlLog = "snl.log";
+
+DialogControl Control(std::string text, int left, int top, int width,
+                      int height, int value = 0) {
+  DialogControl c;
+  c.text = std::move(text);
+  c.left = left;
+  c.top = top;
+  c.width = width;
+  c.height = height;
+  c.value = value;
+  return c;
+}
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return static_cast<char>(std::toupper(c));
+  });
+  return text;
+}
+
+bool Blank(const std::string& text) {
+  return RTrim(text).empty();
+}
+
+void FailureBox(const std::string& text, const std::string& title) {
+  User().Beep();
+  ShowBox(text, Icon::Stop, Buttons::Ok, title);
+}
+
+// The part for a simprep command line: KELT.INI's design_part into the status
+// table, and what the table then holds.
+std::string TakeIniPart() {
+  return ProjectStatus(STATUS_PART, IniDesignPart());
+}
+
+RunStep RunFunctionalSimulation(SimulationRun& run,
+                                const SimulationDialogState& state,
+                                SimulationDialogHost& host) {
+  const std::string& design = run.designName;
+  if (run.designType == "VHDL") {
+    if (run.runNetlister) {
+      User().SetBusy(true);
+      ToolLaunch(Command("vhdl -v ").Arg(design), WindowStyle::Normal, {}, true,
+                 false);
+    }
+  } else if (run.family == "QF1700" && run.runNetlister) {
+    if (!EnsurePartSelected(host)) {
+      run.error = true;
+    } else {
+      User().SetBusy(true);
+      const std::string part = TakeIniPart();
+      if (!DeleteIfPresent(kSimprepOut)) {
+        return RunStep::CloseNow;
+      }
+      const Command simprep =
+          Command("simprep -f vef6 -p ").Arg(part).Fixed(" ").Arg(design);
+      if (!RunThroughBatch({simprep, {}}, WindowStyle::Maximized,
+                           kPldErrorFileName)) {
+        run.error = true;
+      }
+    }
+    if (Exist(kSimprepOut)) {
+      ShowLogInNotepad(kSimprepOut);
+    }
+  } else if (state.cbxDesign.value == 0) {
+    if (run.runNetlister) {
+      User().SetBusy(true);
+      if (!DeleteIfPresent(kSnlLog)) {
+        return RunStep::CloseNow;
+      }
+      if (!RunThroughBatch(Redirected(Command("snl ").Arg(design), kSnlLog),
+                           WindowStyle::Maximized, kPldErrorFileName)) {
+        // The netlister never ran: nothing to record or judge.
+        run.error = true;
+        return RunStep::Continue;
+      }
+      WriteIni(kSettingsSection, "FUNCSIM", "SNL:" + run.stem,
+               ProjectIniPath());
+      return JudgeToolLog(kSnlLog, run.error);
+    }
+  } else {
+    if (!EnsurePartSelected(host)) {
+      run.error = true;
+    } else {
+      const std::string netlist =
+          state.cbxDesign.value == 1 ? run.baseName : design;
+      if (run.runNetlister) {
+        const std::string part = TakeIniPart();
+        // An old report must not speak for a run that did not happen.
+        if (!DeleteIfPresent(kSimprepOut)) {
+          return RunStep::CloseNow;
+        }
+        ToolLaunch(
+            Command("simprep -f VFF -r -p ").Arg(part).Fixed(" ").Arg(netlist),
+            WindowStyle::Maximized, {}, true, false);
+        WriteIni(kSettingsSection, "FUNCSIM", "TNL:" + run.stem,
+                 ProjectIniPath());
+        return JudgeToolLog(kSimprepOut, run.error);
+      }
+    }
+  }
+  return RunStep::Continue;
+}
+
+void PrepareSimulator(const SimulationRun& run,
+                      const SimulationDialogState& state) {
+  KeyScriptInputs inputs;
+  inputs.family = run.family;
+  inputs.baseName = run.baseName;
+  inputs.designStem = run.stem;
+  inputs.funcsim =
+      ReadIni(kSettingsSection, "FUNCSIM", "", 100, ProjectIniPath());
+  inputs.modulesTicked = state.cbxDesign.value == 1;
+  inputs.resetTicked = state.cbxExecute.value == 1;
+  inputs.commandFileTicked = state.cbxCmdFile.value == 1;
+  inputs.commandFile = state.txtCmdFile.text;
+  SetSimulatorLaunch(kSimulatorCommandLine, BuildSimulatorKeyScript(inputs));
+}
+
+} // namespace
+
+SimulationDialogState DesignTimeSimulationDialog() {
+  SimulationDialogState s;
+  s.cbxCmdFile = Control("  Command File", 240, 180, 2085, 375);
+  s.txtCmdFile = Control("", 2460, 180, 2130, 375);
+  s.cmdCmdBrowse = Control("Browse...", 4560, 180, 1272, 372);
+  s.cbxDesign = Control("  Design Contains KMODS, RAM, ROM or ABELIX Modules",
+                        240, 600, 5232, 492);
+  s.cbxExecute = Control("  Execute Power On Reset", 228, 1080, 4035, 435);
+  s.Mh3dExeNet = Control("  Execute Netlister", 240, 1560, 4035, 435, 1);
+  s.cmdOK = Control("&OK", 240, 2040, 1200, 432);
+  s.cmdCancel = Control("&Cancel", 1680, 2040, 1200, 432);
+  s.cmdHelp = Control("&Help", 3120, 2040, 1200, 432);
+  s.CmdSelectPart = Control("Select &Part", 4560, 2040, 1200, 432);
+  return s;
+}
+
+SimulationDialogState NewSimulationDialog(bool timingMode) {
+  SimulationDialogState s = DesignTimeSimulationDialog();
+  s.timingMode = timingMode;
+  if (timingMode) {
+    s.CmdSelectPart.enabled = false;
+  }
+  return s;
+}
+
+std::string IniDesignPart() {
+  return Upper(RTrim(
+      ReadIni(kSettingsSection, "design_part", "", 100, ProjectIniPath())));
+}
+
+std::string SimulationFamily() {
+  std::string family =
+      ReadIni(kSettingsSection, "family_type", "", 100, ProjectIniPath());
+  if (family.empty()) {
+    family = ProjectStatus(STATUS_FAMILY);
+  }
+  return family;
+}
+
+void SetupSimulationDialog(SimulationDialogState& state) {
+  state.txtCmdFile.enabled = false;
+  state.cmdCmdBrowse.enabled = false;
+  if (state.timingMode) {
+    state.cbxDesign.visible = false;
+    state.cbxCmdFile.top = 180;
+    state.txtCmdFile.top = 120;
+    state.cmdCmdBrowse.top = 120;
+    state.cbxExecute.top = 750;
+    state.Mh3dExeNet.top = 1350;
+    state.caption = "Timing Simulation";
+    state.helpContext = HELP_TIMING_SIMULATION;
+  } else {
+    state.caption = "Functional Simulation";
+    state.helpContext = HELP_FUNCTIONAL_SIMULATION;
+  }
+  SetBrowseHelpContext(state.helpContext);
+  SetCurrentHelpContext(state.helpContext);
+
+  RestoreSimulationOptions(state, state.timingMode);
+
+  // The design type overrides the remembered power-on-reset flag.
+  const bool vhdl = ProjectStatus(STATUS_DESIGN_TYPE) == "VHDL";
+  const bool reset = !vhdl || state.timingMode;
+  state.cbxExecute.value = reset ? 1 : 0;
+  state.cbxExecute.enabled = reset;
+
+  const std::string family = SimulationFamily();
+  const bool qf1810 = family == "QF1810" || family == "qf1810";
+  if (qf1810 || family == "QF1700" || family == "qf1700") {
+    state.cbxDesign.value = 0;
+    state.cbxDesign.enabled = false;
+  }
+  if (qf1810) {
+    state.Mh3dExeNet.value = 1;
+    state.Mh3dExeNet.visible = false;
+    state.cmdOK.top = 1550;
+    state.cmdCancel.top = 1550;
+    state.cmdHelp.top = 1550;
+    state.height = 2500;
+  }
+  User().ProcessEvents();
+}
+
+void RestoreSimulationOptions(SimulationDialogState& state, bool timingMode) {
+  const ModeOptions& options = SimulationOptions().For(timingMode);
+  const bool hasFile = !options.commandFile.empty();
+  state.cbxCmdFile.value = hasFile ? 1 : 0;
+  state.cmdCmdBrowse.enabled = hasFile;
+  state.txtCmdFile.enabled = hasFile;
+  state.txtCmdFile.text = hasFile ? options.commandFile : std::string();
+  state.cbxDesign.value = options.modulesFlag;
+  state.cbxExecute.value = options.resetFlag;
+}
+
+void SaveSimulationOptions(const SimulationDialogState& state) {
+  ModeOptions& options = SimulationOptions().For(state.timingMode);
+  options.commandFile = state.txtCmdFile.text;
+  options.modulesFlag = state.cbxDesign.value;
+  options.resetFlag = state.cbxExecute.value;
+}
+
+void ToggleCommandFile(SimulationDialogState& state) {
+  const bool ticked = state.cbxCmdFile.value == 1;
+  if (!ticked) {
+    state.txtCmdFile.text.clear();
+  }
+  state.txtCmdFile.enabled = ticked;
+  state.cmdCmdBrowse.enabled = ticked;
+}
+
+void BrowseCommandFile(SimulationDialogState& state, bool setHelpTopic) {
+  if (setHelpTopic) {
+    SetBrowseHelpContext(HELP_COMMAND_FILES);
+  }
+  {
+    ScopedBrowseReceiver receiver(
+        BROWSE_COMMAND_FILES,
+        [&state](const std::string& name) { state.txtCmdFile.text = name; });
+    BRSL01MExec(BROWSE_COMMAND_FILES);
+  }
+  state.helpContext = CurrentHelpContext();
+}
+
+void SelectSimulationPart(SimulationDialogHost& host) {
+  host.ShowPartSelection();
+  ProjectStatus(STATUS_PART, IniDesignPart());
+  if (Blank(ProjectStatus(STATUS_PART))) {
+    ShowBox("You must select a Part to run Simulation", Icon::Information,
+            Buttons::Ok, "Simulation");
+  }
+}
+
+bool EnsurePartSelected(SimulationDialogHost& host) {
+  if (!Blank(ProjectStatus(STATUS_PART))) {
+    return true;
+  }
+  host.ShowPartSelection();
+  ProjectStatus(STATUS_PART, IniDesignPart());
+  if (Blank(ProjectStatus(STATUS_PART))) {
+    ShowBox("You must select a Part to run Simulation", Icon::Information,
+            Buttons::Ok, "Simulation");
+    return false;
+  }
+  return true;
+}
+
+DialogOutcome RunSimulationSetup(SimulationDialogState& state,
+                                 SimulationDialogHost& host) {
+  SimulationRun run;
+  run.project = ProjectStatus(STATUS_PROJECT);
+  run.designName = ProjectStatus(STATUS_DESIGN_NAME);
+  run.designType = ProjectStatus(STATUS_DESIGN_TYPE);
+  run.designPart = IniDesignPart();
+  run.family = SimulationFamily();
+  run.stem = DesignStem(run.designName);
+  run.baseName = DesignBaseName(run.designName);
+
+  if (state.cbxCmdFile.value == 1 && Blank(state.txtCmdFile.text)) {
+    BrowseCommandFile(state, false);
+    if (Blank(state.txtCmdFile.text)) {
+      return DialogOutcome::StayOpen;
+    }
+  }
+
+  run.runNetlister = state.Mh3dExeNet.value == 1 || run.family == "QF1810";
+  SetSimulationReady(false);
+  run.error = false;
+
+  RunStep step = RunStep::Continue;
+  if (state.timingMode) {
+    step = RunTimingSimulation(run, host);
+  } else {
+    if (run.designPart.empty() &&
+        (state.cbxDesign.value == 1 || run.family == "QF1700")) {
+      FailureBox(
+          "You must specify a parttype to create functional simulation data "
+          "for EPLD designs, and FPGA designs that contain KMODS, RAM, ROM, "
+          "ABELIX modules, or other non-schematic-based components. Use the "
+          "Select Part button to specify the current design's parttype.",
+          "Select Part");
+      return DialogOutcome::StayOpen;
+    }
+    step = RunFunctionalSimulation(run, state, host);
+  }
+  if (step == RunStep::CloseNow) {
+    SetSimulationReady(false);
+    User().SetBusy(false);
+    return DialogOutcome::Close;
+  }
+  if (!run.error) {
+    SetSimulationReady(true);
+    PrepareSimulator(run, state);
+  }
+  SaveSimulationOptions(state);
+  User().SetBusy(false);
+  return DialogOutcome::Close;
+}
+
+DialogOutcome CancelSimulationDialog() {
+  SetSimulationReady(false);
+  return DialogOutcome::Close;
+}
+
+} // namespace kelt

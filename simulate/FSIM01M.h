@@ -1,0 +1,89 @@
+// Logic of the simulation dialog FSIM01F in its two modes: the layout and
+// remembered options on load, the command-file row, part selection, and the
+// OK routine that runs the tools of the functional run (the timing run is in
+// TimingRun.h) and prepares the simulator's key script.
+//
+// The form mirrors SimulationDialogState into its widgets; every rule of what
+// is shown, enabled, written and started lives here.
+#pragma once
+
+#include "shell/Help.h"
+
+#include <string>
+
+namespace kelt {
+
+// One control of the dialog; geometry in twips.
+struct DialogControl {
+  bool visible = true;
+  bool enabled = true;
+  int value = 0; // check boxes: 0 clear, 1 ticked
+  std::string text;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+struct SimulationDialogState {
+  bool timingMode = false;
+  std::string caption;
+  int helpContext = 0;
+  int width = 6048;
+  int height = 2676;
+  DialogControl cbxCmdFile;
+  DialogControl txtCmdFile;
+  DialogControl cmdCmdBrowse;
+  DialogControl cbxDesign;
+  DialogControl cbxExecute;
+  DialogControl Mh3dExeNet;
+  DialogControl cmdOK;
+  DialogControl cmdCancel;
+  DialogControl cmdHelp;
+  DialogControl CmdSelectPart;
+};
+
+// The design-time layout, captions and defaults of the dialog.
+SimulationDialogState DesignTimeSimulationDialog();
+
+// What the dialog asks of its windows beyond the browse dialog (which the
+// logic opens through BRSL01MExec): the part selection dialog FSIM02F.
+class SimulationDialogHost {
+public:
+  virtual ~SimulationDialogHost() = default;
+  // Shows FSIM02F modally and returns when it has closed.
+  virtual void ShowPartSelection() = 0;
+};
+
+// The dialog for a mode as the main window opens it: the timing button
+// disables "Select &Part" before the dialog loads.
+SimulationDialogState NewSimulationDialog(bool timingMode);
+
+// Layout for the mode and family, help topic, remembered options.
+void SetupSimulationDialog(SimulationDialogState& state);
+void RestoreSimulationOptions(SimulationDialogState& state, bool timingMode);
+void SaveSimulationOptions(const SimulationDialogState& state);
+void ToggleCommandFile(SimulationDialogState& state);
+// The browse dialog in its command-file mode ("Command Files", "*.CMD"); its
+// OK puts the chosen name into txtCmdFile. The Browse button first sets help
+// topic 1300 for it (setHelpTopic); afterwards the dialog's help context is
+// the process-wide one again.
+void BrowseCommandFile(SimulationDialogState& state, bool setHelpTopic);
+
+// FSIM02F, then design_part of KELT.INI into STATUS_PART.
+void SelectSimulationPart(SimulationDialogHost& host);
+bool EnsurePartSelected(SimulationDialogHost& host);
+
+enum class DialogOutcome { StayOpen, Close };
+
+// The OK routine of both modes.
+DialogOutcome RunSimulationSetup(SimulationDialogState& state,
+                                 SimulationDialogHost& host);
+DialogOutcome CancelSimulationDialog();
+
+// design_part of the project's KELT.INI, trailing blanks removed, upper case.
+std::string IniDesignPart();
+// family_type of KELT.INI, or the status table's family when it is empty.
+std::string SimulationFamily();
+
+} // namespace kelt

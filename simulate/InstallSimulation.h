@@ -1,0 +1,16 @@
+// Plugs the simulation and waveform steps into the program: the main
+// window's Functional and Timing Simulation buttons (FSIM01F, then Simora),
+// its two Waveform Analysis buttons (Wavel), and the start-up defaults of
+// both modules. The program calls it once at set-up.
+#pragma once
+
+namespace kelt {
+
+void InstallSimulation();
+
+// What the simulation buttons run after the main window's design check and
+// simulation mode: FSIM01F modally over the main window, then Simora with
+// the prepared key script when the dialog ended ready.
+void RunSimulationStep(bool timingMode);
+
+} // namespace kelt

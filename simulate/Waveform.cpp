@@ -1,0 +1,53 @@
+// Waveform analysis step.
+#include "Waveform.h"
+
+#include "shell/Command.h"
+#include "shell/Launcher.h"
+#include "shell/UserPort.h"
+
+namespace kelt {
+namespace {
+
+struct WaveformState {
+  std::string program;
+  std::string keys;
+  bool ready = false;
+};
+
+WaveformState& State() {
+  static WaveformState state;
+  return state;
+}
+
+} // namespace
+
+void PrepareWaveform() {
+  User().ProcessEvents();
+  State().keys = kWaveformKeyScript;
+  State().program = kWaveformCommandLine;
+  State().ready = true;
+}
+
+const std::string& WaveformProgram() {
+  return State().program;
+}
+const std::string& WaveformKeyScript() {
+  return State().keys;
+}
+bool WaveformReady() {
+  return State().ready;
+}
+
+void InitWaveform() {
+  State() = WaveformState{};
+}
+
+void RunWaveformStep() {
+  PrepareWaveform();
+  if (WaveformReady()) {
+    WinLaunch2(APP_WAVEL, Command(WaveformProgram()), WindowStyle::Normal,
+               WaveformKeyScript(), false);
+  }
+}
+
+} // namespace kelt

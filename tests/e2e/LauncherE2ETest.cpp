@@ -1,0 +1,328 @@
+// The launcher end to end: the real port, real stand-in tools under a
+// private Xvfb, real keystrokes. Every wait of the tests has a timeout, and
+// stand-ins left running are killed (and fail the test).
+#include "shell/Launcher.h"
+
+#include "platform/KeyScript.h"
+#include "platform/ProcessLauncher.h"
+#include "shell/UserPort.h"
+#include "tests/support/StandinJournal.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace kelt {
+namespace {
+
+using test::RunsOf;
+using test::StandinRun;
+
+struct Box {
+  std::string text;
+  std::string title;
+  Icon icon;
+};
+
+// Records boxes like the tests' recording port, but really waits, so that
+// the launcher's two seconds before the keys pass as they would for a user.
+class WaitingUserPort final : public UserPort {
+public:
+  WaitingUserPort() { SetUserPort(this); }
+  ~WaitingUserPort() override { SetUserPort(nullptr); }
+  WaitingUserPort(const WaitingUserPort&) = delete;
+  WaitingUserPort& operator=(const WaitingUserPort&) = delete;
+
+  Answer MessageBox(const std::string& text, const std::string& title,
+                    Icon icon, Buttons) override {
+    boxes.push_back({text, title, icon});
+    return Answer::Ok;
+  }
+  void Beep() override { ++beeps; }
+  void SetBusy(bool isBusy) override { busy = isBusy; }
+  std::string MessageLine() const override { return m_line; }
+  void SetMessageLine(const std::string& text) override { m_line = text; }
+  void ProcessEvents() override { QCoreApplication::processEvents(); }
+  void WaitFor(std::chrono::milliseconds duration) override {
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  void RaiseMainWindow() override { ++raises; }
+
+  std::vector<Box> boxes;
+  int beeps = 0;
+  int raises = 0;
+  bool busy = false;
+
+private:
+  std::string m_line;
+};
+
+class LauncherE2E : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!test::TestDisplay()) {
+      GTEST_SKIP() << "Xvfb is not installed: no end-to-end launcher tests";
+    }
+    m_cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    standins = std::make_unique<test::StandinEnvironment>(dir.Path());
+    launcher = std::make_unique<ProcessLauncher>();
+    SetLauncherPort(launcher.get());
+  }
+  void TearDown() override {
+    if (!launcher) {
+      return;
+    }
+    standins.reset(); // kills leftovers, fails the test for them
+    SetLauncherPort(nullptr);
+    launcher.reset();
+    std::filesystem::current_path(m_cwd);
+  }
+  std::vector<StandinRun> Runs() const { return standins->Runs(); }
+  bool
+  WaitFor(const std::function<bool(const std::vector<StandinRun>&)>& what) {
+    return test::WaitForJournal(standins->JournalPath(), what);
+  }
+  // Waits for the journal with the event loop running, as the program's own
+  // loop would run meanwhile (window styles are served from it).
+  bool WaitWithEvents(
+      const std::function<bool(const std::vector<StandinRun>&)>& what) {
+    std::ofstream(standins->JournalPath(), std::ios::app).close();
+    QFileSystemWatcher watcher(
+        {QString::fromStdString(standins->JournalPath())});
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop,
+                     &QEventLoop::quit);
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(std::chrono::seconds(20));
+    while (!what(Runs())) {
+      if (!timeout.isActive()) {
+        return false;
+      }
+      loop.exec();
+    }
+    return true;
+  }
+  static auto ToolReady(const std::string& tool, std::size_t count = 1) {
+    return [tool, count](const std::vector<StandinRun>& runs) {
+      const auto mine = RunsOf(runs, tool);
+      return mine.size() >= count && mine[count - 1].ready;
+    };
+  }
+  static auto ToolEnded(const std::string& tool) {
+    return [tool](const std::vector<StandinRun>& runs) {
+      const auto mine = RunsOf(runs, tool);
+      return !mine.empty() && mine.back().ended;
+    };
+  }
+
+  test::TempDir dir;
+  WaitingUserPort user;
+  std::unique_ptr<test::StandinEnvironment> standins;
+  std::unique_ptr<ProcessLauncher> launcher;
+
+private:
+  std::filesystem::path m_cwd;
+};
+
+TEST_F(LauncherE2E, SimoraReceivesTheScriptKeysInOrder) {
+  const std::string script = "{ENTER} simu cpu {ENTER}H GSR {ENTER} sim 100ns "
+                             "{ENTER} L GSR{ENTER}RUN.CMD {ENTER}";
+  standins->Set("simora", "CLOSE_AFTER_KEYS",
+                std::to_string(ParseKeyScript(script).keystrokes));
+  standins->Set("simora", "CLOSE_AFTER_SECONDS", "30"); // lost keys: no hang
+  WinLaunch2(APP_SIMORA, Command("simora "), WindowStyle::Normal, script,
+             false);
+  EXPECT_TRUE(user.boxes.empty());
+  EXPECT_FALSE(user.busy);
+  ASSERT_TRUE(WaitFor(ToolEnded("simora")));
+  const auto runs = RunsOf(Runs(), "simora");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].KeyText(), script);
+  EXPECT_EQ(runs[0].cwd, std::filesystem::current_path().string());
+}
+
+TEST_F(LauncherE2E, KeyNotationArrivesAsWritten) {
+  // Modifiers, named keys, braced literals and groups, typed through
+  // ToolLaunch, which then waits for the program to end.
+  const std::string script =
+      "+{TAB}^a%x{F5}|{+}{{}{}}(b)~|%fo/p q/d.mcm{ENTER}";
+  const std::string typed =
+      "+{TAB}^a%x{F5}{+}{{}{}}b{ENTER}%fo/p q/d.mcm{ENTER}";
+  standins->Set("notepad", "CLOSE_AFTER_KEYS",
+                std::to_string(ParseKeyScript(typed).keystrokes));
+  standins->Set("notepad", "CLOSE_AFTER_SECONDS", "30"); // lost keys: no hang
+  ToolLaunch(Command("notepad.exe"), WindowStyle::Normal, script, true, true);
+  EXPECT_TRUE(user.boxes.empty());
+  EXPECT_EQ(user.raises, 1);
+  const auto runs = RunsOf(Runs(), "notepad");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(runs[0].ended); // ToolLaunch waited for the end
+  EXPECT_EQ(runs[0].KeyText(), typed);
+}
+
+TEST_F(LauncherE2E, SecondScribaStartsNothingAndTypesNothing) {
+  WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal, "", false);
+  ASSERT_TRUE(WaitFor(ToolReady("scriba")));
+  EXPECT_TRUE(IsTaskRunning("scriba"));
+
+  WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal,
+             "{ENTER}|SCH cpu.1{ENTER}", false);
+  EXPECT_TRUE(user.boxes.empty());
+  const auto runs = RunsOf(Runs(), "scriba");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(runs[0].keys.empty());
+  EXPECT_EQ(standins->KillRunning(), 1);
+}
+
+TEST_F(LauncherE2E, PlanixWaitReturnsOnlyAfterItsWindowClosed) {
+  standins->Set("planix", "CLOSE_AFTER_SECONDS", "1.5");
+  WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, "", true);
+  const auto runs = RunsOf(Runs(), "planix");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(runs[0].ready);
+  EXPECT_TRUE(runs[0].closed);
+  EXPECT_FALSE(IsTaskRunning("planix"));
+  EXPECT_TRUE(user.boxes.empty());
+  ASSERT_TRUE(WaitFor(ToolEnded("planix")));
+}
+
+TEST_F(LauncherE2E, MatchingTaskWithoutTitledWindowCountsAsNotRunning) {
+  standins->Set("scriba", "NO_WINDOW", "1");
+  standins->Set("scriba", "CLOSE_AFTER_SECONDS", "60");
+  ASSERT_TRUE(launcher->Start(Command("scriba"), WindowStyle::Normal).started);
+  ASSERT_TRUE(WaitFor([](const auto& runs) { return runs.size() == 1; }));
+  // Other tests may run stand-ins at the same time (on displays of their
+  // own): count only this test's tasks.
+  auto ownScribaTasks = [this] {
+    int count = 0;
+    const auto runs = Runs();
+    for (const TaskEntry& task : launcher->Tasks()) {
+      count += task.moduleName == "scriba" &&
+               std::any_of(runs.begin(), runs.end(), [&task](const auto& r) {
+                 return r.pid == task.pid;
+               });
+    }
+    return count;
+  };
+  EXPECT_EQ(ownScribaTasks(), 1);
+  EXPECT_GE(CountTasks("scriba"), 1);
+  EXPECT_FALSE(IsTaskRunning("scriba"));
+
+  // So WinLaunch2 starts a second instance, which has a window.
+  standins->Set("scriba", "NO_WINDOW", "0");
+  WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal, "", false);
+  ASSERT_TRUE(WaitFor(ToolReady("scriba", 2)));
+  EXPECT_EQ(ownScribaTasks(), 2);
+  EXPECT_TRUE(IsTaskRunning("scriba"));
+  EXPECT_EQ(standins->KillRunning(), 2);
+}
+
+TEST_F(LauncherE2E, MaximisedStyleFillsTheScreen) {
+  // No window manager runs on the test display: the launcher sizes the
+  // window itself.
+  ToolLaunch(Command("kdebug"), WindowStyle::Maximized, "", false, false);
+  EXPECT_TRUE(WaitWithEvents([](const auto& runs) {
+    return !runs.empty() && runs[0].size == "1280x1024";
+  })) << (Runs().empty() ? "not started" : Runs()[0].size);
+  ToolLaunch(Command("kdesk"), WindowStyle::Normal, "", false, false);
+  ASSERT_TRUE(WaitFor(ToolReady("kdesk")));
+  EXPECT_NE(RunsOf(Runs(), "kdesk")[0].size, "1280x1024");
+  EXPECT_EQ(standins->KillRunning(), 2);
+}
+
+TEST_F(LauncherE2E, ToolLaunchOfMissingProgramShowsItsName) {
+  ToolLaunch(Command("nosuchtool -x a"), WindowStyle::Maximized, "", true,
+             true);
+  ASSERT_EQ(user.boxes.size(), 1u);
+  EXPECT_EQ(user.boxes[0].text, "NOSUCHTOOL.EXE was not found.");
+  EXPECT_EQ(user.boxes[0].title, "Tool Launch");
+  EXPECT_EQ(user.boxes[0].icon, Icon::Exclamation);
+  EXPECT_EQ(user.beeps, 1);
+  EXPECT_EQ(user.raises, 0);
+  EXPECT_TRUE(Runs().empty());
+}
+
+TEST_F(LauncherE2E, UnusedApplicationNumberStartsNothing) {
+  WinLaunch2(4, Command("scriba "), WindowStyle::Normal, "{ENTER}", true);
+  ASSERT_EQ(user.boxes.size(), 1u);
+  EXPECT_EQ(user.boxes[0].text,
+            "Module: FMMAINWinLaunch2 Invalid nWhichApp = 4");
+  EXPECT_EQ(user.boxes[0].title, "Alcove Assert");
+  EXPECT_FALSE(user.busy);
+  EXPECT_TRUE(Runs().empty());
+}
+
+TEST_F(LauncherE2E, PathsAndNamesWithShellCharactersStayPlainText) {
+  const std::string project = dir.MakeDir("my project");
+  const std::string design =
+      "x;touch PWNED1 $(touch PWNED2) 'q\"`touch PWNED3`.abl";
+  const std::string file = project + "/" + design;
+  standins->Set("abelix", "CLOSE_AFTER_SECONDS", "0.5");
+  WinLaunch2(APP_ABELIX, Command("abelix ").Arg(file), WindowStyle::Maximized,
+             "", true);
+  // The vendor's batch in a directory with blanks, through ShellAndWait.
+  const std::string batchDir = dir.MakeDir("T dir");
+  std::filesystem::create_symlink(test::StandinBinDir() + "/runTsim.bat",
+                                  batchDir + "/runTsim.bat");
+  EXPECT_EQ(
+      ShellAndWait(
+          Command().Arg(batchDir + "/runTsim.bat").Fixed("  ").Arg(design),
+          WindowStyle::Maximized),
+      0);
+  ASSERT_TRUE(WaitFor(ToolEnded("abelix")));
+  const auto abelix = RunsOf(Runs(), "abelix");
+  ASSERT_EQ(abelix.size(), 1u);
+  EXPECT_EQ(abelix[0].args, std::vector<std::string>{file});
+  const auto batch = RunsOf(Runs(), "runTsim.bat");
+  ASSERT_EQ(batch.size(), 1u);
+  EXPECT_TRUE(batch[0].ended);
+  EXPECT_EQ(batch[0].args, std::vector<std::string>{design});
+  for (const char* marker : {"PWNED1", "PWNED2", "PWNED3"}) {
+    EXPECT_FALSE(std::filesystem::exists(dir / marker)) << marker;
+    EXPECT_FALSE(std::filesystem::exists(project + "/" + marker)) << marker;
+  }
+  EXPECT_TRUE(user.boxes.empty());
+}
+
+TEST_F(LauncherE2E, WithoutDisplayProgramsStillRunAndKeysAreExplained) {
+  const std::string display = std::getenv("DISPLAY");
+  ::unsetenv("DISPLAY");
+  {
+    ProcessLauncher headless;
+    SetLauncherPort(&headless);
+    standins->Set("simora", "CLOSE_AFTER_SECONDS", "0.3");
+    WinLaunch2(APP_SIMORA, Command("simora "), WindowStyle::Normal, "{ENTER}",
+               false);
+    ASSERT_EQ(user.boxes.size(), 1u);
+    EXPECT_NE(user.boxes[0].text.find("There was a problem launching Simora."),
+              std::string::npos);
+    EXPECT_NE(
+        user.boxes[0].text.find("there is no X display (DISPLAY is not set)"),
+        std::string::npos);
+    standins->Set("kdebug", "CLOSE_AFTER_SECONDS", "0.3");
+    ToolLaunch(Command("kdebug"), WindowStyle::Normal, "", true, false);
+    EXPECT_EQ(RunsOf(Runs(), "kdebug").size(), 1u);
+    EXPECT_TRUE(RunsOf(Runs(), "kdebug")[0].ended);
+    ASSERT_TRUE(WaitFor(ToolEnded("simora")));
+    SetLauncherPort(launcher.get());
+  }
+  ::setenv("DISPLAY", display.c_str(), 1);
+}
+
+} // namespace
+} // namespace kelt

@@ -1,0 +1,205 @@
+// The Functional Simulation button end to end: the real launcher, the real
+// simulation dialog and the stand-in tools under a private Xvfb. OK runs snl
+// through exebat.bat into snl.log, shows the log in Notepad, records FUNCSIM
+// and starts Simora, which receives the load script as real keystrokes.
+#include "platform/ProcessLauncher.h"
+#include "project/ProjectIni.h"
+#include "project/ProjectStatus.h"
+#include "shell/FlowHooks.h"
+#include "shell/UserPort.h"
+#include "simulate/InstallSimulation.h"
+#include "simulate/SimulationOptions.h"
+#include "simulate/SimulatorScript.h"
+#include "tests/support/StandinJournal.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace kelt {
+namespace {
+
+using test::RunsOf;
+using test::StandinRun;
+
+// Records boxes, answers them with their first button and really waits, so
+// the launcher's pause before the keys passes as it would for a user.
+class E2EUserPort final : public UserPort {
+public:
+  E2EUserPort() { SetUserPort(this); }
+  ~E2EUserPort() override { SetUserPort(nullptr); }
+  E2EUserPort(const E2EUserPort&) = delete;
+  E2EUserPort& operator=(const E2EUserPort&) = delete;
+
+  Answer MessageBox(const std::string& text, const std::string&, Icon,
+                    Buttons buttons) override {
+    boxes.push_back(text);
+    return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+  }
+  void Beep() override {}
+  void SetBusy(bool) override {}
+  std::string MessageLine() const override { return m_line; }
+  void SetMessageLine(const std::string& text) override { m_line = text; }
+  void ProcessEvents() override { QCoreApplication::processEvents(); }
+  void WaitFor(std::chrono::milliseconds duration) override {
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  void RaiseMainWindow() override {}
+
+  std::vector<std::string> boxes;
+
+private:
+  std::string m_line;
+};
+
+// Presses OK of the simulation dialog once it is on the screen, as the user
+// would; the dialog lets events run while it loads, so a plain timer could
+// fire before it is shown.
+class ClickOkWhenShown final : public QObject {
+public:
+  ClickOkWhenShown() { qApp->installEventFilter(this); }
+  ~ClickOkWhenShown() override { qApp->removeEventFilter(this); }
+  ClickOkWhenShown(const ClickOkWhenShown&) = delete;
+  ClickOkWhenShown& operator=(const ClickOkWhenShown&) = delete;
+
+  std::string title;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->objectName() == "FSIM01F") {
+      auto* dialog = static_cast<QWidget*>(watched);
+      title = dialog->windowTitle().toStdString();
+      QTimer::singleShot(0, dialog, [dialog] {
+        dialog->findChild<QPushButton*>("cmdOK")->click();
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+struct DesignCase {
+  const char* name;
+  std::string design;
+};
+
+void PrintTo(const DesignCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FunctionalSimulationE2E : public ::testing::TestWithParam<DesignCase> {
+protected:
+  void SetUp() override {
+    if (!test::TestDisplay()) {
+      GTEST_SKIP() << "Xvfb is not installed: no end-to-end simulation tests";
+    }
+    m_cwd = std::filesystem::current_path();
+    project = dir.MakeDir("project dir");
+    std::filesystem::current_path(project);
+    standins = std::make_unique<test::StandinEnvironment>(dir.Path());
+    launcher = std::make_unique<ProcessLauncher>();
+    SetLauncherPort(launcher.get());
+  }
+  void TearDown() override {
+    SetLauncherPort(nullptr);
+    launcher.reset();
+    standins.reset();
+    for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key) {
+      ProjectStatus(key, STATUS_RESET);
+    }
+    if (!m_cwd.empty()) {
+      std::filesystem::current_path(m_cwd);
+    }
+  }
+
+  test::TempDir dir;
+  std::string project;
+  E2EUserPort user;
+  std::unique_ptr<test::StandinEnvironment> standins;
+  std::unique_ptr<ProcessLauncher> launcher;
+
+private:
+  std::filesystem::path m_cwd;
+};
+
+TEST_P(FunctionalSimulationE2E, SnlThenSimoraWithTheLoadScript) {
+  const std::string design = GetParam().design;
+  dir.Write("project dir/KELT.INI",
+            "[settings]\r\ndesign_type=SCHEMATIC\r\n"
+            "design_name=" +
+                design +
+                "\r\n"
+                "design_part=\r\nfamily_type=QF1520\r\n");
+  ProjectStatus(STATUS_PROJECT, project);
+  ProjectStatus(STATUS_DESIGN_NAME, design);
+  ProjectStatus(STATUS_DESIGN_TYPE, "SCHEMATIC");
+  InitSimulationOptions();
+  InstallSimulation();
+  // The stand-in journals each key in the notation, so characters the
+  // notation reads as keys come back in braces, as they were sent.
+  const std::string script = "{ENTER} simu " +
+                             LiteralKeys(design.substr(0, design.find('.'))) +
+                             " {ENTER}";
+  standins->Set("notepad", "CLOSE_AFTER_SECONDS", "0.5");
+  standins->Set("simora", "CLOSE_AFTER_SECONDS", "20");
+
+  ClickOkWhenShown clicker;
+  RunFlowHook(FlowStep::FunctionalSimulation);
+  EXPECT_EQ(clicker.title, "Functional Simulation");
+
+  ASSERT_TRUE(test::WaitForJournal(standins->JournalPath(),
+                                   [&](const std::vector<StandinRun>& runs) {
+                                     const auto simora = RunsOf(runs, "simora");
+                                     return !simora.empty() &&
+                                            simora[0].KeyText() == script;
+                                   }))
+      << "Simora did not receive " << script;
+  const std::vector<StandinRun> runs = standins->Runs();
+  const auto snl = RunsOf(runs, "snl");
+  ASSERT_EQ(snl.size(), 1u);
+  EXPECT_EQ(snl[0].args, (std::vector<std::string>{design}));
+  EXPECT_EQ(snl[0].cwd, project);
+  const auto notepad = RunsOf(runs, "notepad");
+  ASSERT_EQ(notepad.size(), 1u);
+  EXPECT_EQ(notepad[0].args, (std::vector<std::string>{"snl.log"}));
+  EXPECT_LT(snl[0].endNs, notepad[0].startNs);
+  EXPECT_LT(notepad[0].endNs, RunsOf(runs, "simora")[0].startNs);
+  EXPECT_EQ(RunsOf(runs, "simora")[0].args, std::vector<std::string>{});
+
+  EXPECT_NE(dir.Read("project dir/snl.log").find("0 error(s)"),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "project dir/exebat.bat"));
+  EXPECT_EQ(ReadIni(kSettingsSection, "FUNCSIM", "", 100, ProjectIniPath()),
+            "SNL:" + design.substr(0, design.size() - 2));
+  EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
+  // Nothing but the tools above ran: a name cannot start a command.
+  for (const StandinRun& run : runs) {
+    EXPECT_TRUE(run.tool == "snl" || run.tool == "notepad" ||
+                run.tool == "simora")
+        << run.tool;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(project),
+                          std::filesystem::directory_iterator()),
+            2); // KELT.INI and snl.log
+  standins->KillRunning();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, FunctionalSimulationE2E,
+    ::testing::Values(DesignCase{"PlainName", "cpu.1"},
+                      DesignCase{"ShellCharacters",
+                                 "my cpu;touch x$(touch y)'z.1"}),
+    [](const ::testing::TestParamInfo<DesignCase>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
+
+} // namespace
+} // namespace kelt

@@ -1,0 +1,209 @@
+// The Design Entry button end to end: the real dialog on a private X server,
+// the real launcher, and the stand-in tools, whose journal shows what was
+// started and which keys reached its window.
+#include "entry/DENT01F.h"
+#include "entry/InstallDesignEntry.h"
+
+#include "platform/KeyScript.h"
+#include "platform/ProcessLauncher.h"
+#include "project/ProjectStatus.h"
+#include "shell/Environment.h"
+#include "shell/FileLayer.h"
+#include "shell/FlowHooks.h"
+#include "shell/UserPort.h"
+#include "tests/support/StandinJournal.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+namespace kelt {
+namespace {
+
+using test::RunsOf;
+using test::StandinRun;
+
+// Answers boxes from a queue and really waits, so the launcher's pause
+// before the keys passes as it does for a user.
+class WaitingUserPort final : public UserPort {
+public:
+  WaitingUserPort() { SetUserPort(this); }
+  ~WaitingUserPort() override { SetUserPort(nullptr); }
+  WaitingUserPort(const WaitingUserPort&) = delete;
+  WaitingUserPort& operator=(const WaitingUserPort&) = delete;
+
+  Answer MessageBox(const std::string& text, const std::string&, Icon,
+                    Buttons buttons) override {
+    boxes.push_back(text);
+    if (!answers.empty()) {
+      const Answer answer = answers.front();
+      answers.pop_front();
+      return answer;
+    }
+    return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+  }
+  void Beep() override {}
+  void SetBusy(bool isBusy) override { busy = isBusy; }
+  std::string MessageLine() const override { return m_line; }
+  void SetMessageLine(const std::string& text) override { m_line = text; }
+  void ProcessEvents() override { QCoreApplication::processEvents(); }
+  void WaitFor(std::chrono::milliseconds duration) override {
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  void RaiseMainWindow() override {}
+
+  std::vector<std::string> boxes;
+  std::deque<Answer> answers;
+  bool busy = false;
+
+private:
+  std::string m_line;
+};
+
+class DesignEntryE2E : public testing::Test {
+protected:
+  void SetUp() override {
+    if (test::TestDisplay() == nullptr)
+      GTEST_SKIP() << "Xvfb is not installed: no end-to-end design entry";
+    m_cwd = std::filesystem::current_path();
+    project = dir.MakeDir("Proj");
+    dir.Write("Proj/SCH/alu.1", "sheet");
+    dir.Write("Proj/cpu.VHD", "entity");
+    dir.Write("Proj/KELT.INI", "[settings]\r\nfamily_type=\r\n");
+    dir.Write("Proj/SKETCHER.INI",
+              "DIR [rm] /kdev/unified/qf1400 (qf1400)\r\n");
+    dir.Write("Proj/ZPF.PRO", "Part 1410EPG156\r\nSpeed -3\r\n");
+    dir.Write("kdev/DATA/partlist.kdv", "part1400 1410EPG156 1410E.dev\r\n");
+    InstallationDirectories install;
+    install.partList = dir / "kdev/DATA";
+    SetInstallation(install);
+    std::filesystem::current_path(project);
+    standins = std::make_unique<test::StandinEnvironment>(dir.Path());
+    SetPathList(std::getenv("PATH") ? std::getenv("PATH") : "");
+    launcher = std::make_unique<ProcessLauncher>();
+    SetLauncherPort(launcher.get());
+    ProjectStatus(STATUS_PROJECT, project);
+    ProjectStatus(STATUS_FAMILY, "QF1400");
+    InstallDesignEntry();
+    DesignEntryDefaults();
+  }
+  void TearDown() override {
+    if (!launcher)
+      return;
+    standins.reset(); // kills leftovers, fails the test for them
+    SetLauncherPort(nullptr);
+    launcher.reset();
+    SetFlowHook(FlowStep::DesignEntry, {});
+    for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
+      ProjectStatus(key, STATUS_RESET);
+    SetInstallation({});
+    SetPathList("");
+    std::filesystem::current_path(m_cwd);
+  }
+
+  // Runs the Design Entry step; inside the dialog the type is chosen and
+  // OK pressed, as a user would.
+  void EnterDesign(const char* option) {
+    bool seen = false;
+    // The dialog lets events run while it loads, so it is looked for each
+    // time the event loop turns until it is shown (or the step has ended).
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<DENT01F*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isVisible())
+        return;
+      poll.stop();
+      seen = true;
+      QTest::mouseClick(dialog->findChild<QRadioButton*>(QLatin1String(option)),
+                        Qt::LeftButton);
+      EXPECT_TRUE(
+          dialog->findChild<QCheckBox*>(QStringLiteral("cbxStartCapOrNote"))
+              ->isChecked());
+      QTest::mouseClick(
+          dialog->findChild<QPushButton*>(QStringLiteral("cmdOK")),
+          Qt::LeftButton);
+      if (dialog->isVisible())
+        dialog->done(QDialog::Rejected);
+    });
+    poll.start();
+    RunFlowHook(FlowStep::DesignEntry);
+    poll.stop();
+    EXPECT_TRUE(seen);
+  }
+  bool
+  WaitFor(const std::function<bool(const std::vector<StandinRun>&)>& what) {
+    return test::WaitForJournal(standins->JournalPath(), what);
+  }
+
+  test::TempDir dir;
+  WaitingUserPort user;
+  std::string project;
+  std::unique_ptr<test::StandinEnvironment> standins;
+  std::unique_ptr<ProcessLauncher> launcher;
+
+private:
+  std::filesystem::path m_cwd;
+};
+
+TEST_F(DesignEntryE2E, SchematicStartsScribaAndTypesTheOpenCommand) {
+  const std::string typed = "{ENTER}SCH alu.1{ENTER}";
+  standins->Set("scriba", "CLOSE_AFTER_KEYS",
+                std::to_string(ParseKeyScript(typed).keystrokes));
+  EnterDesign("optSchematic");
+  EXPECT_TRUE(user.boxes.empty());
+  ASSERT_TRUE(WaitFor([](const std::vector<StandinRun>& runs) {
+    const auto mine = RunsOf(runs, "scriba");
+    return !mine.empty() && mine.back().ended;
+  }));
+  const auto runs = RunsOf(standins->Runs(), "scriba");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(runs[0].args.empty()) << "\"scriba \" has no argument";
+  ASSERT_GE(runs[0].keys.size(), 2u);
+  EXPECT_EQ(runs[0].keys.front(), "{ENTER}");
+  EXPECT_EQ(runs[0].KeyText(), typed);
+}
+
+TEST_F(DesignEntryE2E, VhdlWithoutSyntharOpensTheSourceInNotepadOnYes) {
+  SetPathList(dir.MakeDir("empty-bin")); // synthar.exe is nowhere on PATH
+  user.answers = {Answer::Yes};
+  EnterDesign("optVHDL");
+  ASSERT_EQ(user.boxes.size(), 1u);
+  EXPECT_EQ(user.boxes[0], "Synthar not found. Do you want to invoke Notepad?");
+  ASSERT_TRUE(WaitFor([](const std::vector<StandinRun>& runs) {
+    const auto mine = RunsOf(runs, "notepad");
+    return !mine.empty() && mine.back().ready;
+  }));
+  const auto runs = RunsOf(standins->Runs(), "notepad");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].args,
+            std::vector<std::string>{JoinPath(project, "cpu.VHD")});
+  EXPECT_TRUE(RunsOf(standins->Runs(), "synthar").empty());
+  EXPECT_EQ(standins->KillRunning(), 1);
+}
+
+TEST_F(DesignEntryE2E, VhdlWithoutSyntharStartsNothingOnNo) {
+  SetPathList(dir.MakeDir("empty-bin"));
+  user.answers = {Answer::No};
+  EnterDesign("optVHDL");
+  ASSERT_EQ(user.boxes.size(), 1u);
+  EXPECT_TRUE(standins->Runs().empty());
+}
+
+} // namespace
+} // namespace kelt

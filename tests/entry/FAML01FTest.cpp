@@ -1,0 +1,123 @@
+// The Select Family window offscreen: its controls, its two rows, and the
+// dialog runner it installs for SelectFamily.
+#include "entry/FAML01F.h"
+
+#include "entry/DeviceData.h"
+#include "project/ProjectStatus.h"
+#include "shell/Environment.h"
+#include "shell/Help.h"
+#include "shell/StartupHooks.h"
+#include "tests/support/RecordingUserPort.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace kelt::test {
+namespace {
+
+template <typename T> T* Find(const QWidget& form, const QString& name) {
+  T* child = form.findChild<T*>(name);
+  if (!child) {
+    QStringList names;
+    for (const QObject* o : form.findChildren<QObject*>())
+      if (!o->objectName().isEmpty())
+        names << o->objectName();
+    ADD_FAILURE() << "no " << name.toStdString() << " among "
+                  << names.join(", ").toStdString();
+  }
+  return child;
+}
+
+TEST(FAML01FTest, ControlsCaptionsAndRows) {
+  FAML01F form;
+  EXPECT_EQ(form.windowTitle(), "Select Family");
+  QLabel* label = Find<QLabel>(form, "Mh3dLabel1");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Please select a family:");
+  form.adjustSize();
+  form.show();
+  for (int i = 0; i < kFamilyCount; ++i) {
+    QRadioButton* option =
+        Find<QRadioButton>(form, QString("ObtFamily_%1").arg(i));
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(option->text(), kFamilyNames[i]);
+    EXPECT_EQ(option->accessibleName(), kFamilyNames[i]);
+    EXPECT_EQ(option->isChecked(), i == 3) << i; // QF1400 when created
+    // Four in the first row, three in the second, left to right.
+    EXPECT_EQ(option->y(), form.Option(i < 4 ? 0 : 4)->y()) << i;
+    if (i % 4 != 0) {
+      EXPECT_GT(option->x(), form.Option(i - 1)->x()) << i;
+    }
+  }
+  EXPECT_GT(form.Option(4)->y(), form.Option(0)->y());
+  EXPECT_EQ(form.Option(4)->x(), form.Option(0)->x());
+  for (const auto& [name, caption] :
+       {std::pair{"cmdOK", "&OK"}, std::pair{"cmdCancel", "&Cancel"},
+        std::pair{"cmdHelp", "&Help"}}) {
+    QPushButton* button = Find<QPushButton>(form, name);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), caption);
+  }
+}
+
+TEST(FAML01FTest, OneOptionAtATimeAndTheStateRoundTrip) {
+  FAML01F form;
+  form.Load({1, false});
+  EXPECT_FALSE(form.Option(6)->isEnabled());
+  EXPECT_TRUE(form.Option(1)->isChecked());
+  form.Option(5)->click();
+  EXPECT_FALSE(form.Option(1)->isChecked());
+  const FamilyDialogState state = form.State();
+  EXPECT_EQ(state.selected, 5);
+  EXPECT_FALSE(state.epldEnabled);
+}
+
+TEST(FAML01FTest, HelpOpensContext402) {
+  std::vector<int> contexts;
+  SetHelpFilePath("/opt/kelt/kelt.HLP");
+  SetHelpViewer([&](const std::string&, int command, int context) {
+    EXPECT_EQ(command, HELP_CONTEXT);
+    contexts.push_back(context);
+  });
+  FAML01F form;
+  Find<QPushButton>(form, "cmdHelp")->click();
+  SetHelpViewer({});
+  SetHelpFilePath("");
+  EXPECT_EQ(contexts, std::vector<int>{402});
+}
+
+// SelectFamily through the installed window: the user picks QF1520 and OKs.
+TEST(FAML01FTest, InstalledDialogServesSelectFamily) {
+  const RecordingUserPort user;
+  ::setenv("KDEV", "/opt/kdev", 1);
+  InstallationDirectories dirs;
+  dirs.kdevLibrary = "/opt/kdev/unified";
+  SetInstallation(dirs);
+  ProjectStatus(STATUS_FAMILY, "QF1100");
+  QWidget main;
+  InstallFamilyDialog(&main);
+  bool sawQF1100 = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<FAML01F*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    sawQF1100 = dialog->Option(0)->isChecked();
+    dialog->Option(4)->click();
+    Find<QPushButton>(*dialog, "cmdOK")->click();
+  });
+  EXPECT_EQ(SelectFamily(), "QF1520");
+  EXPECT_TRUE(sawQF1100);
+  EXPECT_EQ(user.beeps, 1);
+  SetFamilyDialogRunner({});
+  SetInstallation({});
+  ::unsetenv("KDEV");
+}
+
+} // namespace
+} // namespace kelt::test

@@ -1,0 +1,188 @@
+// The real launcher port without a display: programs start with their
+// arguments as they are, in the current directory, batch files run under the
+// command interpreter, waits return the exit, tasks come from /proc, and key
+// sending says why it cannot work.
+#include "platform/ProcessLauncher.h"
+
+#include "tests/support/StandinJournal.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace kelt {
+namespace {
+
+using test::StandinEnvironment;
+
+class ProcessLauncherTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (const char* display = std::getenv("DISPLAY")) {
+      m_display = display;
+      ::unsetenv("DISPLAY");
+    }
+    m_cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+  }
+  void TearDown() override {
+    std::filesystem::current_path(m_cwd);
+    if (!m_display.empty()) {
+      ::setenv("DISPLAY", m_display.c_str(), 1);
+    }
+  }
+  std::vector<std::string> Modules(std::int64_t pid) {
+    std::vector<std::string> names;
+    for (const TaskEntry& task : launcher.Tasks()) {
+      if (task.pid == pid) {
+        names.push_back(task.moduleName);
+      }
+    }
+    return names;
+  }
+
+  test::TempDir dir;
+  StandinEnvironment standins{dir.Path()};
+  ProcessLauncher launcher;
+
+private:
+  std::string m_display;
+  std::filesystem::path m_cwd;
+};
+
+TEST_F(ProcessLauncherTest, ArgumentsArriveAsTheyAreAndRunNothingElse) {
+  const std::string project = dir.MakeDir("my project");
+  const std::vector<std::string> names = {
+      "a;touch INJECTED1", "$(touch INJECTED2)", "`touch INJECTED3`",
+      "it's \"quoted\"", "tab\there"};
+  Command command("snl ");
+  for (const std::string& name : names) {
+    command.Fixed(" ").Arg(project + "/" + name);
+  }
+  const StartResult started = launcher.Start(command, WindowStyle::Normal);
+  ASSERT_TRUE(started.started) << started.error;
+  const ExitResult exit = launcher.WaitForExit(started.pid);
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.exitCode, 0);
+  EXPECT_FALSE(launcher.IsAlive(started.pid));
+
+  const auto runs = standins.Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].tool, "snl");
+  EXPECT_EQ(runs[0].pid, started.pid);
+  EXPECT_EQ(std::filesystem::path(runs[0].cwd),
+            std::filesystem::path(dir.Path()));
+  ASSERT_EQ(runs[0].args.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(runs[0].args[i], project + "/" + names[i]);
+  }
+  for (const char* marker : {"INJECTED1", "INJECTED2", "INJECTED3"}) {
+    EXPECT_FALSE(std::filesystem::exists(dir / marker)) << marker;
+    EXPECT_FALSE(std::filesystem::exists(project + "/" + marker)) << marker;
+  }
+}
+
+TEST_F(ProcessLauncherTest, ExitCodeAndCrashAreReported) {
+  standins.Set("qbuild", "FAIL", "1");
+  const StartResult failing =
+      launcher.Start(Command("QBUILD.EXE -p x"), WindowStyle::Maximized);
+  ASSERT_TRUE(failing.started) << failing.error;
+  EXPECT_EQ(launcher.WaitForExit(failing.pid).exitCode, 1);
+
+  standins.Set("epfit", "CLOSE_AFTER_SECONDS", "30");
+  const StartResult hanging =
+      launcher.Start(Command("epfit"), WindowStyle::Normal);
+  ASSERT_TRUE(hanging.started);
+  EXPECT_TRUE(launcher.IsAlive(hanging.pid));
+  ::kill(static_cast<pid_t>(hanging.pid), SIGKILL);
+  const ExitResult killed = launcher.WaitForExit(hanging.pid);
+  EXPECT_TRUE(killed.crashed);
+  EXPECT_EQ(killed.exitCode, SIGKILL);
+  EXPECT_FALSE(launcher.WaitForExit(4242424).exited); // not ours
+}
+
+TEST_F(ProcessLauncherTest, MissingProgramDoesNotStart) {
+  const StartResult started =
+      launcher.Start(Command("nosuchtool -x"), WindowStyle::Normal);
+  EXPECT_FALSE(started.started);
+  EXPECT_NE(started.error.find("nosuchtool"), std::string::npos);
+  EXPECT_FALSE(launcher.Start(Command(""), WindowStyle::Normal).started);
+  EXPECT_FALSE(
+      launcher.Start(Command(dir / "none/x"), WindowStyle::Normal).started);
+}
+
+TEST_F(ProcessLauncherTest, BatchFileOfTheCurrentDirectoryRunsWithRedirection) {
+  dir.Write("EXEBAT.BAT", "snl 'cpu 1.sch' > snl.log\n");
+  const StartResult started =
+      launcher.Start(Command("exebat.bat"), WindowStyle::Maximized);
+  ASSERT_TRUE(started.started) << started.error;
+  launcher.WaitForExit(started.pid);
+  EXPECT_NE(test::ReadBytes(dir / "snl.log").find("0 error(s)"),
+            std::string::npos);
+  const auto runs = standins.Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].args, (std::vector<std::string>{"cpu 1.sch"}));
+}
+
+TEST_F(ProcessLauncherTest, StandinBatchRunsUnderItsOwnName) {
+  const StartResult started =
+      launcher.Start(Command(test::StandinBinDir() + "/runTsim.bat  cpu"),
+                     WindowStyle::Maximized);
+  ASSERT_TRUE(started.started) << started.error;
+  launcher.WaitForExit(started.pid);
+  const auto runs = standins.Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].tool, "runTsim.bat");
+  EXPECT_EQ(runs[0].args, (std::vector<std::string>{"cpu"}));
+}
+
+TEST_F(ProcessLauncherTest, TasksShowModuleNamesWhileRunning) {
+  standins.Set("", "CLOSE_AFTER_SECONDS", "30");
+  standins.Set("wavel", "NO_WINDOW", "1");
+  const StartResult snl = launcher.Start(Command("snl x"), WindowStyle::Normal);
+  const StartResult wavel =
+      launcher.Start(Command("wavel "), WindowStyle::Normal);
+  ASSERT_TRUE(snl.started && wavel.started);
+  ASSERT_TRUE(
+      test::WaitForJournal(standins.JournalPath(),
+                           [](const auto& runs) { return runs.size() == 2; }));
+  EXPECT_EQ(Modules(snl.pid), (std::vector<std::string>{"snl"}));
+  // The waveform viewer runs as the schematic editor's module.
+  EXPECT_EQ(Modules(wavel.pid), (std::vector<std::string>{"SKTCH450"}));
+  EXPECT_EQ(Modules(::getpid()).size(), 1u);
+
+  // A change wait returns when a watched program ends.
+  ::kill(static_cast<pid_t>(snl.pid), SIGKILL);
+  launcher.WaitForChange({snl.pid, wavel.pid});
+  launcher.WaitForExit(snl.pid);
+  EXPECT_TRUE(Modules(snl.pid).empty()); // reaped, no zombie listed
+  ::kill(static_cast<pid_t>(wavel.pid), SIGKILL);
+  launcher.WaitForExit(wavel.pid);
+}
+
+TEST_F(ProcessLauncherTest, WithoutDisplayThereAreNoWindowsAndNoKeys) {
+  EXPECT_TRUE(launcher.Windows().empty());
+  EXPECT_NE(launcher.DisplayProblem().find("DISPLAY"), std::string::npos);
+  const KeysResult keys = launcher.SendKeys("{ENTER}");
+  EXPECT_FALSE(keys.sent);
+  EXPECT_NE(keys.error.find("DISPLAY is not set"), std::string::npos);
+  const KeysResult bad = launcher.SendKeys("{NOPE}");
+  EXPECT_NE(bad.error.find("not valid"), std::string::npos);
+
+  // Waiting for a window returns at once; nothing to wait for returns too.
+  const StartResult started =
+      launcher.Start(Command("snl"), WindowStyle::Normal);
+  ASSERT_TRUE(started.started);
+  launcher.WaitForStartup(started.pid, std::chrono::minutes(5));
+  launcher.WaitForChange({});
+  launcher.WaitForExit(started.pid);
+}
+
+} // namespace
+} // namespace kelt

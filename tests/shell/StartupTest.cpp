@@ -1,0 +1,223 @@
+// The start-up sequence: its order, the help-file lookup, the single-instance
+// check and the report path with the exit question.
+#include "shell/Startup.h"
+#include "FakeLauncher.h"
+#include "shell/StartupHooks.h"
+#include "shell/VerificationReport.h"
+#include "tests/support/RecordingUserPort.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kelt {
+namespace {
+
+using test::RecordingUserPort;
+
+// Windows that write what happens to them into the shared journal, together
+// with the user port's busy changes and the hooks.
+class JournalWindows final : public StartupWindows {
+public:
+  explicit JournalWindows(std::vector<std::string>& journal,
+                          RecordingUserPort& user)
+      : m_journal(journal), m_user(user) {}
+  void ShowSplash() override { Note("splash"); }
+  void HideSplash() override { Note("splash off"); }
+  void ShowMainWindow() override { Note("main window"); }
+  void ShowReport() override { Note("report"); }
+  bool CloseMainWindow() override {
+    Note("close");
+    return closeAnswer;
+  }
+  bool closeAnswer = true;
+
+private:
+  void Note(const std::string& what) {
+    m_journal.push_back(what + (m_user.busy ? " (busy)" : ""));
+  }
+  std::vector<std::string>& m_journal;
+  RecordingUserPort& m_user;
+};
+
+class Startup : public ::testing::Test {
+protected:
+  void SetUp() override {
+    help = dir.Write("KELT.HLP", "<html></html>");
+    launcher.tasks = {{100, "kelt"}};
+    SetBatchNameStem("other");
+    ClearVerificationReport();
+    AppendReportLine("left over from before");
+  }
+  void TearDown() override {
+    SetStartupChecks(nullptr);
+    for (ModuleDefaults module : kModuleDefaultsOrder)
+      SetModuleDefaultsHook(module, nullptr);
+    SetHelpFilePath("");
+  }
+  void InstallChecks(StartupFacts facts) {
+    SetStartupChecks([this, facts] {
+      journal.push_back(std::string("checks") + (user.busy ? " (busy)" : ""));
+      AppendReportLine("checked");
+      return facts;
+    });
+    for (ModuleDefaults module : kModuleDefaultsOrder)
+      SetModuleDefaultsHook(module, [this, module] {
+        journal.push_back("defaults " +
+                          std::to_string(static_cast<int>(module)));
+      });
+  }
+
+  test::TempDir dir;
+  std::string help;
+  RecordingUserPort user;
+  test::FakeLauncher launcher;
+  std::vector<std::string> journal;
+  JournalWindows windows{journal, user};
+};
+
+TEST_F(Startup, RunsItsStepsInOrderAndEndsIdle) {
+  InstallChecks({});
+  EXPECT_EQ(RunStartup(dir.Path(), windows), StartupOutcome::Running);
+
+  const std::vector<std::string> expected = {
+      "splash (busy)", "splash off (busy)", "main window (busy)",
+      "checks (busy)", "defaults 0",        "defaults 1",
+      "defaults 2",    "defaults 3",        "defaults 4",
+      "defaults 5",    "defaults 6",        "defaults 7"};
+  EXPECT_EQ(journal, expected);
+  EXPECT_EQ(user.waited, std::chrono::seconds(2));
+  EXPECT_FALSE(user.busy);
+  EXPECT_TRUE(user.boxes.empty());
+  ASSERT_FALSE(user.messageLines.empty());
+  EXPECT_EQ(user.messageLines.front(),
+            "Use the mouse to click on the command button.");
+  EXPECT_EQ(VerificationReportText(), "checked\r\n");
+  EXPECT_EQ(BatchNameStem(), "quillon1");
+  EXPECT_EQ(HelpFilePath(), help);
+}
+
+TEST_F(Startup, MissingHelpFileIsReportedAndStartupGoesOn) {
+  test::TempDir empty;
+  EXPECT_EQ(RunStartup(empty.Path(), windows), StartupOutcome::Running);
+  ASSERT_EQ(user.boxes.size(), 1u);
+  EXPECT_EQ(user.boxes[0].text, "KELT.HLP not found in current directory");
+  EXPECT_EQ(user.boxes[0].title, "Corvat Quillon help not available");
+  EXPECT_EQ(user.boxes[0].icon, Icon::Exclamation);
+  EXPECT_EQ(HelpFilePath(), "");
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "main window (busy)"),
+            journal.end());
+}
+
+TEST_F(Startup, HelpFileIsFoundInAnyCase) {
+  test::TempDir other;
+  const std::string lower = other.Write("kelt.hlp", "x");
+  EXPECT_EQ(LocateHelpFile(other.Path()), lower);
+  EXPECT_TRUE(user.boxes.empty());
+}
+
+struct InstanceCase {
+  const char* name;
+  std::vector<TaskEntry> tasks;
+  bool refused;
+};
+void PrintTo(const InstanceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SingleInstance : public Startup,
+                       public ::testing::WithParamInterface<InstanceCase> {};
+
+TEST_P(SingleInstance, SecondInstanceIsRefusedBeforeAnyWindow) {
+  InstallChecks({});
+  launcher.tasks = GetParam().tasks;
+  const StartupOutcome outcome = RunStartup(dir.Path(), windows);
+  if (GetParam().refused) {
+    EXPECT_EQ(outcome, StartupOutcome::AlreadyRunning);
+    EXPECT_TRUE(journal.empty()) << "no window, no check before the refusal";
+    EXPECT_EQ(user.beeps, 1);
+    ASSERT_EQ(user.boxes.size(), 1u);
+    EXPECT_EQ(user.boxes[0].text, "KELT is already running");
+    EXPECT_EQ(user.boxes[0].title, "KELT Start");
+    EXPECT_EQ(user.boxes[0].icon, Icon::Stop);
+    EXPECT_TRUE(user.busyChanges.empty());
+  } else {
+    EXPECT_EQ(outcome, StartupOutcome::Running);
+    EXPECT_TRUE(user.boxes.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tasks, SingleInstance,
+    ::testing::Values(
+        InstanceCase{"only_this_one", {{1, "kelt"}}, false},
+        InstanceCase{"no_task_list", {}, false},
+        InstanceCase{"another_kelt", {{1, "kelt"}, {2, "KELT"}}, true},
+        InstanceCase{
+            "name_containing_kelt", {{1, "kelt"}, {2, "oldkelt2"}}, true},
+        InstanceCase{"unrelated_programs",
+                     {{1, "kelt"}, {2, "scriba"}, {3, "kel"}},
+                     false}),
+    [](const ::testing::TestParamInfo<InstanceCase>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
+
+struct ReportCase {
+  const char* name;
+  StartupFacts facts;
+  bool leave;
+  StartupOutcome outcome;
+};
+void PrintTo(const ReportCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReportPath : public Startup,
+                   public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(ReportPath, IncompleteInstallationShowsReportThenAsksToLeave) {
+  InstallChecks(GetParam().facts);
+  windows.closeAnswer = GetParam().leave;
+  EXPECT_EQ(RunStartup(dir.Path(), windows), GetParam().outcome);
+  ASSERT_GE(journal.size(), 3u);
+  // The pointer is normal again before the report comes up.
+  EXPECT_EQ(journal[journal.size() - 2], "report");
+  EXPECT_EQ(journal.back(), "close");
+  EXPECT_FALSE(user.busy);
+  // The module defaults were all set before the report.
+  EXPECT_EQ(journal[journal.size() - 3], "defaults 7");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Facts, ReportPath,
+    ::testing::Values(
+        ReportCase{
+            "suite_error_leave", {true, true}, true, StartupOutcome::Exit},
+        ReportCase{
+            "suite_error_stay", {true, true}, false, StartupOutcome::Running},
+        ReportCase{
+            "no_vendor_tool_leave", {false, false}, true, StartupOutcome::Exit},
+        ReportCase{"both_stay", {true, false}, false, StartupOutcome::Running}),
+    [](const ::testing::TestParamInfo<ReportCase>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
+
+TEST_F(Startup, FailureDuringTheChecksGoesToTheReport) {
+  SetStartupChecks([]() -> StartupFacts {
+    throw std::runtime_error("broken installation data");
+  });
+  SetModuleDefaultsHook(ModuleDefaults::DesignEntry,
+                        [this] { journal.push_back("defaults"); });
+  EXPECT_EQ(RunStartup(dir.Path(), windows), StartupOutcome::Exit);
+  const std::vector<std::string> expected = {
+      "splash (busy)", "splash off (busy)", "main window (busy)", "report",
+      "close"};
+  EXPECT_EQ(journal, expected);
+  EXPECT_FALSE(user.busy);
+}
+
+} // namespace
+} // namespace kelt

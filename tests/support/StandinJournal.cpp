@@ -1,0 +1,222 @@
+// Stand-in journal reader and environment.
+#include "StandinJournal.h"
+
+#include "standin/JournalFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace kelt::test {
+
+std::string StandinRun::KeyText() const {
+  std::string text;
+  for (const std::string& key : keys) {
+    text += key;
+  }
+  return text;
+}
+
+std::vector<StandinRun> ReadStandinJournal(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<StandinRun> runs;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (in.eof()) {
+      break; // a record still being written has no line feed yet
+    }
+    const auto fields = standin::SplitRecord(line);
+    if (fields.size() < 4) {
+      continue;
+    }
+    const std::int64_t pid = std::stoll(fields[0]);
+    const std::string& event = fields[1];
+    const long long ns = std::stoll(fields[3]);
+    auto run = std::find_if(runs.rbegin(), runs.rend(), [pid](const auto& r) {
+      return r.pid == pid && !r.ended;
+    });
+    if (event == "start") {
+      StandinRun fresh;
+      fresh.pid = pid;
+      fresh.tool = fields[2];
+      fresh.startNs = ns;
+      if (fields.size() > 4) {
+        fresh.cwd = fields[4];
+        fresh.args.assign(fields.begin() + 5, fields.end());
+      }
+      runs.push_back(fresh);
+      continue;
+    }
+    if (run == runs.rend()) {
+      continue;
+    }
+    if (event == "ready") {
+      run->ready = true;
+      run->readyNs = ns;
+    } else if (event == "size" && fields.size() > 4) {
+      run->size = fields[4];
+    } else if (event == "closed") {
+      run->closed = true;
+      run->closedNs = ns;
+    } else if (event == "key" && fields.size() > 4) {
+      run->keys.push_back(fields[4]);
+    } else if (event == "end") {
+      run->ended = true;
+      run->endNs = ns;
+      run->exitCode = fields.size() > 4 ? std::stoi(fields[4]) : 0;
+    }
+  }
+  return runs;
+}
+
+std::vector<StandinRun> RunsOf(const std::vector<StandinRun>& runs,
+                               const std::string& tool) {
+  std::vector<StandinRun> out;
+  std::copy_if(runs.begin(), runs.end(), std::back_inserter(out),
+               [&tool](const StandinRun& r) { return r.tool == tool; });
+  return out;
+}
+
+bool WaitForJournal(
+    const std::string& path,
+    const std::function<bool(const std::vector<StandinRun>&)>& condition,
+    std::chrono::milliseconds timeout) {
+  const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  const std::string directory =
+      std::filesystem::path(path).parent_path().string();
+  if (fd >= 0) {
+    inotify_add_watch(fd, directory.c_str(), IN_MODIFY | IN_CREATE);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  bool held = false;
+  while (!(held = condition(ReadStandinJournal(path)))) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || fd < 0) {
+      break;
+    }
+    pollfd wait{fd, POLLIN, 0};
+    if (::poll(&wait, 1, static_cast<int>(left.count())) > 0) {
+      char buffer[4096];
+      while (::read(fd, buffer, sizeof buffer) > 0) {
+      }
+    }
+  }
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  return held;
+}
+
+std::string StandinBinDir() {
+  return KELT_STANDIN_BIN;
+}
+
+bool ProcessRuns(std::int64_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)),
+                   std::istreambuf_iterator<char>());
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() &&
+         stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
+StandinEnvironment::StandinEnvironment(const std::string& journalDirectory)
+    : m_journal(journalDirectory + "/standin-journal.txt") {
+  auto remember = [this](const std::string& name) {
+    if (m_saved.count(name) ||
+        std::find(m_unset.begin(), m_unset.end(), name) != m_unset.end()) {
+      return;
+    }
+    if (const char* old = std::getenv(name.c_str())) {
+      m_saved[name] = old;
+    } else {
+      m_unset.push_back(name);
+    }
+  };
+  std::vector<std::string> stale;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    if (text.rfind("KELT_STANDIN_", 0) == 0) {
+      stale.push_back(text.substr(0, text.find('=')));
+    }
+  }
+  for (const std::string& name : stale) {
+    remember(name);
+    ::unsetenv(name.c_str());
+  }
+  remember("PATH");
+  const char* path = std::getenv("PATH");
+  const std::string newPath =
+      StandinBinDir() + (path && *path ? std::string(":") + path : "");
+  ::setenv("PATH", newPath.c_str(), 1);
+  remember(standin::kJournalVariable);
+  ::setenv(standin::kJournalVariable, m_journal.c_str(), 1);
+}
+
+StandinEnvironment::~StandinEnvironment() {
+  const int leftover = KillRunning();
+  EXPECT_EQ(leftover, 0) << "stand-in tools were left running";
+  for (const auto& [name, value] : m_saved) {
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  for (const std::string& name : m_unset) {
+    ::unsetenv(name.c_str());
+  }
+  for (char** entry = environ; *entry;) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    if (name.rfind("KELT_STANDIN_", 0) == 0 && !m_saved.count(name)) {
+      ::unsetenv(name.c_str());
+      entry = environ; // the array changed
+    } else {
+      ++entry;
+    }
+  }
+}
+
+void StandinEnvironment::Set(const std::string& tool,
+                             const std::string& setting,
+                             const std::string& value) {
+  std::string part;
+  for (unsigned char c : tool) {
+    part += static_cast<char>(std::isalnum(c) ? std::toupper(c) : '_');
+  }
+  const std::string name =
+      "KELT_STANDIN_" + (part.empty() ? "" : part + "_") + setting;
+  ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+int StandinEnvironment::KillRunning() {
+  int killed = 0;
+  for (const StandinRun& run : Runs()) {
+    if (run.ended || !ProcessRuns(run.pid)) {
+      continue;
+    }
+    const int pidfd = static_cast<int>(
+        ::syscall(SYS_pidfd_open, static_cast<pid_t>(run.pid), 0));
+    ::kill(static_cast<pid_t>(run.pid), SIGKILL);
+    ++killed;
+    if (pidfd >= 0) {
+      // Gone (or a zombie) once the descriptor turns readable.
+      pollfd gone{pidfd, POLLIN, 0};
+      ::poll(&gone, 1, 5000);
+      ::close(pidfd);
+    }
+  }
+  return killed;
+}
+
+} // namespace kelt::test

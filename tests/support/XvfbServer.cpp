@@ -1,0 +1,123 @@
+// Private Xvfb for tests.
+#include "XvfbServer.h"
+
+#include "shell/LauncherPath.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace kelt::test {
+namespace {
+XvfbServer* g_display = nullptr;
+}
+
+XvfbServer* TestDisplay() {
+  return g_display;
+}
+void SetTestDisplay(XvfbServer* server) {
+  g_display = server;
+}
+
+std::string XvfbServer::Program() {
+  return FindOnPath("Xvfb");
+}
+
+bool XvfbServer::Start(std::string& error) {
+  const std::string program = Program();
+  if (program.empty()) {
+    error = "Xvfb is not installed";
+    return false;
+  }
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  std::string args[] = {program,     "-displayfd",   "3",
+                        "-nolisten", "tcp",          "-screen",
+                        "0",         "1280x1024x24", "-noreset"};
+  char* argv[] = {args[0].data(), args[1].data(), args[2].data(),
+                  args[3].data(), args[4].data(), args[5].data(),
+                  args[6].data(), args[7].data(), args[8].data(),
+                  nullptr};
+  m_pid = ::fork();
+  if (m_pid == 0) {
+    // The server goes with the test program, also when that is killed.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (pipeFds[1] == 3) {
+      ::fcntl(3, F_SETFD, 0); // dup2 onto itself would keep close-on-exec
+    } else {
+      ::dup2(pipeFds[1], 3); // -displayfd 3
+    }
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execv(argv[0], argv);
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  if (m_pid < 0) {
+    m_pid = 0;
+    ::close(pipeFds[0]);
+    error = std::string("fork: ") + std::strerror(errno);
+    return false;
+  }
+  // The server writes its display number once it accepts connections.
+  std::string number;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (number.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd wait{pipeFds[0], POLLIN, 0};
+    if (left.count() <= 0 ||
+        ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
+      break;
+    }
+    char buffer[32];
+    const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+    if (got <= 0) {
+      break;
+    }
+    number.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(pipeFds[0]);
+  if (number.find('\n') == std::string::npos) {
+    error = "Xvfb did not report a display";
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+    m_pid = 0;
+    return false;
+  }
+  number.resize(number.find('\n'));
+  m_display = ":" + number;
+  if (const char* old = std::getenv("DISPLAY")) {
+    m_hadDisplay = true;
+    m_oldDisplay = old;
+  }
+  ::setenv("DISPLAY", m_display.c_str(), 1);
+  return true;
+}
+
+XvfbServer::~XvfbServer() {
+  if (m_pid <= 0) {
+    return;
+  }
+  ::kill(m_pid, SIGTERM);
+  ::waitpid(m_pid, nullptr, 0);
+  if (m_hadDisplay) {
+    ::setenv("DISPLAY", m_oldDisplay.c_str(), 1);
+  } else {
+    ::unsetenv("DISPLAY");
+  }
+}
+
+} // namespace kelt::test

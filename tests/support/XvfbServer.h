@@ -1,0 +1,37 @@
+// A private X server for end-to-end tests: Xvfb on a display number it picks
+// itself (-displayfd), without TCP, with DISPLAY pointing at it while it
+// runs. Tests skip when Xvfb is not installed.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace kelt::test {
+
+class XvfbServer {
+public:
+  XvfbServer() = default;
+  // Stops the server and restores DISPLAY.
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  // The Xvfb program on PATH, empty when it is not installed.
+  static std::string Program();
+  // Starts the server and sets DISPLAY; false with the reason otherwise.
+  bool Start(std::string& error);
+  const std::string& Display() const { return m_display; }
+  bool Running() const { return m_pid > 0; }
+
+private:
+  pid_t m_pid = 0;
+  std::string m_display;
+  std::string m_oldDisplay;
+  bool m_hadDisplay = false;
+};
+
+// The server of the test program: started by the test's main, or none.
+XvfbServer* TestDisplay();
+void SetTestDisplay(XvfbServer* server);
+
+} // namespace kelt::test
