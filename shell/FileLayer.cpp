@@ -116,10 +116,18 @@ bool FillBuffer(OpenFile& f) {
 
 // --- error state ------------------------------------------------------------
 
-bool DosError() { return g_error.error; }
-int WhichError() { return g_error.error ? g_error.number : 0; }
-void SetDosError(int number) { Fail(number); }
-void ClearDosError() { g_error = {}; }
+bool DosError() {
+  return g_error.error;
+}
+int WhichError() {
+  return g_error.error ? g_error.number : 0;
+}
+void SetDosError(int number) {
+  Fail(number);
+}
+void ClearDosError() {
+  g_error = {};
+}
 
 int DosErrorFromErrno(int errnoValue, const std::string& path) {
   switch (errnoValue) {
@@ -174,7 +182,8 @@ int DosErrorFromErrno(int errnoValue, const std::string& path) {
   }
 }
 
-// --- names --------------------------------------------------------------------
+// --- names
+// --------------------------------------------------------------------
 
 std::string JoinPath(const std::string& directory, const std::string& name) {
   if (directory.empty()) {
@@ -238,7 +247,8 @@ std::string ResolvePath(const std::string& path) {
   return out;
 }
 
-// --- files --------------------------------------------------------------------
+// --- files
+// --------------------------------------------------------------------
 
 bool Exist(const std::string& file) {
   ClearDosError();
@@ -369,8 +379,8 @@ std::string FLInput(int number, int bufferLength) {
     if (hitCR && (!stop || hitCR < hit)) {
       stop = static_cast<const char*>(hitCR);
     }
-    const std::size_t take = stop ? static_cast<std::size_t>(stop - begin)
-                                  : available;
+    const std::size_t take =
+        stop ? static_cast<std::size_t>(stop - begin) : available;
     if (line.size() < limit) {
       line.append(begin, std::min(take, limit - line.size()));
     }
@@ -511,8 +521,8 @@ void RewriteFile(const std::string& file, std::string_view bytes) {
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes.data(), bytes.size()) &&
-            ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, mode) == 0 &&
+            WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
   const int writeErrno = errno;
   ok = (::close(fd) == 0) && ok;
   if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
@@ -564,7 +574,8 @@ std::string GetDir(int /*drive*/) {
   return cwd.string();
 }
 
-// --- texts --------------------------------------------------------------------
+// --- texts
+// --------------------------------------------------------------------
 
 std::string ParseString(int& position, const std::string& text,
                         const std::string& delimiter) {
@@ -583,6 +594,57 @@ std::string ParseString(int& position, const std::string& text,
   return text.substr(from, at - from);
 }
 
+namespace {
+
+// How often a byte tends to occur in text files: blanks and lower-case
+// letters most, then digits, upper case, and punctuation least.
+int Commonness(unsigned char c) {
+  if (c == ' ')
+    return 4;
+  if (c >= 'a' && c <= 'z')
+    return 3;
+  if (c >= '0' && c <= '9')
+    return 2;
+  if (c >= 'A' && c <= 'Z')
+    return 1;
+  return 0;
+}
+
+// First occurrence of a non-empty needle. Short needles are found by
+// scanning (memchr) for their least common byte and comparing around it,
+// which runs at memory speed on logs where the first byte is frequent.
+const char* FindBytes(std::string_view hay, std::string_view needle) {
+  if (needle.size() > hay.size())
+    return nullptr;
+  if (needle.size() > 64) {
+    const std::size_t at = hay.find(needle);
+    return at == std::string_view::npos ? nullptr : hay.data() + at;
+  }
+  std::size_t pivot = 0;
+  for (std::size_t i = 1; i < needle.size(); ++i)
+    if (Commonness(static_cast<unsigned char>(needle[i])) <
+        Commonness(static_cast<unsigned char>(needle[pivot])))
+      pivot = i;
+  const char key = needle[pivot];
+  const char* const end = hay.data() + hay.size();
+  // Candidates have their pivot byte at [pivot, size - needle + pivot].
+  const char* scan = hay.data() + pivot;
+  const char* const last = end - (needle.size() - pivot);
+  while (scan <= last) {
+    const void* found =
+        std::memchr(scan, key, static_cast<std::size_t>(last - scan) + 1);
+    if (found == nullptr)
+      return nullptr;
+    const char* candidate = static_cast<const char*>(found) - pivot;
+    if (std::memcmp(candidate, needle.data(), needle.size()) == 0)
+      return candidate;
+    scan = static_cast<const char*>(found) + 1;
+  }
+  return nullptr;
+}
+
+} // namespace
+
 std::int64_t QInStr2(std::int64_t start, std::string_view text,
                      std::string_view search) {
   if (start < 1) {
@@ -591,9 +653,12 @@ std::int64_t QInStr2(std::int64_t start, std::string_view text,
   if (static_cast<std::size_t>(start) > text.size() + 1) {
     return 0;
   }
-  const std::size_t at =
-      text.find(search, static_cast<std::size_t>(start) - 1);
-  return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
+  const auto from = static_cast<std::size_t>(start) - 1;
+  if (search.empty()) {
+    return start;
+  }
+  const char* hit = FindBytes(text.substr(from), search);
+  return hit == nullptr ? 0 : static_cast<std::int64_t>(hit - text.data()) + 1;
 }
 
 void SortStr(std::vector<std::string>& list, std::size_t first,
@@ -623,7 +688,14 @@ void Find2(const std::vector<std::string>& list, std::size_t first, int& count,
 
 std::int64_t FileSearch(const std::string& file, const std::string& text,
                         std::int64_t start) {
+  // The file is read in blocks of 4096 bytes, each following block starting
+  // the text's length before the end of the previous one so that a text
+  // across a boundary is found. 16 consecutive blocks are read and searched
+  // together: the first position found is the same as block by block, and a
+  // large log costs one read per 64 KiB (which stays in the cache) instead
+  // of one per block.
   constexpr std::int64_t kBlock = 4096;
+  constexpr std::int64_t kBlocksPerRead = 16;
   const int number = FreeFile();
   FOpens(file, number);
   if (DosError()) {
@@ -631,13 +703,13 @@ std::int64_t FileSearch(const std::string& file, const std::string& text,
   }
   const std::int64_t length = FLof(number);
   const auto textLength = static_cast<std::int64_t>(text.size());
-  // Blocks must be longer than the text so that each step moves forward.
-  const std::int64_t block = std::max(kBlock, 2 * textLength);
+  // Reads must be longer than the text so that each step moves forward.
+  const std::int64_t span = std::max(kBlock * kBlocksPerRead, 2 * textLength);
   std::int64_t result = 0;
   std::int64_t position = std::max<std::int64_t>(start, 1) - 1;
   while (!text.empty() && position + textLength <= length) {
     FSeek(number, position);
-    const std::string bytes = FGet(number, static_cast<std::size_t>(block));
+    const std::string bytes = FGet(number, static_cast<std::size_t>(span));
     if (DosError() || bytes.empty()) {
       break;
     }

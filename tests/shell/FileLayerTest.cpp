@@ -52,7 +52,9 @@ struct LineCase {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LineInput : public testing::TestWithParam<LineCase> {};
 
@@ -71,9 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CrOnly", "a\rb\r", 100, {"a", "b"}},
         LineCase{"EmptyLines", "\r\n\r\nx", 100, {"", "", "x"}},
         LineCase{"CrCrLfIsTwoLines", "a\r\r\nb", 100, {"a", "", "b"}},
-        LineCase{"LongLineCutToBuffer", std::string(10000, 'x') + "\r\nnext",
-                 150, {std::string(150, 'x'), "next"}},
-        LineCase{"BinaryBytesKept", std::string("\x01\xff\0z\r\n", 6), 10,
+        LineCase{"LongLineCutToBuffer",
+                 std::string(10000, 'x') + "\r\nnext",
+                 150,
+                 {std::string(150, 'x'), "next"}},
+        LineCase{"BinaryBytesKept",
+                 std::string("\x01\xff\0z\r\n", 6),
+                 10,
                  {std::string("\x01\xff\0z", 4)}},
         LineCase{"EmptyFile", "", 100, {}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
@@ -268,7 +274,9 @@ struct ParseCase {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ParseStringCases : public testing::TestWithParam<ParseCase> {};
 
@@ -276,19 +284,20 @@ TEST_P(ParseStringCases, Tokens) {
   std::vector<std::string> tokens;
   int position = 1;
   while (position != 0 && tokens.size() < 20) {
-    tokens.push_back(ParseString(position, GetParam().text, GetParam().delimiter));
+    tokens.push_back(
+        ParseString(position, GetParam().text, GetParam().delimiter));
   }
   EXPECT_EQ(tokens, GetParam().tokens);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseStringCases,
-    testing::Values(ParseCase{"Simple", "a;b;c", ";", {"a", "b", "c"}},
-                    ParseCase{"EmptyBetween", "a;;c", ";", {"a", "", "c"}},
-                    ParseCase{"TrailingDelimiter", "a;", ";", {"a", ""}},
-                    ParseCase{"NoDelimiter", "abc", ";", {"abc"}},
-                    ParseCase{"Blank", "part pkg speed", " ",
-                              {"part", "pkg", "speed"}}),
+    testing::Values(
+        ParseCase{"Simple", "a;b;c", ";", {"a", "b", "c"}},
+        ParseCase{"EmptyBetween", "a;;c", ";", {"a", "", "c"}},
+        ParseCase{"TrailingDelimiter", "a;", ";", {"a", ""}},
+        ParseCase{"NoDelimiter", "abc", ";", {"abc"}},
+        ParseCase{"Blank", "part pkg speed", " ", {"part", "pkg", "speed"}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(TextHelpers, InStrPositions) {
@@ -297,12 +306,54 @@ TEST(TextHelpers, InStrPositions) {
   EXPECT_EQ(QInStr2(5, "abcabc", "abc"), 0);
   EXPECT_EQ(QInStr2(1, "abc", "ABC"), 0) << "letters match in the same case";
   EXPECT_EQ(QInStr2(10, "abc", "a"), 0);
+  EXPECT_EQ(QInStr2(3, "abc", ""), 3);
+}
+
+TEST(TextHelpers, InStrAgreesWithPlainSearch) {
+  // The search scans for the rarest byte of the text; compare it with a
+  // plain search on texts whose rare byte repeats, sits at either end, or
+  // lies where a full match would run past the end.
+  const std::string texts[] = {"(",
+                               "0 error(s)",
+                               "((",
+                               "a(b",
+                               "(ab",
+                               "ab(",
+                               "x 10 error(s)",
+                               std::string(70, 'q')};
+  const std::string hays[] = {
+      "",
+      "(",
+      "(((((",
+      "snl: 10 error(s), 0 error(s)",
+      "a(a(b(ab(",
+      "0 error(s",
+      std::string(100, 'q') + "(ab",
+      std::string("\0(\0", 3) + "(ab",
+  };
+  for (const std::string& hay : hays) {
+    for (const std::string& text : texts) {
+      for (std::int64_t start = 1;
+           start <= static_cast<std::int64_t>(hay.size()) + 2; ++start) {
+        const std::size_t plain =
+            static_cast<std::size_t>(start) > hay.size() + 1
+                ? std::string::npos
+                : hay.find(text, static_cast<std::size_t>(start) - 1);
+        const std::int64_t expected =
+            plain == std::string::npos ? 0
+                                       : static_cast<std::int64_t>(plain) + 1;
+        EXPECT_EQ(QInStr2(start, hay, text), expected)
+            << "'" << hay << "' '" << text << "' from " << start;
+      }
+    }
+  }
 }
 
 TEST(TextHelpers, SortAndFind) {
   std::vector<std::string> list{"zz", "QF1400 A", "QF1200 B", "AA"};
   SortStr(list, 1, 2);
-  EXPECT_EQ(list, (std::vector<std::string>{"zz", "QF1200 B", "QF1400 A", "AA"}));
+  EXPECT_EQ(list,
+            (std::vector<std::string>{"zz", "QF1200 B", "QF1400 A", "AA"}));
   SortStr(list, 0, 99);
   EXPECT_EQ(list.front(), "AA");
 
