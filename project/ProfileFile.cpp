@@ -30,8 +30,8 @@ std::vector<Line> SplitLines(std::string_view bytes) {
     std::size_t next = stop + 1;
     if (bytes[stop] == '\r' && next < bytes.size() && bytes[next] == '\n')
       ++next;
-    lines.push_back({bytes.substr(start, stop - start),
-                     bytes.substr(stop, next - stop)});
+    lines.push_back(
+        {bytes.substr(start, stop - start), bytes.substr(stop, next - stop)});
     start = next;
   }
   return lines;
@@ -43,20 +43,6 @@ std::string_view Trim(std::string_view text) {
     return {};
   const std::size_t last = text.find_last_not_of(kBlanks);
   return text.substr(first, last - first + 1);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto ca = static_cast<unsigned char>(a[i]);
-    const auto cb = static_cast<unsigned char>(b[i]);
-    const auto la = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
-    const auto lb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
-    if (la != lb)
-      return false;
-  }
-  return true;
 }
 
 // The section name of a "[name]" line.
@@ -99,7 +85,7 @@ std::optional<SectionSpan> FindSection(const std::vector<Line>& lines,
                                        std::string_view section) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto name = SectionName(lines[i].text);
-    if (!name || !SameName(*name, section))
+    if (!name || !SameLetters(*name, section))
       continue;
     std::size_t end = i + 1;
     while (end < lines.size() && !SectionName(lines[end].text))
@@ -114,7 +100,7 @@ std::optional<std::size_t> FindKey(const std::vector<Line>& lines,
                                    std::string_view key) {
   for (std::size_t i = span.header + 1; i < span.end; ++i) {
     const auto name = KeyName(lines[i].text);
-    if (name && SameName(*name, key))
+    if (name && SameLetters(*name, key))
       return i;
   }
   return std::nullopt;

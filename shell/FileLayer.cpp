@@ -57,21 +57,6 @@ OpenFile* Lookup(int number) {
   return &it->second;
 }
 
-bool SameLetters(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto ca = static_cast<unsigned char>(a[i]);
-    const auto cb = static_cast<unsigned char>(b[i]);
-    const auto la = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
-    const auto lb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
-    if (la != lb) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Writes all bytes, retrying short writes; false with errno set on failure.
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -576,6 +561,22 @@ std::string GetDir(int /*drive*/) {
 
 // --- texts
 // --------------------------------------------------------------------
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto ca = static_cast<unsigned char>(a[i]);
+    const auto cb = static_cast<unsigned char>(b[i]);
+    const auto la = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
+    const auto lb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
+    if (la != lb) {
+      return false;
+    }
+  }
+  return true;
+}
 
 std::string ParseString(int& position, const std::string& text,
                         const std::string& delimiter) {

@@ -82,6 +82,9 @@ std::string ReadFileBytes(const std::string& file);
 void RewriteFile(const std::string& file, std::string_view bytes);
 
 // --- texts ----------------------------------------------------------------
+// True when both texts are equal but for the case of ASCII letters, the rule
+// DOS file names and profile section and key names follow.
+bool SameLetters(std::string_view a, std::string_view b);
 // Token from the 1-based position up to the next delimiter; the position
 // moves past the delimiter, and becomes 0 after the last token.
 std::string ParseString(int& position, const std::string& text,

@@ -1,8 +1,7 @@
 # The main window's tool starts through the real launcher with the stand-ins.
-add_executable(kelt_shell_tools_e2e_tests ShellToolsE2ETest.cpp
-               LauncherE2EMain.cpp)
+add_executable(kelt_shell_tools_e2e_tests ShellToolsE2ETest.cpp)
 kelt_target_defaults(kelt_shell_tools_e2e_tests)
-target_link_libraries(kelt_shell_tools_e2e_tests PRIVATE kelt_shell
+target_link_libraries(kelt_shell_tools_e2e_tests PRIVATE kelt_xvfb_test_main kelt_shell
                       kelt_platform kelt_test_support GTest::gtest)
 add_dependencies(kelt_shell_tools_e2e_tests kelt-standin)
 gtest_discover_tests(kelt_shell_tools_e2e_tests DISCOVERY_TIMEOUT 30

@@ -48,6 +48,8 @@ xvfb=$!
 wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
+# KELT must draw on this display, whatever platform the caller asked for.
+unset QT_QPA_PLATFORM
 
 cd "$work"
 "$kelt" >"$work/kelt.log" 2>&1 &

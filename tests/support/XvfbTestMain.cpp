@@ -1,7 +1,8 @@
-// Test main for the design-entry end-to-end tests: a private Xvfb for the
-// whole run (none while tests are only listed), then gtest inside a
-// QApplication on that display, so the dialog, the stand-in windows and the
-// typed keys all meet on one real X server.
+// Test main for end-to-end tests: a private Xvfb for the whole run (none
+// while tests are only listed), then gtest inside a QApplication on that
+// display, so dialogs, the stand-ins' windows and typed keys all meet on one
+// real X server. Without Xvfb the application runs offscreen and the tests
+// that need a display skip.
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
@@ -14,20 +15,21 @@
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   kelt::test::XvfbServer xvfb;
-  bool haveDisplay = false;
   if (!GTEST_FLAG_GET(list_tests)) {
     std::string error;
     if (xvfb.Start(error)) {
       kelt::test::SetTestDisplay(&xvfb);
-      haveDisplay = true;
     } else if (!kelt::test::XvfbServer::Program().empty()) {
       std::cerr << "Xvfb is installed but did not start: " << error << "\n";
       return 1;
     }
   }
-  // Without a display (listing, or no Xvfb) the tests skip; the application
-  // still needs a platform.
-  setenv("QT_QPA_PLATFORM", haveDisplay ? "xcb" : "offscreen", 1);
+  // The stand-ins inherit the environment: on the display they must show
+  // real windows (and find none once a test takes DISPLAY away).
+  if (kelt::test::TestDisplay())
+    unsetenv("QT_QPA_PLATFORM");
+  else
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int result = 0;
   {
     QApplication app(argc, argv);
