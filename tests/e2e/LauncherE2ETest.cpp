@@ -8,9 +8,9 @@
 #include "shell/UserPort.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileSystemWatcher>
 #include <QTimer>
@@ -27,47 +27,8 @@ namespace {
 
 using test::RunsOf;
 using test::StandinRun;
-
-struct Box {
-  std::string text;
-  std::string title;
-  Icon icon;
-};
-
-// Records boxes like the tests' recording port, but really waits, so that
-// the launcher's two seconds before the keys pass as they would for a user.
-class WaitingUserPort final : public UserPort {
-public:
-  WaitingUserPort() { SetUserPort(this); }
-  ~WaitingUserPort() override { SetUserPort(nullptr); }
-  WaitingUserPort(const WaitingUserPort&) = delete;
-  WaitingUserPort& operator=(const WaitingUserPort&) = delete;
-
-  Answer MessageBox(const std::string& text, const std::string& title,
-                    Icon icon, Buttons) override {
-    boxes.push_back({text, title, icon});
-    return Answer::Ok;
-  }
-  void Beep() override { ++beeps; }
-  void SetBusy(bool isBusy) override { busy = isBusy; }
-  std::string MessageLine() const override { return m_line; }
-  void SetMessageLine(const std::string& text) override { m_line = text; }
-  void ProcessEvents() override { QCoreApplication::processEvents(); }
-  void WaitFor(std::chrono::milliseconds duration) override {
-    QEventLoop loop;
-    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  void RaiseMainWindow() override { ++raises; }
-
-  std::vector<Box> boxes;
-  int beeps = 0;
-  int raises = 0;
-  bool busy = false;
-
-private:
-  std::string m_line;
-};
+using test::ToolEnded;
+using test::ToolReady;
 
 class LauncherE2E : public ::testing::Test {
 protected:
@@ -91,14 +52,12 @@ protected:
     std::filesystem::current_path(m_cwd);
   }
   std::vector<StandinRun> Runs() const { return standins->Runs(); }
-  bool
-  WaitFor(const std::function<bool(const std::vector<StandinRun>&)>& what) {
-    return test::WaitForJournal(standins->JournalPath(), what);
+  bool WaitFor(const test::JournalCondition& what) {
+    return standins->WaitFor(what);
   }
   // Waits for the journal with the event loop running, as the program's own
   // loop would run meanwhile (window styles are served from it).
-  bool WaitWithEvents(
-      const std::function<bool(const std::vector<StandinRun>&)>& what) {
+  bool WaitWithEvents(const test::JournalCondition& what) {
     std::ofstream(standins->JournalPath(), std::ios::app).close();
     QFileSystemWatcher watcher(
         {QString::fromStdString(standins->JournalPath())});
@@ -117,21 +76,9 @@ protected:
     }
     return true;
   }
-  static auto ToolReady(const std::string& tool, std::size_t count = 1) {
-    return [tool, count](const std::vector<StandinRun>& runs) {
-      const auto mine = RunsOf(runs, tool);
-      return mine.size() >= count && mine[count - 1].ready;
-    };
-  }
-  static auto ToolEnded(const std::string& tool) {
-    return [tool](const std::vector<StandinRun>& runs) {
-      const auto mine = RunsOf(runs, tool);
-      return !mine.empty() && mine.back().ended;
-    };
-  }
 
   test::TempDir dir;
-  WaitingUserPort user;
+  test::WaitingUserPort user;
   std::unique_ptr<test::StandinEnvironment> standins;
   std::unique_ptr<ProcessLauncher> launcher;
 

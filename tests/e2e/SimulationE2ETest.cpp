@@ -12,10 +12,10 @@
 #include "simulate/SimulatorScript.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 
@@ -28,38 +28,6 @@ namespace {
 
 using test::RunsOf;
 using test::StandinRun;
-
-// Records boxes, answers them with their first button and really waits, so
-// the launcher's pause before the keys passes as it would for a user.
-class E2EUserPort final : public UserPort {
-public:
-  E2EUserPort() { SetUserPort(this); }
-  ~E2EUserPort() override { SetUserPort(nullptr); }
-  E2EUserPort(const E2EUserPort&) = delete;
-  E2EUserPort& operator=(const E2EUserPort&) = delete;
-
-  Answer MessageBox(const std::string& text, const std::string&, Icon,
-                    Buttons buttons) override {
-    boxes.push_back(text);
-    return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
-  }
-  void Beep() override {}
-  void SetBusy(bool) override {}
-  std::string MessageLine() const override { return m_line; }
-  void SetMessageLine(const std::string& text) override { m_line = text; }
-  void ProcessEvents() override { QCoreApplication::processEvents(); }
-  void WaitFor(std::chrono::milliseconds duration) override {
-    QEventLoop loop;
-    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  void RaiseMainWindow() override {}
-
-  std::vector<std::string> boxes;
-
-private:
-  std::string m_line;
-};
 
 // Presses OK of the simulation dialog once it is on the screen, as the user
 // would; the dialog lets events run while it loads, so a plain timer could
@@ -122,7 +90,7 @@ protected:
 
   test::TempDir dir;
   std::string project;
-  E2EUserPort user;
+  test::WaitingUserPort user;
   std::unique_ptr<test::StandinEnvironment> standins;
   std::unique_ptr<ProcessLauncher> launcher;
 
@@ -155,13 +123,11 @@ TEST_P(FunctionalSimulationE2E, SnlThenSimoraWithTheLoadScript) {
   RunFlowHook(FlowStep::FunctionalSimulation);
   EXPECT_EQ(clicker.title, "Functional Simulation");
 
-  ASSERT_TRUE(test::WaitForJournal(standins->JournalPath(),
-                                   [&](const std::vector<StandinRun>& runs) {
-                                     const auto simora = RunsOf(runs, "simora");
-                                     return !simora.empty() &&
-                                            simora[0].KeyText() == script;
-                                   }))
-      << "Simora did not receive " << script;
+  ASSERT_TRUE(standins->WaitFor([&](const std::vector<StandinRun>& runs) {
+    const auto simora = RunsOf(runs, "simora");
+    return !simora.empty() && simora[0].KeyText() == script;
+  })) << "Simora did not receive "
+      << script;
   const std::vector<StandinRun> runs = standins->Runs();
   const auto snl = RunsOf(runs, "snl");
   ASSERT_EQ(snl.size(), 1u);
@@ -179,7 +145,7 @@ TEST_P(FunctionalSimulationE2E, SnlThenSimoraWithTheLoadScript) {
   EXPECT_FALSE(std::filesystem::exists(dir / "project dir/exebat.bat"));
   EXPECT_EQ(ReadIni(kSettingsSection, "FUNCSIM", "", 100, ProjectIniPath()),
             "SNL:" + design.substr(0, design.size() - 2));
-  EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
+  EXPECT_TRUE(user.boxes.empty()) << user.boxes.front().text;
   // Nothing but the tools above ran: a name cannot start a command.
   for (const StandinRun& run : runs) {
     EXPECT_TRUE(run.tool == "snl" || run.tool == "notepad" ||

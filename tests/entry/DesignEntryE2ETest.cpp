@@ -13,11 +13,11 @@
 #include "shell/UserPort.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -26,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <memory>
 
@@ -34,46 +33,6 @@ namespace kelt {
 namespace {
 
 using test::RunsOf;
-using test::StandinRun;
-
-// Answers boxes from a queue and really waits, so the launcher's pause
-// before the keys passes as it does for a user.
-class WaitingUserPort final : public UserPort {
-public:
-  WaitingUserPort() { SetUserPort(this); }
-  ~WaitingUserPort() override { SetUserPort(nullptr); }
-  WaitingUserPort(const WaitingUserPort&) = delete;
-  WaitingUserPort& operator=(const WaitingUserPort&) = delete;
-
-  Answer MessageBox(const std::string& text, const std::string&, Icon,
-                    Buttons buttons) override {
-    boxes.push_back(text);
-    if (!answers.empty()) {
-      const Answer answer = answers.front();
-      answers.pop_front();
-      return answer;
-    }
-    return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
-  }
-  void Beep() override {}
-  void SetBusy(bool isBusy) override { busy = isBusy; }
-  std::string MessageLine() const override { return m_line; }
-  void SetMessageLine(const std::string& text) override { m_line = text; }
-  void ProcessEvents() override { QCoreApplication::processEvents(); }
-  void WaitFor(std::chrono::milliseconds duration) override {
-    QEventLoop loop;
-    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  void RaiseMainWindow() override {}
-
-  std::vector<std::string> boxes;
-  std::deque<Answer> answers;
-  bool busy = false;
-
-private:
-  std::string m_line;
-};
 
 class DesignEntryE2E : public testing::Test {
 protected:
@@ -146,13 +105,9 @@ protected:
     poll.stop();
     EXPECT_TRUE(seen);
   }
-  bool
-  WaitFor(const std::function<bool(const std::vector<StandinRun>&)>& what) {
-    return test::WaitForJournal(standins->JournalPath(), what);
-  }
 
   test::TempDir dir;
-  WaitingUserPort user;
+  test::WaitingUserPort user;
   std::string project;
   std::unique_ptr<test::StandinEnvironment> standins;
   std::unique_ptr<ProcessLauncher> launcher;
@@ -167,10 +122,7 @@ TEST_F(DesignEntryE2E, SchematicStartsScribaAndTypesTheOpenCommand) {
                 std::to_string(ParseKeyScript(typed).keystrokes));
   EnterDesign("optSchematic");
   EXPECT_TRUE(user.boxes.empty());
-  ASSERT_TRUE(WaitFor([](const std::vector<StandinRun>& runs) {
-    const auto mine = RunsOf(runs, "scriba");
-    return !mine.empty() && mine.back().ended;
-  }));
+  ASSERT_TRUE(standins->WaitFor(test::ToolEnded("scriba")));
   const auto runs = RunsOf(standins->Runs(), "scriba");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_TRUE(runs[0].args.empty()) << "\"scriba \" has no argument";
@@ -181,14 +133,12 @@ TEST_F(DesignEntryE2E, SchematicStartsScribaAndTypesTheOpenCommand) {
 
 TEST_F(DesignEntryE2E, VhdlWithoutSyntharOpensTheSourceInNotepadOnYes) {
   SetPathList(dir.MakeDir("empty-bin")); // synthar.exe is nowhere on PATH
-  user.answers = {Answer::Yes};
+  user.QueueAnswer(Answer::Yes);
   EnterDesign("optVHDL");
   ASSERT_EQ(user.boxes.size(), 1u);
-  EXPECT_EQ(user.boxes[0], "Synthar not found. Do you want to invoke Notepad?");
-  ASSERT_TRUE(WaitFor([](const std::vector<StandinRun>& runs) {
-    const auto mine = RunsOf(runs, "notepad");
-    return !mine.empty() && mine.back().ready;
-  }));
+  EXPECT_EQ(user.boxes[0].text,
+            "Synthar not found. Do you want to invoke Notepad?");
+  ASSERT_TRUE(standins->WaitFor(test::ToolReady("notepad")));
   const auto runs = RunsOf(standins->Runs(), "notepad");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].args,
@@ -199,7 +149,7 @@ TEST_F(DesignEntryE2E, VhdlWithoutSyntharOpensTheSourceInNotepadOnYes) {
 
 TEST_F(DesignEntryE2E, VhdlWithoutSyntharStartsNothingOnNo) {
   SetPathList(dir.MakeDir("empty-bin"));
-  user.answers = {Answer::No};
+  user.QueueAnswer(Answer::No);
   EnterDesign("optVHDL");
   ASSERT_EQ(user.boxes.size(), 1u);
   EXPECT_TRUE(standins->Runs().empty());

@@ -1,7 +1,7 @@
 // The vendor library check, the Select Family rules, the design-entry family
 // change and the Family line of ZPF.PRO.
 #include "EntryFixture.h"
-#include "FakeLauncher.h"
+#include "tests/support/JournalingLauncher.h"
 
 #include "entry/FamilySelection.h"
 #include "entry/VendorLibraryCheck.h"
@@ -148,7 +148,14 @@ protected:
 
   ScopedEnv kdev{"KDEV", std::string("/opt/kdev")};
   ScopedEnv epld{"KDEVEPLD", std::string("/opt/epld")};
-  FakeLauncher launcher;
+  JournalingLauncher launcher;
+
+  std::vector<std::string> Started() const {
+    std::vector<std::string> texts;
+    for (const LaunchRecord& start : launcher.starts)
+      texts.push_back(start.text);
+    return texts;
+  }
   std::string choice; // what the user picks; "" cancels
   int dialogs = 0;
   std::vector<FamilyDialogState> shown;
@@ -204,9 +211,9 @@ protected:
 TEST_F(FamilyChangeTest, NewFamilyGoesEverywhere) {
   choice = "QF1520";
   EXPECT_TRUE(Change());
-  EXPECT_EQ(launcher.started, (std::vector<std::string>{"quvex.exe"}));
-  EXPECT_EQ(launcher.styles, (std::vector<WindowStyle>{WindowStyle::Normal}));
-  EXPECT_EQ(launcher.waited.size(), 1U);
+  EXPECT_EQ(Started(), (std::vector<std::string>{"quvex.exe"}));
+  EXPECT_EQ(launcher.starts[0].style, WindowStyle::Normal);
+  EXPECT_EQ(launcher.exitWaits.size(), 1U);
   EXPECT_EQ(FamilyType(), "QF1520");
   EXPECT_EQ(ProjectStatus(STATUS_FAMILY), "QF1520");
   EXPECT_EQ(ProjectStatus(STATUS_PART), "");
@@ -225,7 +232,7 @@ TEST_F(FamilyChangeTest, CancelOrTheSameFamilyChangesNothing) {
   choice = "QF1400";
   EXPECT_FALSE(Change());
   EXPECT_EQ(dialogs, 2);
-  EXPECT_TRUE(launcher.started.empty());
+  EXPECT_TRUE(launcher.starts.empty());
   ExpectNothingChanged();
 }
 
@@ -234,7 +241,7 @@ TEST_F(FamilyChangeTest, CancelOfAQF1200AProjectReadAsQF1200KeepsIt) {
   ProjectStatus(STATUS_FAMILY, "QF1200");
   EXPECT_FALSE(Change());
   EXPECT_EQ(shown.at(0).selected, 2);
-  EXPECT_TRUE(launcher.started.empty());
+  EXPECT_TRUE(launcher.starts.empty());
   EXPECT_EQ(FamilyType(), "QF1200A");
 }
 
@@ -243,7 +250,7 @@ TEST_F(FamilyChangeTest, FailedLibraryCheckRunsTheTranslatorOnly) {
   choice = "QF1520";
   EXPECT_FALSE(Change());
   EXPECT_EQ(dialogs, 0);
-  EXPECT_EQ(launcher.started, (std::vector<std::string>{"quvex.exe"}));
+  EXPECT_EQ(Started(), (std::vector<std::string>{"quvex.exe"}));
   ExpectNothingChanged();
 }
 

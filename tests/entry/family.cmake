@@ -1,7 +1,7 @@
 # Vendor library check and family selection (logic, with a fake dialog and
 # launcher), and the Select Family window offscreen.
 add_executable(kelt_family_tests
-  EntryFixture.h FakeLauncher.h
+  EntryFixture.h
   FamilySelectionTest.cpp
 )
 kelt_target_defaults(kelt_family_tests)

@@ -2,7 +2,6 @@
 // polygons, the design check of every flow button, the buttons per design
 // type, the implementation and download buttons, the exit question and the
 // texts of the small dialogs.
-#include "FakeLauncher.h"
 #include "project/ProjectStatus.h"
 #include "shell/FMMAINLogic.h"
 #include "shell/FileLayer.h"
@@ -12,12 +11,14 @@
 #include "shell/MainWindowLayout.h"
 #include "shell/ShellDialogs.h"
 #include "shell/StartupHooks.h"
+#include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -256,7 +257,8 @@ protected:
         modeSeen = SimulationMode();
       });
     }
-    launcher.installed = {"KDEBUG", "KDESK", "EDIFOUT", "NOTEPAD"};
+    launcher.installedPrograms =
+        std::set<std::string>{"KDEBUG", "KDESK", "EDIFOUT", "NOTEPAD"};
   }
   void TearDown() override {
     for (int i = 0; i < kFlowStepCount; ++i)
@@ -266,7 +268,7 @@ protected:
 
   test::TempDir project;
   RecordingUserPort user;
-  test::FakeLauncher launcher;
+  test::JournalingLauncher launcher;
   std::vector<int> steps;
   int modeSeen = 0;
 };
@@ -297,7 +299,7 @@ TEST_P(DesignCheck, NoDesignStopsTheStepWithItsTitle) {
     EXPECT_EQ(user.boxes[0].icon, Icon::Information);
   }
   EXPECT_TRUE(steps.empty());
-  EXPECT_TRUE(launcher.started.empty());
+  EXPECT_TRUE(launcher.starts.empty());
 }
 
 TEST_P(DesignCheck, WithADesignTheStepRuns) {
@@ -399,14 +401,14 @@ TEST_P(Download, CommandLineNamesTheBitFileWhenItExists) {
     project.Write(c.fileOnDisk, "bits");
   ProjectStatus(STATUS_DESIGN_NAME, c.design);
   DownloadButton();
-  ASSERT_EQ(launcher.started.size(), 1u);
+  ASSERT_EQ(launcher.starts.size(), 1u);
   const std::string expected =
       *c.expectedTail == '\0'
           ? std::string("kdebug")
           : "kdebug -d " + JoinPath(project.Path(), c.expectedTail);
-  EXPECT_EQ(launcher.started[0].text, expected);
-  EXPECT_EQ(launcher.started[0].style, WindowStyle::Normal);
-  EXPECT_EQ(launcher.waitedFor.size(), 1u) << "Download waits for kdebug";
+  EXPECT_EQ(launcher.starts[0].text, expected);
+  EXPECT_EQ(launcher.starts[0].style, WindowStyle::Normal);
+  EXPECT_EQ(launcher.exitWaits.size(), 1u) << "Download waits for kdebug";
   EXPECT_EQ(user.raises, 1) << "and brings the main window back";
   EXPECT_TRUE(user.boxes.empty());
 }
@@ -432,10 +434,10 @@ TEST_F(MainWindowButtons, DownloadBitFileIsProjectStemAndBIT) {
 }
 
 TEST_F(MainWindowButtons, DownloadWithoutKdebugSaysSoAndStartsNothing) {
-  launcher.installed.clear();
+  launcher.installedPrograms->clear();
   ProjectStatus(STATUS_DESIGN_NAME, "top.1");
   DownloadButton();
-  EXPECT_TRUE(launcher.started.empty());
+  EXPECT_TRUE(launcher.starts.empty());
   ASSERT_EQ(user.boxes.size(), 1u);
   EXPECT_EQ(user.boxes[0].text, "KDEBUG.EXE was not found.");
 }
@@ -444,12 +446,13 @@ TEST_F(MainWindowButtons, CorvatImplementationForQF1810WritesEdifThenNotepad) {
   ProjectStatus(STATUS_DESIGN_NAME, "top.1");
   ProjectStatus(STATUS_FAMILY, "QF1810");
   CorvatImplementationButton();
-  ASSERT_EQ(launcher.started.size(), 2u);
-  EXPECT_EQ(launcher.started[0].text, "edifout.exe -l corvat top.1");
-  EXPECT_EQ(launcher.started[0].style, WindowStyle::Maximized);
-  EXPECT_EQ(launcher.waitedFor, std::vector<std::int64_t>{1});
-  EXPECT_EQ(launcher.started[1].text, "notepad.exe");
-  EXPECT_EQ(launcher.started[1].style, WindowStyle::Maximized);
+  ASSERT_EQ(launcher.starts.size(), 2u);
+  EXPECT_EQ(launcher.starts[0].text, "edifout.exe -l corvat top.1");
+  EXPECT_EQ(launcher.starts[0].style, WindowStyle::Maximized);
+  EXPECT_EQ(launcher.exitWaits,
+            std::vector<std::int64_t>{launcher.starts[0].pid});
+  EXPECT_EQ(launcher.starts[1].text, "notepad.exe");
+  EXPECT_EQ(launcher.starts[1].style, WindowStyle::Maximized);
   const std::vector<std::string> lines = {"You are now in Corvat setup.",
                                           "Use the mouse to click a command."};
   EXPECT_EQ(user.messageLines, lines);
@@ -459,19 +462,19 @@ TEST_F(MainWindowButtons, CorvatImplementationForQF1810WritesEdifThenNotepad) {
 TEST_F(MainWindowButtons, CorvatImplementationForOtherFamiliesStartsKdesk) {
   ProjectStatus(STATUS_DESIGN_NAME, "top.1");
   for (const char* family : {"QF1200A", "QF1700", ""}) {
-    launcher.started.clear();
+    launcher.starts.clear();
     ProjectStatus(STATUS_FAMILY, *family ? family : STATUS_RESET);
     CorvatImplementationButton();
-    ASSERT_EQ(launcher.started.size(), 1u) << family;
-    EXPECT_EQ(launcher.started[0].text, "kdesk.exe");
-    EXPECT_EQ(launcher.started[0].style, WindowStyle::Maximized);
-    EXPECT_TRUE(launcher.waitedFor.empty()) << "kdesk is not waited for";
+    ASSERT_EQ(launcher.starts.size(), 1u) << family;
+    EXPECT_EQ(launcher.starts[0].text, "kdesk.exe");
+    EXPECT_EQ(launcher.starts[0].style, WindowStyle::Maximized);
+    EXPECT_TRUE(launcher.exitWaits.empty()) << "kdesk is not waited for";
   }
   EXPECT_EQ(user.messageLines.back(), "Use the mouse to click a command.");
 }
 
 TEST_F(MainWindowButtons, MissingKdeskIsReported) {
-  launcher.installed.clear();
+  launcher.installedPrograms->clear();
   ProjectStatus(STATUS_DESIGN_NAME, "top.1");
   CorvatImplementationButton();
   ASSERT_EQ(user.boxes.size(), 1u);

@@ -1,7 +1,6 @@
 // The shell's windows through real widgets (offscreen): the main window's
 // controls, menus, both layouts as applied and painted, the refused layout
 // change, closing, and the Status, Settings, About and help windows.
-#include "FakeLauncher.h"
 #include "project/ProjectStatus.h"
 #include "shell/FMABOUT.h"
 #include "shell/FMMAIN.h"
@@ -12,6 +11,7 @@
 #include "shell/STAT01F.h"
 #include "shell/StartupHooks.h"
 #include "shell/VerificationReport.h"
+#include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
 
@@ -65,7 +65,7 @@ protected:
       SetFlowHook(static_cast<FlowStep>(i), nullptr);
   }
   RecordingUserPort user;
-  test::FakeLauncher launcher;
+  test::JournalingLauncher launcher;
 };
 
 TEST_F(MainWindowForm, ControlsCarryTheirNamesAndCaptions) {

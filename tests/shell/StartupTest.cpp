@@ -1,9 +1,9 @@
 // The start-up sequence: its order, the help-file lookup, the single-instance
 // check and the report path with the exit question.
 #include "shell/Startup.h"
-#include "FakeLauncher.h"
 #include "shell/StartupHooks.h"
 #include "shell/VerificationReport.h"
+#include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
 
@@ -74,7 +74,7 @@ protected:
   test::TempDir dir;
   std::string help;
   RecordingUserPort user;
-  test::FakeLauncher launcher;
+  test::JournalingLauncher launcher;
   std::vector<std::string> journal;
   JournalWindows windows{journal, user};
 };

@@ -30,26 +30,6 @@ void ResetProcessState() {
 
 } // namespace
 
-JournalLauncher::JournalLauncher() : m_previous(&Launcher()) {
-  SetLauncherPort(this);
-}
-JournalLauncher::~JournalLauncher() {
-  SetLauncherPort(m_previous);
-}
-
-StartResult JournalLauncher::Start(const Command& command, WindowStyle) {
-  started.push_back(command.Text());
-  const auto it = actions.find(command.Program());
-  if (it != actions.end()) {
-    it->second();
-  }
-  return {true, static_cast<std::int64_t>(started.size()), {}};
-}
-
-std::string JournalLauncher::FindProgram(const std::string& word) {
-  return word;
-}
-
 VerificationTest::VerificationTest()
     : m_previousDirectory(std::filesystem::current_path().string()) {
   ResetProcessState();
@@ -103,6 +83,24 @@ std::vector<std::string> VerificationTest::ReportLinesNow() {
     pos = end + 2;
   }
   return lines;
+}
+
+void VerificationTest::OnStartOf(const std::string& program,
+                                 std::function<void()> action) {
+  launcher.onStart = [program,
+                      action = std::move(action)](const LaunchRecord& started) {
+    if (started.program == program) {
+      action();
+    }
+  };
+}
+
+std::vector<std::string> VerificationTest::StartedTexts() const {
+  std::vector<std::string> texts;
+  for (const LaunchRecord& started : launcher.starts) {
+    texts.push_back(started.text);
+  }
+  return texts;
 }
 
 std::string VerificationTest::WriteProgram(const std::string& name) const {

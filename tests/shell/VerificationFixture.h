@@ -1,11 +1,11 @@
 // Shared set-up of the verification tests: a fresh temporary installation
-// area, the recording user port, a launcher that journals what it starts
-// and can play the project manager, and the process-wide state of the
+// area, the recording user port, the journaling launcher (which can play the
+// project manager), and the process-wide state of the
 // checks (status table, lists, directories found, report, environment,
 // current directory) put back afterwards.
 #pragma once
 
-#include "shell/LauncherPort.h"
+#include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
 
@@ -18,32 +18,6 @@
 #include <vector>
 
 namespace kelt::test {
-
-// Starts nothing: records each command text and runs the action given for
-// its program (e.g. a project manager that edits PROJECT.LST).
-class JournalLauncher final : public LauncherPort {
-public:
-  JournalLauncher();
-  ~JournalLauncher() override;
-  JournalLauncher(const JournalLauncher&) = delete;
-  JournalLauncher& operator=(const JournalLauncher&) = delete;
-
-  std::map<std::string, std::function<void()>> actions; // by program word
-  std::vector<std::string> started;                     // command texts
-
-  StartResult Start(const Command& command, WindowStyle style) override;
-  std::string FindProgram(const std::string& word) override;
-  bool IsAlive(std::int64_t) override { return false; }
-  ExitResult WaitForExit(std::int64_t) override { return {true, 0, false}; }
-  void WaitForStartup(std::int64_t, std::chrono::milliseconds) override {}
-  std::vector<TaskEntry> Tasks() override { return {}; }
-  std::vector<TopLevelWindow> Windows() override { return {}; }
-  KeysResult SendKeys(const std::string&) override { return {true, {}}; }
-  void WaitForChange(const std::vector<std::int64_t>&) override {}
-
-private:
-  LauncherPort* m_previous;
-};
 
 class VerificationTest : public ::testing::Test {
 protected:
@@ -58,10 +32,15 @@ protected:
   static std::vector<std::string> ReportLinesNow();
   // Writes an executable file (a program on PATH).
   std::string WriteProgram(const std::string& name) const;
+  // Runs the action whenever the program (its command word) is started,
+  // e.g. a project manager that edits PROJECT.LST.
+  void OnStartOf(const std::string& program, std::function<void()> action);
+  // The command texts started, in order.
+  std::vector<std::string> StartedTexts() const;
 
   TempDir dir;
   RecordingUserPort user;
-  JournalLauncher launcher;
+  JournalingLauncher launcher;
 
 private:
   std::string m_previousDirectory;

@@ -61,7 +61,7 @@ TEST_F(ProjectTest, FreshProjectGetsZpfProAndKeltIniAndItsFamily) {
 
   EXPECT_TRUE(ProjectVerification(VERIFY_STARTUP));
   EXPECT_TRUE(user.boxes.empty());
-  EXPECT_TRUE(launcher.started.empty());
+  EXPECT_TRUE(launcher.starts.empty());
   EXPECT_EQ(ReadBytes(project + "/ZPF.PRO"), kTemplate);
   EXPECT_EQ(Ini(project, "design_type"), "SCHEMATIC");
   EXPECT_EQ(Ini(project, "design_name"), "");
@@ -174,10 +174,10 @@ TEST_F(ProjectTest, UnusableProjectStartsPlanixUntilItIsUsable) {
   const std::string bad = dir.MakeDir("bare"); // no sketcher.ini
   const std::string good = MakeProject("good");
   ListProjects(1, {bad, good});
-  launcher.actions["planix"] = [&] { ListProjects(2, {bad, good}); };
+  OnStartOf("planix", [&] { ListProjects(2, {bad, good}); });
 
   EXPECT_TRUE(ProjectVerification(VERIFY_STARTUP));
-  EXPECT_EQ(launcher.started, std::vector<std::string>{"planix"});
+  EXPECT_EQ(StartedTexts(), std::vector<std::string>{"planix"});
   EXPECT_EQ(user.beeps, 1);
   EXPECT_EQ(ProjectStatus(STATUS_PROJECT), good);
   EXPECT_TRUE(user.boxes.empty());
@@ -189,14 +189,14 @@ TEST_F(ProjectTest, NoProjectDefinedShowsOneBoxThenPlanixThenStopsSilently) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{
                             "No project defined in PROJECT.LST.\r\nInvoking "
                             "Project Manager ..."});
-  EXPECT_EQ(launcher.started, std::vector<std::string>{"planix"});
+  EXPECT_EQ(StartedTexts(), std::vector<std::string>{"planix"});
 }
 
 TEST_F(ProjectTest, PlanixThatChangesNothingEndsTheRetries) {
   const std::string bad = dir.MakeDir("bare");
   ListProjects(1, {bad});
   EXPECT_FALSE(ProjectVerification(VERIFY_STARTUP));
-  EXPECT_EQ(launcher.started.size(), 1U);
+  EXPECT_EQ(launcher.starts.size(), 1U);
   EXPECT_EQ(BoxTexts(),
             std::vector<std::string>{"Project Verification Error: SKETCHER.INI "
                                      "was not found for project: " +
@@ -209,11 +209,9 @@ TEST_F(ProjectTest, PlanixIsStartedAgainWhileTheDesignerKeepsChangingTheList) {
   const std::string good = MakeProject("good");
   ListProjects(1, {bad1, bad2, good});
   int round = 0;
-  launcher.actions["planix"] = [&] {
-    ListProjects(++round + 1, {bad1, bad2, good});
-  };
+  OnStartOf("planix", [&] { ListProjects(++round + 1, {bad1, bad2, good}); });
   EXPECT_TRUE(ProjectVerification(VERIFY_STARTUP));
-  EXPECT_EQ(launcher.started.size(), 2U);
+  EXPECT_EQ(launcher.starts.size(), 2U);
   EXPECT_EQ(ProjectStatus(STATUS_PROJECT), good);
 }
 

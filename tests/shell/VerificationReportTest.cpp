@@ -77,7 +77,7 @@ TEST_F(ReportTest, CompleteInstallationGivesACleanReport) {
   EXPECT_FALSE(facts.suiteHasError);
   EXPECT_TRUE(facts.vendorToolFound);
   EXPECT_TRUE(user.boxes.empty()) << user.boxes.front().text;
-  EXPECT_TRUE(launcher.started.empty());
+  EXPECT_TRUE(launcher.starts.empty());
   // What the checks prepared: device list, profile, current design.
   EXPECT_TRUE(fs::exists(layout.sdir + "/devfam.dat"));
   EXPECT_EQ(ReadBytes(layout.project + "/ZPF.PRO"), demo::ZpfProTemplateText());
@@ -231,7 +231,7 @@ class UnsetVariableTest : public ReportTest {};
 TEST_F(UnsetVariableTest, WithoutSdirTheProjectManagerIsOfferedOnce) {
   SetEnv("SDIR", std::nullopt);
   RunVerificationChecks();
-  EXPECT_EQ(launcher.started, std::vector<std::string>{"planix"});
+  EXPECT_EQ(StartedTexts(), std::vector<std::string>{"planix"});
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
                             "Unable to find file qmdevs.ptl in SDIR path.",
                             "PROJECT.LST file was not found."}));

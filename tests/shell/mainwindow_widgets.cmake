@@ -1,4 +1,4 @@
-add_executable(kelt_shell_form_tests ShellFormsTest.cpp FakeLauncher.h)
+add_executable(kelt_shell_form_tests ShellFormsTest.cpp)
 kelt_target_defaults(kelt_shell_form_tests)
 target_link_libraries(kelt_shell_form_tests PRIVATE kelt_forms kelt_shell
                       kelt_test_support kelt_qt_test_main Qt6::Test)

@@ -36,6 +36,9 @@ StartResult JournalingLauncher::Start(const Command& command,
   if (!startError.empty()) {
     return {false, 0, startError};
   }
+  if (installedPrograms && FindProgram(command.Program()).empty()) {
+    return {false, 0, "not found"};
+  }
   LaunchRecord record{command.Text(), command.Program(), command.Arguments(),
                       style, m_nextPid++};
   starts.push_back(record);
@@ -57,6 +60,13 @@ std::string JournalingLauncher::FindProgram(const std::string& word) {
     if (Key(missing) == Key(word)) {
       return {};
     }
+  }
+  if (installedPrograms &&
+      std::none_of(installedPrograms->begin(), installedPrograms->end(),
+                   [&word](const std::string& installed) {
+                     return Key(installed) == Key(word);
+                   })) {
+    return {};
   }
   return "/stand-in/bin/" + Key(word);
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@
 namespace kelt::test {
 
 struct LaunchRecord {
-  std::string text; // Command::Text(), the command line as the user would type it
+  std::string
+      text; // Command::Text(), the command line as the user would type it
   std::string program;
   std::vector<std::string> arguments;
   WindowStyle style = WindowStyle::Normal;
@@ -55,6 +57,9 @@ public:
   std::vector<TopLevelWindow> windows;
   // Program words (any case, ".exe" ignored) FindProgram does not find.
   std::set<std::string> missingPrograms;
+  // When set, only these program words (any case, ".exe" ignored) exist:
+  // FindProgram finds no other, and Start fails ("not found") for them.
+  std::optional<std::set<std::string>> installedPrograms;
   std::string startError; // when not empty, Start fails with it
   std::string keysError;  // when not empty, SendKeys fails with it
   bool startedShowWindow = true;

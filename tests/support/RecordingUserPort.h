@@ -1,5 +1,6 @@
 // A user port for tests: answers message boxes from a script and records
 // every box (icon, title, text, buttons), beep, pointer change and message.
+// WaitingUserPort (end-to-end tests) builds on it.
 #pragma once
 
 #include "shell/UserPort.h"
@@ -17,7 +18,7 @@ struct RecordedBox {
   Buttons buttons = Buttons::Ok;
 };
 
-class RecordingUserPort final : public UserPort {
+class RecordingUserPort : public UserPort {
 public:
   // Installs itself as the process-wide port; the previous one comes back
   // when it is destroyed.

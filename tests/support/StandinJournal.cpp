@@ -89,10 +89,22 @@ std::vector<StandinRun> RunsOf(const std::vector<StandinRun>& runs,
   return out;
 }
 
-bool WaitForJournal(
-    const std::string& path,
-    const std::function<bool(const std::vector<StandinRun>&)>& condition,
-    std::chrono::milliseconds timeout) {
+JournalCondition ToolReady(const std::string& tool, std::size_t count) {
+  return [tool, count](const std::vector<StandinRun>& runs) {
+    const std::vector<StandinRun> mine = RunsOf(runs, tool);
+    return count > 0 && mine.size() >= count && mine[count - 1].ready;
+  };
+}
+
+JournalCondition ToolEnded(const std::string& tool) {
+  return [tool](const std::vector<StandinRun>& runs) {
+    const std::vector<StandinRun> mine = RunsOf(runs, tool);
+    return !mine.empty() && mine.back().ended;
+  };
+}
+
+bool WaitForJournal(const std::string& path, const JournalCondition& condition,
+                    std::chrono::milliseconds timeout) {
   const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   const std::string directory =
       std::filesystem::path(path).parent_path().string();

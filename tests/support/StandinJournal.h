@@ -37,12 +37,18 @@ std::vector<StandinRun> ReadStandinJournal(const std::string& path);
 std::vector<StandinRun> RunsOf(const std::vector<StandinRun>& runs,
                                const std::string& tool);
 
+// A condition on the journal's runs.
+using JournalCondition = std::function<bool(const std::vector<StandinRun>&)>;
+// The count-th run of the tool has its window shown and focused.
+JournalCondition ToolReady(const std::string& tool, std::size_t count = 1);
+// The tool has run and its last run has ended.
+JournalCondition ToolEnded(const std::string& tool);
+
 // Waits until the condition holds for the journal, re-reading it whenever
 // the file changes (inotify), at most for the timeout. Returns whether it
 // held.
 bool WaitForJournal(
-    const std::string& path,
-    const std::function<bool(const std::vector<StandinRun>&)>& condition,
+    const std::string& path, const JournalCondition& condition,
     std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // The directory holding the stand-in tools of this build.
@@ -61,6 +67,12 @@ public:
 
   const std::string& JournalPath() const { return m_journal; }
   std::vector<StandinRun> Runs() const { return ReadStandinJournal(m_journal); }
+  // WaitForJournal on this environment's journal.
+  bool
+  WaitFor(const JournalCondition& condition,
+          std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+    return WaitForJournal(m_journal, condition, timeout);
+  }
   // Sets KELT_STANDIN_<TOOL>_<SETTING> (tool empty: for all tools).
   void Set(const std::string& tool, const std::string& setting,
            const std::string& value);
