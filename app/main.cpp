@@ -114,7 +114,6 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("kelt");
-  QApplication::setApplicationDisplayName("Corvat Quillon");
   // The exit question decides when the program ends, not the last window.
   QApplication::setQuitOnLastWindowClosed(false);
 

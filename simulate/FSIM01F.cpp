@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelt {
@@ -120,8 +121,16 @@ void FSIM01F::Pull() {
 
 void FSIM01F::Place(QWidget* widget, const DialogControl& control) {
   const double tpp = m_twipsPerPixel;
-  widget->setGeometry(ToPixels(control.left, tpp), ToPixels(control.top, tpp),
-                      ToPixels(control.width, tpp),
+  const int left = ToPixels(control.left, tpp);
+  int width = ToPixels(control.width, tpp);
+  // The design sizes assume a narrower system font than today's desktops
+  // use: a caption that would be cut may take the room up to the dialog's
+  // right edge.
+  if (qobject_cast<QCheckBox*>(widget) != nullptr) {
+    const int room = ToPixels(m_state.width, tpp) - left - 4;
+    width = std::max(width, std::min(widget->sizeHint().width(), room));
+  }
+  widget->setGeometry(left, ToPixels(control.top, tpp), width,
                       ToPixels(control.height, tpp));
   widget->setEnabled(control.enabled);
   widget->setVisible(control.visible);
