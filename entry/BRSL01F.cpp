@@ -1,6 +1,7 @@
 #include "BRSL01F.h"
 
 #include "entry/DesignEntryWidgets.h"
+#include "platform/DisplayText.h"
 #include "shell/Help.h"
 #include "shell/WindowUtilities.h"
 
@@ -16,22 +17,6 @@
 #include <QVBoxLayout>
 
 namespace kelt {
-namespace {
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-std::string S(const QString& text) {
-  return text.toStdString();
-}
-
-template <typename W> W* Named(W* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
-
-} // namespace
-
 BRSL01F::BRSL01F(BrowseDialog& record, QWidget* parent)
     : QDialog(parent), m_record(record) {
   setObjectName(QStringLiteral("BRSL01F"));
@@ -102,12 +87,14 @@ BRSL01F::BRSL01F(BrowseDialog& record, QWidget* parent)
   new EnterKeyFilter(m_txtFilesOfType, [] {});
 
   connect(m_txtFileSelected, &QLineEdit::textEdited, this,
-          [this](const QString& text) { m_record.fileSelected = S(text); });
+          [this](const QString& text) {
+            m_record.fileSelected = FromDisplay(text);
+          });
   connect(m_txtFilesOfType, &QLineEdit::textChanged, this,
           [this](const QString& text) {
             if (m_updating)
               return;
-            BRSL01FtxtFilesOfTypeChange(m_record, S(text));
+            BRSL01FtxtFilesOfTypeChange(m_record, FromDisplay(text));
             ShowRecord();
           });
   connect(m_searchDrive, &QComboBox::activated, this, &BRSL01F::OnDriveChosen);
@@ -139,12 +126,12 @@ void BRSL01F::showEvent(QShowEvent* event) {
 
 void BRSL01F::ShowRecord() {
   m_updating = true;
-  setWindowTitle(Q(m_record.caption));
+  setWindowTitle(ToDisplay(m_record.caption));
 
   m_searchDrive->clear();
   for (const std::string& drive : m_record.drives)
-    m_searchDrive->addItem(Q(drive));
-  m_searchDrive->setCurrentText(Q(m_record.drive));
+    m_searchDrive->addItem(ToDisplay(drive));
+  m_searchDrive->setCurrentText(ToDisplay(m_record.drive));
 
   m_searchDir->clear();
   int currentRow = -1;
@@ -153,43 +140,45 @@ void BRSL01F::ShowRecord() {
     auto* item = new QListWidgetItem(
         style()->standardIcon(entry.open ? QStyle::SP_DirOpenIcon
                                          : QStyle::SP_DirClosedIcon),
-        indent + Q(entry.label), m_searchDir);
-    item->setData(Qt::UserRole, Q(entry.path));
+        indent + ToDisplay(entry.label), m_searchDir);
+    item->setData(Qt::UserRole, ToDisplay(entry.path));
     if (entry.open)
       currentRow = m_searchDir->count() - 1;
   }
   m_searchDir->setCurrentRow(currentRow);
-  m_txtDirName->setText(Q(m_record.dirName));
+  m_txtDirName->setText(ToDisplay(m_record.dirName));
 
   m_fillFiles->clear();
   for (const std::string& file : m_record.files)
-    m_fillFiles->addItem(Q(file));
+    m_fillFiles->addItem(ToDisplay(file));
 
-  if (S(m_txtFileSelected->text()) != m_record.fileSelected)
-    m_txtFileSelected->setText(Q(m_record.fileSelected));
-  if (S(m_txtFilesOfType->text()) != m_record.filesOfType)
-    m_txtFilesOfType->setText(Q(m_record.filesOfType));
+  if (FromDisplay(m_txtFileSelected->text()) != m_record.fileSelected)
+    m_txtFileSelected->setText(ToDisplay(m_record.fileSelected));
+  if (FromDisplay(m_txtFilesOfType->text()) != m_record.filesOfType)
+    m_txtFilesOfType->setText(ToDisplay(m_record.filesOfType));
   m_updating = false;
 }
 
 void BRSL01F::OnDriveChosen(int index) {
   if (index < 0)
     return;
-  BRSL01FsearchDriveChange(m_record, S(m_searchDrive->itemText(index)));
+  BRSL01FsearchDriveChange(m_record,
+                           FromDisplay(m_searchDrive->itemText(index)));
   ShowRecord();
 }
 
 void BRSL01F::OnDirectoryActivated(QListWidgetItem* item) {
   if (item == nullptr)
     return;
-  BRSL01FsearchDirChange(m_record, S(item->data(Qt::UserRole).toString()));
+  BRSL01FsearchDirChange(m_record,
+                         FromDisplay(item->data(Qt::UserRole).toString()));
   ShowRecord();
 }
 
 void BRSL01F::OnFileClicked(QListWidgetItem* item) {
   if (item == nullptr)
     return;
-  BRSL01FfillFilesClick(m_record, S(item->text()));
+  BRSL01FfillFilesClick(m_record, FromDisplay(item->text()));
   ShowRecord();
 }
 
@@ -199,7 +188,7 @@ void BRSL01F::OnFileActivated(QListWidgetItem* item) {
 }
 
 void BRSL01F::OnOK() {
-  m_record.fileSelected = S(m_txtFileSelected->text());
+  m_record.fileSelected = FromDisplay(m_txtFileSelected->text());
   if (BRSL01FcmdOK(m_record))
     accept();
 }

@@ -1,6 +1,7 @@
 #include "DENT01F.h"
 
 #include "entry/DesignEntryWidgets.h"
+#include "platform/DisplayText.h"
 #include "shell/WindowUtilities.h"
 
 #include <QCheckBox>
@@ -15,22 +16,6 @@
 #include <QVBoxLayout>
 
 namespace kelt {
-namespace {
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-std::string S(const QString& text) {
-  return text.toStdString();
-}
-
-template <typename W> W* Named(W* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
-
-} // namespace
-
 DENT01F::DENT01F(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("DENT01F"));
   setWindowTitle(QString::fromLatin1(kDesignEntryTitle));
@@ -127,9 +112,11 @@ DENT01F::DENT01F(QWidget* parent) : QDialog(parent) {
   new EnterKeyFilter(m_txtDesignSelected, [] {});
 
   connect(m_txtDesignSelected, &QLineEdit::textEdited, this,
-          [this](const QString& text) { m_record.designSelected = S(text); });
+          [this](const QString& text) {
+            m_record.designSelected = FromDisplay(text);
+          });
   connect(m_txtFilter, &QLineEdit::textEdited, this,
-          [this](const QString& text) { m_record.filter = S(text); });
+          [this](const QString& text) { m_record.filter = FromDisplay(text); });
   connect(m_cbxStartCapOrNote, &QCheckBox::toggled, this,
           [this](bool on) { m_record.startTool = on ? 1 : 0; });
   connect(m_optSchematic, &QRadioButton::clicked, this,
@@ -173,21 +160,22 @@ void DENT01F::ShowRecord() {
   m_optSchematic->setChecked(m_record.selectedOption == "optSchematic");
   m_optVHDL->setChecked(m_record.selectedOption == "optVHDL");
   m_OptABEL->setChecked(m_record.selectedOption == "OptABEL");
-  m_cbxStartCapOrNote->setText(Q(m_record.checkBoxCaption));
-  SetAccessibleCaption(m_cbxStartCapOrNote, Q(m_record.checkBoxCaption));
+  m_cbxStartCapOrNote->setText(ToDisplay(m_record.checkBoxCaption));
+  SetAccessibleCaption(m_cbxStartCapOrNote,
+                       ToDisplay(m_record.checkBoxCaption));
   m_cbxStartCapOrNote->setChecked(m_record.startTool == 1);
 
   m_cmbFileList->clear();
   for (const std::string& file : m_record.files)
-    m_cmbFileList->addItem(Q(file));
-  if (S(m_txtDesignSelected->text()) != m_record.designSelected)
-    m_txtDesignSelected->setText(Q(m_record.designSelected));
-  if (S(m_txtFilter->text()) != m_record.filter)
-    m_txtFilter->setText(Q(m_record.filter));
+    m_cmbFileList->addItem(ToDisplay(file));
+  if (FromDisplay(m_txtDesignSelected->text()) != m_record.designSelected)
+    m_txtDesignSelected->setText(ToDisplay(m_record.designSelected));
+  if (FromDisplay(m_txtFilter->text()) != m_record.filter)
+    m_txtFilter->setText(ToDisplay(m_record.filter));
 
-  m_lblProject->setText(Q(m_record.projectLabel));
+  m_lblProject->setText(ToDisplay(m_record.projectLabel));
   SetAccessibleCaption(m_lblProject, m_lblProject->text());
-  m_lblFamily->setText(Q(m_record.familyLabel));
+  m_lblFamily->setText(ToDisplay(m_record.familyLabel));
   SetAccessibleCaption(m_lblFamily, m_lblFamily->text());
   m_cmdCompile->setVisible(m_record.compileVisible);
 }
@@ -200,7 +188,7 @@ void DENT01F::OnTypeClicked(const char* type) {
 void DENT01F::OnFileClicked(QListWidgetItem* item) {
   if (item == nullptr)
     return;
-  DENT01FcmbFileListClick(m_record, S(item->text()));
+  DENT01FcmbFileListClick(m_record, FromDisplay(item->text()));
   ShowRecord();
 }
 
@@ -210,7 +198,7 @@ void DENT01F::OnFileActivated(QListWidgetItem* item) {
 }
 
 void DENT01F::OnOK() {
-  m_record.designSelected = S(m_txtDesignSelected->text());
+  m_record.designSelected = FromDisplay(m_txtDesignSelected->text());
   if (DENT01FcmdOK(m_record))
     accept();
 }

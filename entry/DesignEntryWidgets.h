@@ -23,6 +23,12 @@ private:
   std::function<void()> m_onEnter;
 };
 
+// Gives a new control its name, the one tests and the help refer to.
+template <typename W> W* Named(W* widget, const char* name) {
+  widget->setObjectName(QLatin1String(name));
+  return widget;
+}
+
 // Sets a widget's accessible name (screen readers and GUI tests see it).
 void SetAccessibleCaption(QWidget* widget, const QString& caption);
 

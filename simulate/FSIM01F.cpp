@@ -1,6 +1,7 @@
 // The simulation dialog's widgets.
 #include "FSIM01F.h"
 
+#include "platform/DisplayText.h"
 #include "simulate/FSIM02F.h"
 #include "simulate/SimulationOptions.h"
 
@@ -32,7 +33,7 @@ Widget* Make(QWidget* parent, const char* name, const DialogControl& control) {
   auto* widget = new Widget(parent);
   widget->setObjectName(name);
   if constexpr (!std::is_same_v<Widget, QLineEdit>) {
-    widget->setText(QString::fromStdString(control.text));
+    widget->setText(ToDisplay(control.text));
     widget->setAccessibleName(AccessibleCaption(control.text));
   }
   return widget;
@@ -113,7 +114,7 @@ void FSIM01F::RunOk() {
 
 void FSIM01F::Pull() {
   m_state.cbxCmdFile.value = m_cbxCmdFile->isChecked() ? 1 : 0;
-  m_state.txtCmdFile.text = m_txtCmdFile->text().toStdString();
+  m_state.txtCmdFile.text = FromDisplay(m_txtCmdFile->text());
   m_state.cbxDesign.value = m_cbxDesign->isChecked() ? 1 : 0;
   m_state.cbxExecute.value = m_cbxExecute->isChecked() ? 1 : 0;
   m_state.Mh3dExeNet.value = m_Mh3dExeNet->isChecked() ? 1 : 0;
@@ -150,7 +151,7 @@ void FSIM01F::Push() {
     box->setChecked(control->value == 1);
     Place(box, *control);
   }
-  const QString text = QString::fromStdString(s.txtCmdFile.text);
+  const QString text = ToDisplay(s.txtCmdFile.text);
   if (m_txtCmdFile->text() != text) {
     m_txtCmdFile->setText(text);
   }

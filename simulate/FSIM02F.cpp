@@ -1,6 +1,7 @@
 // The part selection dialog's widgets.
 #include "FSIM02F.h"
 
+#include "platform/DisplayText.h"
 #include "shell/Help.h"
 #include "shell/WindowUtilities.h"
 
@@ -33,7 +34,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
 void Fill(QComboBox* box, const ListBox& list) {
   box->clear();
   for (const std::string& item : list.items) {
-    box->addItem(QString::fromStdString(item));
+    box->addItem(ToDisplay(item));
   }
   box->setCurrentIndex(list.selected);
 }
