@@ -39,13 +39,6 @@ BrowseReceiver& ReceiverSlot(int mode) {
   return State().receivers.at(static_cast<std::size_t>(mode - 2));
 }
 
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 void RefreshFiles(BrowseDialog& dialog) {
   dialog.files = ListMatchingFiles(dialog.directory, dialog.pattern);
 }
@@ -196,7 +189,7 @@ void BRSL01FFormLoad(BrowseDialog& dialog) {
     // Not even the current directory can be listed: show the root.
     PointAt(dialog, "/");
   }
-  dialog.dirName = UpperAscii(dialog.directory);
+  dialog.dirName = UpperCase(dialog.directory);
 }
 
 void BRSL01FsearchDriveChange(BrowseDialog& dialog, const std::string& drive) {
@@ -231,7 +224,7 @@ void BRSL01FtxtFilesOfTypeChange(BrowseDialog& dialog,
 }
 
 void BRSL01FfillFilesClick(BrowseDialog& dialog, const std::string& fileName) {
-  dialog.fileSelected = UpperAscii(fileName);
+  dialog.fileSelected = UpperCase(fileName);
 }
 
 bool BRSL01FcmdOK(BrowseDialog& dialog) {

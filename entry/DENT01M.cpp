@@ -45,13 +45,6 @@ ModuleState& State() {
   return state;
 }
 
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 std::string DesignDirectory(const std::string& subDirectory) {
   const std::string project = ProjectStatus(STATUS_PROJECT);
   return subDirectory.empty() ? project : JoinPath(project, subDirectory);
@@ -261,7 +254,7 @@ void DENT01FcmdProjMgr(DesignEntryDialog& dialog) {
       dialog.files.empty() ? std::string() : dialog.files.front();
   dialog.familyLabel = FamilyLabel();
   dialog.projectLabel = ProjectLabel(ProjectStatus(STATUS_PROJECT));
-  const std::string part = UpperAscii(RTrim(ReadIni(
+  const std::string part = UpperCase(RTrim(ReadIni(
       kSettingsSection, "design_part", "", kIniBuffer, ProjectIniPath())));
   ProjectStatus(STATUS_PART, part.empty() ? std::string(STATUS_RESET) : part);
 }

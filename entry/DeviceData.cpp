@@ -25,22 +25,6 @@ constexpr int kIniBuffer = 100;
 constexpr const char* kFamilyListText =
     "QF1100_QF1200_QF1400_QF1520_QF1810_QF1700";
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // Fields separated by one or more blanks; empty fields are skipped.
 class Fields {
 public:
@@ -63,7 +47,7 @@ private:
 };
 
 bool ContainsNoCase(std::string_view text, std::string_view search) {
-  return Lower(std::string(text)).find(Lower(std::string(search))) !=
+  return LowerCase(std::string(text)).find(LowerCase(std::string(search))) !=
          std::string::npos;
 }
 
@@ -298,7 +282,7 @@ bool EndsPreservedHead(const std::string& line) {
   std::string_view field;
   bool havePrevious = false;
   while (fields.Next(field)) {
-    if (havePrevious && Lower(std::string(previous)) == "dir" &&
+    if (havePrevious && LowerCase(std::string(previous)) == "dir" &&
         field.size() >= 2 && field.front() == '[' && field.back() == ']' &&
         (field.find('p') != std::string_view::npos ||
          field.find('P') != std::string_view::npos))
@@ -313,8 +297,8 @@ bool EndsPreservedHead(const std::string& line) {
 // library name in lower case.
 std::string LibraryLine(const std::string& directory, const std::string& folder,
                         const std::string& library) {
-  return "DIR [rm] " + ResolvePath(JoinPath(directory, Lower(folder))) + " (" +
-         Lower(library) + ")";
+  return "DIR [rm] " + ResolvePath(JoinPath(directory, LowerCase(folder))) +
+         " (" + LowerCase(library) + ")";
 }
 
 const bool g_loaderInstalled = (InstallDeviceDataLoader(), true);
@@ -437,9 +421,9 @@ bool LoadDeviceData() {
                                      kIniBuffer, ProjectIniPath()));
   if (family.empty())
     family = ProjectStatus(STATUS_FAMILY);
-  if (Upper(RTrim(family)) == "QF1200A")
+  if (UpperCase(RTrim(family)) == "QF1200A")
     family = "QF1200";
-  const std::string wanted = Upper(RTrim(family));
+  const std::string wanted = UpperCase(RTrim(family));
 
   const ProgressGuard progress("Reading in Corvat device data for family: " +
                                    family + ". Please wait...",
@@ -465,7 +449,7 @@ bool LoadDeviceData() {
         return false;
       continue;
     }
-    if (Upper(RTrim(parsed.family)) == wanted)
+    if (UpperCase(RTrim(parsed.family)) == wanted)
       loaded.push_back({parsed.part, parsed.package, {}});
   }
   if (!file.Close("FClose closing " + path))
@@ -509,7 +493,7 @@ std::string FamilyFromLines(const std::vector<std::string>& lines) {
   }
   if (family == "qf1200" && kmods)
     family = "qf1200a";
-  return Upper(family);
+  return UpperCase(family);
 }
 
 bool FamilyFromSketcherLines(const std::string& projectDirectory) {
@@ -528,7 +512,7 @@ bool FamilyFromSketcherLines(const std::string& projectDirectory) {
 std::vector<std::string>
 VendorLibraryLines(const std::string& family, const std::string& kdevLibrary,
                    const std::string& kdevepldLibrary) {
-  const std::string name = Upper(RTrim(family));
+  const std::string name = UpperCase(RTrim(family));
   const bool epld = name == "QF1810";
   const bool withModules =
       name == "QF1200A" || name == "QF1400" || name == "QF1520";

@@ -2,6 +2,7 @@
 #include "VendorLibraryCheck.h"
 
 #include "shell/Environment.h"
+#include "shell/FileLayer.h"
 #include "shell/UserPort.h"
 
 namespace kelt {
@@ -9,7 +10,7 @@ namespace kelt {
 bool VendorLibraryCheck() {
   // Read now, not at start-up: but setting KDEV later does not help when
   // start-up found no library directory.
-  if (UpperCaseText(EnvironmentValue("KDEV")).empty()) {
+  if (UpperCase(EnvironmentValue("KDEV")).empty()) {
     ShowBox("Corvat Environment variable, $KDEV is not set.", Icon::Information,
             Buttons::Ok, "");
     return false;

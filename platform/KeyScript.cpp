@@ -1,5 +1,6 @@
 // Parser of the keystroke notation.
 #include "KeyScript.h"
+#include "shell/FileLayer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,14 +9,6 @@
 
 namespace kelt {
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
-    return static_cast<char>(std::toupper(c));
-  });
-  return out;
-}
 
 std::string NamedKeysym(const std::string& upperName) {
   static const std::map<std::string, std::string> names = {
@@ -175,7 +168,7 @@ private:
       Character(name[0], mods, count);
       return;
     }
-    const std::string keysym = NamedKeysym(Upper(name));
+    const std::string keysym = NamedKeysym(UpperCase(name));
     if (keysym.empty()) {
       Fail("unknown key {" + std::string(inner) + "}");
       return;

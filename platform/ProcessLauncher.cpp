@@ -3,6 +3,7 @@
 
 #include "X11Windows.h"
 #include "XdoKeySender.h"
+#include "shell/FileLayer.h"
 #include "shell/LauncherPath.h"
 
 #include <QEventLoop>
@@ -42,11 +43,7 @@ bool EndsWithBat(const std::string& path) {
   if (path.size() < 4) {
     return false;
   }
-  std::string tail = path.substr(path.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) {
-    return static_cast<char>(std::tolower(c));
-  });
-  return tail == ".bat";
+  return LowerCase(path.substr(path.size() - 4)) == ".bat";
 }
 
 std::string ReadSmallFile(const std::string& path) {

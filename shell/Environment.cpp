@@ -67,16 +67,6 @@ std::string EnvironmentValue(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
-std::string UpperCaseText(const std::string& text) {
-  std::string upper = text;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - ('a' - 'A'));
-    }
-  }
-  return upper;
-}
-
 void SetSdirList(const std::string& value) {
   State().sdir = SplitSearchList(value);
 }

@@ -23,9 +23,6 @@ inline constexpr const char* kLookupNotFound = "NOT_FOUND";
 // A variable of the process environment; empty when it is not set.
 std::string EnvironmentValue(const char* name);
 
-// ASCII letters turned to upper case, every other byte kept.
-std::string UpperCaseText(const std::string& text);
-
 // --- the four lists -------------------------------------------------------
 // Filled from the variable's value (replacing the list).
 void SetSdirList(const std::string& value);

@@ -85,6 +85,10 @@ void RewriteFile(const std::string& file, std::string_view bytes);
 // True when both texts are equal but for the case of ASCII letters, the rule
 // DOS file names and profile section and key names follow.
 bool SameLetters(std::string_view a, std::string_view b);
+// The text with its ASCII letters upper- or lower-cased; other bytes kept,
+// so Windows-ANSI texts stay as they are.
+std::string UpperCase(std::string_view text);
+std::string LowerCase(std::string_view text);
 // Token from the 1-based position up to the next delimiter; the position
 // moves past the delimiter, and becomes 0 after the last token.
 std::string ParseString(int& position, const std::string& text,

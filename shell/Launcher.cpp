@@ -4,6 +4,7 @@
 #include "Launcher.h"
 
 #include "ErrorReporting.h"
+#include "FileLayer.h"
 #include "UserPort.h"
 
 #include <algorithm>
@@ -43,13 +44,6 @@ std::optional<AppRow> FindApp(int nWhichApp) {
     }
   }
   return std::nullopt;
-}
-
-std::string UpperCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  });
-  return text;
 }
 
 // Module names compare without trailing blanks and upper-cased.

@@ -15,16 +15,9 @@ namespace fs = std::filesystem;
 namespace kelt {
 namespace {
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
-  return text;
-}
-
 bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() &&
-         Lower(text.substr(text.size() - suffix.size())) == suffix;
+         LowerCase(text.substr(text.size() - suffix.size())) == suffix;
 }
 
 bool IsProgramFile(const fs::path& path) {
@@ -47,12 +40,12 @@ std::string FindInDirectory(const fs::path& directory,
   }
   std::vector<std::string> lowered;
   for (const std::string& name : names) {
-    lowered.push_back(Lower(name));
+    lowered.push_back(LowerCase(name));
   }
   std::error_code ec;
   for (auto it = fs::directory_iterator(directory, ec);
        !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string entry = Lower(it->path().filename().string());
+    const std::string entry = LowerCase(it->path().filename().string());
     if (std::find(lowered.begin(), lowered.end(), entry) != lowered.end() &&
         IsProgramFile(it->path())) {
       return it->path().string();

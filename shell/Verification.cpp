@@ -72,7 +72,7 @@ std::string ProjectDirectoryFromLine(const std::string& line) {
 }
 
 std::string UpperTrimmed(const std::string& text) {
-  return UpperCaseText(RTrim(text));
+  return UpperCase(RTrim(text));
 }
 
 bool ProjectUsable(bool listRead) {

@@ -28,14 +28,14 @@ ReportLines SdirLines(const std::string& value, bool listEmpty) {
   if (listEmpty) {
     return {NotFoundError("SDIR ENVIRONMENT VARIABLE WAS ")};
   }
-  return {kB + "SDIR = " + UpperCaseText(value)};
+  return {kB + "SDIR = " + UpperCase(value)};
 }
 
 ReportLines PathLines(const std::string& value, bool listEmpty) {
   if (listEmpty) {
     return {NotFoundError("PATH ENVIRONMENT VARIABLE WAS ")};
   }
-  const std::string upper = UpperCaseText(value);
+  const std::string upper = UpperCase(value);
   if (upper.size() <= kPathLineWidth) {
     return {kB + "PATH = " + upper};
   }
@@ -48,7 +48,7 @@ ReportLines DeviceTableLines(const std::string& directory) {
   if (directory.empty() || directory == kLookupNotFound) {
     return {NotFoundError(subject)};
   }
-  return {Found(subject) + ": " + UpperCaseText(directory)};
+  return {Found(subject) + ": " + UpperCase(directory)};
 }
 
 ReportLines KdevLines(const std::string& value,
@@ -56,7 +56,7 @@ ReportLines KdevLines(const std::string& value,
   if (libraryDirectory.empty()) {
     return {NotFoundError("KDEV ENVIRONMENT VARIABLE OR \\UNIFIED WAS ")};
   }
-  return {kB + "KDEV = " + UpperCaseText(value)};
+  return {kB + "KDEV = " + UpperCase(value)};
 }
 
 ReportLines KdevepldLines(const std::string& value,
@@ -65,7 +65,7 @@ ReportLines KdevepldLines(const std::string& value,
     // Only the EPLD family needs it: no error.
     return {kB + "KDEVEPLD ENVIRONMENT VARIABLE  WAS NOT FOUND "};
   }
-  return {kB + "KDEVEPLD = " + UpperCaseText(value)};
+  return {kB + "KDEVEPLD = " + UpperCase(value)};
 }
 
 ReportLines VendorDataLines(const std::string& directory) {
@@ -73,7 +73,7 @@ ReportLines VendorDataLines(const std::string& directory) {
   if (directory.empty()) {
     return {NotFoundError(subject)};
   }
-  return {Found(subject) + ": " + UpperCaseText(directory)};
+  return {Found(subject) + ": " + UpperCase(directory)};
 }
 
 ReportLines SuiteSketcherLines(bool found) {
@@ -87,7 +87,7 @@ ReportLines DeviceDataLines(bool built,
     return {kB + "ERROR: QMDEVS.PTL WAS NOT SUCCESSFULLY READ"};
   }
   return {kB + "QMDEVS.PTL WAS SUCCESSFULLY READ: " +
-          JoinPath(UpperCaseText(deviceTableDirectory), "QMDEVS.PTL")};
+          JoinPath(UpperCase(deviceTableDirectory), "QMDEVS.PTL")};
 }
 
 ReportLines ProjectVerificationLines(bool succeeded) {
@@ -98,12 +98,12 @@ ReportLines ProjectVerificationLines(bool succeeded) {
 }
 
 ReportLines SuiteToolLines(const std::string& fileName, bool found) {
-  const std::string subject = UpperCaseText(fileName) + " WAS ";
+  const std::string subject = UpperCase(fileName) + " WAS ";
   return {found ? Found(subject) : NotFoundError(subject)};
 }
 
 ReportLines VendorToolLines(const std::string& fileName, bool found) {
-  const std::string subject = UpperCaseText(fileName) + " WAS ";
+  const std::string subject = UpperCase(fileName) + " WAS ";
   return {found ? Found(subject) : kB + "WARNING: " + subject + "NOT FOUND "};
 }
 

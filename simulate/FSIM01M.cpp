@@ -19,7 +19,6 @@
 #include "shell/UserPort.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace kelt {
 namespace {
@@ -37,13 +36,6 @@ DialogControl Control(std::string text, int left, int top, int width,
   c.height = height;
   c.value = value;
   return c;
-}
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-    return static_cast<char>(std::toupper(c));
-  });
-  return text;
 }
 
 bool Blank(const std::string& text) {
@@ -173,7 +165,7 @@ SimulationDialogState NewSimulationDialog(bool timingMode) {
 }
 
 std::string IniDesignPart() {
-  return Upper(RTrim(
+  return UpperCase(RTrim(
       ReadIni(kSettingsSection, "design_part", "", 100, ProjectIniPath())));
 }
 

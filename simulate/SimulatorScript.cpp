@@ -2,9 +2,9 @@
 #include "SimulatorScript.h"
 
 #include "project/ProjectSetup.h"
+#include "shell/FileLayer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 namespace kelt {
@@ -18,13 +18,6 @@ std::string& StoredProgram() {
 std::string& StoredScript() {
   static std::string script;
   return script;
-}
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-    return static_cast<char>(std::toupper(c));
-  });
-  return text;
 }
 
 } // namespace
@@ -42,7 +35,7 @@ std::string DesignBaseName(const std::string& designName) {
 }
 
 std::string ResetPulse(const std::string& family) {
-  const std::string upper = Upper(family);
+  const std::string upper = UpperCase(family);
   if (upper == "QF1100" || upper == "QF1200" || upper == "QF1200A") {
     return "L GR {ENTER} sim 100ns {ENTER} H GR {ENTER}";
   }

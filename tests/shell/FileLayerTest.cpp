@@ -309,6 +309,14 @@ TEST(TextHelpers, InStrPositions) {
   EXPECT_EQ(QInStr2(3, "abc", ""), 3);
 }
 
+TEST(TextHelpers, CaseChangesTouchOnlyAsciiLetters) {
+  // Windows-ANSI bytes such as 0xE9 must come through unchanged.
+  EXPECT_EQ(UpperCase("qf1200a_x\xe9.vhd"), "QF1200A_X\xe9.VHD");
+  EXPECT_EQ(LowerCase("KDEV\\Unified\xc9"), "kdev\\unified\xc9");
+  EXPECT_TRUE(SameLetters("Kelt.Ini", "KELT.INI"));
+  EXPECT_FALSE(SameLetters("\xe9", "\xc9"));
+}
+
 TEST(TextHelpers, InStrAgreesWithPlainSearch) {
   // The search scans for the rarest byte of the text; compare it with a
   // plain search on texts whose rare byte repeats, sits at either end, or
