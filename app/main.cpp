@@ -1,5 +1,6 @@
 // Program entry: command-line switches, the real ports, the modules' set-up,
 // then the start-up sequence and the event loop.
+#include "core/StartupHooks.h"
 #include "entry/DeviceData.h"
 #include "entry/FAML01F.h"
 #include "entry/InstallDesignEntry.h"
@@ -7,13 +8,12 @@
 #include "platform/QtUserPort.h"
 #include "shell/FMABOUT.h"
 #include "shell/FMMAIN.h"
-#include "shell/HelpWindow.h"
 #include "shell/SETT01F.h"
 #include "shell/Startup.h"
-#include "shell/StartupHooks.h"
 #include "shell/Verification.h"
-#include "shell/WindowUtilities.h"
 #include "simulate/InstallSimulation.h"
+#include "ui/HelpWindow.h"
+#include "ui/WindowUtilities.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,11 +3,11 @@
 // (10,000 to 1,000,000 lines) and LoadDeviceData with the three list fills
 // on partlist.kdv (10,000 to 1,000,000 lines, 200,000 the target size). The
 // target is no slower than "LC_ALL=C sort" and growth no faster than n log n.
+#include "core/Environment.h"
 #include "entry/DeviceData.h"
 #include "project/DeviceLists.h"
 #include "project/PartTable.h"
 #include "project/ProjectStatus.h"
-#include "shell/Environment.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,8 @@ std::vector<kelt::PartEntry> MakeTable(std::int64_t n) {
   table.reserve(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n; ++i)
     table.push_back({"QF" + std::to_string(10000 + i / 4),
-                     i % 2 ? "PL84" : "TQ144", "-" + std::to_string(i % 3 + 2)});
+                     i % 2 ? "PL84" : "TQ144",
+                     "-" + std::to_string(i % 3 + 2)});
   return table;
 }
 
@@ -28,7 +29,9 @@ void BM_FillPartList(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   kelt::SetPartTableLoader({});
 }
-BENCHMARK(BM_FillPartList)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)
+BENCHMARK(BM_FillPartList)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 18)
     ->Complexity();
 
 void BM_FillSpeedList(benchmark::State& state) {
@@ -46,7 +49,9 @@ void BM_FillSpeedList(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_FillSpeedList)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)
+BENCHMARK(BM_FillSpeedList)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 16)
     ->Complexity();
 
 } // namespace

@@ -4,8 +4,8 @@
 //    is below 1% of the wait; a polling loop would keep a core busy);
 //  - latency from the start call to the child's main();
 //  - time to type a 200-key script into a stand-in window (needs Xvfb).
+#include "core/Launcher.h"
 #include "platform/ProcessLauncher.h"
-#include "shell/Launcher.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"

@@ -1,7 +1,7 @@
 // Judging a 200 MB tool log: LogHasErrors and FileSearch side by side with
 // grep -c on the same file, in one run. The log is written once, with its
 // summary in the last line, so every reader goes through all of it.
-#include "shell/FileLayer.h"
+#include "core/FileLayer.h"
 #include "simulate/BatchRun.h"
 
 #include <benchmark/benchmark.h>

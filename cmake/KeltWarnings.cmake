@@ -14,14 +14,3 @@ if(KELT_SANITIZE)
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
-
-# Every folder's CMakeLists includes the *.cmake fragments beside it, so that
-# each area of a folder (logic, forms, launcher, ...) keeps its own list.
-macro(kelt_include_fragments)
-  file(GLOB _kelt_fragments CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
-  list(SORT _kelt_fragments)
-  foreach(_kelt_fragment IN LISTS _kelt_fragments)
-    include(${_kelt_fragment})
-  endforeach()
-endmacro()

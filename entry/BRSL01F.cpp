@@ -1,9 +1,9 @@
 #include "BRSL01F.h"
 
+#include "core/Help.h"
 #include "entry/DesignEntryWidgets.h"
 #include "platform/DisplayText.h"
-#include "shell/Help.h"
-#include "shell/WindowUtilities.h"
+#include "ui/WindowUtilities.h"
 
 #include <QApplication>
 #include <QComboBox>

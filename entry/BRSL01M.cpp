@@ -1,12 +1,12 @@
 // The browse dialog's logic and the receiver plugs of its three modes.
 #include "BRSL01M.h"
 
+#include "core/ErrorReporting.h"
+#include "core/FileLayer.h"
+#include "core/Help.h"
+#include "core/UserPort.h"
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
-#include "shell/ErrorReporting.h"
-#include "shell/FileLayer.h"
-#include "shell/Help.h"
-#include "shell/UserPort.h"
 
 #include <QStorageInfo>
 

@@ -2,7 +2,7 @@
 
 #include "entry/DesignEntryWidgets.h"
 #include "platform/DisplayText.h"
-#include "shell/WindowUtilities.h"
+#include "ui/WindowUtilities.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,18 +1,18 @@
 // The design-entry dialog's rules and the module's remembered state.
 #include "DENT01M.h"
 
+#include "core/ErrorReporting.h"
+#include "core/FileLayer.h"
+#include "core/Help.h"
+#include "core/Launcher.h"
+#include "core/UserPort.h"
+#include "core/VerificationHook.h"
 #include "entry/DesignEntryFileList.h"
 #include "entry/DeviceData.h"
 #include "entry/FamilySelection.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
-#include "shell/ErrorReporting.h"
-#include "shell/FileLayer.h"
-#include "shell/Help.h"
-#include "shell/Launcher.h"
-#include "shell/UserPort.h"
-#include "shell/VerificationHook.h"
 
 #include <utility>
 

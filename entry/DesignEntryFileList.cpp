@@ -2,7 +2,7 @@
 // reporting failures through the file layer's DOS error state.
 #include "DesignEntryFileList.h"
 
-#include "shell/FileLayer.h"
+#include "core/FileLayer.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,11 +1,11 @@
 #include "DesignEntryStep.h"
 
+#include "core/Environment.h"
+#include "core/FileLayer.h"
+#include "core/Launcher.h"
+#include "core/UserPort.h"
 #include "entry/DENT01M.h"
 #include "project/ProjectStatus.h"
-#include "shell/Environment.h"
-#include "shell/FileLayer.h"
-#include "shell/Launcher.h"
-#include "shell/UserPort.h"
 
 namespace kelt {
 

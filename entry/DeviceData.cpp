@@ -2,14 +2,14 @@
 // and the family's library lines in SKETCHER.INI.
 #include "DeviceData.h"
 
+#include "core/Environment.h"
+#include "core/ErrorReporting.h"
+#include "core/FileLayer.h"
+#include "core/UserPort.h"
 #include "project/PartTable.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
-#include "shell/Environment.h"
-#include "shell/ErrorReporting.h"
-#include "shell/FileLayer.h"
-#include "shell/UserPort.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 //
 // The directories these routines read (device table, KDEV and KDEVEPLD
 // libraries, part list) are the ones start-up found: Installation() of
-// shell/Environment.h.
+// core/Environment.h.
 #pragma once
 
 #include <string>

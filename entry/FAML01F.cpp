@@ -1,9 +1,9 @@
 // The Select Family window.
 #include "FAML01F.h"
 
+#include "core/Help.h"
 #include "entry/DeviceData.h"
-#include "shell/Help.h"
-#include "shell/WindowUtilities.h"
+#include "ui/WindowUtilities.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -4,13 +4,13 @@
 
 #include "DeviceData.h"
 #include "VendorLibraryCheck.h"
-#include "implement/ProfileLines.h"
+#include "core/Environment.h"
+#include "core/Launcher.h"
+#include "core/UserPort.h"
+#include "project/ProfileLines.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
-#include "shell/Environment.h"
-#include "shell/Launcher.h"
-#include "shell/UserPort.h"
 
 #include <utility>
 

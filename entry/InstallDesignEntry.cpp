@@ -1,31 +1,18 @@
 #include "InstallDesignEntry.h"
 
+#include "core/FlowHooks.h"
+#include "core/StartupHooks.h"
 #include "entry/BRSL01F.h"
 #include "entry/DENT01F.h"
 #include "entry/DesignEntryStep.h"
-#include "shell/FMMAIN.h"
-#include "shell/FlowHooks.h"
-#include "shell/StartupHooks.h"
-#include "shell/WindowUtilities.h"
+#include "ui/FlowWindow.h"
+#include "ui/WindowUtilities.h"
 
-#include <QApplication>
+#include <QWidget>
 
 namespace kelt {
-namespace {
-
-QWidget* MainWindow() {
-  if (QWidget* main = MainWindowWidget())
-    return main;
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (widget->objectName() == QLatin1String("FMMAIN"))
-      return widget;
-  return nullptr;
-}
-
-} // namespace
-
 void RunDesignEntryStep() {
-  QWidget* main = MainWindow();
+  QWidget* main = FlowWindow();
   bool closedByOK = false;
   bool downloadEnabled = true;
   {

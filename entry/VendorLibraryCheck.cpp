@@ -1,9 +1,9 @@
 // The vendor library check run before the family dialog.
 #include "VendorLibraryCheck.h"
 
-#include "shell/Environment.h"
-#include "shell/FileLayer.h"
-#include "shell/UserPort.h"
+#include "core/Environment.h"
+#include "core/FileLayer.h"
+#include "core/UserPort.h"
 
 namespace kelt {
 

@@ -1,6 +1,6 @@
 // Parser of the keystroke notation.
 #include "KeyScript.h"
-#include "shell/FileLayer.h"
+#include "core/FileLayer.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,8 +3,8 @@
 
 #include "X11Windows.h"
 #include "XdoKeySender.h"
-#include "shell/FileLayer.h"
-#include "shell/LauncherPath.h"
+#include "core/FileLayer.h"
+#include "core/LauncherPath.h"
 
 #include <QEventLoop>
 #include <QSocketNotifier>

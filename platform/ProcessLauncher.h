@@ -5,7 +5,7 @@
 // and change events from X11; keys through libxdo.
 #pragma once
 
-#include "shell/LauncherPort.h"
+#include "core/LauncherPort.h"
 
 #include <chrono>
 #include <map>

@@ -3,7 +3,7 @@
 // message line and event processing that keeps windows painting.
 #pragma once
 
-#include "shell/UserPort.h"
+#include "core/UserPort.h"
 
 #include <QPointer>
 

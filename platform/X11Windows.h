@@ -7,7 +7,7 @@
 // the event loop runs, so nothing piles up and nothing polls.
 #pragma once
 
-#include "shell/LauncherPort.h"
+#include "core/LauncherPort.h"
 
 #include <chrono>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // one group at a time, and syncs with the X server after each group.
 #pragma once
 
-#include "shell/LauncherPort.h"
+#include "core/LauncherPort.h"
 
 #include <chrono>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "PartTable.h"
 #include "ProjectSetup.h"
-#include "shell/FileLayer.h"
+#include "core/FileLayer.h"
 
 #include <unordered_set>
 

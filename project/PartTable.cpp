@@ -17,7 +17,9 @@ std::vector<PartEntry>& PartTable() {
   return table;
 }
 
-void SetPartTableLoader(PartTableLoader loader) { Loader() = std::move(loader); }
+void SetPartTableLoader(PartTableLoader loader) {
+  Loader() = std::move(loader);
+}
 
 void ReloadPartTable() {
   if (Loader())

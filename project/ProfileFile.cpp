@@ -1,6 +1,6 @@
 #include "ProfileFile.h"
 
-#include "shell/FileLayer.h"
+#include "core/FileLayer.h"
 
 #include <optional>
 #include <string_view>

@@ -2,8 +2,8 @@
 
 #include "ProfileFile.h"
 #include "ProjectStatus.h"
-#include "shell/FileLayer.h"
-#include "shell/UserPort.h"
+#include "core/FileLayer.h"
+#include "core/UserPort.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,8 +1,8 @@
 #include "ProjectSetup.h"
 
 #include "ProjectIni.h"
-#include "shell/ErrorReporting.h"
-#include "shell/FileLayer.h"
+#include "core/ErrorReporting.h"
+#include "core/FileLayer.h"
 
 #include <algorithm>
 #include <array>
@@ -13,8 +13,8 @@ namespace kelt {
 bool CreateProjectIni(const std::string& projectDirectory) {
   const std::string file = JoinPath(projectDirectory, kSettingsFileName);
   static constexpr std::array<const char*, 5> kLines = {
-      "[settings]", "design_type=SCHEMATIC", "design_name=", "epld_signature=",
-      "design_part="};
+      "[settings]", "design_type=SCHEMATIC",
+      "design_name=", "epld_signature=", "design_part="};
 
   FCreate(file);
   if (CheckDosError("FCreate creating " + file))

@@ -3,8 +3,8 @@
 
 #include "FMMAIN.h"
 #include "ShellDialogs.h"
-#include "StartupHooks.h"
-#include "WindowUtilities.h"
+#include "core/StartupHooks.h"
+#include "ui/WindowUtilities.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,14 +1,15 @@
 // Main window form.
 #include "FMMAIN.h"
 
-#include "ErrorReporting.h"
 #include "FMABOUT.h"
-#include "Help.h"
 #include "SETT01F.h"
 #include "STAT01F.h"
-#include "StartupHooks.h"
-#include "WindowUtilities.h"
+#include "core/ErrorReporting.h"
+#include "core/Help.h"
+#include "core/StartupHooks.h"
 #include "project/ProjectStatus.h"
+#include "ui/FlowWindow.h"
+#include "ui/WindowUtilities.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
@@ -133,12 +134,14 @@ FMMAIN::FMMAIN(QWidget* parent) : QMainWindow(parent) {
   BuildFlowChart();
   BuildMenus();
   g_mainWindow = this;
+  SetFlowWindow(this);
   SetFlowButtonsApplier(&ApplyToMainWindow);
 }
 
 FMMAIN::~FMMAIN() {
   if (g_mainWindow == this) {
     g_mainWindow = nullptr;
+    SetFlowWindow(nullptr);
     SetFlowButtonsApplier(nullptr);
   }
 }

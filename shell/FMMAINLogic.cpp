@@ -1,12 +1,12 @@
 // Main window actions.
 #include "FMMAINLogic.h"
 
-#include "ErrorReporting.h"
-#include "FileLayer.h"
-#include "FlowHooks.h"
-#include "Launcher.h"
-#include "StartupHooks.h"
-#include "UserPort.h"
+#include "core/ErrorReporting.h"
+#include "core/FileLayer.h"
+#include "core/FlowHooks.h"
+#include "core/Launcher.h"
+#include "core/StartupHooks.h"
+#include "core/UserPort.h"
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
 

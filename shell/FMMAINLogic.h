@@ -4,7 +4,7 @@
 // rule and the exit question.
 #pragma once
 
-#include "Command.h"
+#include "core/Command.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 #include "SETT01F.h"
 
 #include "ShellDialogs.h"
-#include "VerificationReport.h"
-#include "WindowUtilities.h"
+#include "core/VerificationReport.h"
 #include "platform/DisplayText.h"
+#include "ui/WindowUtilities.h"
 
 #include <QFontDatabase>
 #include <QLabel>

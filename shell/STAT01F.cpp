@@ -2,9 +2,9 @@
 #include "STAT01F.h"
 
 #include "ShellDialogs.h"
-#include "WindowUtilities.h"
 #include "platform/DisplayText.h"
 #include "project/ProjectStatus.h"
+#include "ui/WindowUtilities.h"
 
 #include <QGridLayout>
 #include <QLabel>

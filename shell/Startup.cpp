@@ -1,13 +1,13 @@
 // The start-up sequence.
 #include "Startup.h"
 
-#include "ErrorReporting.h"
 #include "FMMAINLogic.h"
-#include "FileLayer.h"
-#include "Launcher.h"
-#include "StartupHooks.h"
-#include "UserPort.h"
-#include "VerificationReport.h"
+#include "core/ErrorReporting.h"
+#include "core/FileLayer.h"
+#include "core/Launcher.h"
+#include "core/StartupHooks.h"
+#include "core/UserPort.h"
+#include "core/VerificationReport.h"
 
 #include <exception>
 

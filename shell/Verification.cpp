@@ -1,14 +1,14 @@
 // The start-up checks of the installation and the current project.
 #include "Verification.h"
 
-#include "Environment.h"
-#include "ErrorReporting.h"
-#include "FileLayer.h"
-#include "Launcher.h"
-#include "UserPort.h"
-#include "VerificationHook.h"
 #include "VerificationLines.h"
-#include "VerificationReport.h"
+#include "core/Environment.h"
+#include "core/ErrorReporting.h"
+#include "core/FileLayer.h"
+#include "core/Launcher.h"
+#include "core/UserPort.h"
+#include "core/VerificationHook.h"
+#include "core/VerificationReport.h"
 
 #include "entry/DeviceData.h"
 #include "entry/FamilySelection.h"

@@ -4,7 +4,7 @@
 // current project (ZPF.PRO, KELT.INI, device family, current design).
 #pragma once
 
-#include "StartupHooks.h"
+#include "core/StartupHooks.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // Wording of the verification report lines.
 #include "VerificationLines.h"
 
-#include "Environment.h"
-#include "FileLayer.h"
-#include "VerificationReport.h"
+#include "core/Environment.h"
+#include "core/FileLayer.h"
+#include "core/VerificationReport.h"
 
 namespace kelt {
 namespace {

@@ -1,10 +1,10 @@
 // The batch runner, the log judgement and the Notepad view of a log.
 #include "BatchRun.h"
 
-#include "shell/ErrorReporting.h"
-#include "shell/FileLayer.h"
-#include "shell/Launcher.h"
-#include "shell/UserPort.h"
+#include "core/ErrorReporting.h"
+#include "core/FileLayer.h"
+#include "core/Launcher.h"
+#include "core/UserPort.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,8 +3,8 @@
 // tool log, and showing a log in Notepad.
 #pragma once
 
-#include "shell/Command.h"
-#include "shell/LauncherPort.h"
+#include "core/Command.h"
+#include "core/LauncherPort.h"
 
 #include <cstddef>
 #include <optional>

@@ -5,8 +5,8 @@
 #include "simulate/FSIM02F.h"
 #include "simulate/SimulationOptions.h"
 
-#include "shell/Help.h"
-#include "shell/WindowUtilities.h"
+#include "core/Help.h"
+#include "ui/WindowUtilities.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

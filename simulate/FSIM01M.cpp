@@ -7,16 +7,16 @@
 #include "SimulatorScript.h"
 #include "TimingRun.h"
 
+#include "core/ErrorReporting.h"
+#include "core/FileLayer.h"
+#include "core/Launcher.h"
+#include "core/StartupHooks.h"
+#include "core/UserPort.h"
 #include "entry/BRSL01M.h"
 #include "entry/BrowseReceiver.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
-#include "shell/ErrorReporting.h"
-#include "shell/FileLayer.h"
-#include "shell/Launcher.h"
-#include "shell/StartupHooks.h"
-#include "shell/UserPort.h"
 
 #include <algorithm>
 

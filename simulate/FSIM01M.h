@@ -7,7 +7,7 @@
 // is shown, enabled, written and started lives here.
 #pragma once
 
-#include "shell/Help.h"
+#include "core/Help.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // The part selection dialog's widgets.
 #include "FSIM02F.h"
 
+#include "core/Help.h"
 #include "platform/DisplayText.h"
-#include "shell/Help.h"
-#include "shell/WindowUtilities.h"
+#include "ui/WindowUtilities.h"
 
 #include <QComboBox>
 #include <QFormLayout>

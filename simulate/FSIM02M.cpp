@@ -1,11 +1,11 @@
 // Part selection of the simulation dialog.
 #include "FSIM02M.h"
 
+#include "core/FileLayer.h"
+#include "core/UserPort.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
-#include "shell/FileLayer.h"
-#include "shell/UserPort.h"
 
 namespace kelt {
 

@@ -6,31 +6,17 @@
 #include "simulate/SimulatorScript.h"
 #include "simulate/Waveform.h"
 
-#include "shell/FlowHooks.h"
-#include "shell/Launcher.h"
-#include "shell/StartupHooks.h"
-#include "shell/WindowUtilities.h"
+#include "core/FlowHooks.h"
+#include "core/Launcher.h"
+#include "core/StartupHooks.h"
+#include "ui/FlowWindow.h"
+#include "ui/WindowUtilities.h"
 
-#include <QApplication>
 #include <QWidget>
 
 namespace kelt {
-namespace {
-
-// The main window the dialog is shown over.
-QWidget* MainWindow() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->objectName() == "FMMAIN") {
-      return widget;
-    }
-  }
-  return QApplication::activeWindow();
-}
-
-} // namespace
-
 void RunSimulationStep(bool timingMode) {
-  QWidget* parent = MainWindow();
+  QWidget* parent = FlowWindow();
   FSIM01F dialog(parent, timingMode);
   if (ShowDialog(parent, &dialog) == -1) {
     return; // another dialog is open: nothing was confirmed

@@ -1,8 +1,8 @@
 // Design-name derivatives and the simulator key script.
 #include "SimulatorScript.h"
 
+#include "core/FileLayer.h"
 #include "project/ProjectSetup.h"
-#include "shell/FileLayer.h"
 
 #include <algorithm>
 #include <string_view>

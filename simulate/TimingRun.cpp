@@ -4,13 +4,13 @@
 
 #include "BatchRun.h"
 
+#include "core/Environment.h"
+#include "core/ErrorReporting.h"
+#include "core/FileLayer.h"
+#include "core/Launcher.h"
+#include "core/UserPort.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectStatus.h"
-#include "shell/Environment.h"
-#include "shell/ErrorReporting.h"
-#include "shell/FileLayer.h"
-#include "shell/Launcher.h"
-#include "shell/UserPort.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,9 +1,9 @@
 // Waveform analysis step.
 #include "Waveform.h"
 
-#include "shell/Command.h"
-#include "shell/Launcher.h"
-#include "shell/UserPort.h"
+#include "core/Command.h"
+#include "core/Launcher.h"
+#include "core/UserPort.h"
 
 namespace kelt {
 namespace {

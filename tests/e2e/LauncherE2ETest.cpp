@@ -1,11 +1,11 @@
 // The launcher end to end: the real port, real stand-in tools under a
 // private Xvfb, real keystrokes. Every wait of the tests has a timeout, and
 // stand-ins left running are killed (and fail the test).
-#include "shell/Launcher.h"
+#include "core/Launcher.h"
 
+#include "core/UserPort.h"
 #include "platform/KeyScript.h"
 #include "platform/ProcessLauncher.h"
-#include "shell/UserPort.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitingUserPort.h"

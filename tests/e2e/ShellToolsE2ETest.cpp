@@ -1,11 +1,11 @@
 // The main window's own tool starts end to end: the Corvat Implementation
 // button and the Download button through the real launcher, with the
 // stand-in tools journaling what they were started with.
+#include "core/FileLayer.h"
+#include "core/LauncherPort.h"
 #include "platform/ProcessLauncher.h"
 #include "project/ProjectStatus.h"
 #include "shell/FMMAINLogic.h"
-#include "shell/FileLayer.h"
-#include "shell/LauncherPort.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"

@@ -2,11 +2,11 @@
 // simulation dialog and the stand-in tools under a private Xvfb. OK runs snl
 // through exebat.bat into snl.log, shows the log in Notepad, records FUNCSIM
 // and starts Simora, which receives the load script as real keystrokes.
+#include "core/FlowHooks.h"
+#include "core/UserPort.h"
 #include "platform/ProcessLauncher.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectStatus.h"
-#include "shell/FlowHooks.h"
-#include "shell/UserPort.h"
 #include "simulate/InstallSimulation.h"
 #include "simulate/SimulationOptions.h"
 #include "simulate/SimulatorScript.h"

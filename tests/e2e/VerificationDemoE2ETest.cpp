@@ -1,8 +1,8 @@
 // The start-up checks against a demo installation written by the real
 // kelt-demo program, with its environment taken from the shell snippet it
 // prints and the stand-in programs on PATH: a clean report, every tool found.
+#include "core/VerificationReport.h"
 #include "shell/Verification.h"
-#include "shell/VerificationReport.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
 

@@ -6,10 +6,10 @@
 
 #include "DesignEntryTestSupport.h"
 
+#include "core/FileLayer.h"
+#include "core/Help.h"
+#include "core/StartupHooks.h"
 #include "project/ProjectStatus.h"
-#include "shell/FileLayer.h"
-#include "shell/Help.h"
-#include "shell/StartupHooks.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
 

@@ -3,11 +3,11 @@
 // the status table pointing at it and fakes for the user and the launcher.
 #pragma once
 
+#include "core/Environment.h"
 #include "entry/DENT01M.h"
 #include "project/PartTable.h"
 #include "project/ProfileFile.h"
 #include "project/ProjectStatus.h"
-#include "shell/Environment.h"
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"

@@ -5,11 +5,11 @@
 
 #include "DesignEntryFixture.h"
 
+#include "core/FileLayer.h"
+#include "core/FlowHooks.h"
+#include "core/StartupHooks.h"
 #include "entry/DENT01F.h"
 #include "entry/InstallDesignEntry.h"
-#include "shell/FileLayer.h"
-#include "shell/FlowHooks.h"
-#include "shell/StartupHooks.h"
 
 #include <QApplication>
 #include <QPushButton>

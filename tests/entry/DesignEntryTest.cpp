@@ -7,12 +7,12 @@
 #include "DesignEntryFixture.h"
 #include "DesignEntryTestSupport.h"
 
+#include "core/FileLayer.h"
+#include "core/Help.h"
+#include "core/StartupHooks.h"
+#include "core/VerificationHook.h"
 #include "entry/FamilySelection.h"
 #include "project/ProfileFile.h"
-#include "shell/FileLayer.h"
-#include "shell/Help.h"
-#include "shell/StartupHooks.h"
-#include "shell/VerificationHook.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 // qmdevs.ptl -> devfam.dat and partlist.kdv -> the part table.
 #include "EntryFixture.h"
 
+#include "core/FileLayer.h"
 #include "entry/DeviceData.h"
-#include "shell/FileLayer.h"
 #include "tests/support/Mounts.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // variables set for one test only.
 #pragma once
 
+#include "core/Environment.h"
 #include "project/PartTable.h"
 #include "project/ProjectStatus.h"
-#include "shell/Environment.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
 

@@ -2,11 +2,11 @@
 // dialog runner it installs for SelectFamily.
 #include "entry/FAML01F.h"
 
+#include "core/Environment.h"
+#include "core/Help.h"
+#include "core/StartupHooks.h"
 #include "entry/DeviceData.h"
 #include "project/ProjectStatus.h"
-#include "shell/Environment.h"
-#include "shell/Help.h"
-#include "shell/StartupHooks.h"
 #include "tests/support/RecordingUserPort.h"
 
 #include <QApplication>

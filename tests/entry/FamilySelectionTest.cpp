@@ -3,10 +3,10 @@
 #include "EntryFixture.h"
 #include "tests/support/JournalingLauncher.h"
 
+#include "core/FileLayer.h"
 #include "entry/FamilySelection.h"
 #include "entry/VendorLibraryCheck.h"
 #include "project/ProjectIni.h"
-#include "shell/FileLayer.h"
 #include "tests/support/Mounts.h"
 
 #include <gtest/gtest.h>

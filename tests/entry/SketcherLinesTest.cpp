@@ -1,8 +1,8 @@
 // The family recorded in SKETCHER.INI library lines, and their rewrite.
 #include "EntryFixture.h"
 
+#include "core/FileLayer.h"
 #include "entry/DeviceData.h"
-#include "shell/FileLayer.h"
 #include "tests/support/Mounts.h"
 
 #include <gtest/gtest.h>

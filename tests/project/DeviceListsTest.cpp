@@ -11,8 +11,8 @@ class DeviceLists : public testing::Test {
 protected:
   void SetUp() override {
     table = {
-        {"QF1402", "PL84", "-5"}, {"QF1402", "PL84", "-3"},
-        {"QF1402", "PL84", "-4"}, {"QF1402", "PL84", "-3"},
+        {"QF1402", "PL84", "-5"},  {"QF1402", "PL84", "-3"},
+        {"QF1402", "PL84", "-4"},  {"QF1402", "PL84", "-3"},
         {"QF1402", "TQ100", "-2"}, {"QF1404", "PL84", "-4"},
         {"QF1402", "PL84", "-10"}, {"QF1402", "PL84", "-123456789012"},
     };
@@ -54,8 +54,8 @@ TEST_F(DeviceLists, SpeedsSortedByValueEachOnceAndCutToTenCharacters) {
   ListBox packages{{"PL84"}, 0};
   ListBox speeds;
   FillSpeedList(packages, parts, speeds);
-  EXPECT_EQ(speeds.items, (std::vector<std::string>{"-3", "-4", "-5", "-10",
-                                                    "-123456789"}));
+  EXPECT_EQ(speeds.items,
+            (std::vector<std::string>{"-3", "-4", "-5", "-10", "-123456789"}));
   EXPECT_EQ(speeds.selected, 0);
 }
 

@@ -1,8 +1,8 @@
 // KELT.INI access: the profile semantics the program relies on, checked
 // byte for byte against small fixture files.
 #include "project/ProjectIni.h"
+#include "core/FileLayer.h"
 #include "project/ProjectStatus.h"
-#include "shell/FileLayer.h"
 #include "tests/support/Mounts.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
@@ -34,7 +34,9 @@ struct ReadCase {
   const char* key;
   std::string expected;
 };
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ReadIniCases : public testing::TestWithParam<ReadCase> {};
 
@@ -43,9 +45,9 @@ TEST_P(ReadIniCases, Value) {
   TempDir dir;
   const std::string file = dir.Write("kelt.ini", GetParam().content);
   // The caller's upper-case spelling finds the lower-case file.
-  EXPECT_EQ(ReadIni("settings", GetParam().key, "DEF", kLength,
-                    dir / "KELT.INI"),
-            GetParam().expected);
+  EXPECT_EQ(
+      ReadIni("settings", GetParam().key, "DEF", kLength, dir / "KELT.INI"),
+      GetParam().expected);
   EXPECT_TRUE(user.boxes.empty());
 }
 
@@ -56,23 +58,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "CPU.1"},
         ReadCase{"SectionAndKeyInAnyCase", "[SETTINGS]\r\nDesign_Name=CPU\r\n",
                  "design_name", "CPU"},
-        ReadCase{"BlanksAroundTrimmed", "[settings]\r\n  family_type =  QF1400  \r\n",
-                 "family_type", "QF1400"},
+        ReadCase{"BlanksAroundTrimmed",
+                 "[settings]\r\n  family_type =  QF1400  \r\n", "family_type",
+                 "QF1400"},
         ReadCase{"QuotesRemoved", "[settings]\r\nx=\"A B\"\r\n", "x", "A B"},
         ReadCase{"SixtyCharactersCutTo49",
                  "[settings]\r\nx=" + std::string(60, 'V') + "\r\n", "x",
                  std::string(49, 'V')},
         ReadCase{"MissingKeyGivesDefault", "[settings]\r\ny=1\r\n", "x", "DEF"},
-        ReadCase{"MissingSectionGivesDefault", "[other]\r\nx=1\r\n", "x", "DEF"},
+        ReadCase{"MissingSectionGivesDefault", "[other]\r\nx=1\r\n", "x",
+                 "DEF"},
         ReadCase{"KeyOfAnotherSectionIgnored",
                  "[other]\r\nx=1\r\n[settings]\r\ny=2\r\n", "x", "DEF"},
-        ReadCase{"FirstDuplicateWins", "[settings]\r\nx=1\r\nx=2\r\n", "x", "1"},
+        ReadCase{"FirstDuplicateWins", "[settings]\r\nx=1\r\nx=2\r\n", "x",
+                 "1"},
         ReadCase{"EmptyValue", "[settings]\r\nx=\r\n", "x", ""},
         ReadCase{"LfOnly", "[settings]\nx=LF\ny=2\n", "x", "LF"},
         ReadCase{"CrOnly", "[settings]\rx=CR\ry=2\r", "x", "CR"},
         ReadCase{"LastLineWithoutEnd", "[settings]\r\nx=END", "x", "END"},
         ReadCase{"HugeLineElsewhere",
-                 "[settings]\r\nlong=" + std::string(10000, 'L') + "\r\nx=OK\r\n",
+                 "[settings]\r\nlong=" + std::string(10000, 'L') +
+                     "\r\nx=OK\r\n",
                  "x", "OK"},
         ReadCase{"CommentLineIsNoKey", "[settings]\r\n;x=no\r\nx=yes\r\n", "x",
                  "yes"},
@@ -87,7 +93,9 @@ struct WriteCase {
   const char* value;
   std::string after;
 };
-void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WriteCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WriteIniCases : public testing::TestWithParam<WriteCase> {};
 
@@ -113,14 +121,16 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NewKeyAtEndOfItsSection",
                   "[settings]\r\na=1\r\n\r\n[other]\r\nb=2\r\n", "family_type",
                   "QF1400",
-                  "[settings]\r\na=1\r\nfamily_type=QF1400\r\n\r\n[other]\r\nb=2\r\n"},
+                  "[settings]\r\na=1\r\nfamily_type=QF1400\r\n\r\n[other]\r\nb="
+                  "2\r\n"},
         WriteCase{"NewKeyAfterLastLineWithoutEnd", "[settings]\r\na=1",
-                  "FUNCSIM", "SNL:CPU", "[settings]\r\na=1\r\nFUNCSIM=SNL:CPU\r\n"},
-        WriteCase{"MissingSectionAppended", "; comment\r\n[other]\nb=2",
-                  "x", "1", "; comment\r\n[other]\nb=2\r\n[settings]\r\nx=1\r\n"},
+                  "FUNCSIM", "SNL:CPU",
+                  "[settings]\r\na=1\r\nFUNCSIM=SNL:CPU\r\n"},
+        WriteCase{"MissingSectionAppended", "; comment\r\n[other]\nb=2", "x",
+                  "1", "; comment\r\n[other]\nb=2\r\n[settings]\r\nx=1\r\n"},
         WriteCase{"EmptyFile", "", "x", "1", "[settings]\r\nx=1\r\n"},
-        WriteCase{"OtherLineEndsKept", "[settings]\nx=1\ry=2\r\nz=3\n", "y", "9",
-                  "[settings]\nx=1\ry=9\r\nz=3\n"},
+        WriteCase{"OtherLineEndsKept", "[settings]\nx=1\ry=2\r\nz=3\n", "y",
+                  "9", "[settings]\nx=1\ry=9\r\nz=3\n"},
         WriteCase{"FirstDuplicateReplaced", "[settings]\r\nx=1\r\nx=2\r\n", "x",
                   "3", "[settings]\r\nx=3\r\nx=2\r\n"},
         WriteCase{"HugeLineKeptWhole",

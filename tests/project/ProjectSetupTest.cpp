@@ -1,7 +1,7 @@
 // The fresh settings file and the small text helpers of project set-up.
-#include "project/ProjectIni.h"
 #include "project/ProjectSetup.h"
-#include "shell/FileLayer.h"
+#include "core/FileLayer.h"
+#include "project/ProjectIni.h"
 #include "tests/support/Mounts.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
@@ -74,8 +74,12 @@ TEST(CreateProjectIni, MissingDirectory) {
 
 TEST(StripExtension, Cases) {
   const std::pair<const char*, const char*> cases[] = {
-      {"CPU.VHD", "CPU"},   {"CPU", "CPU"},       {"CPU.1  ", "CPU"},
-      {"A.B.C", "A"},       {".HIDDEN", ""},      {"", ""},
+      {"CPU.VHD", "CPU"},
+      {"CPU", "CPU"},
+      {"CPU.1  ", "CPU"},
+      {"A.B.C", "A"},
+      {".HIDDEN", ""},
+      {"", ""},
       {"MY DESIGN.ABL", "MY DESIGN"},
   };
   for (const auto& [in, out] : cases)
@@ -84,8 +88,9 @@ TEST(StripExtension, Cases) {
 
 TEST(DigitsToInt, Cases) {
   const std::pair<const char*, int> cases[] = {
-      {"-3", 3}, {"-09", 9}, {"", 0}, {"-", 0}, {"1a2b3", 123},
-      {"99999999999", 32767}, // saturates at the 16-bit limit
+      {"-3", 3},      {"-09", 9},
+      {"", 0},        {"-", 0},
+      {"1a2b3", 123}, {"99999999999", 32767}, // saturates at the 16-bit limit
   };
   for (const auto& [in, out] : cases)
     EXPECT_EQ(DigitsToInt(in), out) << in;

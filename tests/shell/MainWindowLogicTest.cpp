@@ -2,15 +2,15 @@
 // polygons, the design check of every flow button, the buttons per design
 // type, the implementation and download buttons, the exit question and the
 // texts of the small dialogs.
+#include "core/FileLayer.h"
+#include "core/FlowHooks.h"
+#include "core/Help.h"
+#include "core/StartupHooks.h"
 #include "project/ProjectStatus.h"
 #include "shell/FMMAINLogic.h"
-#include "shell/FileLayer.h"
 #include "shell/FlowArrows.h"
-#include "shell/FlowHooks.h"
-#include "shell/Help.h"
 #include "shell/MainWindowLayout.h"
 #include "shell/ShellDialogs.h"
-#include "shell/StartupHooks.h"
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"

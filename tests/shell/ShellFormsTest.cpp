@@ -1,19 +1,19 @@
 // The shell's windows through real widgets (offscreen): the main window's
 // controls, menus, both layouts as applied and painted, the refused layout
 // change, closing, and the Status, Settings, About and help windows.
+#include "core/FlowHooks.h"
+#include "core/Help.h"
+#include "core/StartupHooks.h"
+#include "core/VerificationReport.h"
 #include "project/ProjectStatus.h"
 #include "shell/FMABOUT.h"
 #include "shell/FMMAIN.h"
-#include "shell/FlowHooks.h"
-#include "shell/Help.h"
-#include "shell/HelpWindow.h"
 #include "shell/SETT01F.h"
 #include "shell/STAT01F.h"
-#include "shell/StartupHooks.h"
-#include "shell/VerificationReport.h"
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
+#include "ui/HelpWindow.h"
 
 #include <QAction>
 #include <QApplication>

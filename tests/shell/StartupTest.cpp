@@ -1,8 +1,8 @@
 // The start-up sequence: its order, the help-file lookup, the single-instance
 // check and the report path with the exit question.
 #include "shell/Startup.h"
-#include "shell/StartupHooks.h"
-#include "shell/VerificationReport.h"
+#include "core/StartupHooks.h"
+#include "core/VerificationReport.h"
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"

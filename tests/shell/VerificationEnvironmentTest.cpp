@@ -1,7 +1,7 @@
 // The directory lists, the lookups over them and the directories found.
 #include "VerificationFixture.h"
 
-#include "shell/Environment.h"
+#include "core/Environment.h"
 
 #include <filesystem>
 

@@ -1,11 +1,11 @@
 // Shared set-up of the verification tests.
 #include "VerificationFixture.h"
 
+#include "core/Environment.h"
+#include "core/VerificationReport.h"
 #include "entry/FamilySelection.h"
 #include "project/PartTable.h"
 #include "project/ProjectStatus.h"
-#include "shell/Environment.h"
-#include "shell/VerificationReport.h"
 
 #include <cstdlib>
 #include <filesystem>

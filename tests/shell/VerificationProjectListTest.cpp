@@ -2,8 +2,8 @@
 // directory, and every way the file can be wrong.
 #include "VerificationFixture.h"
 
+#include "core/Environment.h"
 #include "project/ProjectStatus.h"
-#include "shell/Environment.h"
 #include "shell/Verification.h"
 
 #include <filesystem>

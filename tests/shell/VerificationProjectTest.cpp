@@ -3,10 +3,10 @@
 // table, in both modes.
 #include "VerificationFixture.h"
 
+#include "core/Environment.h"
 #include "entry/FamilySelection.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectStatus.h"
-#include "shell/Environment.h"
 #include "shell/Verification.h"
 #include "tests/support/Mounts.h"
 

@@ -2,7 +2,7 @@
 // the log judgement reads every byte, and the cleanup removes what it must.
 #include "SimulationFixture.h"
 
-#include "shell/FileLayer.h"
+#include "core/FileLayer.h"
 #include "simulate/BatchRun.h"
 #include "tests/support/Mounts.h"
 

@@ -1,11 +1,11 @@
 // The part selection dialog's lists and what its OK stores.
 #include "SimulationFixture.h"
 
+#include "core/FileLayer.h"
+#include "core/Launcher.h"
 #include "entry/DeviceData.h"
 #include "project/PartTable.h"
 #include "project/ProjectStatus.h"
-#include "shell/FileLayer.h"
-#include "shell/Launcher.h"
 #include "simulate/FSIM02M.h"
 #include "simulate/Waveform.h"
 

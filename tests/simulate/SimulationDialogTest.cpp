@@ -2,9 +2,9 @@
 // dialog, on its plain state.
 #include "SimulationFixture.h"
 
+#include "core/Help.h"
 #include "entry/BRSL01M.h"
 #include "project/ProjectStatus.h"
-#include "shell/Help.h"
 #include "simulate/FSIM01M.h"
 #include "simulate/SimulationOptions.h"
 

@@ -2,9 +2,9 @@
 // simulation tests.
 #include "SimulationFixture.h"
 
+#include "core/FileLayer.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectStatus.h"
-#include "shell/FileLayer.h"
 #include "simulate/SimulationOptions.h"
 #include "simulate/SimulatorScript.h"
 

@@ -10,7 +10,7 @@
 // played in-process by the functions in `tools`.
 #pragma once
 
-#include "shell/LauncherPort.h"
+#include "core/LauncherPort.h"
 #include "simulate/FSIM01M.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"

@@ -3,10 +3,10 @@
 // part selection and the OK that ends in Simora.
 #include "SimulationFixture.h"
 
+#include "core/FlowHooks.h"
 #include "entry/DeviceData.h"
 #include "project/PartTable.h"
 #include "project/ProjectStatus.h"
-#include "shell/FlowHooks.h"
 #include "simulate/FSIM01F.h"
 #include "simulate/FSIM02F.h"
 #include "simulate/InstallSimulation.h"

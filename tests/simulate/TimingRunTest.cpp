@@ -2,8 +2,8 @@
 // precondition, and the simprep, runTsim.bat and snl routes.
 #include "SimulationFixture.h"
 
+#include "core/Environment.h"
 #include "project/ProjectStatus.h"
-#include "shell/Environment.h"
 #include "simulate/FSIM01M.h"
 #include "simulate/SimulationOptions.h"
 #include "simulate/SimulatorScript.h"

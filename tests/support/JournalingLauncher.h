@@ -5,7 +5,7 @@
 // waits behave as with real programs.
 #pragma once
 
-#include "shell/LauncherPort.h"
+#include "core/LauncherPort.h"
 
 #include <functional>
 #include <map>

@@ -14,13 +14,15 @@ namespace kelt::test {
 namespace fs = std::filesystem;
 
 SmallDisk::SmallDisk(std::size_t bytes) {
-  std::string pattern = (fs::temp_directory_path() / "kelt-disk-XXXXXX").string();
+  std::string pattern =
+      (fs::temp_directory_path() / "kelt-disk-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
     return;
   }
   m_path = pattern;
   const std::string options = "size=" + std::to_string(bytes);
-  m_mounted = ::mount("tmpfs", m_path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  m_mounted =
+      ::mount("tmpfs", m_path.c_str(), "tmpfs", 0, options.c_str()) == 0;
   if (m_mounted) {
     ::chmod(m_path.c_str(), 0777);
   }

@@ -3,7 +3,7 @@
 // WaitingUserPort (end-to-end tests) builds on it.
 #pragma once
 
-#include "shell/UserPort.h"
+#include "core/UserPort.h"
 
 #include <deque>
 #include <string>

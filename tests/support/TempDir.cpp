@@ -13,7 +13,8 @@ namespace kelt::test {
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "kelt-test-XXXXXX").string();
+  std::string pattern =
+      (fs::temp_directory_path() / "kelt-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
     throw std::runtime_error("mkdtemp failed");
   }

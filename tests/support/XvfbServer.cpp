@@ -1,7 +1,7 @@
 // Private Xvfb for tests.
 #include "XvfbServer.h"
 
-#include "shell/LauncherPath.h"
+#include "core/LauncherPath.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -4,8 +4,8 @@
 // port; a broken property stops the run with a trap.
 #pragma once
 
+#include "core/Environment.h"
 #include "project/ProjectStatus.h"
-#include "shell/Environment.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "entry/FamilySelection.h"
-#include "implement/ProfileLines.h"
+#include "project/ProfileLines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

@@ -1,9 +1,9 @@
 // PROJECT.LST: any bytes end in true or false without a box in silent mode;
 // true only with the current directory changed to the project named, which
 // is a line of the input without trailing blanks or separator.
+#include "core/Environment.h"
+#include "core/FileLayer.h"
 #include "project/ProjectStatus.h"
-#include "shell/Environment.h"
-#include "shell/FileLayer.h"
 #include "shell/Verification.h"
 
 #include <algorithm>

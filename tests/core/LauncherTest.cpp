@@ -1,0 +1,238 @@
+// The launcher's rules over a journaling port: application table,
+// single-instance check, keystroke groups, waits and messages.
+#include "core/Launcher.h"
+
+#include "tests/support/JournalingLauncher.h"
+#include "tests/support/RecordingUserPort.h"
+
+#include <gtest/gtest.h>
+
+namespace kelt {
+namespace {
+
+using test::JournalingLauncher;
+using test::RecordingUserPort;
+
+class LauncherTest : public ::testing::Test {
+protected:
+  RecordingUserPort user;
+  JournalingLauncher launcher;
+};
+
+struct AppCase {
+  const char* name;
+  int nWhichApp;
+  const char* command;
+  const char* moduleName; // a running task of this module blocks the start
+  const char* title;      // in the failure message
+};
+void PrintTo(const AppCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WinLaunch2Apps : public LauncherTest,
+                       public ::testing::WithParamInterface<AppCase> {};
+
+TEST_P(WinLaunch2Apps, StartsWhenNotRunningAndNotWhenRunning) {
+  const AppCase& c = GetParam();
+  WinLaunch2(c.nWhichApp, Command(c.command), WindowStyle::Normal, "", false);
+  ASSERT_EQ(launcher.starts.size(), 1u);
+  EXPECT_EQ(launcher.starts[0].text, c.command);
+
+  // The started program now runs with a titled window: a second call
+  // starts nothing.
+  launcher.tasks = {{77, std::string("  ") + c.moduleName + "  "}};
+  launcher.windows = {{77, "some title"}};
+  WinLaunch2(c.nWhichApp, Command(c.command), WindowStyle::Normal, "x", false);
+  EXPECT_EQ(launcher.starts.size(), 1u);
+  EXPECT_TRUE(launcher.keyGroups.empty());
+  EXPECT_TRUE(user.boxes.empty());
+}
+
+TEST_P(WinLaunch2Apps, StartFailureNamesTheTitle) {
+  const AppCase& c = GetParam();
+  launcher.startError = "no such program";
+  WinLaunch2(c.nWhichApp, Command(c.command), WindowStyle::Normal, "", true);
+  ASSERT_EQ(user.boxes.size(), 1u);
+  EXPECT_EQ(user.boxes[0].text,
+            std::string("There was a problem launching ") + c.title +
+                ". Exit KELT, Close all Orvane windows and start KELT "
+                "again.\n\nno such program");
+  EXPECT_EQ(user.boxes[0].title, "KELT Launch Windows Application");
+  EXPECT_EQ(user.boxes[0].icon, Icon::Information);
+  EXPECT_EQ(user.beeps, 1);
+  EXPECT_FALSE(user.busy);
+  EXPECT_EQ(launcher.changeWaits, 0); // the failure skips the wait
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WinLaunch2Apps,
+    ::testing::Values(
+        AppCase{"Scriba", APP_SCRIBA, "scriba ", "scriba", "Scriba"},
+        AppCase{"Simora", APP_SIMORA, "simora ", "SIMORA", "Simora"},
+        AppCase{"Wavel", APP_WAVEL, "wavel ", "sktch450", "Wavel"},
+        AppCase{"NotePad", APP_NOTEPAD, "notepad a.txt", "notepad", "NotePad"},
+        AppCase{"Planix", APP_PLANIX, "planix", "planix", "Planix"},
+        AppCase{"Synthar", APP_SYNTHAR, "synthar", "synthar", "Synthar"},
+        AppCase{"Abelix", APP_ABELIX, "abelix x.abl", "abelix", "Abelix"},
+        AppCase{"Librix", APP_LIBRIX, "librix", "librix", "LIBRIX"}),
+    [](const ::testing::TestParamInfo<AppCase>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
+
+TEST_F(LauncherTest, InvalidApplicationShowsTheAssertionAndStartsNothing) {
+  for (int n : {0, 4, 5, 11, -1}) {
+    user.boxes.clear();
+    WinLaunch2(n, Command("scriba "), WindowStyle::Normal, "{ENTER}", true);
+    ASSERT_EQ(user.boxes.size(), 1u) << n;
+    EXPECT_EQ(user.boxes[0].text,
+              "Module: FMMAINWinLaunch2 Invalid nWhichApp = " +
+                  std::to_string(n));
+    EXPECT_EQ(user.boxes[0].title, "Alcove Assert");
+    EXPECT_EQ(user.boxes[0].icon, Icon::Exclamation);
+    EXPECT_FALSE(user.busy);
+  }
+  EXPECT_TRUE(launcher.events.empty());
+}
+
+TEST_F(LauncherTest, KeysGoInGroupsAfterTheStartAndTwoSeconds) {
+  WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal,
+             "{ENTER}|SCH cpu.1{ENTER}||x", false);
+  const std::vector<std::string> expected = {"start scriba ", "wait-startup 0",
+                                             "keys {ENTER}",
+                                             "keys SCH cpu.1{ENTER}", "keys x"};
+  EXPECT_EQ(launcher.events, expected);
+  EXPECT_EQ(user.waited, std::chrono::seconds(2));
+  EXPECT_EQ(user.busyChanges.front(), true);
+  EXPECT_FALSE(user.busy);
+}
+
+TEST_F(LauncherTest, KeyFailureReportsWhy) {
+  launcher.keysError = "there is no X display (DISPLAY is not set)";
+  WinLaunch2(APP_SIMORA, Command("simora "), WindowStyle::Normal, "a|b", false);
+  EXPECT_EQ(launcher.starts.size(), 1u);
+  EXPECT_EQ(launcher.keyGroups.size(), 0u); // the first failure stops the rest
+  ASSERT_EQ(user.boxes.size(), 1u);
+  EXPECT_NE(user.boxes[0].text.find("There was a problem launching Simora."),
+            std::string::npos);
+  EXPECT_NE(user.boxes[0].text.find("DISPLAY is not set"), std::string::npos);
+}
+
+TEST_F(LauncherTest, MatchingTaskWithoutTitledWindowDoesNotCount) {
+  const auto windowless = launcher.AddRunning("scriba", "");
+  launcher.windows.push_back({windowless, ""}); // an untitled window
+  const auto other = launcher.AddRunning("notepad", "notes");
+  (void)other;
+  EXPECT_FALSE(IsTaskRunning("scriba"));
+  EXPECT_EQ(CountTasks("scriba"), 1);
+  WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal, "", false);
+  EXPECT_EQ(launcher.starts.size(), 1u);
+}
+
+TEST_F(LauncherTest,
+       ModuleNamesMatchBySubstringUpperCasedWithoutTrailingBlanks) {
+  launcher.AddRunning("kelt", "Corvat Quillon");
+  launcher.AddRunning("KELT", "");
+  launcher.AddRunning("mykelt2", "x");
+  launcher.AddRunning("kel", "x");
+  EXPECT_EQ(CountTasks("kelt"), 3);
+  EXPECT_EQ(CountTasks("Kelt   "), 3);
+  EXPECT_TRUE(IsTaskRunning("KELT"));
+  EXPECT_FALSE(IsTaskRunning("quillon")); // titles do not count
+  EXPECT_EQ(CountTasks("nothing"), 0);
+}
+
+TEST_F(LauncherTest, WaitFlagWaitsWhileAnyInstanceRuns) {
+  // Two Planix instances; each wait ends one of them.
+  launcher.AddRunning("planix", "Planix");
+  launcher.AddRunning("planix", "Planix 2");
+  int waits = 0;
+  launcher.onWaitForChange = [&](const std::vector<std::int64_t>& pids) {
+    ++waits;
+    ASSERT_FALSE(pids.empty());
+    launcher.End(pids.front());
+  };
+  WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, "", true);
+  EXPECT_TRUE(launcher.starts.empty()); // it already ran
+  EXPECT_EQ(waits, 2);
+  EXPECT_FALSE(IsTaskRunning("planix"));
+  EXPECT_FALSE(user.busy);
+}
+
+TEST_F(LauncherTest, ToolLaunchShowsTheMissingProgramAndStartsNothing) {
+  struct Case {
+    const char* command;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"nosuch -x a", "NOSUCH.EXE was not found."},
+      {"NoSuch", "NOSUCH.EXE was not found."},
+      {"nosuch.exe a", "NOSUCH.EXE was not found."},
+  };
+  launcher.missingPrograms = {"nosuch"};
+  for (const Case& c : cases) {
+    user.boxes.clear();
+    ToolLaunch(Command(c.command), WindowStyle::Maximized, "", true, true);
+    ASSERT_EQ(user.boxes.size(), 1u) << c.command;
+    EXPECT_EQ(user.boxes[0].text, c.message);
+    EXPECT_EQ(user.boxes[0].title, "Tool Launch");
+    EXPECT_EQ(user.boxes[0].icon, Icon::Exclamation);
+  }
+  EXPECT_EQ(user.beeps, 3);
+  EXPECT_EQ(user.raises, 0);
+  EXPECT_TRUE(launcher.starts.empty());
+}
+
+TEST_F(LauncherTest, ToolLaunchStartsTypesWaitsAndRaises) {
+  ToolLaunch(Command("kdebug -d ").Arg("/p q/cpu.BIT"), WindowStyle::Normal,
+             "%fo|x", true, true);
+  ASSERT_EQ(launcher.starts.size(), 1u);
+  EXPECT_EQ(launcher.starts[0].program, "kdebug");
+  EXPECT_EQ(launcher.starts[0].arguments,
+            (std::vector<std::string>{"-d", "/p q/cpu.BIT"}));
+  const std::vector<std::string> expected = {"start kdebug -d /p q/cpu.BIT",
+                                             "wait-startup 0", "keys %fo",
+                                             "keys x", "wait-exit 0"};
+  EXPECT_EQ(launcher.events, expected);
+  EXPECT_GE(user.eventPasses, 101);
+  EXPECT_EQ(user.raises, 1);
+  EXPECT_TRUE(user.boxes.empty());
+}
+
+TEST_F(LauncherTest, ToolLaunchWithoutWaitOrRaise) {
+  ToolLaunch(Command("notepad r.txt"), WindowStyle::Normal, "", false, false);
+  EXPECT_EQ(launcher.events, (std::vector<std::string>{"start notepad r.txt"}));
+  EXPECT_EQ(user.eventPasses, 1);
+  EXPECT_EQ(user.raises, 0);
+}
+
+TEST_F(LauncherTest, ToolLaunchStartFailureIsReported) {
+  launcher.startError = "Permission denied";
+  ToolLaunch(Command("qbuild -p x"), WindowStyle::Maximized, "", true, true);
+  ASSERT_EQ(user.boxes.size(), 1u);
+  EXPECT_EQ(user.boxes[0].text,
+            "QBUILD.EXE could not be started: Permission denied");
+  EXPECT_EQ(user.raises, 0);
+  EXPECT_TRUE(launcher.exitWaits.empty());
+}
+
+TEST_F(LauncherTest, ShellAndWaitWaitsAndReturnsZero) {
+  EXPECT_EQ(ShellAndWait(Command("quvex.exe"), WindowStyle::Normal), 0);
+  EXPECT_EQ(launcher.events,
+            (std::vector<std::string>{"start quvex.exe", "wait-exit 0"}));
+  launcher.startError = "not found";
+  EXPECT_EQ(ShellAndWait(Command("quvex.exe"), WindowStyle::Normal), 0);
+  EXPECT_TRUE(user.boxes.empty());
+  EXPECT_EQ(launcher.exitWaits.size(), 1u);
+}
+
+TEST_F(LauncherTest, NullPortStartsNothing) {
+  SetLauncherPort(nullptr);
+  EXPECT_FALSE(Launcher().Start(Command("x"), WindowStyle::Normal).started);
+  EXPECT_FALSE(IsTaskRunning("x"));
+  EXPECT_EQ(CountTasks(""), 0);
+  SetLauncherPort(&launcher);
+}
+
+} // namespace
+} // namespace kelt

@@ -1,0 +1,17 @@
+// The window the flow steps' dialogs are shown over. The shell registers its
+// main window here when it is built, so that the modules find their parent
+// without knowing the main window's class.
+#pragma once
+
+class QWidget;
+
+namespace kelt {
+
+// Registers (or, with nullptr, forgets) the window dialogs are shown over.
+void SetFlowWindow(QWidget* window);
+
+// The registered window; without one, a top-level window named "FMMAIN"
+// (tests build a stand-in), else the active window.
+QWidget* FlowWindow();
+
+} // namespace kelt

@@ -1,0 +1,76 @@
+// Help window.
+#include "HelpWindow.h"
+
+#include "core/ErrorReporting.h"
+#include "core/FileLayer.h"
+#include "core/Help.h"
+
+#include <QPointer>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace kelt {
+namespace {
+
+QPointer<HelpWindow>& Window() {
+  static QPointer<HelpWindow> window;
+  return window;
+}
+
+} // namespace
+
+QString HelpAnchor(int command, int context) {
+  if (command == HELP_CONTENTS)
+    return QStringLiteral("contents");
+  return QString::number(context);
+}
+
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName("HelpWindow");
+  setWindowTitle("Corvat Quillon Help");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  m_browser = new QTextBrowser(this);
+  m_browser->setObjectName("txtHelp");
+  m_browser->setAccessibleName("Help");
+  m_browser->setOpenLinks(true);
+  m_browser->setOpenExternalLinks(false);
+  column->addWidget(m_browser);
+  resize(640, 520);
+}
+
+bool HelpWindow::ShowTopic(const std::string& file, int command, int context) {
+  if (file != m_file || m_browser->document()->isEmpty()) {
+    const std::string bytes = ReadFileBytes(file);
+    if (CheckDosError("opening for reading: " + file))
+      return false;
+    m_browser->setHtml(
+        QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    m_file = file;
+  }
+  m_anchor = HelpAnchor(command, context);
+  show();
+  raise();
+  activateWindow();
+  // An unknown context shows the top of the file, which is the contents.
+  m_browser->scrollToAnchor(m_anchor);
+  return true;
+}
+
+void InstallHelpWindow() {
+  SetHelpViewer([](const std::string& file, int command, int context) {
+    if (!Window())
+      Window() = new HelpWindow();
+    Window()->ShowTopic(file, command, context);
+  });
+}
+
+HelpWindow* ExistingHelpWindow() {
+  return Window().data();
+}
+
+void CloseHelpWindow() {
+  delete Window().data();
+}
+
+} // namespace kelt
