@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -180,11 +181,19 @@ TEST_F(LauncherE2E, MatchingTaskWithoutTitledWindowCountsAsNotRunning) {
 }
 
 TEST_F(LauncherE2E, MaximisedStyleFillsTheScreen) {
-  // No window manager runs on the test display: the launcher sizes the
-  // window itself.
+  // Without a window manager the launcher sizes the window to the screen
+  // itself; a window manager maximises it to the screen less its title bar.
+  const bool managed = !test::TestDisplay()->WindowManager().empty();
   ToolLaunch(Command("kdebug"), WindowStyle::Maximized, "", false, false);
-  EXPECT_TRUE(WaitWithEvents([](const auto& runs) {
-    return !runs.empty() && runs[0].size == "1280x1024";
+  EXPECT_TRUE(WaitWithEvents([managed](const auto& runs) {
+    if (runs.empty())
+      return false;
+    int width = 0;
+    int height = 0;
+    if (std::sscanf(runs[0].size.c_str(), "%dx%d", &width, &height) != 2)
+      return false;
+    return managed ? width == 1280 && height > 1024 - 64 && height <= 1024
+                   : width == 1280 && height == 1024;
   })) << (Runs().empty() ? "not started" : Runs()[0].size);
   ToolLaunch(Command("kdesk"), WindowStyle::Normal, "", false, false);
   ASSERT_TRUE(WaitFor(ToolReady("kdesk")));
