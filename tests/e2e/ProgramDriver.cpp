@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -162,7 +163,21 @@ std::string ProgramTest::MainWindow() {
   });
   EXPECT_TRUE(up) << AllTitles();
   const std::vector<std::string> found = Windows("Corvat Quillon");
-  return found.empty() ? std::string() : found.front();
+  if (found.empty())
+    return {};
+  // The window is shown before it is laid out and centred: clicks go where
+  // its buttons are only once it has its Large size and stays put.
+  const std::string id = found.front();
+  const int largeWidth = kLargeWindowWidth * 96 / 1440;
+  QRect last;
+  const bool settled = WaitUntil([&] {
+    const QRect now = Geometry(id);
+    const bool same = now == last && std::abs(now.width() - largeWidth) <= 2;
+    last = now;
+    return same;
+  });
+  EXPECT_TRUE(settled) << "width " << last.width();
+  return id;
 }
 
 } // namespace kelt::test

@@ -97,9 +97,13 @@ TEST_F(ShellWaitE2E, SimulationOkWhileTheNetlisterRunsStartsNothingMore) {
   })) << AllTitles();
   const std::string dialog = Windows("Functional Simulation").front();
   Keys(dialog, "Return");
-  ASSERT_TRUE(standins.WaitFor([](const std::vector<StandinRun>& runs) {
-    return !RunsOf(runs, "snl").empty();
-  })) << AllTitles();
+  const bool netlisting =
+      standins.WaitFor([](const std::vector<StandinRun>& runs) {
+        return !RunsOf(runs, "snl").empty();
+      });
+  if (!netlisting)
+    Screenshot(dialog, "simulation-ok-not-taken");
+  ASSERT_TRUE(netlisting) << AllTitles();
   // OK and Cancel again while snl runs, and OK while its log is shown.
   Keys(dialog, "Return");
   Keys(dialog, "Escape");
