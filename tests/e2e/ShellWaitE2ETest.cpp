@@ -96,7 +96,7 @@ TEST_F(ShellWaitE2E, SimulationOkWhileTheNetlisterRunsStartsNothingMore) {
     return !Windows("Functional Simulation").empty();
   })) << AllTitles();
   const std::string dialog = Windows("Functional Simulation").front();
-  Keys(dialog, "Return");
+  Keys(dialog, "alt+o");
   const bool netlisting =
       standins.WaitFor([](const std::vector<StandinRun>& runs) {
         return !RunsOf(runs, "snl").empty();
@@ -105,10 +105,11 @@ TEST_F(ShellWaitE2E, SimulationOkWhileTheNetlisterRunsStartsNothingMore) {
     Screenshot(dialog, "simulation-ok-not-taken");
   ASSERT_TRUE(netlisting) << AllTitles();
   // OK and Cancel again while snl runs, and OK while its log is shown.
+  Keys(dialog, "alt+o");
   Keys(dialog, "Return");
   Keys(dialog, "Escape");
   ASSERT_TRUE(standins.WaitFor(ToolReady("notepad"))) << AllTitles();
-  Keys(dialog, "Return");
+  Keys(dialog, "alt+o");
   ASSERT_TRUE(standins.WaitFor(ToolReady("simora"), 30s)) << AllTitles();
 
   const std::vector<StandinRun> runs = standins.Runs();
