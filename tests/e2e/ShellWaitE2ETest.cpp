@@ -72,7 +72,7 @@ TEST_F(ShellWaitE2E, LeavingDuringTheStartUpWaitForTheProjectManager) {
   QProcess program;
   Start(program);
   ASSERT_TRUE(standins.WaitFor(ToolReady("planix"))) << AllTitles();
-  const std::string main = MainWindow();
+  const std::string main = MainWindow(false);
   ASSERT_FALSE(main.empty());
 
   Leave(main);
@@ -97,13 +97,9 @@ TEST_F(ShellWaitE2E, SimulationOkWhileTheNetlisterRunsStartsNothingMore) {
   })) << AllTitles();
   const std::string dialog = Windows("Functional Simulation").front();
   Keys(dialog, "alt+o");
-  const bool netlisting =
-      standins.WaitFor([](const std::vector<StandinRun>& runs) {
-        return !RunsOf(runs, "snl").empty();
-      });
-  if (!netlisting)
-    Screenshot(dialog, "simulation-ok-not-taken");
-  ASSERT_TRUE(netlisting) << AllTitles();
+  ASSERT_TRUE(standins.WaitFor([](const std::vector<StandinRun>& runs) {
+    return !RunsOf(runs, "snl").empty();
+  })) << AllTitles();
   // OK and Cancel again while snl runs, and OK while its log is shown.
   Keys(dialog, "alt+o");
   Keys(dialog, "Return");
