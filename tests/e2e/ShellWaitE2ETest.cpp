@@ -118,6 +118,44 @@ TEST_F(ShellWaitE2E, SimulationOkWhileTheNetlisterRunsStartsNothingMore) {
   standins.KillRunning();
 }
 
+// OK in Design Entry while its project manager runs used to close the
+// dialog under the wait and leave the main window disabled.
+TEST_F(ShellWaitE2E, DesignEntryOkWhileTheProjectManagerRunsDoesNothing) {
+  QProcess program;
+  Start(program);
+  const std::string main = MainWindow();
+  ASSERT_FALSE(main.empty());
+
+  Click(main, FlowButtonCentre(FlowButton::DesignEntry));
+  ASSERT_TRUE(WaitUntil([] { return !Windows("Design Entry").empty(); }))
+      << AllTitles();
+  const std::string entry = Windows("Design Entry").front();
+  Keys(entry, "alt+p");
+  ASSERT_TRUE(standins.WaitFor(ToolReady("planix"))) << AllTitles();
+  Keys(entry, "alt+o");
+  Keys(entry, "Escape");
+  Click(main, FlowButtonCentre(FlowButton::Download));
+  EXPECT_FALSE(Windows("Design Entry").empty()) << "the dialog waits";
+
+  // The project manager closes: once KELT has seen it go, the dialog and
+  // then the main window work again.
+  EXPECT_EQ(standins.KillRunning(), 1);
+  ASSERT_TRUE(WaitUntil([&entry] {
+    Keys(entry, "Escape");
+    return Windows("Design Entry").empty();
+  })) << AllTitles();
+  Click(main, FlowButtonCentre(FlowButton::DesignEntry));
+  ASSERT_TRUE(WaitUntil([] { return !Windows("Design Entry").empty(); }))
+      << "the main window is usable again: " << AllTitles();
+  Keys(Windows("Design Entry").front(), "Escape");
+  ASSERT_TRUE(WaitUntil([] { return Windows("Design Entry").empty(); }));
+  const std::vector<StandinRun> runs = standins.Runs();
+  EXPECT_EQ(RunsOf(runs, "planix").size(), 1u);
+  EXPECT_TRUE(RunsOf(runs, "kdebug").empty());
+  Leave(main);
+  ExpectEnded(program);
+}
+
 TEST_F(ShellWaitE2E, SelectFamilyInsideDesignEntryOpensTheFamilyDialog) {
   QProcess program;
   Start(program);
