@@ -19,6 +19,12 @@ using namespace test;
 
 class ShellWaitE2E : public ProgramTest {
 protected:
+  // Starts the program and waits for its idle main window; the window's id.
+  std::string StartToIdle() {
+    Start(program);
+    return MainWindow();
+  }
+
   // Leaves as the user does: the close box and Yes where a window manager
   // gives one, File, Exit otherwise.
   void Leave(const std::string& main) {
@@ -34,19 +40,28 @@ protected:
     }
   }
 
+  // Clicks Design Entry and waits for its dialog; the dialog's id.
+  static std::string OpenDesignEntry(const std::string& main) {
+    Click(main, FlowButtonCentre(FlowButton::DesignEntry));
+    const bool shown =
+        WaitUntil([] { return !Windows("Design Entry").empty(); });
+    EXPECT_TRUE(shown) << AllTitles();
+    return shown ? Windows("Design Entry").front() : std::string();
+  }
+
   // The program has ended on its own, cleanly.
-  static void ExpectEnded(QProcess& program) {
+  void ExpectEnded() {
     ASSERT_TRUE(program.waitForFinished(10000))
         << "still running after leaving: " << AllTitles();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
   }
+
+  QProcess program;
 };
 
 TEST_F(ShellWaitE2E, LeavingWhileTheDebuggerRunsEndsAtOnceAndItRunsOn) {
-  QProcess program;
-  Start(program);
-  const std::string main = MainWindow();
+  const std::string main = StartToIdle();
   ASSERT_FALSE(main.empty());
 
   Click(main, FlowButtonCentre(FlowButton::Download));
@@ -56,7 +71,7 @@ TEST_F(ShellWaitE2E, LeavingWhileTheDebuggerRunsEndsAtOnceAndItRunsOn) {
   Click(main, FlowButtonCentre(FlowButton::CorvatImplementation));
 
   Leave(main);
-  ExpectEnded(program);
+  ExpectEnded();
   const std::vector<StandinRun> runs = standins.Runs();
   ASSERT_EQ(RunsOf(runs, "kdebug").size(), 1u);
   EXPECT_TRUE(RunsOf(runs, "kdesk").empty());
@@ -69,14 +84,13 @@ TEST_F(ShellWaitE2E, LeavingDuringTheStartUpWaitForTheProjectManager) {
   // The current project has no SKETCHER.INI: start-up starts the project
   // manager and waits for it.
   ASSERT_EQ(std::remove((Project() + "/SKETCHER.INI").c_str()), 0);
-  QProcess program;
   Start(program);
   ASSERT_TRUE(standins.WaitFor(ToolReady("planix"))) << AllTitles();
   const std::string main = MainWindow(false);
   ASSERT_FALSE(main.empty());
 
   Leave(main);
-  ExpectEnded(program);
+  ExpectEnded();
   const std::vector<StandinRun> runs = standins.Runs();
   ASSERT_EQ(RunsOf(runs, "planix").size(), 1u);
   EXPECT_TRUE(ProcessRuns(RunsOf(runs, "planix")[0].pid));
@@ -86,9 +100,7 @@ TEST_F(ShellWaitE2E, LeavingDuringTheStartUpWaitForTheProjectManager) {
 TEST_F(ShellWaitE2E, SimulationOkWhileTheNetlisterRunsStartsNothingMore) {
   standins.Set("snl", "CLOSE_AFTER_SECONDS", "2");
   standins.Set("notepad", "CLOSE_AFTER_SECONDS", "2");
-  QProcess program;
-  Start(program);
-  const std::string main = MainWindow();
+  const std::string main = StartToIdle();
   ASSERT_FALSE(main.empty());
 
   Click(main, FlowButtonCentre(FlowButton::FunctionalSimulation));
@@ -114,22 +126,18 @@ TEST_F(ShellWaitE2E, SimulationOkWhileTheNetlisterRunsStartsNothingMore) {
   EXPECT_EQ(RunsOf(runs, "simora").size(), 1u);
   EXPECT_TRUE(Windows("Functional Simulation").empty()) << AllTitles();
   Leave(main);
-  ExpectEnded(program);
+  ExpectEnded();
   standins.KillRunning();
 }
 
 // OK in Design Entry while its project manager runs used to close the
 // dialog under the wait and leave the main window disabled.
 TEST_F(ShellWaitE2E, DesignEntryOkWhileTheProjectManagerRunsDoesNothing) {
-  QProcess program;
-  Start(program);
-  const std::string main = MainWindow();
+  const std::string main = StartToIdle();
   ASSERT_FALSE(main.empty());
 
-  Click(main, FlowButtonCentre(FlowButton::DesignEntry));
-  ASSERT_TRUE(WaitUntil([] { return !Windows("Design Entry").empty(); }))
-      << AllTitles();
-  const std::string entry = Windows("Design Entry").front();
+  const std::string entry = OpenDesignEntry(main);
+  ASSERT_FALSE(entry.empty());
   Keys(entry, "alt+p");
   ASSERT_TRUE(standins.WaitFor(ToolReady("planix"))) << AllTitles();
   Keys(entry, "alt+o");
@@ -144,28 +152,23 @@ TEST_F(ShellWaitE2E, DesignEntryOkWhileTheProjectManagerRunsDoesNothing) {
     Keys(entry, "Escape");
     return Windows("Design Entry").empty();
   })) << AllTitles();
-  Click(main, FlowButtonCentre(FlowButton::DesignEntry));
-  ASSERT_TRUE(WaitUntil([] { return !Windows("Design Entry").empty(); }))
-      << "the main window is usable again: " << AllTitles();
-  Keys(Windows("Design Entry").front(), "Escape");
+  const std::string again = OpenDesignEntry(main);
+  ASSERT_FALSE(again.empty()) << "the main window is usable again";
+  Keys(again, "Escape");
   ASSERT_TRUE(WaitUntil([] { return Windows("Design Entry").empty(); }));
   const std::vector<StandinRun> runs = standins.Runs();
   EXPECT_EQ(RunsOf(runs, "planix").size(), 1u);
   EXPECT_TRUE(RunsOf(runs, "kdebug").empty());
   Leave(main);
-  ExpectEnded(program);
+  ExpectEnded();
 }
 
 TEST_F(ShellWaitE2E, SelectFamilyInsideDesignEntryOpensTheFamilyDialog) {
-  QProcess program;
-  Start(program);
-  const std::string main = MainWindow();
+  const std::string main = StartToIdle();
   ASSERT_FALSE(main.empty());
 
-  Click(main, FlowButtonCentre(FlowButton::DesignEntry));
-  ASSERT_TRUE(WaitUntil([] { return !Windows("Design Entry").empty(); }))
-      << AllTitles();
-  const std::string entry = Windows("Design Entry").front();
+  const std::string entry = OpenDesignEntry(main);
+  ASSERT_FALSE(entry.empty());
   Keys(entry, "alt+f");
   ASSERT_TRUE(WaitUntil([] { return !Windows("Select Family").empty(); }))
       << AllTitles();
@@ -178,7 +181,7 @@ TEST_F(ShellWaitE2E, SelectFamilyInsideDesignEntryOpensTheFamilyDialog) {
   ASSERT_TRUE(WaitUntil([] { return Windows("Design Entry").empty(); }))
       << AllTitles();
   Leave(main);
-  ExpectEnded(program);
+  ExpectEnded();
 }
 
 } // namespace
