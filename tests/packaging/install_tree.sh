@@ -49,8 +49,9 @@ for name in scriba simora wavel planix librix synthar abelix notepad kdesk \
   [ "$(readlink "$link")" = kelt-standin ] \
     || fail "stand-in $name points at $(readlink "$link"), not the program beside it"
 done
-extra=$(ls "$prefix/bin" | grep -vx kelt || true)
-[ -z "$extra" ] || fail "bin holds more than the program: $extra"
+for file in "$prefix"/bin/*; do
+  [ "$(basename "$file")" = kelt ] || fail "bin holds more than the program: $file"
+done
 
 # Each fixed-size icon is a PNG of its directory's size (the width and height
 # are the big-endian words at bytes 16 to 23).
@@ -59,6 +60,7 @@ for png in "$prefix"/share/icons/hicolor/*x*/apps/kelt.png; do
   [ -f "$png" ] || continue
   sizes=$((sizes + 1))
   dir=$(basename "$(dirname "$(dirname "$png")")")
+  # shellcheck disable=SC2046 # the eight byte values, one argument each
   set -- $(od -An -tu1 -j16 -N8 "$png")
   width=$(( ($1 << 24) + ($2 << 16) + ($3 << 8) + $4 ))
   height=$(( ($5 << 24) + ($6 << 16) + ($7 << 8) + $8 ))

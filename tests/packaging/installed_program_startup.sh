@@ -81,7 +81,10 @@ cd "$work"
 wait_for 100 test -s "$work/pid" || fail "KELT did not start"
 app=$(cat "$work/pid")
 
-wait_for 300 has_window "Corvat Quillon" || fail "the main window did not appear"
+# A missing help file is said in a box before any other window.
+up() { has_window "Corvat Quillon" || has_window "Corvat Quillon help not available"; }
+wait_for 300 up || fail "the main window did not appear"
+! has_window "Corvat Quillon help not available" || fail "the help file was not found"
 main=$(window "Corvat Quillon")
 # Start-up is over once the checks have written the project's files; after
 # that no other window may come up.
@@ -102,6 +105,11 @@ done
 # The window icon is the program's own picture, 64 by 64.
 xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (64 x 64)' \
   || fail "the main window has no icon: $(xprop -id "$main" _NET_WM_ICON | head -n 2)"
+
+# The desktop entry's StartupWMClass names this window's class, so the task
+# bar groups the window under the entry and its icon.
+xprop -id "$main" WM_CLASS | grep -q '"kelt"' \
+  || fail "the main window's class is not kelt: $(xprop -id "$main" WM_CLASS)"
 
 # Help, Contents opens the installed help file.
 xdotool windowfocus --sync "$main" 2>/dev/null || true
