@@ -2,8 +2,8 @@
 # The Debian package CPack makes from a build tree: installed under /usr,
 # depending on Qt 6, libxdo and the X11 library, holding the program, its help
 # file, desktop entry, icon and manual page, with the stand-in tools off
-# PATH; and lintian finds nothing but the warnings explained in
-# packaging/lintian-explained.txt.
+# PATH; installable with apt; and lintian finds nothing but the warnings
+# explained in packaging/lintian-explained.txt.
 #
 #   package_deb.sh BUILD_DIR SOURCE_DIR
 #
@@ -51,6 +51,17 @@ outside=$(grep -v '^usr/\(bin/kelt\|share/\|libexec/kelt/\)' "$work/contents" \
 # The manual page in the package names the package's own directories.
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/kelt.1.gz | gzip -dc \
   | grep -q '/usr/share/kelt' || fail "the packaged manual page does not name /usr/share/kelt"
+
+# Installable here: apt finds every dependency and removes nothing for it
+# (a simulation; the machine is not changed).
+if command -v apt-get >/dev/null 2>&1; then
+  if apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1; then
+    grep -q '^Inst kelt ' "$work/apt.log" || fail "apt would not install the package: $(cat "$work/apt.log")"
+    ! grep -q '^Remv ' "$work/apt.log" || fail "installing would remove: $(grep '^Remv ' "$work/apt.log")"
+  else
+    fail "apt cannot install the package: $(tail -n 5 "$work/apt.log")"
+  fi
+fi
 
 # lintian: every error or warning must be one we explain.
 explained="$source/packaging/lintian-explained.txt"
