@@ -65,7 +65,10 @@ fi
 
 # lintian: every error or warning must be one we explain.
 explained="$source/packaging/lintian-explained.txt"
-lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+# Exit 1 only says that tags were found; 2 and above, that lintian failed.
+code=0
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || code=$?
+[ "$code" -le 1 ] || { cat "$work/lintian.log" >&2; echo "FAIL: lintian did not run ($code)" >&2; exit 1; }
 grep '^[EW]: ' "$work/lintian.log" | awk '{ print $3 }' | sort -u >"$work/tags"
 while read -r tag; do
   grep -q "^$tag " "$explained" || fail "lintian $tag is not explained: $(grep " $tag" "$work/lintian.log")"
