@@ -16,6 +16,7 @@
 #include "ui/WindowUtilities.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QTimer>
 
@@ -114,6 +115,8 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("kelt");
+  // Ties the windows to the installed desktop entry (menu, task bar icon).
+  QGuiApplication::setDesktopFileName("kelt");
   // The exit question decides when the program ends, not the last window.
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -142,9 +145,13 @@ int main(int argc, char* argv[]) {
     kelt::InstallFamilyDialog(&mainWindow);
     userPort.SetMessageLabel(mainWindow.findChild<QLabel*>("lblMsg"));
     Windows windows(mainWindow);
-    const std::string programDirectory =
-        QCoreApplication::applicationDirPath().toStdString();
-    switch (kelt::RunStartup(programDirectory, windows)) {
+    const QString programPath = QCoreApplication::applicationDirPath();
+    const std::string programDirectory = programPath.toStdString();
+    // An installed program keeps its help file in its data directory.
+    const std::string dataDirectory =
+        QDir::cleanPath(programPath + "/" KELT_DATADIR_FROM_PROGRAM)
+            .toStdString();
+    switch (kelt::RunStartup(programDirectory, windows, dataDirectory)) {
     case kelt::StartupOutcome::AlreadyRunning:
       result = 1;
       break;
