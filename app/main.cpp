@@ -12,6 +12,7 @@
 #include "shell/Startup.h"
 #include "shell/Verification.h"
 #include "simulate/InstallSimulation.h"
+#include "synth/Synthesis.h"
 #include "ui/HelpWindow.h"
 #include "ui/WindowUtilities.h"
 
@@ -91,7 +92,8 @@ void InstallModules() {
   kelt::InstallDeviceDataLoader(); // part table from partlist.kdv
   kelt::InstallDesignEntry();      // Design Entry button, browse dialog
   kelt::InstallSimulation();       // simulation and waveform buttons
-  // Implementation, download and synthesis add their Install...() calls
+  kelt::InstallSynthesis();        // synthesis defaults, entity name hook
+  // Implementation and download add their Install...() calls
   // here.
   // --- end of module set-up ----------------------------------------------
 }
