@@ -27,6 +27,14 @@ QString AccessibleCaption(const char* caption) {
   return QString::fromUtf8(caption).remove('&').trimmed();
 }
 
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption,
+                     const TwipsLayout& layout, Twips at) {
+  auto* frame = new QGroupBox(QString::fromUtf8(caption), parent);
+  frame->setObjectName(name);
+  layout.Place(frame, at);
+  return frame;
+}
+
 QLineEdit* MakeIntegerBox(QWidget* parent, const char* name,
                           const char* accessibleName) {
   auto* box = new QLineEdit(parent);
