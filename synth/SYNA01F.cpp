@@ -59,18 +59,18 @@ SYNA01F::SYNA01F(QWidget* parent)
   m_ignore_time = MakeCaptioned<QCheckBox>(
       this, "ignore_time", "Ignore Timestamps", layout, {120, 840, 2775, 300});
   m_ent_name = MakeTextBox(this, "ent_name", "Entity name:", layout,
-                           {120, 1320, 1095, 300}, {1200, 1290, 1695, 315});
+                           {120, 1320, 1215, 300}, {1350, 1290, 1545, 315});
 
   QGroupBox* points = MakeFrame(this, "Mh3dFrame2", "Operating Points", layout,
                                 {120, 1800, 2775, 1815});
   m_oper_pkg = MakeTextBox(points, "oper_pkg", "Package:", layout,
-                           {120, 330, 1095, 300}, {1200, 300, 1455, 315});
+                           {120, 330, 1215, 300}, {1350, 300, 1305, 315});
   m_oper_process = MakeTextBox(points, "oper_process", "Process:", layout,
-                               {120, 690, 1095, 300}, {1200, 660, 1455, 315});
+                               {120, 690, 1215, 300}, {1350, 660, 1305, 315});
   m_oper_temp = MakeTextBox(points, "oper_temp", "Temperature:", layout,
-                            {120, 1050, 1095, 300}, {1200, 1020, 1455, 315});
+                            {120, 1050, 1215, 300}, {1350, 1020, 1305, 315});
   m_oper_volt = MakeTextBox(points, "oper_volt", "Voltage:", layout,
-                            {120, 1410, 1095, 300}, {1200, 1380, 1455, 315});
+                            {120, 1410, 1215, 300}, {1350, 1380, 1305, 315});
 
   MakeChoices(MakeFrame(this, "Mh3dFrame1", "Hierarchy", layout,
                         {3120, 120, 2895, 2175}),

@@ -5,8 +5,10 @@
 #include "ui/WindowUtilities.h"
 
 #include <QLineEdit>
+#include <QRect>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelt {
@@ -21,6 +23,20 @@ int TwipsLayout::Pixels(int twips) const {
 void TwipsLayout::Place(QWidget* widget, Twips at) const {
   widget->setGeometry(Pixels(at.left), Pixels(at.top), Pixels(at.width),
                       Pixels(at.height));
+}
+
+void TwipsLayout::PlaceFitting(QWidget* widget, Twips at, int rightEdge) const {
+  Place(widget, at);
+  const int needed = widget->sizeHint().width();
+  const int room = Pixels(rightEdge);
+  QRect geometry = widget->geometry();
+  if (needed <= geometry.width()) {
+    return;
+  }
+  const int width = std::min(needed, room - 2);
+  geometry.setLeft(std::max(2, std::min(geometry.left(), room - width)));
+  geometry.setWidth(std::max(geometry.width(), width));
+  widget->setGeometry(geometry);
 }
 
 QString AccessibleCaption(const char* caption) {

@@ -28,6 +28,10 @@ public:
   explicit TwipsLayout(const QWidget* window);
   int Pixels(int twips) const;
   void Place(QWidget* widget, Twips at) const;
+  // The same for a captioned control whose caption would be cut in today's
+  // wider desktop fonts: it may grow up to the right edge given (twips in
+  // its parent), moving left if it must, so the caption stays whole.
+  void PlaceFitting(QWidget* widget, Twips at, int rightEdge) const;
 
 private:
   double m_twipsPerPixel;
@@ -67,6 +71,9 @@ void MakeChoices(QGroupBox* frame, const Choice (&choices)[N],
     buttons[i] = MakeCaptioned<QRadioButton>(
         frame, choices[i].name, choices[i].caption, layout,
         {120, choices[i].top, frameWidth - 240, 300});
+    layout.PlaceFitting(buttons[i],
+                        {120, choices[i].top, frameWidth - 240, 300},
+                        frameWidth - 30);
   }
 }
 
