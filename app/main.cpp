@@ -4,6 +4,7 @@
 #include "entry/DeviceData.h"
 #include "entry/FAML01F.h"
 #include "entry/InstallDesignEntry.h"
+#include "implement/ImplementationDefaults.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtUserPort.h"
 #include "shell/FMABOUT.h"
@@ -91,6 +92,7 @@ void InstallModules() {
   kelt::InstallDeviceDataLoader(); // part table from partlist.kdv
   kelt::InstallDesignEntry();      // Design Entry button, browse dialog
   kelt::InstallSimulation();       // simulation and waveform buttons
+  kelt::InstallImplementationDefaults(); // FPGA and EPLD option records
   // Implementation, download and synthesis add their Install...() calls
   // here.
   // --- end of module set-up ----------------------------------------------
