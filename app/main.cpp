@@ -5,6 +5,7 @@
 #include "entry/FAML01F.h"
 #include "entry/InstallDesignEntry.h"
 #include "implement/ImplementationDefaults.h"
+#include "implement/InstallImplementation.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtUserPort.h"
 #include "shell/FMABOUT.h"
@@ -93,6 +94,7 @@ void InstallModules() {
   kelt::InstallDesignEntry();      // Design Entry button, browse dialog
   kelt::InstallSimulation();       // simulation and waveform buttons
   kelt::InstallImplementationDefaults(); // FPGA and EPLD option records
+  kelt::InstallImplementation();         // Tools menu: implementation, download
   // Implementation, download and synthesis add their Install...() calls
   // here.
   // --- end of module set-up ----------------------------------------------

@@ -32,8 +32,12 @@ void ReloadPartTable() {
     Loader()();
 }
 
-void SetPartTableLoadFailed() { LoadFailed() = true; }
+void SetPartTableLoadFailed() {
+  LoadFailed() = true;
+}
 
-bool PartTableLoadFailed() { return LoadFailed(); }
+bool PartTableLoadFailed() {
+  return LoadFailed();
+}
 
 } // namespace kelt
