@@ -14,6 +14,7 @@
 #include "shell/Startup.h"
 #include "shell/Verification.h"
 #include "simulate/InstallSimulation.h"
+#include "synth/Synthesis.h"
 #include "ui/HelpWindow.h"
 #include "ui/WindowUtilities.h"
 
@@ -95,8 +96,7 @@ void InstallModules() {
   kelt::InstallSimulation();       // simulation and waveform buttons
   kelt::InstallImplementationDefaults(); // FPGA and EPLD option records
   kelt::InstallImplementation();         // Tools menu: implementation, download
-  // Implementation, download and synthesis add their Install...() calls
-  // here.
+  kelt::InstallSynthesis();              // synthesis defaults, entity name hook
   // --- end of module set-up ----------------------------------------------
 }
 

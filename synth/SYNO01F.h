@@ -7,10 +7,8 @@
 
 #include <QDialog>
 
-class QAbstractButton;
 class QCheckBox;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QScrollBar;
 
@@ -25,7 +23,6 @@ public:
   const SynthesisOptionsDialog& State() const { return m_state; }
 
 private:
-  void Build();
   void Pull();
   void Push();
   void OpenAdvanced();

@@ -1,8 +1,7 @@
 // Storage of the synthesis option records and the entity-name rule.
 #include "SynthesisOptions.h"
 
-#include "core/StartupHooks.h"
-#include "core/UserPort.h"
+#include "synth/SynthesisStep.h"
 
 namespace kelt {
 namespace {
@@ -16,13 +15,6 @@ struct SynthesisState {
 SynthesisState& State() {
   static SynthesisState state;
   return state;
-}
-
-// The debug boxes of the synthesis module have no title of their own.
-void DebugBox(const std::string& text) {
-  if (DebugMessages()) {
-    User().MessageBox(text, "", Icon::None, Buttons::Ok);
-  }
 }
 
 } // namespace
@@ -46,13 +38,13 @@ void InitSynthesisAdvancedOptions() {
 
 void DesignNameChanged(const std::string& name) {
   SynthesisState& state = State();
-  DebugBox("DBG: receive entname " + name + "\nlast was " +
-           state.lastEntityName);
+  SynthesisDebugBox("DBG: receive entname " + name + "\nlast was " +
+                    state.lastEntityName);
   const std::string stem = name.substr(0, name.find('.'));
   if (stem != state.lastEntityName) {
     state.lastEntityName = stem;
     state.advanced.entityName = stem;
-    DebugBox("DBG: entname set to " + stem);
+    SynthesisDebugBox("DBG: entname set to " + stem);
   }
 }
 
