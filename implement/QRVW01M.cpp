@@ -5,6 +5,7 @@
 #include "project/ProjectIni.h"
 #include "project/ProjectStatus.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace kelt {
@@ -15,21 +16,20 @@ void ForceOff(OptionControl& control) {
   control.enabled = false;
 }
 
-// A whole number of at most a few digits, blanks around it allowed; false
-// for anything else, so a huge or signed text never reaches a conversion.
+// The value of a whole number typed into an effort entry, blanks around it
+// allowed; false for anything else. Values beyond six digits come back as
+// 1000000, so a huge text never overflows a conversion.
 bool ParseEffort(const std::string& text, int& value) {
-  std::size_t begin = text.find_first_not_of(' ');
-  std::size_t end = text.find_last_not_of(' ');
+  const std::size_t begin = text.find_first_not_of(' ');
   if (begin == std::string::npos)
     return false;
-  if (end - begin + 1 > 6)
-    return false;
+  const std::size_t end = text.find_last_not_of(' ') + 1;
   int number = 0;
-  for (std::size_t i = begin; i <= end; ++i) {
+  for (std::size_t i = begin; i < end; ++i) {
     const char c = text[i];
     if (c < '0' || c > '9')
       return false;
-    number = number * 10 + (c - '0');
+    number = std::min(number * 10 + (c - '0'), 1000000);
   }
   value = number;
   return true;
