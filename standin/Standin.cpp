@@ -29,6 +29,7 @@
 // Adding what a console tool writes: give its row in kTools below a
 // function of its own (ToolRun holds arguments, working directory, the fail
 // flag and helpers); the row's name is the tool's name.
+#include "ImplementationTools.h"
 #include "JournalFormat.h"
 #include "SimulationTools.h"
 
@@ -153,8 +154,10 @@ int Generic(const ToolRun& run) {
   return 0;
 }
 
-// The simulation tools' outputs live in SimulationTools.cpp.
+// The simulation tools' outputs live in SimulationTools.cpp, the
+// implementation tools' in ImplementationTools.cpp.
 int Simulation(const ToolRun& run);
+int Implementation(const ToolRun& run);
 
 enum class Kind { Window, Console };
 
@@ -177,11 +180,11 @@ const Tool kTools[] = {
     {"kdesk", Kind::Window, Generic, nullptr},
     {"kdebug", Kind::Window, Generic, nullptr},
     {"kcable", Kind::Window, Generic, nullptr},
-    {"qbuild", Kind::Console, Generic, nullptr},
-    {"epfit", Kind::Console, Generic, nullptr},
-    {"tanlz", Kind::Console, Generic, nullptr},
-    {"pinkeep", Kind::Console, Generic, nullptr},
-    {"mkimage", Kind::Console, Generic, nullptr},
+    {"qbuild", Kind::Console, Implementation, nullptr},
+    {"epfit", Kind::Console, Implementation, nullptr},
+    {"tanlz", Kind::Console, Implementation, nullptr},
+    {"pinkeep", Kind::Console, Implementation, nullptr},
+    {"mkimage", Kind::Console, Implementation, nullptr},
     {"quvex", Kind::Console, Generic, nullptr},
     {"edifout", Kind::Console, Generic, nullptr},
     {"wir2qdl", Kind::Console, Generic, nullptr},
@@ -211,6 +214,12 @@ const Tool* FindTool(std::string name) {
 int Simulation(const ToolRun& run) {
   const auto code = kelt::standin::RunSimulationTool(FindTool(g_tool)->name,
                                                      {run.args, run.fail});
+  return code ? *code : Generic(run);
+}
+
+int Implementation(const ToolRun& run) {
+  const auto code = kelt::standin::RunImplementationTool(FindTool(g_tool)->name,
+                                                         {run.args, run.fail});
   return code ? *code : Generic(run);
 }
 
