@@ -21,6 +21,7 @@
 //   NO_WINDOW=1            a window tool runs without a window (it then
 //                          behaves like a console tool); so it does when
 //                          there is no display
+// The synthesis tools take further settings (SynthesisTools.h).
 //
 // Window tools show a window titled after the tool, so KELT counts them as
 // running. wavel renames its process to SKTCH450: the real waveform viewer
@@ -32,6 +33,7 @@
 #include "ImplementationTools.h"
 #include "JournalFormat.h"
 #include "SimulationTools.h"
+#include "SynthesisTools.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -154,9 +156,11 @@ int Generic(const ToolRun& run) {
   return 0;
 }
 
-// The simulation tools' outputs live in SimulationTools.cpp, the
-// implementation tools' in ImplementationTools.cpp.
+// The simulation tools' outputs live in SimulationTools.cpp, the synthesis
+// tools' in SynthesisTools.cpp, the implementation tools' in
+// ImplementationTools.cpp.
 int Simulation(const ToolRun& run);
+int Synthesis(const ToolRun& run);
 int Implementation(const ToolRun& run);
 
 enum class Kind { Window, Console };
@@ -189,8 +193,8 @@ const Tool kTools[] = {
     {"edifout", Kind::Console, Generic, nullptr},
     {"wir2qdl", Kind::Console, Generic, nullptr},
     {"snl", Kind::Console, Simulation, nullptr},
-    {"snth", Kind::Console, Generic, nullptr},
-    {"schgen", Kind::Console, Generic, nullptr},
+    {"snth", Kind::Console, Synthesis, nullptr},
+    {"schgen", Kind::Console, Synthesis, nullptr},
     {"simprep", Kind::Console, Simulation, nullptr},
     {"vhdl", Kind::Console, Simulation, nullptr},
     {"runtsim.bat", Kind::Console, Simulation, nullptr},
@@ -220,6 +224,12 @@ int Simulation(const ToolRun& run) {
 int Implementation(const ToolRun& run) {
   const auto code = kelt::standin::RunImplementationTool(FindTool(g_tool)->name,
                                                          {run.args, run.fail});
+  return code ? *code : Generic(run);
+}
+
+int Synthesis(const ToolRun& run) {
+  const auto code = kelt::standin::RunSynthesisTool(FindTool(g_tool)->name,
+                                                    {run.args, Setting});
   return code ? *code : Generic(run);
 }
 

@@ -111,8 +111,9 @@ void SynthesisDebugBox(const std::string& text) {
 }
 
 void ViewInNotepad(const std::string& path) {
-  ToolLaunch(Command("notepad ").Arg(path), WindowStyle::Normal, {}, true,
-             false);
+  // Notepad gets the file's own spelling: it was found in any case.
+  ToolLaunch(Command("notepad ").Arg(ResolvePath(path)), WindowStyle::Normal,
+             {}, true, false);
 }
 
 } // namespace kelt
