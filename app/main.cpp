@@ -4,6 +4,8 @@
 #include "entry/DeviceData.h"
 #include "entry/FAML01F.h"
 #include "entry/InstallDesignEntry.h"
+#include "implement/ImplementationDefaults.h"
+#include "implement/InstallImplementation.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtUserPort.h"
 #include "shell/FMABOUT.h"
@@ -92,9 +94,9 @@ void InstallModules() {
   kelt::InstallDeviceDataLoader(); // part table from partlist.kdv
   kelt::InstallDesignEntry();      // Design Entry button, browse dialog
   kelt::InstallSimulation();       // simulation and waveform buttons
-  kelt::InstallSynthesis();        // synthesis defaults, entity name hook
-  // Implementation and download add their Install...() calls
-  // here.
+  kelt::InstallImplementationDefaults(); // FPGA and EPLD option records
+  kelt::InstallImplementation();         // Tools menu: implementation, download
+  kelt::InstallSynthesis();              // synthesis defaults, entity name hook
   // --- end of module set-up ----------------------------------------------
 }
 

@@ -30,6 +30,7 @@
 // Adding what a console tool writes: give its row in kTools below a
 // function of its own (ToolRun holds arguments, working directory, the fail
 // flag and helpers); the row's name is the tool's name.
+#include "ImplementationTools.h"
 #include "JournalFormat.h"
 #include "SimulationTools.h"
 #include "SynthesisTools.h"
@@ -156,9 +157,11 @@ int Generic(const ToolRun& run) {
 }
 
 // The simulation tools' outputs live in SimulationTools.cpp, the synthesis
-// tools' in SynthesisTools.cpp.
+// tools' in SynthesisTools.cpp, the implementation tools' in
+// ImplementationTools.cpp.
 int Simulation(const ToolRun& run);
 int Synthesis(const ToolRun& run);
+int Implementation(const ToolRun& run);
 
 enum class Kind { Window, Console };
 
@@ -181,11 +184,11 @@ const Tool kTools[] = {
     {"kdesk", Kind::Window, Generic, nullptr},
     {"kdebug", Kind::Window, Generic, nullptr},
     {"kcable", Kind::Window, Generic, nullptr},
-    {"qbuild", Kind::Console, Generic, nullptr},
-    {"epfit", Kind::Console, Generic, nullptr},
-    {"tanlz", Kind::Console, Generic, nullptr},
-    {"pinkeep", Kind::Console, Generic, nullptr},
-    {"mkimage", Kind::Console, Generic, nullptr},
+    {"qbuild", Kind::Console, Implementation, nullptr},
+    {"epfit", Kind::Console, Implementation, nullptr},
+    {"tanlz", Kind::Console, Implementation, nullptr},
+    {"pinkeep", Kind::Console, Implementation, nullptr},
+    {"mkimage", Kind::Console, Implementation, nullptr},
     {"quvex", Kind::Console, Generic, nullptr},
     {"edifout", Kind::Console, Generic, nullptr},
     {"wir2qdl", Kind::Console, Generic, nullptr},
@@ -215,6 +218,12 @@ const Tool* FindTool(std::string name) {
 int Simulation(const ToolRun& run) {
   const auto code = kelt::standin::RunSimulationTool(FindTool(g_tool)->name,
                                                      {run.args, run.fail});
+  return code ? *code : Generic(run);
+}
+
+int Implementation(const ToolRun& run) {
+  const auto code = kelt::standin::RunImplementationTool(FindTool(g_tool)->name,
+                                                         {run.args, run.fail});
   return code ? *code : Generic(run);
 }
 
