@@ -4,6 +4,8 @@
 #include "entry/DeviceData.h"
 #include "entry/FAML01F.h"
 #include "entry/InstallDesignEntry.h"
+#include "implement/ImplementationDefaults.h"
+#include "implement/InstallImplementation.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtUserPort.h"
 #include "shell/FMABOUT.h"
@@ -12,6 +14,7 @@
 #include "shell/Startup.h"
 #include "shell/Verification.h"
 #include "simulate/InstallSimulation.h"
+#include "synth/Synthesis.h"
 #include "ui/HelpWindow.h"
 #include "ui/WindowUtilities.h"
 
@@ -92,8 +95,9 @@ void InstallModules() {
   kelt::InstallDeviceDataLoader(); // part table from partlist.kdv
   kelt::InstallDesignEntry();      // Design Entry button, browse dialog
   kelt::InstallSimulation();       // simulation and waveform buttons
-  // Implementation, download and synthesis add their Install...() calls
-  // here.
+  kelt::InstallImplementationDefaults(); // FPGA and EPLD option records
+  kelt::InstallImplementation();         // Tools menu: implementation, download
+  kelt::InstallSynthesis();              // synthesis defaults, entity name hook
   // --- end of module set-up ----------------------------------------------
 }
 
