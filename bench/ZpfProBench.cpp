@@ -74,6 +74,19 @@ void BM_CopyWithCp(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * Bytes(project));
 }
 
+// cp followed by a flush of the copy to the disk: the same durability as
+// the profile's rewrite, which flushes its temporary file before renaming.
+void BM_CopyWithCpAndSync(benchmark::State& state) {
+  const std::string& project = Project(state.range(0));
+  const std::string command = "cp '" + project + "/ZPF.PRO' '" + project +
+                              "/copy.pro' && sync '" + project + "/copy.pro'";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0)
+      state.SkipWithError("cp or sync failed");
+  }
+  state.SetBytesProcessed(state.iterations() * Bytes(project));
+}
+
 BENCHMARK(BM_GenZPFPROFile)
     ->Arg(10'000)
     ->Arg(100'000)
@@ -81,6 +94,12 @@ BENCHMARK(BM_GenZPFPROFile)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_CopyWithCp)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CopyWithCpAndSync)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(1'000'000)
