@@ -1,7 +1,8 @@
 // The real program while it waits for a tool, under a private Xvfb on the
 // demo installation: leaving ends it at once and leaves the tool running, a
-// step cannot be started again while it waits, and a dialog opened from a
-// dialog (Select Family inside Design Entry) appears.
+// step cannot be started again while it waits, a dialog opened from a
+// dialog (Select Family inside Design Entry) appears, and help opened from
+// a dialog can be used beside it.
 #include "ProgramDriver.h"
 #include "tests/support/XvfbServer.h"
 
@@ -180,6 +181,26 @@ TEST_F(ShellWaitE2E, SelectFamilyInsideDesignEntryOpensTheFamilyDialog) {
   Keys(entry, "Escape");
   ASSERT_TRUE(WaitUntil([] { return Windows("Design Entry").empty(); }))
       << AllTitles();
+  Leave(main);
+  ExpectEnded();
+}
+
+// Help from a dialog opens beside it and takes keys while the dialog stays
+// open: Escape closes the help, then the dialog.
+TEST_F(ShellWaitE2E, HelpFromADialogTakesKeysBesideIt) {
+  const std::string main = StartToIdle();
+  ASSERT_FALSE(main.empty());
+  const std::string entry = OpenDesignEntry(main);
+  ASSERT_FALSE(entry.empty());
+  Keys(entry, "alt+h");
+  ASSERT_TRUE(WaitUntil([] { return !Windows("Corvat Quillon Help").empty(); }))
+      << AllTitles();
+  Keys(Windows("Corvat Quillon Help").front(), "Escape");
+  ASSERT_TRUE(WaitUntil([] { return Windows("Corvat Quillon Help").empty(); }))
+      << AllTitles();
+  EXPECT_FALSE(Windows("Design Entry").empty()) << "the dialog stays";
+  Keys(entry, "Escape");
+  ASSERT_TRUE(WaitUntil([] { return Windows("Design Entry").empty(); }));
   Leave(main);
   ExpectEnded();
 }
