@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace kelt {
 namespace {
@@ -203,6 +204,35 @@ TEST_F(ShellWaitE2E, HelpFromADialogTakesKeysBesideIt) {
   ASSERT_TRUE(WaitUntil([] { return Windows("Design Entry").empty(); }));
   Leave(main);
   ExpectEnded();
+}
+
+// The family becomes known during the start-up checks, after the main
+// window is shown: a QF1700 project has no download.
+TEST_F(ShellWaitE2E, Qf1700ProjectHasNoDownloadOnceStartUpKnowsTheFamily) {
+  for (const char* name : {"SKETCHER.INI", "KELT.INI"}) {
+    const std::string path = Project() + "/" + name;
+    std::string text = ReadBytes(path);
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"qf1400", "qf1700"},
+          {"QF1400", "QF1700"}}) {
+      for (std::size_t at = text.find(from); at != std::string::npos;
+           at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    }
+    ASSERT_TRUE(
+        dir.Write("demo/projects/demo/" + std::string(name), text).size() > 0);
+  }
+  const std::string main = StartToIdle();
+  ASSERT_FALSE(main.empty());
+  Click(main, FlowButtonCentre(FlowButton::Download));
+  // The implementation button still works; by the time its tool has
+  // started, a download would have started before it.
+  Click(main, FlowButtonCentre(FlowButton::CorvatImplementation));
+  ASSERT_TRUE(standins.WaitFor(ToolReady("kdesk"))) << AllTitles();
+  EXPECT_TRUE(RunsOf(standins.Runs(), "kdebug").empty());
+  Leave(main);
+  ExpectEnded();
+  standins.KillRunning();
 }
 
 } // namespace
