@@ -3,6 +3,7 @@
 // through exebat.bat into snl.log, shows the log in Notepad, records FUNCSIM
 // and starts Simora, which receives the load script as real keystrokes.
 #include "core/FlowHooks.h"
+#include "core/Launcher.h"
 #include "core/UserPort.h"
 #include "platform/ProcessLauncher.h"
 #include "project/ProjectIni.h"
