@@ -3,6 +3,9 @@
 
 #include "KeyScript.h"
 
+#include <QChar>
+
+#include <cstdint>
 #include <cstdlib>
 
 extern "C" {
@@ -26,6 +29,35 @@ struct XdoKeySender::Xdo {
     }
   }
 };
+
+namespace {
+
+// The code point of the UTF-8 character at `at`, advancing `at` past it.
+char32_t NextCodePoint(const std::string& text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  if (lead < 0x80)
+    return lead;
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  char32_t code = lead & (0x3F >> extra);
+  for (int i = 0; i < extra && at < text.size(); ++i)
+    code = (code << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+  return code;
+}
+
+// The key sequence that types a character outside ASCII: its keysym (the
+// code itself in the Latin-1 range, the Unicode keysym beyond), with Shift
+// for a capital letter, since a keysym bound to a spare key code reads as
+// its small letter unless Shift is held.
+std::string NonAsciiSequence(char32_t code) {
+  const KeySym keysym = code <= 0xFF ? code : (0x01000000 | code);
+  const char* name = XKeysymToString(keysym);
+  const std::string sequence =
+      name ? std::string(name)
+           : std::to_string(static_cast<unsigned long>(keysym));
+  return QChar::isUpper(code) ? "shift+" + sequence : sequence;
+}
+
+} // namespace
 
 XdoKeySender::XdoKeySender() = default;
 XdoKeySender::~XdoKeySender() = default;
@@ -54,8 +86,7 @@ KeysResult XdoKeySender::Send(const std::string& group) {
   for (const KeyAction& action : parsed.actions) {
     int status = 0;
     if (action.kind == KeyAction::Kind::Text) {
-      status = xdo_enter_text_window(m_xdo->handle, CURRENTWINDOW,
-                                     action.text.c_str(), delay);
+      status = TypeText(action.text);
     } else {
       status = xdo_send_keysequence_window(m_xdo->handle, CURRENTWINDOW,
                                            action.Sequence().c_str(), delay);
@@ -67,6 +98,32 @@ KeysResult XdoKeySender::Send(const std::string& group) {
   // The group is done once the server has handled every key event.
   XSync(m_xdo->handle->xdpy, False);
   return {true, {}};
+}
+
+int XdoKeySender::TypeText(const std::string& text) {
+  const auto delay = static_cast<useconds_t>(m_delay.count());
+  // ASCII runs go as one text; each other character as its own key.
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = at;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80)
+      ++end;
+    if (end > at) {
+      const std::string run = text.substr(at, end - at);
+      const int status = xdo_enter_text_window(m_xdo->handle, CURRENTWINDOW,
+                                               run.c_str(), delay);
+      if (status != XDO_SUCCESS)
+        return status;
+      at = end;
+      continue;
+    }
+    const std::string sequence = NonAsciiSequence(NextCodePoint(text, at));
+    const int status = xdo_send_keysequence_window(m_xdo->handle, CURRENTWINDOW,
+                                                   sequence.c_str(), delay);
+    if (status != XDO_SUCCESS)
+      return status;
+  }
+  return XDO_SUCCESS;
 }
 
 } // namespace kelt
