@@ -78,10 +78,12 @@ std::string ShellQuote(std::string_view word) {
   return quoted;
 }
 
-std::string BatchScriptText(const BatchCommand& command) {
+std::string BatchScriptText(const BatchCommand& command,
+                            const std::string& programFile) {
   // A script for /bin/sh: its lines end in LF, since a CR would become part
   // of the last word (the log's name) of the command line.
-  std::string line = ShellQuote(command.command.Program());
+  std::string line =
+      ShellQuote(programFile.empty() ? command.command.Program() : programFile);
   for (const std::string& argument : command.command.Arguments()) {
     line += ' ';
     line += ShellQuote(argument);
@@ -93,7 +95,9 @@ std::string BatchScriptText(const BatchCommand& command) {
 }
 
 int runbat(const BatchCommand& command) {
-  RewriteFile(kBatchFileName, BatchScriptText(command));
+  RewriteFile(kBatchFileName,
+              BatchScriptText(
+                  command, Launcher().FindProgram(command.command.Program())));
   if (DosError()) {
     return WhichError();
   }

@@ -63,6 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(testInfo.param.name);
     });
 
+TEST(BatchScript, NamesTheProgramFileButShowsTheCommandAsWritten) {
+  const BatchCommand command =
+      Redirected(Command("simprep -f vef6 ").Arg("cpu.1"), "simprep.out");
+  EXPECT_EQ(BatchScriptText(command, "/opt/corvat bin/SIMPREP.EXE"),
+            "#!/bin/sh\n'/opt/corvat bin/SIMPREP.EXE' '-f' 'vef6' 'cpu.1' > "
+            "'simprep.out'\n");
+  EXPECT_EQ(command.Text(), "simprep -f vef6 cpu.1 > simprep.out");
+}
+
 struct LogCase {
   const char* name;
   std::string text;
