@@ -56,11 +56,15 @@ std::string Normalized(const std::string& name) {
   return UpperCase(out);
 }
 
-std::vector<TaskEntry> MatchingTasks(const std::string& moduleName) {
+std::vector<TaskEntry>
+MatchingTasks(const std::string& moduleName,
+              ModuleMatch match = ModuleMatch::Contains) {
   const std::string wanted = Normalized(moduleName);
   std::vector<TaskEntry> matching;
   for (const TaskEntry& task : Launcher().Tasks()) {
-    if (Normalized(task.moduleName).find(wanted) != std::string::npos) {
+    const std::string name = Normalized(task.moduleName);
+    if (match == ModuleMatch::Whole ? name == wanted
+                                    : name.find(wanted) != std::string::npos) {
       matching.push_back(task);
     }
   }
@@ -139,8 +143,8 @@ bool IsTaskRunning(const std::string& moduleName) {
   return false;
 }
 
-int CountTasks(const std::string& moduleName) {
-  return static_cast<int>(MatchingTasks(moduleName).size());
+int CountTasks(const std::string& moduleName, ModuleMatch match) {
+  return static_cast<int>(MatchingTasks(moduleName, match).size());
 }
 
 void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,

@@ -35,7 +35,14 @@ std::string LiteralKeys(const std::string& text);
 // "{|}" types the bar itself), in order.
 std::vector<std::string> KeyGroups(const std::string& keys);
 
+// How a task's module name is compared with the one asked for, both
+// without trailing blanks and upper-cased: containing it (the rule of the
+// suite's module checks) or being it (the single-instance check, which must
+// not count "skelter" or "kelt-helper" as KELT).
+enum class ModuleMatch { Contains, Whole };
+
 bool IsTaskRunning(const std::string& moduleName);
-int CountTasks(const std::string& moduleName);
+int CountTasks(const std::string& moduleName,
+               ModuleMatch match = ModuleMatch::Contains);
 
 } // namespace kelt

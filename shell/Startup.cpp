@@ -60,7 +60,9 @@ StartupOutcome RunStartup(const std::string& programDirectory,
 
   SetHelpFilePath(LocateHelpFile(programDirectory));
 
-  if (CountTasks("kelt") > 1) {
+  // Only programs of this very name count: "skelter" is not KELT, and the
+  // launcher sees this user's programs only.
+  if (CountTasks(kProgramModuleName, ModuleMatch::Whole) > 1) {
     User().Beep();
     ShowBox("KELT is already running", Icon::Stop, Buttons::Ok, "KELT Start");
     return StartupOutcome::AlreadyRunning;

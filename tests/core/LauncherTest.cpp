@@ -165,6 +165,10 @@ TEST_F(LauncherTest,
   EXPECT_TRUE(IsTaskRunning("KELT"));
   EXPECT_FALSE(IsTaskRunning("quillon")); // titles do not count
   EXPECT_EQ(CountTasks("nothing"), 0);
+  // The whole name: only the two programs called kelt.
+  EXPECT_EQ(CountTasks("kelt", ModuleMatch::Whole), 2);
+  EXPECT_EQ(CountTasks("KELT ", ModuleMatch::Whole), 2);
+  EXPECT_EQ(CountTasks("kel", ModuleMatch::Whole), 1);
 }
 
 TEST_F(LauncherTest, WaitFlagWaitsWhileAnyInstanceRuns) {

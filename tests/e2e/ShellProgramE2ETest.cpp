@@ -16,9 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -215,6 +222,66 @@ TEST_F(ShellProgramE2E, StartsToTheIdleMainWindowInBothLayouts) {
   ASSERT_TRUE(first.waitForFinished(20000)) << AllTitles();
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first.exitCode(), 0);
+}
+
+// Programs that are not this user's KELT do not count as a running KELT:
+// another user's "kelt" on the same machine, and this user's programs whose
+// names merely contain the letters.
+TEST_F(ShellProgramE2E, OtherUsersKeltAndLookalikeNamesDoNotBlockTheStart) {
+  const std::string bin = dir.MakeDir("lookalikes");
+  ::chmod(bin.c_str(), 0755); // the other user runs a program from it
+  ::chmod(dir.Path().c_str(), 0755);
+  for (const char* name : {"kelt", "skelter", "kelt-helper"})
+    std::filesystem::copy_file("/bin/sleep", bin + "/" + name);
+  std::vector<pid_t> lookalikes;
+  for (const char* name : {"skelter", "kelt-helper"}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl((bin + "/" + name).c_str(), name, "60",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    lookalikes.push_back(pid);
+  }
+  if (::geteuid() == 0) {
+    // The pipe closes once the child runs "kelt" as the other user.
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(ready[0]);
+      if (::setgid(65534) == 0 && ::setuid(65534) == 0)
+        ::execl((bin + "/kelt").c_str(), "kelt", "60",
+                static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(ready[0], &byte, 1), 0);
+    ::close(ready[0]);
+    lookalikes.push_back(pid);
+  }
+
+  QProcess program;
+  Start(program);
+  const bool started = WaitUntil([] {
+    return !Windows("Corvat Quillon").empty() || !Windows("KELT Start").empty();
+  });
+  EXPECT_TRUE(started) << AllTitles();
+  EXPECT_TRUE(Windows("KELT Start").empty()) << "refused as a second instance";
+  if (!Windows("KELT Start").empty())
+    Keys(Windows("KELT Start").front(), "Return");
+  if (!Windows("Corvat Quillon").empty()) {
+    const std::string main = Windows("Corvat Quillon").front();
+    Keys(main, "alt+f");
+    Keys(main, "x");
+  }
+  EXPECT_TRUE(program.waitForFinished(20000)) << AllTitles();
+  EXPECT_EQ(program.exitCode(), 0);
+  for (const pid_t pid : lookalikes) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
 }
 
 } // namespace

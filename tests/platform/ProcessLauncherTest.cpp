@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -164,6 +166,37 @@ TEST_F(ProcessLauncherTest, TasksShowModuleNamesWhileRunning) {
   EXPECT_TRUE(Modules(snl.pid).empty()); // reaped, no zombie listed
   ::kill(static_cast<pid_t>(wavel.pid), SIGKILL);
   launcher.WaitForExit(wavel.pid);
+}
+
+TEST_F(ProcessLauncherTest, TasksAreThisUsersOnly) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root can run a program as another user";
+  // Another user's program of the same name: the pipe closes when the child
+  // has become that user and executed the program.
+  int ready[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  const pid_t other = ::fork();
+  if (other == 0) {
+    ::close(ready[0]);
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0)
+      ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  EXPECT_EQ(::read(ready[0], &byte, 1), 0);
+  ::close(ready[0]);
+  const StartResult own =
+      launcher.Start(Command("sleep 30"), WindowStyle::Normal);
+  ASSERT_TRUE(own.started);
+
+  EXPECT_EQ(Modules(own.pid), (std::vector<std::string>{"sleep"}));
+  EXPECT_TRUE(Modules(other).empty()) << "another user's program is listed";
+
+  ::kill(other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
+  ::kill(static_cast<pid_t>(own.pid), SIGKILL);
+  launcher.WaitForExit(own.pid);
 }
 
 TEST_F(ProcessLauncherTest, WithoutDisplayThereAreNoWindowsAndNoKeys) {
