@@ -88,8 +88,10 @@ KeysResult XdoKeySender::Send(const std::string& group) {
     if (action.kind == KeyAction::Kind::Text) {
       status = TypeText(action.text);
     } else {
-      status = xdo_send_keysequence_window(m_xdo->handle, CURRENTWINDOW,
-                                           action.Sequence().c_str(), delay);
+      // A key sequence pauses after the press and after the release, text
+      // half as long after each: half the pause keeps every key at one pace.
+      status = xdo_send_keysequence_window(
+          m_xdo->handle, CURRENTWINDOW, action.Sequence().c_str(), delay / 2);
     }
     if (status != XDO_SUCCESS) {
       return {false, "the X server refused the keys of \"" + group + "\""};
