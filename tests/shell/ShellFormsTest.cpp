@@ -347,6 +347,19 @@ TEST(SettingsForm, ReportCanBeSelectedAndCopiedButNotEdited) {
   ClearVerificationReport();
 }
 
+// The report's underline is Windows-ANSI (code 175) while a path beside it
+// may be UTF-8: each line reads as it is.
+TEST(SettingsForm, AnsiUnderlineDoesNotGarbleAUtf8Path) {
+  ClearVerificationReport();
+  AppendReportLine("  \xAF\xAF\xAF");
+  AppendReportLine("      PATH = /HOME/JOS\xC3\x89/BIN");
+  SETT01F dialog;
+  EXPECT_EQ(Find<QPlainTextEdit>(&dialog, "txtSettings")->toPlainText(),
+            QString::fromUtf8("  \u00AF\u00AF\u00AF\n"
+                              "      PATH = /HOME/JOS\u00C9/BIN\n"));
+  ClearVerificationReport();
+}
+
 TEST(AboutForm, OkOnlyFromTheMenuAndSizedFromTheLogo) {
   for (bool fromMenu : {false, true}) {
     SetAboutFromMenu(fromMenu);
