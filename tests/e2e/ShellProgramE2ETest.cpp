@@ -3,6 +3,7 @@
 // artifacts), a second instance refused while the first stays, and File,
 // Exit. Windows are found and keys typed with xdotool; every wait has a
 // timeout.
+#include "tests/support/OtherUser.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -243,41 +243,27 @@ TEST_F(ShellProgramE2E, OtherUsersKeltAndLookalikeNamesDoNotBlockTheStart) {
     }
     lookalikes.push_back(pid);
   }
-  if (::geteuid() == 0) {
-    // The pipe closes once the child runs "kelt" as the other user.
-    int ready[2];
-    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(ready[0]);
-      if (::setgid(65534) == 0 && ::setuid(65534) == 0)
-        ::execl((bin + "/kelt").c_str(), "kelt", "60",
-                static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    EXPECT_EQ(::read(ready[0], &byte, 1), 0);
-    ::close(ready[0]);
-    lookalikes.push_back(pid);
+  if (test::CanRunAsOtherUser()) {
+    const pid_t other = test::StartAsOtherUser(bin + "/kelt", "60");
+    ASSERT_GT(other, 0);
+    lookalikes.push_back(other);
   }
 
   QProcess program;
   Start(program);
-  const bool started = WaitUntil([] {
-    return !Windows("Corvat Quillon").empty() || !Windows("KELT Start").empty();
+  // The refusal comes before any window; the splash means it passed.
+  const bool decided = WaitUntil([] {
+    return !Windows("About Corvat Quillon").empty() ||
+           !Windows("Corvat Quillon").empty() || !Windows("KELT Start").empty();
   });
-  EXPECT_TRUE(started) << AllTitles();
+  EXPECT_TRUE(decided) << AllTitles();
   EXPECT_TRUE(Windows("KELT Start").empty()) << "refused as a second instance";
+  EXPECT_EQ(program.state(), QProcess::Running);
   if (!Windows("KELT Start").empty())
     Keys(Windows("KELT Start").front(), "Return");
-  if (!Windows("Corvat Quillon").empty()) {
-    const std::string main = Windows("Corvat Quillon").front();
-    Keys(main, "alt+f");
-    Keys(main, "x");
-  }
+  else
+    program.kill(); // what start-up does next is not this test's
   EXPECT_TRUE(program.waitForFinished(20000)) << AllTitles();
-  EXPECT_EQ(program.exitCode(), 0);
   for (const pid_t pid : lookalikes) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);

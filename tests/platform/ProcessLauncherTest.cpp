@@ -4,12 +4,12 @@
 // sending says why it cannot work.
 #include "platform/ProcessLauncher.h"
 
+#include "tests/support/OtherUser.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,23 +169,11 @@ TEST_F(ProcessLauncherTest, TasksShowModuleNamesWhileRunning) {
 }
 
 TEST_F(ProcessLauncherTest, TasksAreThisUsersOnly) {
-  if (::geteuid() != 0)
+  if (!test::CanRunAsOtherUser())
     GTEST_SKIP() << "only root can run a program as another user";
-  // Another user's program of the same name: the pipe closes when the child
-  // has become that user and executed the program.
-  int ready[2];
-  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-  const pid_t other = ::fork();
-  if (other == 0) {
-    ::close(ready[0]);
-    if (::setgid(65534) == 0 && ::setuid(65534) == 0)
-      ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  EXPECT_EQ(::read(ready[0], &byte, 1), 0);
-  ::close(ready[0]);
+  // Another user's program of the same name.
+  const pid_t other = test::StartAsOtherUser("/bin/sleep", "30");
+  ASSERT_GT(other, 0);
   const StartResult own =
       launcher.Start(Command("sleep 30"), WindowStyle::Normal);
   ASSERT_TRUE(own.started);
