@@ -5,6 +5,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -32,6 +33,11 @@ struct XdoKeySender::Xdo {
 
 namespace {
 
+// The pause around a key typed through a rebound key code: this many
+// ordinary pauses, and at least this long.
+constexpr useconds_t kRemapPauses = 10;
+constexpr useconds_t kMinRemapPause = 30000;
+
 // The code point of the UTF-8 character at `at`, advancing `at` past it.
 char32_t NextCodePoint(const std::string& text, std::size_t& at) {
   const auto lead = static_cast<unsigned char>(text[at++]);
@@ -44,16 +50,16 @@ char32_t NextCodePoint(const std::string& text, std::size_t& at) {
   return code;
 }
 
-// The key sequence that types a character outside ASCII: its keysym (the
-// code itself in the Latin-1 range, the Unicode keysym beyond), with Shift
-// for a capital letter, since a keysym bound to a spare key code reads as
-// its small letter unless Shift is held.
+// The key sequence that types a character outside ASCII: its keysym in the
+// "U<hex>" form (the Latin-1 keysym for codes up to U+00FF, the Unicode one
+// beyond), with Shift for a capital letter, since a keysym bound to a spare
+// key code reads as its small letter unless Shift is held.
 std::string NonAsciiSequence(char32_t code) {
-  const KeySym keysym = code <= 0xFF ? code : (0x01000000 | code);
-  const char* name = XKeysymToString(keysym);
-  const std::string sequence =
-      name ? std::string(name)
-           : std::to_string(static_cast<unsigned long>(keysym));
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string digits;
+  for (char32_t rest = code; rest != 0 || digits.size() < 4; rest >>= 4)
+    digits.insert(digits.begin(), kHex[rest & 0xF]);
+  const std::string sequence = "U" + digits;
   return QChar::isUpper(code) ? "shift+" + sequence : sequence;
 }
 
@@ -119,9 +125,14 @@ int XdoKeySender::TypeText(const std::string& text) {
       at = end;
       continue;
     }
+    // Such a key is typed through a key code bound to its keysym for the
+    // moment: the receiver must have read it before the next such key
+    // binds the code anew, which takes a busy receiver longer than a key.
     const std::string sequence = NonAsciiSequence(NextCodePoint(text, at));
-    const int status = xdo_send_keysequence_window(m_xdo->handle, CURRENTWINDOW,
-                                                   sequence.c_str(), delay);
+    const int status = xdo_send_keysequence_window(
+        m_xdo->handle, CURRENTWINDOW, sequence.c_str(),
+        std::max(delay * kRemapPauses, kMinRemapPause));
+    XSync(m_xdo->handle->xdpy, False);
     if (status != XDO_SUCCESS)
       return status;
   }

@@ -17,6 +17,10 @@ namespace {
 // The splash stays this long, with events running.
 constexpr int kSplashSeconds = 2;
 
+// The module name of the program file, what the single-instance check
+// counts.
+constexpr const char* kProgramModuleName = "kelt";
+
 // Steps 5 to 12. False when start-up has to show the report (step 13).
 bool RunChecked(StartupWindows& windows, bool& splashUp) {
   User().SetBusy(true);

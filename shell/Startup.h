@@ -9,9 +9,6 @@
 namespace kelt {
 
 inline constexpr const char* kHelpFileName = "kelt.HLP";
-// The module name of the program file, what the single-instance check
-// counts.
-inline constexpr const char* kProgramModuleName = "kelt";
 
 // The windows start-up shows. The forms implement it.
 class StartupWindows {
