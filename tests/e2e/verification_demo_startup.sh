@@ -18,9 +18,11 @@ fi
 
 work=$(mktemp -d)
 xvfb=
+wm=
 app=
 cleanup() {
   if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
   # Xvfb removes its lock file on the way out: let it, before the process
   # namespace (if any) takes everything down with it.
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
@@ -48,6 +50,13 @@ xvfb=$!
 wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
+# With KELT_E2E_WINDOW_MANAGER set (openbox), a window manager runs on the
+# server, ready once it has run its start-up command.
+if [ -n "${KELT_E2E_WINDOW_MANAGER:-}" ]; then
+  "$KELT_E2E_WINDOW_MANAGER" --startup "touch $work/wm-ready" >/dev/null 2>&1 &
+  wm=$!
+  wait_for 200 test -f "$work/wm-ready" || fail "$KELT_E2E_WINDOW_MANAGER did not start"
+fi
 # KELT must draw on this display, whatever platform the caller asked for.
 unset QT_QPA_PLATFORM
 
@@ -66,7 +75,8 @@ wait_for 100 sh -c 'xdotool search --onlyvisible --name "^Corvat Quillon\$" >/de
 n=0
 while [ "$n" -lt 30 ]; do
   kill -0 "$app" 2>/dev/null || fail "KELT ended"
-  for w in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
+  # KELT's own windows: a window manager shows some of its own.
+  for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
     title=$(xdotool getwindowname "$w" 2>/dev/null || true)
     if [ -n "$title" ] && [ "$title" != "Corvat Quillon" ]; then
       fail "unexpected window: $title"

@@ -11,9 +11,17 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // --window-manager=NAME: run the tests under that window manager.
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const std::string option = "--window-manager=";
+    if (arg.rfind(option, 0) == 0)
+      setenv("KELT_E2E_WINDOW_MANAGER", arg.substr(option.size()).c_str(), 1);
+  }
   kelt::test::XvfbServer xvfb;
   if (!GTEST_FLAG_GET(list_tests)) {
     std::string error;
