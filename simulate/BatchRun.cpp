@@ -78,12 +78,12 @@ std::string ShellQuote(std::string_view word) {
   return quoted;
 }
 
-std::string BatchScriptText(const BatchCommand& command,
-                            const std::string& programFile) {
+std::string BatchScriptText(const BatchCommand& command) {
   // A script for /bin/sh: its lines end in LF, since a CR would become part
   // of the last word (the log's name) of the command line.
-  std::string line =
-      ShellQuote(programFile.empty() ? command.command.Program() : programFile);
+  const std::string program = command.command.Program();
+  const std::string file = Launcher().FindProgram(program);
+  std::string line = ShellQuote(file.empty() ? program : file);
   for (const std::string& argument : command.command.Arguments()) {
     line += ' ';
     line += ShellQuote(argument);
@@ -95,9 +95,7 @@ std::string BatchScriptText(const BatchCommand& command,
 }
 
 int runbat(const BatchCommand& command) {
-  RewriteFile(kBatchFileName,
-              BatchScriptText(
-                  command, Launcher().FindProgram(command.command.Program())));
+  RewriteFile(kBatchFileName, BatchScriptText(command));
   if (DosError()) {
     return WhichError();
   }

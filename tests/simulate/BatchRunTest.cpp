@@ -4,6 +4,7 @@
 
 #include "core/FileLayer.h"
 #include "simulate/BatchRun.h"
+#include "tests/support/JournalingLauncher.h"
 #include "tests/support/Mounts.h"
 
 #include <gtest/gtest.h>
@@ -64,12 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(BatchScript, NamesTheProgramFileButShowsTheCommandAsWritten) {
+  test::JournalingLauncher launcher; // finds every program in /stand-in/bin
   const BatchCommand command =
-      Redirected(Command("simprep -f vef6 ").Arg("cpu.1"), "simprep.out");
-  EXPECT_EQ(BatchScriptText(command, "/opt/corvat bin/SIMPREP.EXE"),
-            "#!/bin/sh\n'/opt/corvat bin/SIMPREP.EXE' '-f' 'vef6' 'cpu.1' > "
+      Redirected(Command("SIMPREP.EXE -f vef6 ").Arg("cpu.1"), "simprep.out");
+  EXPECT_EQ(BatchScriptText(command),
+            "#!/bin/sh\n'/stand-in/bin/simprep' '-f' 'vef6' 'cpu.1' > "
             "'simprep.out'\n");
-  EXPECT_EQ(command.Text(), "simprep -f vef6 cpu.1 > simprep.out");
+  EXPECT_EQ(command.Text(), "SIMPREP.EXE -f vef6 cpu.1 > simprep.out");
 }
 
 struct LogCase {
