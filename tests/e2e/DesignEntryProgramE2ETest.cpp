@@ -18,21 +18,27 @@ using namespace test;
 
 class DesignEntryProgramE2E : public ProgramTest {
 protected:
-  // Opens Design Entry from the main window; the dialog's window.
-  std::string OpenDesignEntry(const std::string& main) {
+  // Starts the program and opens Design Entry from its main window.
+  void OpenDesignEntry() {
+    Start(program);
+    main = MainWindow();
+    ASSERT_FALSE(main.empty());
     Click(main, FlowButtonCentre(FlowButton::DesignEntry));
-    if (!WaitUntil([] { return !Windows("Design Entry").empty(); }))
-      return {};
-    return Windows("Design Entry").front();
+    ASSERT_TRUE(WaitUntil([] { return !Windows("Design Entry").empty(); }))
+        << AllTitles();
+    entry = Windows("Design Entry").front();
   }
   // File, Exit; the program ends cleanly.
-  static void Leave(const std::string& main, QProcess& program) {
+  void Leave() {
     Keys(main, "alt+f");
     Keys(main, "x");
     ASSERT_TRUE(program.waitForFinished(20000)) << AllTitles();
     EXPECT_EQ(program.exitCode(), 0);
   }
-  std::string Adder() const { return dir / "demo/projects/adder"; }
+
+  QProcess program;
+  std::string main;  // the main window
+  std::string entry; // the Design Entry dialog
 };
 
 TEST_F(DesignEntryProgramE2E, LatinOneDesignNameKeepsItsBytes) {
@@ -46,12 +52,7 @@ TEST_F(DesignEntryProgramE2E, LatinOneDesignNameKeepsItsBytes) {
   const std::string typed = "{ENTER}SCH CAF\xC3\x89.1{ENTER}";
   standins.Set("scriba", "CLOSE_AFTER_KEYS", "12");
 
-  QProcess program;
-  Start(program);
-  const std::string main = MainWindow();
-  ASSERT_FALSE(main.empty());
-  const std::string entry = OpenDesignEntry(main);
-  ASSERT_FALSE(entry.empty()) << AllTitles();
+  ASSERT_NO_FATAL_FAILURE(OpenDesignEntry());
   Keys(entry, "alt+o");
 
   ASSERT_TRUE(standins.WaitFor(ToolEnded("scriba"))) << AllTitles();
@@ -62,7 +63,7 @@ TEST_F(DesignEntryProgramE2E, LatinOneDesignNameKeepsItsBytes) {
                 .find("design_name=" + name + "\r\n"),
             std::string::npos)
       << dir.Read("demo/projects/demo/KELT.INI");
-  Leave(main, program);
+  Leave();
 }
 
 TEST_F(DesignEntryProgramE2E, ProjectSwitchDoesNotHandOverTheOldFamily) {
@@ -71,12 +72,7 @@ TEST_F(DesignEntryProgramE2E, ProjectSwitchDoesNotHandOverTheOldFamily) {
   standins.Set("planix", "CLOSE_AFTER_KEYS", "1");
   const std::string sketcher = dir.Read("demo/projects/adder/SKETCHER.INI");
 
-  QProcess program;
-  Start(program);
-  const std::string main = MainWindow();
-  ASSERT_FALSE(main.empty());
-  const std::string entry = OpenDesignEntry(main);
-  ASSERT_FALSE(entry.empty()) << AllTitles();
+  ASSERT_NO_FATAL_FAILURE(OpenDesignEntry());
   Keys(entry, "alt+p");
   ASSERT_TRUE(standins.WaitFor(ToolReady("planix"))) << AllTitles();
   std::string list = dir.Read("demo/sdir/VF/PROJECT.LST");
@@ -106,7 +102,7 @@ TEST_F(DesignEntryProgramE2E, ProjectSwitchDoesNotHandOverTheOldFamily) {
   Keys(entry, "Escape");
   ASSERT_TRUE(WaitUntil([] { return Windows("Design Entry").empty(); }))
       << AllTitles();
-  Leave(main, program);
+  Leave();
 }
 
 } // namespace
