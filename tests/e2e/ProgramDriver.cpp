@@ -9,8 +9,10 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -142,6 +144,21 @@ void ProgramTest::SetUp() {
   environment = env;
 }
 
+void ProgramTest::TearDown() {
+  if (!HasFailure() || TestDisplay() == nullptr)
+    return;
+  const ::testing::TestInfo* test =
+      ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->name()) + "-failed";
+  if (const char* manager = std::getenv("KELT_E2E_WINDOW_MANAGER"))
+    name += std::string("-") + manager;
+  const QImage screen =
+      QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  QDir().mkpath(KELT_E2E_ARTIFACTS);
+  screen.save(QString::fromStdString(std::string(KELT_E2E_ARTIFACTS) + "/" +
+                                     name + ".png"));
+}
+
 void ProgramTest::Start(QProcess& process) {
   // Stand-in settings the test made after set-up.
   const QProcessEnvironment now = QProcessEnvironment::systemEnvironment();
@@ -155,14 +172,35 @@ void ProgramTest::Start(QProcess& process) {
   ASSERT_TRUE(process.waitForStarted(10000));
 }
 
-std::string ProgramTest::MainWindow() {
+std::string ProgramTest::MainWindow(bool idle) {
+  if (idle) {
+    const std::string profile = Project() + "/ZPF.PRO";
+    EXPECT_TRUE(WaitUntil([&profile] {
+      return std::filesystem::exists(profile);
+    })) << "start-up did not prepare "
+        << profile;
+  }
   const bool up = WaitUntil([] {
     return !Windows("Corvat Quillon").empty() &&
            Windows("About Corvat Quillon").empty();
   });
   EXPECT_TRUE(up) << AllTitles();
   const std::vector<std::string> found = Windows("Corvat Quillon");
-  return found.empty() ? std::string() : found.front();
+  if (found.empty())
+    return {};
+  // The window is shown before it is laid out and centred: clicks go where
+  // its buttons are only once it has its Large size and stays put.
+  const std::string id = found.front();
+  const int largeWidth = kLargeWindowWidth * 96 / 1440;
+  QRect last;
+  const bool settled = WaitUntil([&] {
+    const QRect now = Geometry(id);
+    const bool same = now == last && std::abs(now.width() - largeWidth) <= 2;
+    last = now;
+    return same;
+  });
+  EXPECT_TRUE(settled) << "width " << last.width();
+  return id;
 }
 
 } // namespace kelt::test

@@ -63,10 +63,14 @@ bool Alive(const QProcess& process);
 class ProgramTest : public ::testing::Test {
 protected:
   void SetUp() override;
+  // A failed test leaves the screen as it was in the artifacts.
+  void TearDown() override;
   // Starts the program in the test's directory.
   void Start(QProcess& process);
-  // Waits until the main window is up and the splash has gone; its id.
-  std::string MainWindow();
+  // Waits until the main window is up, laid out and the splash has gone;
+  // with `idle`, also until the start-up checks have prepared the demo
+  // project (its ZPF.PRO), so that clicks meet the idle program. Its id.
+  std::string MainWindow(bool idle = true);
   // The demo's sample project.
   std::string Project() const { return dir / "demo/projects/demo"; }
 

@@ -72,7 +72,7 @@ TEST_F(ShellWaitE2E, LeavingDuringTheStartUpWaitForTheProjectManager) {
   QProcess program;
   Start(program);
   ASSERT_TRUE(standins.WaitFor(ToolReady("planix"))) << AllTitles();
-  const std::string main = MainWindow();
+  const std::string main = MainWindow(false);
   ASSERT_FALSE(main.empty());
 
   Leave(main);
@@ -96,15 +96,16 @@ TEST_F(ShellWaitE2E, SimulationOkWhileTheNetlisterRunsStartsNothingMore) {
     return !Windows("Functional Simulation").empty();
   })) << AllTitles();
   const std::string dialog = Windows("Functional Simulation").front();
-  Keys(dialog, "Return");
+  Keys(dialog, "alt+o");
   ASSERT_TRUE(standins.WaitFor([](const std::vector<StandinRun>& runs) {
     return !RunsOf(runs, "snl").empty();
   })) << AllTitles();
   // OK and Cancel again while snl runs, and OK while its log is shown.
+  Keys(dialog, "alt+o");
   Keys(dialog, "Return");
   Keys(dialog, "Escape");
   ASSERT_TRUE(standins.WaitFor(ToolReady("notepad"))) << AllTitles();
-  Keys(dialog, "Return");
+  Keys(dialog, "alt+o");
   ASSERT_TRUE(standins.WaitFor(ToolReady("simora"), 30s)) << AllTitles();
 
   const std::vector<StandinRun> runs = standins.Runs();

@@ -2,7 +2,8 @@
 // while tests are only listed), then gtest inside a QApplication on that
 // display, so dialogs, the stand-ins' windows and typed keys all meet on one
 // real X server. Without Xvfb the application runs offscreen and the tests
-// that need a display skip.
+// that need a display skip. --window-manager=NAME (or KELT_E2E_WINDOW_MANAGER)
+// runs that window manager on the server for the whole run.
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
