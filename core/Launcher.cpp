@@ -6,10 +6,12 @@
 #include "ErrorReporting.h"
 #include "FileLayer.h"
 #include "UserPort.h"
+#include "WaitState.h"
 
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string_view>
 
 namespace kelt {
 namespace {
@@ -29,9 +31,9 @@ constexpr AppRow kApps[] = {
     {APP_ABELIX, "Abelix", "abelix"}, {APP_LIBRIX, "LIBRIX", "librix"},
 };
 
-// A started program gets this long to show its first window before keys are
-// typed or its end is waited for; a program that shows none is then taken
-// as it is.
+// A started program that must take keys, or whose end is waited for by its
+// window, gets this long to show that window; a program that shows none is
+// then taken as it is.
 constexpr std::chrono::seconds kStartupTimeout{10};
 
 // Event passes ToolLaunch makes before it types keys.
@@ -55,35 +57,23 @@ std::string Normalized(const std::string& name) {
   return UpperCase(out);
 }
 
-std::vector<TaskEntry> MatchingTasks(const std::string& moduleName) {
+std::vector<TaskEntry>
+MatchingTasks(const std::string& moduleName,
+              ModuleMatch match = ModuleMatch::Contains) {
   const std::string wanted = Normalized(moduleName);
   std::vector<TaskEntry> matching;
   for (const TaskEntry& task : Launcher().Tasks()) {
-    if (Normalized(task.moduleName).find(wanted) != std::string::npos) {
+    const std::string name = Normalized(task.moduleName);
+    if (match == ModuleMatch::Whole ? name == wanted
+                                    : name.find(wanted) != std::string::npos) {
       matching.push_back(task);
     }
   }
   return matching;
 }
 
-// The groups of a keystroke script, in order. Empty groups send nothing.
-std::vector<std::string> KeyGroups(const std::string& keys) {
-  std::vector<std::string> groups;
-  std::string current;
-  for (char c : keys) {
-    if (c == '|') {
-      groups.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  groups.push_back(current);
-  return groups;
-}
-
 // Sends every group, each processed before the next; the first failure
-// stops the rest and is returned.
+// stops the rest and is returned. Empty groups send nothing.
 KeysResult SendGroups(const std::string& keys) {
   for (const std::string& group : KeyGroups(keys)) {
     if (group.empty()) {
@@ -98,6 +88,45 @@ KeysResult SendGroups(const std::string& keys) {
 }
 
 } // namespace
+
+std::string LiteralKeys(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::string_view("+^%~(){}|").find(c) != std::string_view::npos) {
+      out += '{';
+      out += c;
+      out += '}';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> KeyGroups(const std::string& keys) {
+  std::vector<std::string> groups;
+  std::string current;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == '|') {
+      groups.push_back(current);
+      current.clear();
+      continue;
+    }
+    if (keys[i] == '{') {
+      // A brace runs to the next "}" after its first character, so "{}}"
+      // and "{|}" stay whole; an unclosed one is left to the key sender.
+      const std::size_t close = keys.find('}', i + 2);
+      const std::size_t end =
+          close == std::string::npos ? keys.size() : close + 1;
+      current.append(keys, i, end - i);
+      i = end - 1;
+      continue;
+    }
+    current += keys[i];
+  }
+  groups.push_back(current);
+  return groups;
+}
 
 bool IsTaskRunning(const std::string& moduleName) {
   const std::vector<TaskEntry> tasks = MatchingTasks(moduleName);
@@ -115,12 +144,15 @@ bool IsTaskRunning(const std::string& moduleName) {
   return false;
 }
 
-int CountTasks(const std::string& moduleName) {
-  return static_cast<int>(MatchingTasks(moduleName).size());
+int CountTasks(const std::string& moduleName, ModuleMatch match) {
+  return static_cast<int>(MatchingTasks(moduleName, match).size());
 }
 
 void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
                 const std::string& keys, bool wait) {
+  if (ProgramEnding())
+    return;
+  const StepWait waiting;
   User().SetBusy(true);
   const std::optional<AppRow> app = FindApp(nWhichApp);
   if (!app) {
@@ -137,12 +169,16 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
       problem = started.error;
     } else {
       User().ProcessEvents();
-      Launcher().WaitForStartup(started.pid, kStartupTimeout);
+      // Only keys and the wait need the program's window: a program nobody
+      // types into or waits for is left to come up on its own.
+      if (!keys.empty() || wait)
+        Launcher().WaitForStartup(started.pid, kStartupTimeout);
       User().ProcessEvents();
-      if (!keys.empty()) {
+      if (!keys.empty() && !ProgramEnding()) {
         User().ProcessEvents();
         WaitSeconds(0, 0, 2);
-        const KeysResult typed = SendGroups(keys);
+        const KeysResult typed =
+            ProgramEnding() ? KeysResult{true, {}} : SendGroups(keys);
         if (!typed.sent) {
           problem = "The keys could not be typed: " + typed.error;
         }
@@ -155,19 +191,19 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
   if (!problem.empty()) {
     User().SetBusy(false);
     User().Beep();
+    // The message is the fixed one; why it happened goes into the details.
     ShowBox(std::string("There was a problem launching ") + app->title +
-                ". Exit KELT, Close all Orvane windows and start KELT "
-                "again.\n\n" +
-                problem,
-            Icon::Information, Buttons::Ok, "KELT Launch Windows Application");
+                ". Exit KELT, Close all Orvane windows and start KELT again.",
+            Icon::Information, Buttons::Ok, "KELT Launch Windows Application",
+            problem);
     return;
   }
 
   User().SetBusy(false);
   if (wait) {
     // Event driven: each pass sleeps until a matching task ends or the
-    // window list changes.
-    while (IsTaskRunning(app->moduleName)) {
+    // window list changes. Leaving the program ends the wait.
+    while (!ProgramEnding() && IsTaskRunning(app->moduleName)) {
       std::vector<std::int64_t> pids;
       for (const TaskEntry& task : MatchingTasks(app->moduleName)) {
         pids.push_back(task.pid);
@@ -180,6 +216,9 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
 
 void ToolLaunch(const Command& command, WindowStyle style,
                 const std::string& keys, bool wait, bool raiseMain) {
+  if (ProgramEnding())
+    return;
+  const StepWait waiting;
   // The program file as the messages show it: the first word upper-cased,
   // with ".EXE" unless it carries that already.
   std::string file = UpperCase(command.Program());
@@ -207,7 +246,8 @@ void ToolLaunch(const Command& command, WindowStyle style,
       User().ProcessEvents();
     }
     Launcher().WaitForStartup(started.pid, kStartupTimeout);
-    const KeysResult typed = SendGroups(keys);
+    const KeysResult typed =
+        ProgramEnding() ? KeysResult{true, {}} : SendGroups(keys);
     if (!typed.sent) {
       User().Beep();
       ShowBox("The keys for " + file + " could not be typed: " + typed.error,
@@ -219,7 +259,7 @@ void ToolLaunch(const Command& command, WindowStyle style,
     Launcher().WaitForExit(started.pid);
   }
 
-  if (raiseMain) {
+  if (raiseMain && !ProgramEnding()) {
     User().ProcessEvents();
     User().RaiseMainWindow();
     User().ProcessEvents();
@@ -227,6 +267,9 @@ void ToolLaunch(const Command& command, WindowStyle style,
 }
 
 int ShellAndWait(const Command& command, WindowStyle style) {
+  if (ProgramEnding())
+    return 0;
+  const StepWait waiting;
   const StartResult started = Launcher().Start(command, style);
   if (started.started) {
     Launcher().WaitForExit(started.pid);

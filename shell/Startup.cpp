@@ -8,6 +8,7 @@
 #include "core/StartupHooks.h"
 #include "core/UserPort.h"
 #include "core/VerificationReport.h"
+#include "core/WaitState.h"
 
 #include <exception>
 
@@ -16,6 +17,10 @@ namespace {
 
 // The splash stays this long, with events running.
 constexpr int kSplashSeconds = 2;
+
+// The module name of the program file, what the single-instance check
+// counts.
+constexpr const char* kProgramModuleName = "kelt";
 
 // Steps 5 to 12. False when start-up has to show the report (step 13).
 bool RunChecked(StartupWindows& windows, bool& splashUp) {
@@ -33,6 +38,9 @@ bool RunChecked(StartupWindows& windows, bool& splashUp) {
   ShowMessage(kUseMouseMessage);
 
   const StartupFacts facts = RunStartupChecks();
+  // Left while the checks waited (for the project manager): nothing more.
+  if (ProgramEnding())
+    return true;
   RunModuleDefaults();
 
   if (facts.suiteHasError || !facts.vendorToolFound)
@@ -71,7 +79,9 @@ StartupOutcome RunStartup(const std::string& programDirectory,
 
   SetHelpFilePath(LocateHelpFile(programDirectory, dataDirectory));
 
-  if (CountTasks("kelt") > 1) {
+  // Only programs of this very name count: "skelter" is not KELT, and the
+  // launcher sees this user's programs only.
+  if (CountTasks(kProgramModuleName, ModuleMatch::Whole) > 1) {
     User().Beep();
     ShowBox("KELT is already running", Icon::Stop, Buttons::Ok, "KELT Start");
     return StartupOutcome::AlreadyRunning;
@@ -86,6 +96,10 @@ StartupOutcome RunStartup(const std::string& programDirectory,
     complete = RunChecked(windows, splashUp);
   } catch (const std::exception&) {
     complete = false;
+  }
+  if (ProgramEnding()) {
+    User().SetBusy(false);
+    return StartupOutcome::Exit;
   }
   if (complete)
     return StartupOutcome::Running;

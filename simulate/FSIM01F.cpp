@@ -86,9 +86,8 @@ FSIM01F::FSIM01F(QWidget* parent, bool timingMode)
 }
 
 void FSIM01F::ShowPartSelection() {
-  // Not ShowDialog: its guard is held by this dialog, which ShowDialog shows.
   FSIM02F dialog(this);
-  dialog.exec();
+  ShowDialog(this, &dialog);
 }
 
 void FSIM01F::reject() {
@@ -107,7 +106,8 @@ void FSIM01F::RunOk() {
 
 void FSIM01F::Pull() {
   m_state.cbxCmdFile.value = m_cbxCmdFile->isChecked() ? 1 : 0;
-  m_state.txtCmdFile.text = FromDisplay(m_txtCmdFile->text());
+  m_state.txtCmdFile.text =
+      FromDisplay(m_txtCmdFile->text(), m_state.txtCmdFile.text);
   m_state.cbxDesign.value = m_cbxDesign->isChecked() ? 1 : 0;
   m_state.cbxExecute.value = m_cbxExecute->isChecked() ? 1 : 0;
   m_state.Mh3dExeNet.value = m_Mh3dExeNet->isChecked() ? 1 : 0;

@@ -38,7 +38,8 @@ wait_for 100 sh -c 'xdotool search --onlyvisible --name "^Corvat Quillon\$" >/de
 n=0
 while [ "$n" -lt 30 ]; do
   kill -0 "$app" 2>/dev/null || fail "KELT ended"
-  for w in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
+  # KELT's own windows: a window manager shows some of its own.
+  for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
     title=$(xdotool getwindowname "$w" 2>/dev/null || true)
     if [ -n "$title" ] && [ "$title" != "Corvat Quillon" ]; then
       fail "unexpected window: $title"

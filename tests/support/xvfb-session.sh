@@ -8,9 +8,11 @@
 
 work=$(mktemp -d)
 xvfb=
+wm=
 app=
 cleanup() {
   if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
   # Xvfb removes its lock file on the way out: let it, before the process
   # namespace (if any) takes everything down with it.
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
@@ -37,12 +39,18 @@ window() {
 has_window() { [ -n "$(window "$1")" ]; }
 
 # A private X server; KELT must draw on it, whatever platform the caller
-# asked for.
+# asked for. With KELT_E2E_WINDOW_MANAGER set (openbox), a window manager
+# runs on the server, ready once it has run its start-up command.
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
   xvfb=$!
   wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
   DISPLAY=:$(cat "$work/display")
   export DISPLAY
+  if [ -n "${KELT_E2E_WINDOW_MANAGER:-}" ]; then
+    "$KELT_E2E_WINDOW_MANAGER" --startup "touch $work/wm-ready" >/dev/null 2>&1 &
+    wm=$!
+    wait_for 200 test -f "$work/wm-ready" || fail "$KELT_E2E_WINDOW_MANAGER did not start"
+  fi
   unset QT_QPA_PLATFORM
 }
