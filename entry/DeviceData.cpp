@@ -460,7 +460,7 @@ bool LoadDeviceData() {
 }
 
 void InstallDeviceDataLoader() {
-  SetPartTableLoader([] { LoadDeviceData(); });
+  SetPartTableLoader([] { return LoadDeviceData(); });
 }
 
 // --- SKETCHER.INI ------------------------------------------------------------

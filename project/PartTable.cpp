@@ -21,9 +21,8 @@ void SetPartTableLoader(PartTableLoader loader) {
   Loader() = std::move(loader);
 }
 
-void ReloadPartTable() {
-  if (Loader())
-    Loader()();
+bool ReloadPartTable() {
+  return !Loader() || Loader()();
 }
 
 } // namespace kelt

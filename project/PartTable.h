@@ -17,9 +17,12 @@ struct PartEntry {
 
 std::vector<PartEntry>& PartTable();
 
-using PartTableLoader = std::function<void()>;
+// A loader returns false when the device data could not be read (a missing
+// file or a malformed line); the table then keeps what it had.
+using PartTableLoader = std::function<bool()>;
 void SetPartTableLoader(PartTableLoader loader);
-// Runs the installed loader; without one the table stays as it is.
-void ReloadPartTable();
+// Runs the installed loader and returns its result; without one the table
+// stays as it is and the result is true.
+bool ReloadPartTable();
 
 } // namespace kelt

@@ -11,8 +11,8 @@ namespace kelt {
 
 bool LoadPartSelection(PartSelectionState& state) {
   ClearDosError();
-  FillPartList(state.cmbPart);
-  bool ok = !DosError();
+  // The loader's own result: a malformed line leaves no file error behind.
+  bool ok = FillPartList(state.cmbPart);
   if (ok) {
     SelectListText(state.cmbPart, ReadIni(kSettingsSection, "design_part", "",
                                           100, ProjectIniPath()));

@@ -19,6 +19,7 @@ protected:
     SetPartTableLoader([this] {
       ++loads;
       PartTable() = table;
+      return true;
     });
     PartTable().clear();
   }

@@ -142,6 +142,7 @@ protected:
       PartTable() = {{"QF1400", "P100", "-4"},
                      {"QF1400", "T144", "-5"},
                      {"QF1520", "P84", "-3"}};
+      return true;
     });
   }
   void TearDown() override { InstallDeviceDataLoader(); }
