@@ -49,7 +49,8 @@ BRSL01F::BRSL01F(BrowseDialog& record, QWidget* parent)
   SetAccessibleCaption(m_txtFileSelected, m_lblFileName->text());
   SetAccessibleCaption(m_fillFiles, QStringLiteral("Files"));
   SetAccessibleCaption(m_txtFilesOfType, m_lblFilesOfType->text());
-  SetAccessibleCaption(m_txtDirName, QStringLiteral("Directory"));
+  // The directory label's accessible name is the path it shows.
+  m_txtDirName->setAccessibleDescription(QStringLiteral("Directory"));
   for (QPushButton* button : {m_cmdOK, m_cmdCancel, m_cmdHelp}) {
     SetAccessibleCaption(button, button->text());
     // Enter belongs to the file-name box (it sets the pattern).
