@@ -46,6 +46,7 @@ bool RunChecked(StartupWindows& windows, bool& splashUp) {
 std::string LocateHelpFile(const std::string& programDirectory) {
   const std::string path =
       ResolvePath(JoinPath(programDirectory, kHelpFileName));
+  SetHelpFileSought(path);
   if (Exist(path))
     return path;
   ShowBox("KELT.HLP not found in current directory", Icon::Exclamation,
