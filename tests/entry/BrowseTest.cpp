@@ -291,6 +291,7 @@ TEST_F(BrowseDialogTest, TabFollowsTheColumnsEnterIsOkEscapeCancel) {
   auto* dirName = Control<QLabel>(form.get(), "txtDirName");
   EXPECT_EQ(test::AccessibleName(dirName), dirName->text().toStdString());
   EXPECT_EQ(dirName->accessibleDescription(), "Directory");
+  EXPECT_EQ(test::LabelsNotReadAsShown(form.get()), std::vector<std::string>{});
 
   QTest::keyClicks(Control<QLineEdit>(form.get(), "txtFileSelected"),
                    "beta.cmd");

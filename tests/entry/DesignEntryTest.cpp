@@ -489,6 +489,7 @@ TEST_F(DesignEntryDialogTest, TabFollowsTheColumnsAndEnterIsOk) {
                 "cbxStartCapOrNote", "cmdOK", "cmdCancel", "cmdHelp",
                 "cmdSelectFamily", "cmdProjMgr", "cmdLibraryListEditor"}));
   EXPECT_TRUE(C<QPushButton>("cmdOK")->isDefault());
+  EXPECT_EQ(test::LabelsNotReadAsShown(form.get()), std::vector<std::string>{});
   C<QLineEdit>("txtDesignSelected")->setFocus();
   C<QLineEdit>("txtDesignSelected")->clear();
   QTest::keyClicks(C<QLineEdit>("txtDesignSelected"), "top.1");

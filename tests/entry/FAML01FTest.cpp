@@ -103,6 +103,7 @@ TEST_P(FamilyKeys, FocusStartsOnTheSelectedFamily) {
   EXPECT_EQ(focus[1], "cmdOK");
   QPushButton* ok = Find<QPushButton>(form, "cmdOK");
   EXPECT_TRUE(ok->isDefault());
+  EXPECT_EQ(LabelsNotReadAsShown(&form), std::vector<std::string>{});
   PressKey(&form, c.key);
   EXPECT_EQ(form.result(), c.result);
   EXPECT_FALSE(form.isVisible());
