@@ -2,6 +2,7 @@
 // values in labels read as shown, the message line cut in Narrow and whole
 // in its tooltip, the captions inside the window in Large, and the main
 // window's focus starting on Design Entry and going down the flow.
+#include "core/StartupHooks.h"
 #include "core/VerificationReport.h"
 #include "project/ProjectStatus.h"
 #include "shell/FMABOUT.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QToolButton>
@@ -21,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 namespace kelt {
@@ -44,8 +45,32 @@ void SetStatus(const std::string& project, const std::string& family) {
 
 struct WindowCase {
   const char* name;
-  std::function<std::unique_ptr<QWidget>()> make;
+  std::unique_ptr<QWidget> (*make)();
 };
+
+std::unique_ptr<QWidget> StatusWithValues() {
+  SetStatus("/home/designer/cpu", "QF1200A");
+  return std::make_unique<STAT01F>();
+}
+std::unique_ptr<QWidget> StatusEmpty() {
+  SetStatus("", "");
+  return std::make_unique<STAT01F>();
+}
+std::unique_ptr<QWidget> Settings() {
+  return std::make_unique<SETT01F>();
+}
+std::unique_ptr<QWidget> About() {
+  return std::make_unique<FMABOUT>();
+}
+std::unique_ptr<QWidget> MainWindowWithAMessage() {
+  auto window = std::make_unique<FMMAIN>();
+  window->findChild<QLabel*>("lblMsg")->setText("Reading qmdevs.ptl");
+  return window;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<WindowCase>& testInfo) {
+  return testInfo.param.name;
+}
 
 class LabelsReadAsShown : public ::testing::TestWithParam<WindowCase> {};
 
@@ -59,29 +84,39 @@ TEST_P(LabelsReadAsShown, EveryLabelReadsItsText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, LabelsReadAsShown,
-    ::testing::Values(
-        WindowCase{"StatusWithValues",
-                   [] {
-                     SetStatus("/home/designer/cpu", "QF1200A");
-                     return std::make_unique<STAT01F>();
-                   }},
-        WindowCase{"StatusEmpty",
-                   [] {
-                     SetStatus("", "");
-                     return std::make_unique<STAT01F>();
-                   }},
-        WindowCase{"Settings", [] { return std::make_unique<SETT01F>(); }},
-        WindowCase{"About", [] { return std::make_unique<FMABOUT>(); }},
-        WindowCase{"MainWindowWithAMessage",
-                   [] {
-                     auto window = std::make_unique<FMMAIN>();
-                     window->findChild<QLabel*>("lblMsg")->setText(
-                         "Reading qmdevs.ptl");
-                     return window;
-                   }}),
-    [](const ::testing::TestParamInfo<WindowCase>& testInfo) {
-      return std::string(testInfo.param.name);
-    });
+    ::testing::Values(WindowCase{"StatusWithValues", StatusWithValues},
+                      WindowCase{"StatusEmpty", StatusEmpty},
+                      WindowCase{"Settings", Settings},
+                      WindowCase{"About", About},
+                      WindowCase{"MainWindowWithAMessage",
+                                 MainWindowWithAMessage}),
+    CaseName);
+
+class DialogKeys : public ::testing::TestWithParam<WindowCase> {};
+
+// Enter is OK and Escape closes, wherever the focus starts.
+TEST_P(DialogKeys, EnterIsOkAndEscapeCloses) {
+  test::RecordingUserPort user;
+  SetAboutFromMenu(true);
+  for (const auto& [key, result] :
+       {std::pair{Qt::Key_Return, QDialog::Accepted},
+        std::pair{Qt::Key_Escape, QDialog::Rejected}}) {
+    const std::unique_ptr<QWidget> window = GetParam().make();
+    auto* dialog = qobject_cast<QDialog*>(window.get());
+    ASSERT_NE(dialog, nullptr);
+    test::FocusWithTab(dialog, 0);
+    test::PressKey(dialog, key);
+    EXPECT_EQ(dialog->result(), result) << key;
+    EXPECT_FALSE(dialog->isVisible()) << key;
+  }
+  SetAboutFromMenu(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogKeys,
+                         ::testing::Values(WindowCase{"Status", StatusEmpty},
+                                           WindowCase{"Settings", Settings},
+                                           WindowCase{"About", About}),
+                         CaseName);
 
 TEST(StatusAccess, ValuesAreDescribedByTheirCaptions) {
   SetStatus("/home/designer/cpu", "QF1400");
