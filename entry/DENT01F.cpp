@@ -187,10 +187,10 @@ void DENT01F::ShowRecord() {
   if (FromDisplay(m_txtFilter->text()) != m_record.filter)
     m_txtFilter->setText(ToDisplay(m_record.filter));
 
+  // Value labels have no accessible name of their own: a screen reader
+  // reads their text as shown, an "&" in a path included.
   m_lblProject->setText(ToDisplay(m_record.projectLabel));
-  SetAccessibleCaption(m_lblProject, m_lblProject->text());
   m_lblFamily->setText(ToDisplay(m_record.familyLabel));
-  SetAccessibleCaption(m_lblFamily, m_lblFamily->text());
   m_cmdCompile->setVisible(m_record.compileVisible);
 }
 

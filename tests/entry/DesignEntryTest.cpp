@@ -499,6 +499,16 @@ TEST_F(DesignEntryDialogTest, TabFollowsTheColumnsAndEnterIsOk) {
   EXPECT_EQ(StartToolFlag(), C<QCheckBox>("cbxStartCapOrNote")->isChecked());
 }
 
+// A project path is a value: read as shown, an "&" in it included.
+TEST_F(DesignEntryDialogTest, ProjectAndFamilyLabelsReadAsShown) {
+  const std::string other = dir.MakeDir("R&D");
+  dir.MakeDir("R&D/SCH");
+  ProjectStatus(STATUS_PROJECT, other);
+  Open();
+  EXPECT_EQ(test::AccessibleName(C<QLabel>("lblProject")), "Project: " + other);
+  EXPECT_EQ(test::LabelsNotReadAsShown(form.get()), std::vector<std::string>{});
+}
+
 TEST_F(DesignEntryDialogTest, EscapeIsCancel) {
   Open();
   test::FocusWithTab(form.get(), 0);

@@ -9,8 +9,12 @@
 namespace kelt::test {
 namespace {
 
-QString Plain(QString text) {
-  return text.remove(QLatin1Char('&')).trimmed();
+// What a reader should hear: a caption's "&" marks its shortcut only when
+// the label has a buddy to give the focus to; otherwise it is shown.
+QString Plain(QString text, bool mnemonic) {
+  if (mnemonic)
+    text.remove(QLatin1Char('&'));
+  return text.trimmed();
 }
 
 QWidget* Focused(QWidget* window) {
@@ -37,8 +41,9 @@ std::vector<std::string> LabelsNotReadAsShown(QWidget* window) {
   for (QLabel* label : window->findChildren<QLabel*>()) {
     if (!label->pixmap().isNull())
       continue;
-    const QString shown = Plain(label->text());
-    const QString read = Plain(QString::fromStdString(AccessibleName(label)));
+    const QString shown = Plain(label->text(), label->buddy() != nullptr);
+    const QString read =
+        Plain(QString::fromStdString(AccessibleName(label)), false);
     if (read != shown)
       wrong.push_back(label->objectName().toStdString() + ": read '" +
                       read.toStdString() + "', shown '" + shown.toStdString() +
