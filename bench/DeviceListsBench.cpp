@@ -20,10 +20,7 @@ std::vector<kelt::PartEntry> MakeTable(std::int64_t n) {
 
 void BM_FillPartList(benchmark::State& state) {
   const auto table = MakeTable(state.range(0));
-  kelt::SetPartTableLoader([&table] {
-    kelt::PartTable() = table;
-    return true;
-  });
+  kelt::SetPartTableLoader([&table] { kelt::PartTable() = table; });
   kelt::ListBox parts;
   for (auto _ : state) {
     kelt::FillPartList(parts);

@@ -29,15 +29,14 @@ std::string ListBox::Text() const {
   return items[static_cast<std::size_t>(selected)];
 }
 
-bool FillPartList(ListBox& partList) {
-  const bool loaded = ReloadPartTable();
+void FillPartList(ListBox& partList) {
+  ReloadPartTable();
   std::unordered_set<std::string> seen;
   std::vector<std::string> parts;
   for (const PartEntry& entry : PartTable())
     if (seen.insert(entry.part).second)
       parts.push_back(entry.part);
   Fill(partList, std::move(parts));
-  return loaded;
 }
 
 void FillPackageList(ListBox& packageList, const ListBox& partList) {

@@ -16,10 +16,8 @@ struct ListBox {
   std::string Text() const;
 };
 
-// Reloads the part table, then lists each part once in table order. False
-// when the table could not be reloaded (the list then shows what the table
-// still holds).
-bool FillPartList(ListBox& partList);
+// Reloads the part table, then lists each part once in table order.
+void FillPartList(ListBox& partList);
 // Packages of the selected part, each once in table order.
 void FillPackageList(ListBox& packageList, const ListBox& partList);
 // Speeds of the selected part and package, each once, sorted by value.

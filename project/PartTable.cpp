@@ -10,6 +10,11 @@ PartTableLoader& Loader() {
   return loader;
 }
 
+bool& LoadFailed() {
+  static bool failed = false;
+  return failed;
+}
+
 } // namespace
 
 std::vector<PartEntry>& PartTable() {
@@ -21,8 +26,18 @@ void SetPartTableLoader(PartTableLoader loader) {
   Loader() = std::move(loader);
 }
 
-bool ReloadPartTable() {
-  return !Loader() || Loader()();
+void ReloadPartTable() {
+  LoadFailed() = false;
+  if (Loader())
+    Loader()();
+}
+
+void SetPartTableLoadFailed() {
+  LoadFailed() = true;
+}
+
+bool PartTableLoadFailed() {
+  return LoadFailed();
 }
 
 } // namespace kelt

@@ -17,12 +17,14 @@ struct PartEntry {
 
 std::vector<PartEntry>& PartTable();
 
-// A loader returns false when the device data could not be read (a missing
-// file or a malformed line); the table then keeps what it had.
-using PartTableLoader = std::function<bool()>;
+using PartTableLoader = std::function<void()>;
 void SetPartTableLoader(PartTableLoader loader);
-// Runs the installed loader and returns its result; without one the table
-// stays as it is and the result is true.
-bool ReloadPartTable();
+// Runs the installed loader; without one the table stays as it is.
+void ReloadPartTable();
+
+// A loader that could not fill the table says so here; the flag is cleared
+// by every reload, so it tells whether the last one failed.
+void SetPartTableLoadFailed();
+bool PartTableLoadFailed();
 
 } // namespace kelt

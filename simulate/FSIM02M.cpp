@@ -3,6 +3,7 @@
 
 #include "core/FileLayer.h"
 #include "core/UserPort.h"
+#include "project/PartTable.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
@@ -11,8 +12,9 @@ namespace kelt {
 
 bool LoadPartSelection(PartSelectionState& state) {
   ClearDosError();
-  // The loader's own result: a malformed line leaves no file error behind.
-  bool ok = FillPartList(state.cmbPart);
+  FillPartList(state.cmbPart);
+  // The loader says so itself: a malformed line leaves no file error behind.
+  bool ok = !DosError() && !PartTableLoadFailed();
   if (ok) {
     SelectListText(state.cmbPart, ReadIni(kSettingsSection, "design_part", "",
                                           100, ProjectIniPath()));

@@ -19,7 +19,6 @@ protected:
     SetPartTableLoader([this] {
       ++loads;
       PartTable() = table;
-      return true;
     });
     PartTable().clear();
   }

@@ -26,13 +26,12 @@ protected:
     SetPartTableLoader([this] {
       if (failLoad) {
         SetDosError(DOSERR_FILE_NOT_FOUND);
-        return false;
+        return;
       }
       PartTable() = {{"QF1400", "P100", "-4"},
                      {"QF1400", "P100", "-5"},
                      {"QF1400", "T144", "-4"},
                      {"QF1520", "P84", "-3"}};
-      return true;
     });
   }
   void TearDown() override { InstallDeviceDataLoader(); }
@@ -73,7 +72,7 @@ TEST_F(PartSelection, LoadFailureSaysWhichFile) {
 }
 
 // The device-data reader itself as the loader: a malformed line is no file
-// error, so only the loader's result can tell the dialog.
+// error, so only the loader's own report can tell the dialog.
 TEST_F(PartSelection, MalformedPartListFileSaysSo) {
   SimulationProject project("cpu.1", "SCHEMATIC", "QF1400", "");
   project.dir.Write("DATA/partlist.kdv",
