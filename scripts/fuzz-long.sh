@@ -13,7 +13,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
-readers=${*:-"qmdevs partlist sketcher zpfpro projectlist profile keltini log"}
+readers=${*:-"qmdevs partlist sketcher zpfpro zpfgen projectlist profile keltini log"}
 build=${KELT_FUZZ_BUILD:-$root/build-fuzz}
 corpus=${KELT_FUZZ_CORPUS:-$root/fuzz-corpus}
 out=$build/fuzz-long
@@ -26,6 +26,7 @@ seeds_of() {
   qmdevs | partlist | sketcher | zpfpro) echo "$root/tests/data/entry/fuzz/$1" ;;
   projectlist) echo "$root/tests/data/verify/fuzz/$1" ;;
   profile | keltini) echo "$root/tests/data/project/fuzz/$1" ;;
+  zpfgen) echo "$root/tests/data/implement/fuzz/$1" ;;
   log) echo "$root/tests/data/simulate/fuzz/$1" ;;
   *) echo "fuzz-long.sh: no reader called $1" >&2; exit 2 ;;
   esac
