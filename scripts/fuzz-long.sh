@@ -13,7 +13,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
-readers=${*:-"qmdevs partlist sketcher zpfpro zpfgen projectlist profile keltini log"}
+readers=${*:-"qmdevs partlist devfam sketcher zpfpro zpfgen projectlist profile keltini log"}
 build=${KELT_FUZZ_BUILD:-$root/build-fuzz}
 corpus=${KELT_FUZZ_CORPUS:-$root/fuzz-corpus}
 out=$build/fuzz-long
@@ -23,7 +23,7 @@ esac
 
 seeds_of() {
   case $1 in
-  qmdevs | partlist | sketcher | zpfpro) echo "$root/tests/data/entry/fuzz/$1" ;;
+  qmdevs | partlist | devfam | sketcher | zpfpro) echo "$root/tests/data/entry/fuzz/$1" ;;
   projectlist) echo "$root/tests/data/verify/fuzz/$1" ;;
   profile | keltini) echo "$root/tests/data/project/fuzz/$1" ;;
   zpfgen) echo "$root/tests/data/implement/fuzz/$1" ;;
