@@ -105,9 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   };
   for (const auto& [key, line] : optionLines) {
     // An empty line only blanks a line holding the key; none is added.
-    const bool held = std::any_of(
-        expected.begin(), expected.end(),
-        [&](const std::string& l) { return l.find(key) != std::string::npos; });
+    const std::string wanted = key; // a binding cannot be captured
+    const bool held = std::any_of(expected.begin(), expected.end(),
+                                  [&](const std::string& l) {
+                                    return l.find(wanted) != std::string::npos;
+                                  });
     if (line != nullptr && line->empty() && !held)
       continue;
     Replace(expected, key, line ? *line : std::string(key));
