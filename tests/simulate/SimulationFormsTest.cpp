@@ -13,6 +13,7 @@
 #include "simulate/SimulationOptions.h"
 #include "tests/support/FindControl.h"
 #include "tests/support/WidgetChecks.h"
+#include "ui/WindowUtilities.h"
 
 #include <QApplication>
 #include <QCheckBox>
