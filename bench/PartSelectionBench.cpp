@@ -1,8 +1,8 @@
 // The simulation's Package Selection dialog on a large partlist.kdv (1,000
-// to 1,000,000 lines, every line of the project's family): the dialog's
-// routines alone (LoadPartSelection on the plain list state) beside the
-// whole dialog built, shown and painted offscreen. The target is a dialog
-// about as fast as its routines.
+// to 1,000,000 lines, every line of the project's family, with the speed
+// grades of devfam.dat): the dialog's routines alone (LoadPartSelection on
+// the plain list state) beside the whole dialog built, shown and painted
+// offscreen. The target is a dialog about as fast as its routines.
 #include "core/Environment.h"
 #include "entry/DeviceData.h"
 #include "project/PartTable.h"
@@ -34,24 +34,29 @@ fs::path WorkDir() {
 }
 
 // n lines of family QF1400 over n/4 parts with four packages each: the
-// largest lists a part list of that size can give.
+// largest lists a part list of that size can give; devfam.dat beside it
+// gives every part and package two speed grades.
 void UsePartList(std::int64_t n) {
   static std::map<std::int64_t, fs::path> made;
   auto it = made.find(n);
   if (it == made.end()) {
     const fs::path data = WorkDir() / ("kdv" + std::to_string(n));
     fs::create_directories(data);
-    std::ofstream out(data / "partlist.kdv", std::ios::binary);
-    out << "; part list\r\n";
+    std::ofstream kdv(data / "partlist.kdv", std::ios::binary);
+    std::ofstream devfam(data / "devfam.dat", std::ios::binary);
+    kdv << "; part list\r\n";
     for (std::int64_t i = 0; i < n; ++i) {
       const std::string part = "X" + std::to_string(100000 + i / 4);
-      out << "part1400 " << part << "PQ" << (i % 4) * 52 + 100 << ' ' << part
-          << ".dev\r\n";
+      const std::string package = "PQ" + std::to_string((i % 4) * 52 + 100);
+      kdv << "part1400 " << part << package << ' ' << part << ".dev\r\n";
+      devfam << "QF1400 " << part << ' ' << package << " -3\r\n"
+             << "QF1400 " << part << ' ' << package << " -4\r\n";
     }
     it = made.emplace(n, data).first;
   }
   kelt::InstallationDirectories dirs;
   dirs.partList = it->second.string();
+  dirs.deviceTable = it->second.string();
   kelt::SetInstallation(dirs);
   kelt::ProjectStatus(kelt::STATUS_PROJECT, WorkDir().string());
   kelt::ProjectStatus(kelt::STATUS_FAMILY, "QF1400");
