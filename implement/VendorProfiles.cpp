@@ -8,6 +8,8 @@
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
 
+#include <algorithm>
+
 namespace kelt {
 namespace {
 
@@ -26,6 +28,13 @@ bool ZpfProFailed() {
   ShowBox("ZPF.PRO file could not be generated. ", Icon::Stop, Buttons::Ok,
           kTitle);
   return false;
+}
+
+// Whether a line holds the key, as SearchZPFPRO looks for it.
+bool HoldsKey(const ProfileLines& lines, const std::string& key) {
+  return std::any_of(lines.begin(), lines.end(), [&key](const std::string& l) {
+    return l.find(key) != std::string::npos;
+  });
 }
 
 } // namespace
@@ -162,6 +171,10 @@ bool GenZPFPROFile(const ImplementationFiles& files) {
       {"Options VGN", &options.VGN},
   };
   for (const auto& [key, line] : optionLines) {
+    // A family without HTR.PRO blanks an "Options HTR" line but adds no
+    // empty line when there is none: one would be added on every run.
+    if (line != nullptr && line->empty() && !HoldsKey(lines, key))
+      continue;
     if (!SearchZPFPRO(lines, key, line ? *line : std::string(key)))
       return ZpfProFailed();
   }
