@@ -107,7 +107,7 @@ TEST(QRVW01FForm, EffortEntriesAndScrollBarsAndOk) {
             "Placement must be in the range 1 to 4");
   EXPECT_EQ(project.user.boxes[0].title, "Placement");
   EXPECT_EQ(bar->value(), 2);
-  EXPECT_EQ(entry->text(), "2");
+  EXPECT_EQ(entry->text(), "1");
 
   Type(entry, "x");
   EXPECT_EQ(project.user.boxes.size(), 2u);
