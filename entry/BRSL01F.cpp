@@ -49,12 +49,15 @@ BRSL01F::BRSL01F(BrowseDialog& record, QWidget* parent)
   SetAccessibleCaption(m_txtFileSelected, m_lblFileName->text());
   SetAccessibleCaption(m_fillFiles, QStringLiteral("Files"));
   SetAccessibleCaption(m_txtFilesOfType, m_lblFilesOfType->text());
-  SetAccessibleCaption(m_txtDirName, QStringLiteral("Directory"));
+  // The directory label's accessible name is the path it shows.
+  m_txtDirName->setAccessibleDescription(QStringLiteral("Directory"));
   for (QPushButton* button : {m_cmdOK, m_cmdCancel, m_cmdHelp}) {
     SetAccessibleCaption(button, button->text());
-    // Enter belongs to the file-name box (it sets the pattern).
+    // Enter presses OK wherever the focus is, never the focused button;
+    // the file-name box keeps Enter for itself (it sets the pattern).
     button->setAutoDefault(false);
   }
+  m_cmdOK->setDefault(true);
 
   auto* grid = new QGridLayout;
   grid->addWidget(m_lblFileName, 0, 0);
@@ -76,15 +79,27 @@ BRSL01F::BRSL01F(BrowseDialog& record, QWidget* parent)
   outer->addLayout(grid, 1);
   outer->addLayout(buttons);
 
+  // Tab follows the two columns as they are shown, then the buttons.
+  QWidget* previous = m_txtFileSelected;
+  for (QWidget* next : std::initializer_list<QWidget*>{
+           m_fillFiles, m_txtFilesOfType, m_searchDir, m_searchDrive, m_cmdOK,
+           m_cmdCancel, m_cmdHelp}) {
+    setTabOrder(previous, next);
+    previous = next;
+  }
+
+  new EnterKeyFilter(m_searchDir, [this] {
+    OnDirectoryActivated(m_searchDir->currentItem());
+  });
+  new EnterKeyFilter(m_fillFiles,
+                     [this] { OnFileActivated(m_fillFiles->currentItem()); });
+
   InstallUpperCase(m_txtFileSelected);
   InstallUpperCase(m_txtFilesOfType);
   new EnterKeyFilter(m_txtFileSelected, [this] {
     BRSL01FtxtFileSelectedEnter(m_record);
     ShowRecord();
   });
-  // Enter in the type box only keeps the dialog open; its pattern follows
-  // every keystroke already.
-  new EnterKeyFilter(m_txtFilesOfType, [] {});
 
   connect(m_txtFileSelected, &QLineEdit::textEdited, this,
           [this](const QString& text) {
@@ -94,7 +109,8 @@ BRSL01F::BRSL01F(BrowseDialog& record, QWidget* parent)
           [this](const QString& text) {
             if (m_updating)
               return;
-            BRSL01FtxtFilesOfTypeChange(m_record, FromDisplay(text));
+            BRSL01FtxtFilesOfTypeChange(
+                m_record, FromDisplay(text, m_record.filesOfType));
             ShowRecord();
           });
   connect(m_searchDrive, &QComboBox::activated, this, &BRSL01F::OnDriveChosen);
@@ -130,7 +146,7 @@ void BRSL01F::ShowRecord() {
 
   m_searchDrive->clear();
   for (const std::string& drive : m_record.drives)
-    m_searchDrive->addItem(ToDisplay(drive));
+    m_searchDrive->addItem(ToDisplay(drive), QByteArray::fromStdString(drive));
   m_searchDrive->setCurrentText(ToDisplay(m_record.drive));
 
   m_searchDir->clear();
@@ -141,7 +157,7 @@ void BRSL01F::ShowRecord() {
         style()->standardIcon(entry.open ? QStyle::SP_DirOpenIcon
                                          : QStyle::SP_DirClosedIcon),
         indent + ToDisplay(entry.label), m_searchDir);
-    item->setData(Qt::UserRole, ToDisplay(entry.path));
+    item->setData(Qt::UserRole, QByteArray::fromStdString(entry.path));
     if (entry.open)
       currentRow = m_searchDir->count() - 1;
   }
@@ -149,12 +165,17 @@ void BRSL01F::ShowRecord() {
   m_txtDirName->setText(ToDisplay(m_record.dirName));
 
   m_fillFiles->clear();
-  for (const std::string& file : m_record.files)
-    m_fillFiles->addItem(ToDisplay(file));
+  for (const std::string& file : m_record.files) {
+    // The item keeps the name's bytes: its text is only how they look.
+    auto* item = new QListWidgetItem(ToDisplay(file), m_fillFiles);
+    item->setData(Qt::UserRole, QByteArray::fromStdString(file));
+  }
 
-  if (FromDisplay(m_txtFileSelected->text()) != m_record.fileSelected)
+  if (FromDisplay(m_txtFileSelected->text(), m_record.fileSelected) !=
+      m_record.fileSelected)
     m_txtFileSelected->setText(ToDisplay(m_record.fileSelected));
-  if (FromDisplay(m_txtFilesOfType->text()) != m_record.filesOfType)
+  if (FromDisplay(m_txtFilesOfType->text(), m_record.filesOfType) !=
+      m_record.filesOfType)
     m_txtFilesOfType->setText(ToDisplay(m_record.filesOfType));
   m_updating = false;
 }
@@ -162,8 +183,8 @@ void BRSL01F::ShowRecord() {
 void BRSL01F::OnDriveChosen(int index) {
   if (index < 0)
     return;
-  BRSL01FsearchDriveChange(m_record,
-                           FromDisplay(m_searchDrive->itemText(index)));
+  BRSL01FsearchDriveChange(
+      m_record, m_searchDrive->itemData(index).toByteArray().toStdString());
   ShowRecord();
 }
 
@@ -171,14 +192,15 @@ void BRSL01F::OnDirectoryActivated(QListWidgetItem* item) {
   if (item == nullptr)
     return;
   BRSL01FsearchDirChange(m_record,
-                         FromDisplay(item->data(Qt::UserRole).toString()));
+                         item->data(Qt::UserRole).toByteArray().toStdString());
   ShowRecord();
 }
 
 void BRSL01F::OnFileClicked(QListWidgetItem* item) {
   if (item == nullptr)
     return;
-  BRSL01FfillFilesClick(m_record, FromDisplay(item->text()));
+  BRSL01FfillFilesClick(m_record,
+                        item->data(Qt::UserRole).toByteArray().toStdString());
   ShowRecord();
 }
 
@@ -188,7 +210,8 @@ void BRSL01F::OnFileActivated(QListWidgetItem* item) {
 }
 
 void BRSL01F::OnOK() {
-  m_record.fileSelected = FromDisplay(m_txtFileSelected->text());
+  m_record.fileSelected =
+      FromDisplay(m_txtFileSelected->text(), m_record.fileSelected);
   if (BRSL01FcmdOK(m_record))
     accept();
 }

@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -378,6 +379,7 @@ X11Windows* ProcessLauncher::Display() {
 
 std::vector<TaskEntry> ProcTasks() {
   std::vector<TaskEntry> tasks;
+  const uid_t user = ::geteuid();
   DIR* proc = ::opendir("/proc");
   if (!proc) {
     return tasks;
@@ -389,6 +391,11 @@ std::vector<TaskEntry> ProcTasks() {
       continue;
     }
     const std::string base = std::string("/proc/") + name;
+    // A process's directory belongs to the user it runs as.
+    struct stat owner {};
+    if (::stat(base.c_str(), &owner) != 0 || owner.st_uid != user) {
+      continue;
+    }
     // "pid (name) state ...": the name may hold blanks and parentheses.
     const std::string stat = ReadSmallFile(base + "/stat");
     const std::size_t open = stat.find('(');

@@ -106,7 +106,8 @@ void FSIM01F::RunOk() {
 
 void FSIM01F::Pull() {
   m_state.cbxCmdFile.value = m_cbxCmdFile->isChecked() ? 1 : 0;
-  m_state.txtCmdFile.text = FromDisplay(m_txtCmdFile->text());
+  m_state.txtCmdFile.text =
+      FromDisplay(m_txtCmdFile->text(), m_state.txtCmdFile.text);
   m_state.cbxDesign.value = m_cbxDesign->isChecked() ? 1 : 0;
   m_state.cbxExecute.value = m_cbxExecute->isChecked() ? 1 : 0;
   m_state.Mh3dExeNet.value = m_Mh3dExeNet->isChecked() ? 1 : 0;

@@ -123,6 +123,23 @@ TEST_F(LauncherE2E, KeyNotationArrivesAsWritten) {
   EXPECT_EQ(runs[0].KeyText(), typed);
 }
 
+TEST_F(LauncherE2E, CharactersOutsideAsciiArriveAsThemselves) {
+  // Windows-ANSI bytes and UTF-8 in one script, capitals, small letters,
+  // signs and a character beyond Latin-1: each reaches the window as the
+  // character it stands for.
+  const std::string script = "\xC9t\xE9 \x80|\xC3\x9C\xC3\xA7 \xCE\xA9";
+  const std::string typed =
+      "\xC3\x89t\xC3\xA9 \xE2\x82\xAC\xC3\x9C\xC3\xA7 \xCE\xA9";
+  standins->Set("notepad", "CLOSE_AFTER_KEYS",
+                std::to_string(ParseKeyScript(typed).keystrokes));
+  standins->Set("notepad", "CLOSE_AFTER_SECONDS", "30");
+  ToolLaunch(Command("notepad.exe"), WindowStyle::Normal, script, true, false);
+  EXPECT_TRUE(user.boxes.empty());
+  const auto runs = RunsOf(Runs(), "notepad");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].KeyText(), typed);
+}
+
 TEST_F(LauncherE2E, SecondScribaStartsNothingAndTypesNothing) {
   WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal, "", false);
   ASSERT_TRUE(WaitFor(ToolReady("scriba")));

@@ -4,13 +4,21 @@
 // Exit. Windows are found and keys typed with xdotool; every wait has a
 // timeout.
 #include "ProgramDriver.h"
+#include "tests/support/OtherUser.h"
 
 #include <QCoreApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kelt {
 namespace {
@@ -53,6 +61,16 @@ TEST_F(ShellProgramE2E, StartsToTheIdleMainWindowInBothLayouts) {
   EXPECT_NEAR(largeRect.width(), 6840 / 15, 2);
   EXPECT_GT(BlackPixels(large), 300) << "the arrows are drawn";
 
+  // The keyboard focus starts on Design Entry: Space opens its dialog
+  // (not the hardware debugger), Escape cancels it.
+  Keys(main, "space");
+  ASSERT_TRUE(WaitUntil([] { return !Windows("Design Entry").empty(); }))
+      << AllTitles();
+  Keys(Windows("Design Entry").front(), "Escape");
+  ASSERT_TRUE(WaitUntil([] { return Windows("Design Entry").empty(); }))
+      << AllTitles();
+  EXPECT_TRUE(Windows("kdebug").empty()) << AllTitles();
+
   Keys(main, "alt+s");
   Keys(main, "n");
   ASSERT_TRUE(WaitUntil([&main] { return Geometry(main).width() < 300; }))
@@ -82,6 +100,52 @@ TEST_F(ShellProgramE2E, StartsToTheIdleMainWindowInBothLayouts) {
   ASSERT_TRUE(first.waitForFinished(20000)) << AllTitles();
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first.exitCode(), 0);
+}
+
+// Programs that are not this user's KELT do not count as a running KELT:
+// another user's "kelt" on the same machine, and this user's programs whose
+// names merely contain the letters.
+TEST_F(ShellProgramE2E, OtherUsersKeltAndLookalikeNamesDoNotBlockTheStart) {
+  const std::string bin = dir.MakeDir("lookalikes");
+  ::chmod(bin.c_str(), 0755); // the other user runs a program from it
+  ::chmod(dir.Path().c_str(), 0755);
+  for (const char* name : {"kelt", "skelter", "kelt-helper"})
+    std::filesystem::copy_file("/bin/sleep", bin + "/" + name);
+  std::vector<pid_t> lookalikes;
+  for (const char* name : {"skelter", "kelt-helper"}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl((bin + "/" + name).c_str(), name, "60",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    lookalikes.push_back(pid);
+  }
+  if (test::CanRunAsOtherUser()) {
+    const pid_t other = test::StartAsOtherUser(bin + "/kelt", "60");
+    ASSERT_GT(other, 0);
+    lookalikes.push_back(other);
+  }
+
+  QProcess program;
+  Start(program);
+  // The refusal comes before any window; the splash means it passed.
+  const bool decided = WaitUntil([] {
+    return !Windows("About Corvat Quillon").empty() ||
+           !Windows("Corvat Quillon").empty() || !Windows("KELT Start").empty();
+  });
+  EXPECT_TRUE(decided) << AllTitles();
+  EXPECT_TRUE(Windows("KELT Start").empty()) << "refused as a second instance";
+  EXPECT_EQ(program.state(), QProcess::Running);
+  if (!Windows("KELT Start").empty())
+    Keys(Windows("KELT Start").front(), "Return");
+  else
+    program.kill(); // what start-up does next is not this test's
+  EXPECT_TRUE(program.waitForFinished(20000)) << AllTitles();
+  for (const pid_t pid : lookalikes) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
 }
 
 } // namespace

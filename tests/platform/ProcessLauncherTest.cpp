@@ -6,6 +6,7 @@
 
 #include "core/WaitState.h"
 
+#include "tests/support/OtherUser.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -198,6 +200,25 @@ TEST_F(ProcessLauncherTest, TasksShowModuleNamesWhileRunning) {
   EXPECT_TRUE(Modules(snl.pid).empty()); // reaped, no zombie listed
   ::kill(static_cast<pid_t>(wavel.pid), SIGKILL);
   launcher.WaitForExit(wavel.pid);
+}
+
+TEST_F(ProcessLauncherTest, TasksAreThisUsersOnly) {
+  if (!test::CanRunAsOtherUser())
+    GTEST_SKIP() << "only root can run a program as another user";
+  // Another user's program of the same name.
+  const pid_t other = test::StartAsOtherUser("/bin/sleep", "30");
+  ASSERT_GT(other, 0);
+  const StartResult own =
+      launcher.Start(Command("sleep 30"), WindowStyle::Normal);
+  ASSERT_TRUE(own.started);
+
+  EXPECT_EQ(Modules(own.pid), (std::vector<std::string>{"sleep"}));
+  EXPECT_TRUE(Modules(other).empty()) << "another user's program is listed";
+
+  ::kill(other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
+  ::kill(static_cast<pid_t>(own.pid), SIGKILL);
+  launcher.WaitForExit(own.pid);
 }
 
 TEST_F(ProcessLauncherTest, WithoutDisplayThereAreNoWindowsAndNoKeys) {

@@ -370,6 +370,19 @@ TEST(SettingsForm, ReportCanBeSelectedAndCopiedButNotEdited) {
   ClearVerificationReport();
 }
 
+// The report's underline is Windows-ANSI (code 175) while a path beside it
+// may be UTF-8: each line reads as it is.
+TEST(SettingsForm, AnsiUnderlineDoesNotGarbleAUtf8Path) {
+  ClearVerificationReport();
+  AppendReportLine("  \xAF\xAF\xAF");
+  AppendReportLine("      PATH = /HOME/JOS\xC3\x89/BIN");
+  SETT01F dialog;
+  EXPECT_EQ(Find<QPlainTextEdit>(&dialog, "txtSettings")->toPlainText(),
+            QString::fromUtf8("  \u00AF\u00AF\u00AF\n"
+                              "      PATH = /HOME/JOS\u00C9/BIN\n"));
+  ClearVerificationReport();
+}
+
 TEST(AboutForm, OkOnlyFromTheMenuAndSizedFromTheLogo) {
   for (bool fromMenu : {false, true}) {
     SetAboutFromMenu(fromMenu);
@@ -524,13 +537,27 @@ TEST(HelpWindowForm, UnreadableHelpFileIsReportedNotShown) {
   EXPECT_FALSE(window.isVisible());
 }
 
-TEST(HelpWindowForm, WithoutHelpFileNothingOpens) {
+// Every request without a help file names the file start-up looked for
+// (or the file's name when start-up has not looked yet).
+TEST(HelpWindowForm, WithoutHelpFileEveryRequestNamesTheFileLookedFor) {
+  RecordingUserPort user;
   InstallHelpWindow();
   SetHelpFilePath("");
+  SetHelpFileSought("/opt/kelt/bin/kelt.HLP");
   ShowHelpTopic(HELP_DESIGN_ENTRY);
+  ShowHelpContents();
+  SetHelpFileSought("");
   ShowHelpContents();
   EXPECT_EQ(ExistingHelpWindow(), nullptr);
   SetHelpViewer(nullptr);
+  ASSERT_EQ(user.boxes.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(user.boxes[i].text,
+              "The help file /opt/kelt/bin/kelt.HLP was not found.");
+    EXPECT_EQ(user.boxes[i].title, "Corvat Quillon help not available");
+    EXPECT_EQ(user.boxes[i].icon, Icon::Exclamation);
+  }
+  EXPECT_EQ(user.boxes[2].text, "The help file kelt.HLP was not found.");
 }
 
 } // namespace

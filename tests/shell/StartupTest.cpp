@@ -111,6 +111,7 @@ TEST_F(Startup, MissingHelpFileIsReportedAndStartupGoesOn) {
   EXPECT_EQ(user.boxes[0].title, "Corvat Quillon help not available");
   EXPECT_EQ(user.boxes[0].icon, Icon::Exclamation);
   EXPECT_EQ(HelpFilePath(), "");
+  EXPECT_EQ(HelpFileSought(), empty / "kelt.HLP");
   EXPECT_NE(std::find(journal.begin(), journal.end(), "main window (busy)"),
             journal.end());
 }
@@ -217,10 +218,14 @@ INSTANTIATE_TEST_SUITE_P(
         InstanceCase{"no_task_list", {}, false},
         InstanceCase{"another_kelt", {{1, "kelt"}, {2, "KELT"}}, true},
         InstanceCase{
-            "name_containing_kelt", {{1, "kelt"}, {2, "oldkelt2"}}, true},
+            "names_containing_kelt",
+            {{1, "kelt"}, {2, "skelter"}, {3, "kelt-helper"}, {4, "oldkelt2"}},
+            false},
         InstanceCase{"unrelated_programs",
                      {{1, "kelt"}, {2, "scriba"}, {3, "kel"}},
-                     false}),
+                     false},
+        InstanceCase{
+            "trailing_blanks_and_case", {{1, "kelt"}, {2, "Kelt  "}}, true}),
     [](const ::testing::TestParamInfo<InstanceCase>& testInfo) {
       return std::string(testInfo.param.name);
     });

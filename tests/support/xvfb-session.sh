@@ -41,13 +41,19 @@ window() {
 has_window() { [ -n "$(window "$1")" ]; }
 
 # A private X server; KELT must draw on it, whatever platform the caller
-# asked for.
+# asked for. With KELT_E2E_WINDOW_MANAGER set (openbox), a window manager
+# runs on the server, ready once it has run its start-up command.
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
   xvfb=$!
   wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
   DISPLAY=:$(cat "$work/display")
   export DISPLAY
+  if [ -n "${KELT_E2E_WINDOW_MANAGER:-}" ]; then
+    "$KELT_E2E_WINDOW_MANAGER" --startup "touch $work/wm-ready" >/dev/null 2>&1 &
+    wm=$!
+    wait_for 200 test -f "$work/wm-ready" || fail "$KELT_E2E_WINDOW_MANAGER did not start"
+  fi
   unset QT_QPA_PLATFORM
   # The window manager is ready once it has run its start-up command.
   if [ -n "${KELT_E2E_WINDOW_MANAGER:-}" ]; then
