@@ -5,6 +5,7 @@
 
 #include "ErrorReporting.h"
 #include "FileLayer.h"
+#include "RunObserver.h"
 #include "UserPort.h"
 
 #include <algorithm>
@@ -131,11 +132,14 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
   }
 
   std::string problem;
+  std::optional<ObservedRun> run;
   if (!IsTaskRunning(app->moduleName)) {
     const StartResult started = Launcher().Start(command, style);
     if (!started.started) {
       problem = started.error;
+      ObservedRun::FailedToStart(command, problem);
     } else {
+      run.emplace(command);
       User().ProcessEvents();
       Launcher().WaitForStartup(started.pid, kStartupTimeout);
       User().ProcessEvents();
@@ -174,6 +178,9 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
       }
       Launcher().WaitForChange(pids);
     }
+    // The instance's own exit status is not ours to see.
+    if (run)
+      run->End({});
     User().SetBusy(false);
   }
 }
@@ -196,11 +203,13 @@ void ToolLaunch(const Command& command, WindowStyle style,
   User().ProcessEvents();
   const StartResult started = Launcher().Start(command, style);
   if (!started.started) {
+    ObservedRun::FailedToStart(command, started.error);
     User().Beep();
     ShowBox(file + " could not be started: " + started.error, Icon::Exclamation,
             Buttons::Ok, "Tool Launch");
     return;
   }
+  ObservedRun run(command);
 
   if (!keys.empty()) {
     for (int pass = 0; pass < kToolLaunchPasses; ++pass) {
@@ -216,7 +225,7 @@ void ToolLaunch(const Command& command, WindowStyle style,
   }
 
   if (wait) {
-    Launcher().WaitForExit(started.pid);
+    run.End(Launcher().WaitForExit(started.pid));
   }
 
   if (raiseMain) {
@@ -229,7 +238,10 @@ void ToolLaunch(const Command& command, WindowStyle style,
 int ShellAndWait(const Command& command, WindowStyle style) {
   const StartResult started = Launcher().Start(command, style);
   if (started.started) {
-    Launcher().WaitForExit(started.pid);
+    ObservedRun run(command);
+    run.End(Launcher().WaitForExit(started.pid));
+  } else {
+    ObservedRun::FailedToStart(command, started.error);
   }
   return 0;
 }
