@@ -35,8 +35,7 @@ std::string Trimmed(std::string text) {
 
 // Reads the log a run wrote and counts its problems.
 void JudgeLog(RunRow& row) {
-  const std::string path =
-      RunLogPath(row.command, row.directory, row.design);
+  const std::string path = RunLogPath(row.command, row.directory, row.design);
   if (path.empty())
     return;
   const std::string onDisk = ResolvePath(path);
@@ -68,7 +67,7 @@ std::pair<int, int> CountLogProblems(std::string_view text) {
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!std::isdigit(static_cast<unsigned char>(text[i])) ||
-        (i > 0 && std::isdigit(static_cast<unsigned char>(text[i - 1]))))
+        (i > 0 && std::isalnum(static_cast<unsigned char>(text[i - 1]))))
       continue;
     std::size_t j = i;
     long long value = 0;
@@ -167,18 +166,11 @@ void FlowMonitor::Refresh() {
   OpenRecordFor(design.projectDirectory);
   UpdateWatches(design);
 
-  StepInputs inputs;
-  inputs.design = design;
-  inputs.now = RunClock::now();
+  StepInputs inputs = GatherInputs(design, m_record);
   for (int i = 0; i < kChartStepCount; ++i) {
-    const auto step = static_cast<ChartStep>(i);
-    StepRuns& runs = inputs.runs[Index(step)];
-    if (!design.designName.empty()) {
-      runs.lastSession = m_record.LastSession(design.designName, step);
-      runs.lastGoodEnd = m_record.LastGoodEnd(design.designName, step);
-    }
-    runs.runningSince = m_since[Index(step)];
-    runs.expected = m_expected[Index(step)];
+    StepRuns& runs = inputs.runs[static_cast<std::size_t>(i)];
+    runs.runningSince = m_since[static_cast<std::size_t>(i)];
+    runs.expected = m_expected[static_cast<std::size_t>(i)];
   }
   if (design.designName.empty()) {
     m_status.fill({StepState::NotRun, "not run: no design selected"});
@@ -215,10 +207,9 @@ std::string FlowMonitor::BadgeText(ChartStep step) const {
     break;
   }
   const auto since = m_since[Index(step)];
-  const auto elapsed =
-      since ? std::chrono::duration_cast<std::chrono::seconds>(RunClock::now() -
-                                                               *since)
-            : std::chrono::seconds{0};
+  const auto elapsed = since ? std::chrono::duration_cast<std::chrono::seconds>(
+                                   RunClock::now() - *since)
+                             : std::chrono::seconds{0};
   std::string text = DurationText(std::max(elapsed, std::chrono::seconds{0}));
   if (const auto expected = m_expected[Index(step)])
     text += "\n~" + DurationText(*expected);
@@ -233,8 +224,7 @@ void FlowMonitor::RunStarted(const RunReport& run) {
   if (!since) {
     since = run.started;
     const std::string design = Trimmed(ProjectStatus(STATUS_DESIGN_NAME));
-    m_expected[Index(run.step)] =
-        m_record.ExpectedDuration(design, run.step);
+    m_expected[Index(run.step)] = m_record.ExpectedDuration(design, run.step);
   }
   if (!m_tick.isActive())
     m_tick.start();
@@ -279,6 +269,21 @@ void FlowMonitor::RunEnded(const RunReport& run) {
 
 void FlowMonitor::StepFinished(ChartStep /*step*/) {
   Refresh();
+}
+
+StepInputs GatherInputs(const DesignFiles& design, RunRecord& record) {
+  StepInputs inputs;
+  inputs.design = design;
+  inputs.now = RunClock::now();
+  if (design.designName.empty())
+    return inputs;
+  for (int i = 0; i < kChartStepCount; ++i) {
+    const auto step = static_cast<ChartStep>(i);
+    StepRuns& runs = inputs.runs[Index(step)];
+    runs.lastSession = record.LastSession(design.designName, step);
+    runs.lastGoodEnd = record.LastGoodEnd(design.designName, step);
+  }
+  return inputs;
 }
 
 FlowMonitor* Monitor() {

@@ -74,6 +74,10 @@ private:
   TimeText m_time;
 };
 
+// What the derivation needs for the design: its files and, from the
+// record, each step's newest session and last good end.
+StepInputs GatherInputs(const DesignFiles& design, RunRecord& record);
+
 // The program's monitor while one is installed, else nullptr.
 FlowMonitor* Monitor();
 // Creates the monitor and installs it as the run observer; RemoveFlow

@@ -100,17 +100,16 @@ bool RunRecord::Open(const std::string& path) {
   m_error.clear();
   const QFileInfo info(Q(path));
   if (!info.dir().exists())
-    return Fail("cannot be created", "no directory " +
-                                         info.dir().path().toStdString());
+    return Fail("cannot be created",
+                "no directory " + info.dir().path().toStdString());
   const bool readOnly = info.exists() && !info.isWritable();
   const QString name = QStringLiteral("kelt_runs_%1").arg(++g_connections);
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
     db.setDatabaseName(Q(path));
-    db.setConnectOptions(
-        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2")
-            .arg(kBusyTimeoutMs)
-            .arg(readOnly ? ";QSQLITE_OPEN_READONLY" : ""));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2")
+                             .arg(kBusyTimeoutMs)
+                             .arg(readOnly ? ";QSQLITE_OPEN_READONLY" : ""));
     bool ok = db.open();
     std::string problem = ok ? "" : Why(db.lastError());
     if (ok) {
@@ -162,8 +161,9 @@ bool RunRecord::Add(const RunRow& run) {
   bool ok = db.transaction();
   if (ok) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO runs (") + kColumns +
-              ") VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    q.prepare(
+        QStringLiteral("INSERT INTO runs (") + kColumns +
+        ") VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     q.addBindValue(QVariant::fromValue<qint64>(run.session));
     q.addBindValue(static_cast<int>(run.step));
     q.addBindValue(Q(run.design));
@@ -182,8 +182,8 @@ bool RunRecord::Add(const RunRow& run) {
     q.addBindValue(run.warnings);
     ok = q.exec() && db.commit();
     if (!ok) {
-      const std::string why = Why(q.lastError().isValid() ? q.lastError()
-                                                          : db.lastError());
+      const std::string why =
+          Why(q.lastError().isValid() ? q.lastError() : db.lastError());
       db.rollback();
       Fail("did not take a run", why);
     }
@@ -217,10 +217,9 @@ std::vector<RunRow> RunRecord::Sessions(const std::string& design,
   for (const RunRow& run : m_memory)
     if (run.design == design && run.step == step)
       rows.push_back(run);
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const RunRow& a, const RunRow& b) {
-                     return a.started < b.started;
-                   });
+  std::stable_sort(
+      rows.begin(), rows.end(),
+      [](const RunRow& a, const RunRow& b) { return a.started < b.started; });
   return rows;
 }
 
@@ -234,10 +233,9 @@ std::vector<std::vector<RunRow>> BySession(std::vector<RunRow> rows) {
   std::vector<std::vector<RunRow>> sessions;
   for (auto& [id, runs] : groups)
     sessions.push_back(std::move(runs));
-  std::sort(sessions.begin(), sessions.end(),
-            [](const auto& a, const auto& b) {
-              return a.back().started > b.back().started;
-            });
+  std::sort(sessions.begin(), sessions.end(), [](const auto& a, const auto& b) {
+    return a.back().started > b.back().started;
+  });
   return sessions;
 }
 
@@ -317,10 +315,9 @@ std::vector<RunRow> RunRecord::Runs(std::optional<ChartStep> step,
     if ((!step || run.step == *step) &&
         (result.empty() || RunResultText(run) == result))
       rows.push_back(run);
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const RunRow& a, const RunRow& b) {
-                     return a.started > b.started;
-                   });
+  std::stable_sort(
+      rows.begin(), rows.end(),
+      [](const RunRow& a, const RunRow& b) { return a.started > b.started; });
   if (static_cast<int>(rows.size()) > limit)
     rows.resize(static_cast<std::size_t>(limit));
   return rows;

@@ -33,8 +33,8 @@ std::string RunFailureText(const RunRow& run, const TimeText& time) {
     return program + " ended on signal " + std::to_string(run.exitCode) +
            " at " + time(run.ended);
   if (run.waited && run.exited && run.exitCode != 0)
-    return program + " ended with exit status " +
-           std::to_string(run.exitCode) + " at " + time(run.ended);
+    return program + " ended with exit status " + std::to_string(run.exitCode) +
+           " at " + time(run.ended);
   if (run.errors > 0) {
     const std::size_t slash = run.log.find_last_of("/\\");
     const std::string log =
