@@ -70,7 +70,7 @@ std::optional<RunClock::time_point> FileStamp(const std::string& path) {
   const fs::file_time_type written = fs::last_write_time(path, ec);
   if (ec)
     return std::nullopt;
-  return std::chrono::time_point_cast<std::chrono::seconds>(
+  return std::chrono::time_point_cast<RunClock::duration>(
       std::chrono::file_clock::to_sys(written));
 }
 
@@ -115,8 +115,8 @@ StepStatus DeriveStepStatus(ChartStep step, const StepInputs& inputs,
     const Resolved against = fresh.product == rule->product
                                  ? product
                                  : Resolve(fresh.product, step, inputs);
-    // Equal stamps count as fresh: a tool may write its output within the
-    // second its input was saved.
+    // Compared at the file system's full resolution, so an edit in the
+    // same second as the build still counts; equal stamps are fresh.
     if (against.exists && input.stamp > against.stamp)
       return {StepState::OutOfDate, "out of date: " + input.name + " changed " +
                                         time(input.stamp) + ", after " +

@@ -36,7 +36,7 @@ struct StepInputs {
   RunClock::time_point now{};
 };
 
-// The last-write stamp of a file in whole seconds, if it exists (any case).
+// The last-write stamp of a file, if it is a file.
 std::optional<RunClock::time_point> FileStamp(const std::string& path);
 
 StepStatus DeriveStepStatus(ChartStep step, const StepInputs& inputs,

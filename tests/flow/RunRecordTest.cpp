@@ -2,13 +2,12 @@
 // behaves when the database cannot be used.
 #include "FlowFixture.h"
 
+#include "tests/support/Mounts.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <fstream>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kelt::flow::test {
 namespace {
@@ -118,20 +117,8 @@ void PrintTo(const Unusable& u, std::ostream* os) {
   *os << u.what;
 }
 
-class UnusableRecord : public ::testing::TestWithParam<Unusable> {};
-
-TEST_P(UnusableRecord, SaysSoInOneLineAndWorksInMemory) {
-  kelt::test::TempDir dir;
-  const std::string path = dir / (std::string("sub/") + kRunRecordFileName);
-  std::filesystem::create_directory(dir / "sub");
-  GetParam().prepare(path);
-  if (geteuid() == 0 && std::string(GetParam().what) == "read-only file")
-    GTEST_SKIP() << "root writes read-only files";
-  RunRecord record;
-  record.Open(path);
-  EXPECT_NE(record.Error().find(GetParam().error), std::string::npos)
-      << record.Error();
-  EXPECT_EQ(record.Error().find('\n'), std::string::npos);
+// A failed download goes into the record; it must still be seen.
+void ExpectKeptInMemory(RunRecord& record) {
   RunRow run;
   run.design = "top.1";
   run.step = ChartStep::Download;
@@ -143,6 +130,21 @@ TEST_P(UnusableRecord, SaysSoInOneLineAndWorksInMemory) {
   EXPECT_FALSE(record.Add(run));
   EXPECT_EQ(record.LastSession("top.1", ChartStep::Download).size(), 1u);
   EXPECT_EQ(record.Runs(std::nullopt, "failed", 10).size(), 1u);
+}
+
+class UnusableRecord : public ::testing::TestWithParam<Unusable> {};
+
+TEST_P(UnusableRecord, SaysSoInOneLineAndWorksInMemory) {
+  kelt::test::TempDir dir;
+  const std::string path = dir / (std::string("sub/") + kRunRecordFileName);
+  std::filesystem::create_directory(dir / "sub");
+  GetParam().prepare(path);
+  RunRecord record;
+  record.Open(path);
+  EXPECT_NE(record.Error().find(GetParam().error), std::string::npos)
+      << record.Error();
+  EXPECT_EQ(record.Error().find('\n'), std::string::npos);
+  ExpectKeptInMemory(record);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,16 +160,55 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::ofstream(path, std::ios::binary)
                                      << std::string(4096, 'Z') << "not sqlite";
                                },
-                               "cannot be used"},
-                      Unusable{"read-only file",
-                               [](const std::string& path) {
-                                 {
-                                   RunRecord fresh;
-                                   ASSERT_TRUE(fresh.Open(path));
-                                 }
-                                 ::chmod(path.c_str(), 0444);
-                               },
-                               "is read-only"}));
+                               "cannot be used"}));
+
+TEST(ReadOnlyRecord, IsReadButTakesNoRuns) {
+  kelt::test::TempDir dir;
+  const std::string sub = dir.MakeDir("ro");
+  const std::string path = sub + "/" + kRunRecordFileName;
+  {
+    RunRecord fresh;
+    ASSERT_TRUE(fresh.Open(path)) << fresh.Error();
+    RunRow old;
+    old.design = "top.1";
+    old.step = ChartStep::Implementation;
+    old.command = "qbuild";
+    old.session = 9;
+    old.waited = old.exited = true;
+    ASSERT_TRUE(fresh.Add(old));
+  }
+  kelt::test::ReadOnlyDir guard(sub);
+  if (!guard.Available())
+    GTEST_SKIP() << "no read-only directory can be made here";
+  RunRecord record;
+  EXPECT_TRUE(record.Open(path));
+  EXPECT_NE(record.Error().find("is read-only"), std::string::npos)
+      << record.Error();
+  EXPECT_EQ(record.Runs(std::nullopt, "", 10).size(), 1u);
+  ExpectKeptInMemory(record);
+}
+
+TEST(FullDiskRecord, KeepsTheRunInMemory) {
+  kelt::test::SmallDisk disk(64 * 1024);
+  if (!disk.Available())
+    GTEST_SKIP() << "no small disk can be mounted here";
+  RunRecord record;
+  ASSERT_TRUE(record.Open(disk.Path() + "/" + kRunRecordFileName))
+      << record.Error();
+  disk.Fill();
+  // Enough text that the row cannot fit in the pages already there.
+  RunRow run;
+  run.design = "top.1";
+  run.step = ChartStep::Download;
+  run.command = std::string(200000, 'k');
+  run.session = 1;
+  run.waited = run.exited = true;
+  run.exitCode = 1;
+  EXPECT_FALSE(record.Add(run));
+  EXPECT_NE(record.Error().find("did not take a run"), std::string::npos)
+      << record.Error();
+  EXPECT_EQ(record.Runs(std::nullopt, "failed", 10).size(), 1u);
+}
 
 } // namespace
 } // namespace kelt::flow::test
