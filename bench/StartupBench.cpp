@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ namespace {
 constexpr double kSplashSeconds = 2.0;
 constexpr int kHistoryRuns = 100000;
 
-std::string g_project; // the demo's current project
+std::string g_projects; // the demo's project directories are in here
 
 struct RunResult {
   double seconds = 0;
@@ -87,7 +88,7 @@ bool PrepareDemo() {
       setenv(name, values.substr(pos, end - pos).c_str(), 1);
       pos = end + 1;
     }
-    g_project = std::string(dir) + "/demo/projects/adder";
+    g_projects = std::string(dir) + "/demo/projects";
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("KELT_QUIT_WHEN_IDLE", "1", 1);
     return true;
@@ -128,8 +129,13 @@ void BM_KeltWithLongHistory(benchmark::State& state) {
     state.SkipWithError("demo installation could not be written");
     return;
   }
-  static const bool filled =
-      (FillHistory(g_project + "/kelthist.db", kHistoryRuns), true);
+  // Every project of the demo gets the history, the current one included.
+  static const bool filled = [] {
+    for (const auto& entry : std::filesystem::directory_iterator(g_projects))
+      if (entry.is_directory())
+        FillHistory((entry.path() / "kelthist.db").string(), kHistoryRuns);
+    return true;
+  }();
   (void)filled;
   Measure(state, KELT_PROGRAM, kSplashSeconds);
   state.counters["history_runs"] = kHistoryRuns;

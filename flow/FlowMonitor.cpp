@@ -129,7 +129,8 @@ void FlowMonitor::OpenRecordFor(const std::string& projectDirectory) {
   Report(m_record.Error());
 }
 
-void FlowMonitor::UpdateWatches(const DesignFiles& design) {
+void FlowMonitor::UpdateWatches(const DesignFiles& design,
+                                NameResolver& names) {
   QStringList wanted;
   if (!design.projectDirectory.empty()) {
     const std::string project = ResolvePath(design.projectDirectory);
@@ -138,7 +139,7 @@ void FlowMonitor::UpdateWatches(const DesignFiles& design) {
     if (IsDirectory(sch))
       wanted << QString::fromStdString(sch);
     if (!design.designName.empty())
-      for (const std::string& path : WatchedPaths(design))
+      for (const std::string& path : WatchedPaths(design, &names))
         if (QFileInfo::exists(QString::fromStdString(path)))
           wanted << QString::fromStdString(path);
   }
@@ -164,7 +165,8 @@ QStringList FlowMonitor::WatchedFiles() const {
 void FlowMonitor::Refresh() {
   const DesignFiles design = CurrentDesign();
   OpenRecordFor(design.projectDirectory);
-  UpdateWatches(design);
+  NameResolver names;
+  UpdateWatches(design, names);
 
   StepInputs inputs = GatherInputs(design, m_record);
   for (int i = 0; i < kChartStepCount; ++i) {
@@ -179,7 +181,7 @@ void FlowMonitor::Refresh() {
         m_status[static_cast<std::size_t>(i)] =
             DeriveStepStatus(static_cast<ChartStep>(i), inputs, m_time);
   } else {
-    m_status = DeriveAllSteps(inputs, m_time);
+    m_status = DeriveAllSteps(inputs, m_time, &names);
   }
   emit StatesChanged();
 }

@@ -53,7 +53,7 @@ signals:
 private:
   DesignFiles CurrentDesign() const;
   void OpenRecordFor(const std::string& projectDirectory);
-  void UpdateWatches(const DesignFiles& design);
+  void UpdateWatches(const DesignFiles& design, NameResolver& names);
   void Report(const std::string& problem);
 
   struct Active {

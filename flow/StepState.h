@@ -41,14 +41,18 @@ std::optional<RunClock::time_point> FileStamp(const std::string& path);
 
 StepStatus DeriveStepStatus(ChartStep step, const StepInputs& inputs,
                             const TimeText& time);
-std::array<StepStatus, kChartStepCount> DeriveAllSteps(const StepInputs& inputs,
-                                                       const TimeText& time);
+// `names` may be shared with WatchedPaths, so that one refresh lists each
+// directory once.
+std::array<StepStatus, kChartStepCount>
+DeriveAllSteps(const StepInputs& inputs, const TimeText& time,
+               NameResolver* names = nullptr);
 
 // "1:05" for 65 seconds, "1:02:05" from an hour on.
 std::string DurationText(std::chrono::seconds duration);
 
-// The every file the rules may look at for the design, for the watcher.
-std::vector<std::string> WatchedPaths(const DesignFiles& design);
+// Every file the rules may look at for the design, for the watcher.
+std::vector<std::string> WatchedPaths(const DesignFiles& design,
+                                      NameResolver* names = nullptr);
 
 const char* StateText(StepState state);
 
