@@ -2,6 +2,11 @@
 // runs in the run record.
 #include "FlowFixture.h"
 
+#include "flow/TimeText.h"
+
+#include <QDateTime>
+#include <QLocale>
+
 namespace kelt::flow::test {
 namespace {
 
@@ -245,6 +250,26 @@ TEST(StepRunning, ShowsElapsedAndExpected) {
       DeriveStepStatus(C::Implementation, inputs, &TestTime);
   EXPECT_EQ(status.state, S::Running);
   EXPECT_EQ(status.reason, "running since t+0, 1:15 elapsed, expected 1:02:05");
+}
+
+TEST(LocalTimes, FollowTheLocaleWithSecondsAndADateForAnotherDay) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const QDateTime today(QDate::currentDate(), QTime(14, 2, 11));
+  const auto at = [](const QDateTime& t) {
+    return RunClock::time_point(
+        std::chrono::milliseconds(t.toMSecsSinceEpoch()));
+  };
+  EXPECT_EQ(LocalTimeText(at(today)), "14:02:11");
+  const std::string earlier = LocalTimeText(at(today.addDays(-3)));
+  EXPECT_EQ(earlier,
+            QLocale()
+                    .toString(today.addDays(-3).date(), QLocale::ShortFormat)
+                    .toStdString() +
+                " 14:02:11");
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(LocalTimeText(at(today)), "2:02:11 PM");
+  QLocale::setDefault(before);
 }
 
 } // namespace
