@@ -91,8 +91,8 @@ void InstallModules() {
   kelt::InstallVerification();     // start-up checks, project verification
   kelt::InstallDeviceDataLoader(); // part table from partlist.kdv
   kelt::InstallDesignEntry();      // Design Entry button, browse dialog
-  kelt::InstallSimulation();       // simulation and waveform buttons
   kelt::flow::InstallFlow();       // step states, run record, history
+  kelt::InstallSimulation();       // simulation and waveform buttons
   // Implementation, download and synthesis add their Install...() calls
   // here.
   // --- end of module set-up ----------------------------------------------
