@@ -5,6 +5,8 @@
 #include "entry/FAML01F.h"
 #include "entry/InstallDesignEntry.h"
 #include "flow/FlowMonitor.h"
+#include "implement/ImplementationDefaults.h"
+#include "implement/InstallImplementation.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtUserPort.h"
 #include "shell/FMABOUT.h"
@@ -13,10 +15,12 @@
 #include "shell/Startup.h"
 #include "shell/Verification.h"
 #include "simulate/InstallSimulation.h"
+#include "synth/Synthesis.h"
 #include "ui/HelpWindow.h"
 #include "ui/WindowUtilities.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QTimer>
 
@@ -93,8 +97,9 @@ void InstallModules() {
   kelt::InstallDesignEntry();      // Design Entry button, browse dialog
   kelt::flow::InstallFlow();       // step states, run record, history
   kelt::InstallSimulation();       // simulation and waveform buttons
-  // Implementation, download and synthesis add their Install...() calls
-  // here.
+  kelt::InstallImplementationDefaults(); // FPGA and EPLD option records
+  kelt::InstallImplementation();         // Tools menu: implementation, download
+  kelt::InstallSynthesis();              // synthesis defaults, entity name hook
   // --- end of module set-up ----------------------------------------------
 }
 
@@ -116,6 +121,8 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("kelt");
+  // Ties the windows to the installed desktop entry (menu, task bar icon).
+  QGuiApplication::setDesktopFileName("kelt");
   // The exit question decides when the program ends, not the last window.
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -144,9 +151,13 @@ int main(int argc, char* argv[]) {
     kelt::InstallFamilyDialog(&mainWindow);
     userPort.SetMessageLabel(mainWindow.findChild<QLabel*>("lblMsg"));
     Windows windows(mainWindow);
-    const std::string programDirectory =
-        QCoreApplication::applicationDirPath().toStdString();
-    switch (kelt::RunStartup(programDirectory, windows)) {
+    const QString programPath = QCoreApplication::applicationDirPath();
+    const std::string programDirectory = programPath.toStdString();
+    // An installed program keeps its help file in its data directory.
+    const std::string dataDirectory =
+        QDir::cleanPath(programPath + "/" KELT_DATADIR_FROM_PROGRAM)
+            .toStdString();
+    switch (kelt::RunStartup(programDirectory, windows, dataDirectory)) {
     case kelt::StartupOutcome::AlreadyRunning:
       result = 1;
       break;

@@ -138,8 +138,16 @@ CandidatePaths(FileKind kind, const DesignFiles& design, NameResolver* names) {
   case ImplementationOutput:
     if (IsEpld1700(design))
       return {InProject(design, stem + ".prg")};
-    return {InProject(design, stem + ".bit"), InProject(design, stem + ".qbt"),
-            InProject(design, stem + ".OUT")};
+    {
+      // The configuration data are the product; the make tool's report
+      // stands in for them only when there are none.
+      std::vector<std::string> data = {InProject(design, stem + ".bit"),
+                                       InProject(design, stem + ".qbt")};
+      for (const std::string& path : data)
+        if (Exist(names != nullptr ? names->Resolve(path) : path))
+          return data;
+      return {data.front(), InProject(design, stem + ".OUT")};
+    }
   case BitFile:
     return {InProject(design, stem + ".bit")};
   case Translation:

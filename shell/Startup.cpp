@@ -43,22 +43,33 @@ bool RunChecked(StartupWindows& windows, bool& splashUp) {
 
 } // namespace
 
-std::string LocateHelpFile(const std::string& programDirectory) {
+std::string LocateHelpFile(const std::string& programDirectory,
+                           const std::string& dataDirectory) {
+  // The build tree keeps the help file beside the program; an installed
+  // program finds it in its data directory. Beside the program wins, so a
+  // copy put there overrides the installed one.
   const std::string path =
       ResolvePath(JoinPath(programDirectory, kHelpFileName));
   if (Exist(path))
     return path;
+  if (!dataDirectory.empty()) {
+    const std::string installed =
+        ResolvePath(JoinPath(dataDirectory, kHelpFileName));
+    if (Exist(installed))
+      return installed;
+  }
   ShowBox("KELT.HLP not found in current directory", Icon::Exclamation,
           Buttons::Ok, "Corvat Quillon help not available");
   return {};
 }
 
 StartupOutcome RunStartup(const std::string& programDirectory,
-                          StartupWindows& windows) {
+                          StartupWindows& windows,
+                          const std::string& dataDirectory) {
   ClearVerificationReport();
   SetBatchNameStem(kDefaultBatchNameStem);
 
-  SetHelpFilePath(LocateHelpFile(programDirectory));
+  SetHelpFilePath(LocateHelpFile(programDirectory, dataDirectory));
 
   if (CountTasks("kelt") > 1) {
     User().Beep();

@@ -32,13 +32,16 @@ enum class StartupOutcome {
   Exit,           // the user chose to leave after the report
 };
 
-// The help file in the program directory (any case), or "" when there is
-// none; the missing file is reported.
-std::string LocateHelpFile(const std::string& programDirectory);
+// The help file in the program directory (any case); failing that, in the
+// data directory an installed program keeps it in (when one is given). ""
+// when neither has it; the missing file is reported.
+std::string LocateHelpFile(const std::string& programDirectory,
+                           const std::string& dataDirectory = {});
 
-// Runs the whole sequence. programDirectory is where the help file is
-// looked for.
+// Runs the whole sequence. programDirectory, then dataDirectory, is where
+// the help file is looked for.
 StartupOutcome RunStartup(const std::string& programDirectory,
-                          StartupWindows& windows);
+                          StartupWindows& windows,
+                          const std::string& dataDirectory = {});
 
 } // namespace kelt

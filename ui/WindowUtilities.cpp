@@ -9,6 +9,12 @@
 #include <QScreen>
 
 namespace kelt {
+
+double DialogTwipsPerPixel(const QWidget* widget) {
+  const QScreen* screen = widget->screen();
+  const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+  return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
 namespace {
 bool g_dialogGuard = false;
 } // namespace

@@ -1,8 +1,9 @@
 // Step states end to end on a real X server: the main window shown, the
-// stand-in qbuild started through the real launcher as the implementation
-// run starts it, the run recorded in the project's database, and an edit of
-// the design file seen by the file watcher turning the Implementation badge
-// to out of date with a reason naming both files.
+// stand-in qbuild (which writes the bitstream and report) started through
+// the real launcher as the implementation run starts it, the run recorded in
+// the project's database, and an edit of the design file seen by the file
+// watcher turning the Implementation badge to out of date with a reason naming
+// both files.
 #include "core/Launcher.h"
 #include "core/RunObserver.h"
 #include "flow/FlowMonitor.h"
@@ -109,10 +110,14 @@ TEST_F(FlowStatesE2E, EditingTheDesignAfterImplementationTurnsItsBadge) {
       << corvat->toolTip().toStdString();
   standins.Set("qbuild", "FAIL", "0");
   RunQbuild();
-  project.Write("top.bit", "bits");
   ASSERT_TRUE(WaitForBadge(badge, "done")) << corvat->toolTip().toStdString();
+  ASSERT_TRUE(std::filesystem::exists(project / "top.bit"));
 
-  // The user edits the schematic.
+  // Some minutes later the user edits the schematic.
+  for (const char* output : {"top.bit", "top.OUT"})
+    std::filesystem::last_write_time(project / output,
+                                     std::chrono::file_clock::now() -
+                                         std::chrono::minutes(5));
   {
     std::ofstream edit(project / "SCH/top.1", std::ios::app);
     edit << " edited";

@@ -119,6 +119,63 @@ TEST_F(Startup, HelpFileIsFoundInAnyCase) {
   EXPECT_TRUE(user.boxes.empty());
 }
 
+// Where the help file is looked for: beside the program first, then in the
+// installed data directory. Each row names the file each directory holds
+// ("" for none) and which one start-up has to take.
+struct HelpLookupCase {
+  const char* name;
+  const char* besideProgram;
+  const char* inDataDirectory;
+  bool dataDirectoryGiven;
+  const char* found; // "program", "data" or "" (not found, reported)
+};
+void PrintTo(const HelpLookupCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class HelpLookup : public ::testing::TestWithParam<HelpLookupCase> {};
+
+TEST_P(HelpLookup, TakesTheProgramDirectoryBeforeTheDataDirectory) {
+  const HelpLookupCase& c = GetParam();
+  RecordingUserPort user;
+  test::TempDir program;
+  test::TempDir data;
+  std::string expected;
+  if (*c.besideProgram) {
+    const std::string path = program.Write(c.besideProgram, "program");
+    if (std::string(c.found) == "program")
+      expected = path;
+  }
+  if (*c.inDataDirectory) {
+    const std::string path = data.Write(c.inDataDirectory, "data");
+    if (std::string(c.found) == "data")
+      expected = path;
+  }
+  const std::string found =
+      LocateHelpFile(program.Path(), c.dataDirectoryGiven ? data.Path() : "");
+  EXPECT_EQ(found, expected);
+  if (expected.empty()) {
+    ASSERT_EQ(user.boxes.size(), 1u);
+    EXPECT_EQ(user.boxes[0].text, "KELT.HLP not found in current directory");
+  } else {
+    EXPECT_TRUE(user.boxes.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directories, HelpLookup,
+    ::testing::Values(HelpLookupCase{"beside the program wins", "kelt.HLP",
+                                     "kelt.HLP", true, "program"},
+                      HelpLookupCase{"installed data directory", "", "kelt.HLP",
+                                     true, "data"},
+                      HelpLookupCase{"data directory in any case", "",
+                                     "KELT.hlp", true, "data"},
+                      HelpLookupCase{"data directory not given", "", "kelt.HLP",
+                                     false, ""},
+                      HelpLookupCase{"in neither", "", "", true, ""},
+                      HelpLookupCase{"other file in the data directory", "",
+                                     "kelt.HLP.old", true, ""}));
+
 struct InstanceCase {
   const char* name;
   std::vector<TaskEntry> tasks;

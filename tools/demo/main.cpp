@@ -5,14 +5,34 @@
 #include "DemoInstallation.h"
 
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 
 #ifndef KELT_STANDIN_BIN
 #define KELT_STANDIN_BIN ""
 #endif
+#ifndef KELT_STANDIN_FROM_DEMO
+#define KELT_STANDIN_FROM_DEMO "standin"
+#endif
 
 namespace {
+
+// The stand-in tools: the installed ones, beside this program, when it runs
+// from an installation; otherwise those of the build tree it was built in.
+std::string DefaultStandinBin() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const fs::path installed =
+        (self.parent_path() / KELT_STANDIN_FROM_DEMO).lexically_normal();
+    if (fs::is_regular_file(installed / "kelt-standin", error))
+      return installed.string();
+  }
+  return KELT_STANDIN_BIN;
+}
 
 int Usage(std::ostream& out, int code) {
   out << "usage: kelt-demo [--standin-bin DIR] DIRECTORY\n"
@@ -25,7 +45,7 @@ int Usage(std::ostream& out, int code) {
 
 int main(int argc, char* argv[]) {
   std::string directory;
-  std::string standinBin = KELT_STANDIN_BIN;
+  std::string standinBin = DefaultStandinBin();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
