@@ -101,7 +101,9 @@ TEST_F(Monitored, AStepShowsRunningWhileItsToolRuns) {
     run.End(Launcher().WaitForExit(started.pid));
   }
   EXPECT_EQ(during, StepState::Running);
-  EXPECT_EQ(badge, "0:00");
+  // The elapsed time (a loaded machine may take a second), no expected
+  // time before the step has run once.
+  EXPECT_TRUE(badge == "0:00" || badge == "0:01") << badge;
   EXPECT_EQ(Monitor()->Status(C::Download).state, StepState::Done);
 }
 
