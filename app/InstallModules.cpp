@@ -3,6 +3,7 @@
 
 #include "entry/DeviceData.h"
 #include "entry/InstallDesignEntry.h"
+#include "flow/FlowMonitor.h"
 #include "implement/ImplementationDefaults.h"
 #include "implement/InstallImplementation.h"
 #include "shell/Verification.h"
@@ -18,6 +19,7 @@ void InstallModules() {
   InstallVerification();           // start-up checks, project verification
   InstallDeviceDataLoader();       // part table from partlist.kdv
   InstallDesignEntry();            // Design Entry button, browse dialog
+  flow::InstallFlow();             // step states, run record, history
   InstallSimulation();             // simulation and waveform buttons
   InstallImplementationDefaults(); // FPGA and EPLD option records
   InstallImplementation();         // Tools menu: implementation, download

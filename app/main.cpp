@@ -4,6 +4,7 @@
 #include "core/StartupHooks.h"
 #include "core/WaitState.h"
 #include "entry/FAML01F.h"
+#include "flow/FlowMonitor.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtUserPort.h"
 #include "shell/FMABOUT.h"
@@ -146,6 +147,8 @@ int main(int argc, char* argv[]) {
       // Left during start-up: the loop would start afresh and never end.
       if (kelt::ProgramEnding())
         break;
+      // The project is known now: open its run record, derive the states.
+      kelt::flow::Monitor()->Refresh();
       if (qEnvironmentVariableIsSet("KELT_QUIT_WHEN_IDLE"))
         QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
       result = QApplication::exec();
@@ -155,6 +158,7 @@ int main(int argc, char* argv[]) {
     userPort.SetMessageLabel(nullptr);
     userPort.SetMainWindow(nullptr);
   }
+  kelt::flow::RemoveFlow();
   kelt::SetLauncherPort(nullptr);
   kelt::SetUserPort(nullptr);
   return result;
