@@ -274,9 +274,8 @@ void CORK01F::OpenImplementationOptions() {
 }
 
 void CORK01F::OpenSynthesisOptions() {
-  // Not ShowDialog: its guard is held by this dialog.
   SYNO01F dialog(this);
-  dialog.exec();
+  ShowDialog(this, &dialog);
 }
 
 } // namespace kelt

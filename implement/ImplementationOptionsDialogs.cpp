@@ -3,17 +3,18 @@
 
 #include "implement/QRVW01F.h"
 #include "implement/QRVW02F.h"
+#include "ui/WindowUtilities.h"
 
 namespace kelt {
 
 void ShowImplementationOptions(QWidget* parent, const std::string& family) {
-  // Not ShowDialog: its guard is held by the implementation dialog.
+  // Over the implementation dialog that asks for it.
   if (family == "QF1700") {
     QRVW02F dialog(parent);
-    dialog.exec();
+    ShowDialog(parent, &dialog);
   } else {
     QRVW01F dialog(parent);
-    dialog.exec();
+    ShowDialog(parent, &dialog);
   }
 }
 

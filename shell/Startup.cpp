@@ -37,11 +37,17 @@ bool RunChecked(StartupWindows& windows, bool& splashUp) {
   windows.ShowMainWindow();
   ShowMessage(kUseMouseMessage);
 
-  const StartupFacts facts = RunStartupChecks();
-  // Left while the checks waited (for the project manager): nothing more.
-  if (ProgramEnding())
-    return true;
-  RunModuleDefaults();
+  StartupFacts facts;
+  {
+    // The checks let events run with the main window on screen: no flow
+    // step may start in their middle (leaving stays possible).
+    const StepWait checking;
+    facts = RunStartupChecks();
+    // Left while the checks waited (for the project manager): nothing more.
+    if (ProgramEnding())
+      return true;
+    RunModuleDefaults();
+  }
 
   if (facts.suiteHasError || !facts.vendorToolFound)
     return false;

@@ -132,9 +132,8 @@ SYNO01F::SYNO01F(QWidget* parent)
 }
 
 void SYNO01F::OpenAdvanced() {
-  // Not ShowDialog: its guard is held by whoever showed this dialog.
   SYNA01F dialog(this);
-  dialog.exec();
+  ShowDialog(this, &dialog);
 }
 
 void SYNO01F::Pull() {

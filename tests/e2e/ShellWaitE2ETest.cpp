@@ -1,7 +1,8 @@
 // The real program while it waits for a tool, under a private Xvfb on the
 // demo installation: leaving ends it at once and leaves the tool running, a
-// step cannot be started again while it waits, and a dialog opened from a
-// dialog (Select Family inside Design Entry) appears.
+// step cannot be started again while it waits, a dialog opened from a
+// dialog (Select Family inside Design Entry) appears, and help opened from
+// a dialog can be used beside it.
 #include "ProgramDriver.h"
 #include "tests/support/XvfbServer.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace kelt {
 namespace {
@@ -19,6 +21,12 @@ using namespace test;
 
 class ShellWaitE2E : public ProgramTest {
 protected:
+  // Starts the program and waits for its idle main window; the window's id.
+  std::string StartToIdle() {
+    Start(program);
+    return MainWindow();
+  }
+
   // Leaves as the user does: the close box and Yes where a window manager
   // gives one, File, Exit otherwise.
   void Leave(const std::string& main) {
@@ -34,19 +42,28 @@ protected:
     }
   }
 
+  // Clicks Design Entry and waits for its dialog; the dialog's id.
+  static std::string OpenDesignEntry(const std::string& main) {
+    Click(main, FlowButtonCentre(FlowButton::DesignEntry));
+    const bool shown =
+        WaitUntil([] { return !Windows("Design Entry").empty(); });
+    EXPECT_TRUE(shown) << AllTitles();
+    return shown ? Windows("Design Entry").front() : std::string();
+  }
+
   // The program has ended on its own, cleanly.
-  static void ExpectEnded(QProcess& program) {
+  void ExpectEnded() {
     ASSERT_TRUE(program.waitForFinished(10000))
         << "still running after leaving: " << AllTitles();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
   }
+
+  QProcess program;
 };
 
 TEST_F(ShellWaitE2E, LeavingWhileTheDebuggerRunsEndsAtOnceAndItRunsOn) {
-  QProcess program;
-  Start(program);
-  const std::string main = MainWindow();
+  const std::string main = StartToIdle();
   ASSERT_FALSE(main.empty());
 
   Click(main, FlowButtonCentre(FlowButton::Download));
@@ -56,7 +73,7 @@ TEST_F(ShellWaitE2E, LeavingWhileTheDebuggerRunsEndsAtOnceAndItRunsOn) {
   Click(main, FlowButtonCentre(FlowButton::CorvatImplementation));
 
   Leave(main);
-  ExpectEnded(program);
+  ExpectEnded();
   const std::vector<StandinRun> runs = standins.Runs();
   ASSERT_EQ(RunsOf(runs, "kdebug").size(), 1u);
   EXPECT_TRUE(RunsOf(runs, "kdesk").empty());
@@ -69,14 +86,13 @@ TEST_F(ShellWaitE2E, LeavingDuringTheStartUpWaitForTheProjectManager) {
   // The current project has no SKETCHER.INI: start-up starts the project
   // manager and waits for it.
   ASSERT_EQ(std::remove((Project() + "/SKETCHER.INI").c_str()), 0);
-  QProcess program;
   Start(program);
   ASSERT_TRUE(standins.WaitFor(ToolReady("planix"))) << AllTitles();
   const std::string main = MainWindow(false);
   ASSERT_FALSE(main.empty());
 
   Leave(main);
-  ExpectEnded(program);
+  ExpectEnded();
   const std::vector<StandinRun> runs = standins.Runs();
   ASSERT_EQ(RunsOf(runs, "planix").size(), 1u);
   EXPECT_TRUE(ProcessRuns(RunsOf(runs, "planix")[0].pid));
@@ -86,9 +102,7 @@ TEST_F(ShellWaitE2E, LeavingDuringTheStartUpWaitForTheProjectManager) {
 TEST_F(ShellWaitE2E, SimulationOkWhileTheNetlisterRunsStartsNothingMore) {
   standins.Set("snl", "CLOSE_AFTER_SECONDS", "2");
   standins.Set("notepad", "CLOSE_AFTER_SECONDS", "2");
-  QProcess program;
-  Start(program);
-  const std::string main = MainWindow();
+  const std::string main = StartToIdle();
   ASSERT_FALSE(main.empty());
 
   Click(main, FlowButtonCentre(FlowButton::FunctionalSimulation));
@@ -114,20 +128,49 @@ TEST_F(ShellWaitE2E, SimulationOkWhileTheNetlisterRunsStartsNothingMore) {
   EXPECT_EQ(RunsOf(runs, "simora").size(), 1u);
   EXPECT_TRUE(Windows("Functional Simulation").empty()) << AllTitles();
   Leave(main);
-  ExpectEnded(program);
+  ExpectEnded();
   standins.KillRunning();
 }
 
-TEST_F(ShellWaitE2E, SelectFamilyInsideDesignEntryOpensTheFamilyDialog) {
-  QProcess program;
-  Start(program);
-  const std::string main = MainWindow();
+// OK in Design Entry while its project manager runs used to close the
+// dialog under the wait and leave the main window disabled.
+TEST_F(ShellWaitE2E, DesignEntryOkWhileTheProjectManagerRunsDoesNothing) {
+  const std::string main = StartToIdle();
   ASSERT_FALSE(main.empty());
 
-  Click(main, FlowButtonCentre(FlowButton::DesignEntry));
-  ASSERT_TRUE(WaitUntil([] { return !Windows("Design Entry").empty(); }))
-      << AllTitles();
-  const std::string entry = Windows("Design Entry").front();
+  const std::string entry = OpenDesignEntry(main);
+  ASSERT_FALSE(entry.empty());
+  Keys(entry, "alt+p");
+  ASSERT_TRUE(standins.WaitFor(ToolReady("planix"))) << AllTitles();
+  Keys(entry, "alt+o");
+  Keys(entry, "Escape");
+  Click(main, FlowButtonCentre(FlowButton::Download));
+  EXPECT_FALSE(Windows("Design Entry").empty()) << "the dialog waits";
+
+  // The project manager closes: once KELT has seen it go, the dialog and
+  // then the main window work again.
+  EXPECT_EQ(standins.KillRunning(), 1);
+  ASSERT_TRUE(WaitUntil([&entry] {
+    Keys(entry, "Escape");
+    return Windows("Design Entry").empty();
+  })) << AllTitles();
+  const std::string again = OpenDesignEntry(main);
+  ASSERT_FALSE(again.empty()) << "the main window is usable again";
+  Keys(again, "Escape");
+  ASSERT_TRUE(WaitUntil([] { return Windows("Design Entry").empty(); }));
+  const std::vector<StandinRun> runs = standins.Runs();
+  EXPECT_EQ(RunsOf(runs, "planix").size(), 1u);
+  EXPECT_TRUE(RunsOf(runs, "kdebug").empty());
+  Leave(main);
+  ExpectEnded();
+}
+
+TEST_F(ShellWaitE2E, SelectFamilyInsideDesignEntryOpensTheFamilyDialog) {
+  const std::string main = StartToIdle();
+  ASSERT_FALSE(main.empty());
+
+  const std::string entry = OpenDesignEntry(main);
+  ASSERT_FALSE(entry.empty());
   Keys(entry, "alt+f");
   ASSERT_TRUE(WaitUntil([] { return !Windows("Select Family").empty(); }))
       << AllTitles();
@@ -140,7 +183,56 @@ TEST_F(ShellWaitE2E, SelectFamilyInsideDesignEntryOpensTheFamilyDialog) {
   ASSERT_TRUE(WaitUntil([] { return Windows("Design Entry").empty(); }))
       << AllTitles();
   Leave(main);
-  ExpectEnded(program);
+  ExpectEnded();
+}
+
+// Help from a dialog opens beside it and takes keys while the dialog stays
+// open: Escape closes the help, then the dialog.
+TEST_F(ShellWaitE2E, HelpFromADialogTakesKeysBesideIt) {
+  const std::string main = StartToIdle();
+  ASSERT_FALSE(main.empty());
+  const std::string entry = OpenDesignEntry(main);
+  ASSERT_FALSE(entry.empty());
+  Keys(entry, "alt+h");
+  ASSERT_TRUE(WaitUntil([] { return !Windows("Corvat Quillon Help").empty(); }))
+      << AllTitles();
+  Keys(Windows("Corvat Quillon Help").front(), "Escape");
+  ASSERT_TRUE(WaitUntil([] { return Windows("Corvat Quillon Help").empty(); }))
+      << AllTitles();
+  EXPECT_FALSE(Windows("Design Entry").empty()) << "the dialog stays";
+  Keys(entry, "Escape");
+  ASSERT_TRUE(WaitUntil([] { return Windows("Design Entry").empty(); }));
+  Leave(main);
+  ExpectEnded();
+}
+
+// The family becomes known during the start-up checks, after the main
+// window is shown: a QF1700 project has no download.
+TEST_F(ShellWaitE2E, Qf1700ProjectHasNoDownloadOnceStartUpKnowsTheFamily) {
+  for (const char* name : {"SKETCHER.INI", "KELT.INI"}) {
+    const std::string path = Project() + "/" + name;
+    std::string text = ReadBytes(path);
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"qf1400", "qf1700"},
+          {"QF1400", "QF1700"}}) {
+      for (std::size_t at = text.find(from); at != std::string::npos;
+           at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    }
+    ASSERT_TRUE(
+        dir.Write("demo/projects/demo/" + std::string(name), text).size() > 0);
+  }
+  const std::string main = StartToIdle();
+  ASSERT_FALSE(main.empty());
+  Click(main, FlowButtonCentre(FlowButton::Download));
+  // The implementation button still works; by the time its tool has
+  // started, a download would have started before it.
+  Click(main, FlowButtonCentre(FlowButton::CorvatImplementation));
+  ASSERT_TRUE(standins.WaitFor(ToolReady("kdesk"))) << AllTitles();
+  EXPECT_TRUE(RunsOf(standins.Runs(), "kdebug").empty());
+  Leave(main);
+  ExpectEnded();
+  standins.KillRunning();
 }
 
 } // namespace

@@ -99,6 +99,8 @@ TEST_F(Startup, RunsItsStepsInOrderAndEndsIdle) {
   EXPECT_EQ(VerificationReportText(), "checked\r\n");
   EXPECT_EQ(BatchNameStem(), "quillon1");
   EXPECT_EQ(HelpFilePath(), help);
+  // The checks and defaults ran with the windows' input held.
+  EXPECT_EQ(user.inputHolds, (std::vector<bool>{true, false}));
 }
 
 TEST_F(Startup, MissingHelpFileIsReportedAndStartupGoesOn) {
@@ -287,14 +289,15 @@ TEST_F(Startup, FailureDuringTheChecksGoesToTheReport) {
 TEST_F(Startup, LeavingDuringTheChecksEndsWithoutMore) {
   InstallChecks({true, false});
   SetStartupChecks([this] {
-    journal.push_back("checks");
+    journal.push_back(StepMayStart() ? "checks" : "checks (no step)");
     SetProgramEnding();
     return StartupFacts{true, false};
   });
   EXPECT_EQ(RunStartup(dir.Path(), windows), StartupOutcome::Exit);
   ResetProgramEndingForTest();
   const std::vector<std::string> expected = {
-      "splash (busy)", "splash off (busy)", "main window (busy)", "checks"};
+      "splash (busy)", "splash off (busy)", "main window (busy)",
+      "checks (no step)"};
   EXPECT_EQ(journal, expected);
   EXPECT_FALSE(user.busy);
   EXPECT_TRUE(user.boxes.empty());

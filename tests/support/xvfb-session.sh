@@ -3,7 +3,9 @@
 # use. Sourced after the script has entered its own process namespace.
 #
 #   . "$(dirname "$0")/../support/xvfb-session.sh"
-#   start_xvfb            # sets and exports DISPLAY
+#   start_xvfb            # sets and exports DISPLAY; with
+#                         # KELT_E2E_WINDOW_MANAGER (openbox) that window
+#                         # manager runs on the server too
 #   app=...               # the pid of the program under test, ended on exit
 
 work=$(mktemp -d)
@@ -53,4 +55,10 @@ start_xvfb() {
     wait_for 200 test -f "$work/wm-ready" || fail "$KELT_E2E_WINDOW_MANAGER did not start"
   fi
   unset QT_QPA_PLATFORM
+  # The window manager is ready once it has run its start-up command.
+  if [ -n "${KELT_E2E_WINDOW_MANAGER:-}" ]; then
+    "$KELT_E2E_WINDOW_MANAGER" --startup "touch $work/wm-ready" >/dev/null 2>&1 &
+    wm=$!
+    wait_for 200 test -f "$work/wm-ready" || fail "$KELT_E2E_WINDOW_MANAGER did not start"
+  fi
 }
