@@ -9,13 +9,11 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
 
-#include <QGuiApplication>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -282,23 +280,3 @@ TEST_F(ImplementationProgramE2E, DownloadToCom2WithThePictureShown) {
 
 } // namespace
 } // namespace kelt
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  kelt::test::XvfbServer xvfb;
-  std::string error;
-  if (xvfb.Start(error)) {
-    kelt::test::SetTestDisplay(&xvfb);
-  } else if (!kelt::test::XvfbServer::Program().empty()) {
-    std::cerr << "Xvfb is installed but did not start: " << error << "\n";
-    return 1;
-  } else {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  if (kelt::test::TestDisplay() != nullptr)
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  QGuiApplication app(argc, argv);
-  const int result = RUN_ALL_TESTS();
-  kelt::test::SetTestDisplay(nullptr);
-  return result;
-}

@@ -3,6 +3,7 @@
 // artifacts), a second instance refused while the first stays, and File,
 // Exit. Windows are found and keys typed with xdotool; every wait has a
 // timeout.
+#include "tests/support/DesktopDriver.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
@@ -30,26 +31,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The shared helpers under the names this test uses.
 std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+  return test::ShellQuote(text);
 }
-
 std::string Shell(const std::string& command, int* status = nullptr) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return output;
-  char buffer[512];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, n);
-  const int rc = pclose(pipe);
-  if (status != nullptr)
-    *status = rc;
-  return output;
+  return test::RunShell(command, status);
 }
 
 // Visible windows whose whole title is `title`.
