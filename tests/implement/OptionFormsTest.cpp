@@ -89,6 +89,7 @@ TEST(QRVW01FForm, CaptionsAndQf1200Layout) {
     auto* button = Child<QPushButton>(&dialog, name);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), caption);
+    EXPECT_EQ(button->accessibleName(), QString(caption).remove('&'));
   }
   EXPECT_EQ(Child<QLabel>(&dialog, "lblPlacement")->text(), "Placement:");
   EXPECT_EQ(Child<QLabel>(&dialog, "lblRouting")->text(), "Routing:");
