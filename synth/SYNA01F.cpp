@@ -20,28 +20,12 @@ namespace {
 constexpr int kWidth = 6135;
 constexpr int kHeight = 4260;
 
-struct Choice {
-  const char* name;
-  const char* caption;
-  int top; // inside the frame
-};
-
 constexpr Choice kHierarchy[] = {
     {"hier_maint", "Maintain Element", 240},
     {"hier_preflat", "Flatten Pre-Optimization", 600},
     {"hier_postflat", "Flatten Post-Optimization", 960},
     {"hier_prediss", "Dissolve Pre-Optimization", 1320},
     {"hier_postdiss", "Dissolve Post-Optimization", 1680}};
-
-template <typename Widget>
-Widget* MakeCaptioned(QWidget* parent, const char* name, const char* caption,
-                      const TwipsLayout& layout, Twips at) {
-  auto* widget = new Widget(QString::fromUtf8(caption), parent);
-  widget->setObjectName(name);
-  widget->setAccessibleName(AccessibleCaption(caption));
-  layout.Place(widget, at);
-  return widget;
-}
 
 // A labelled text box; typed letters become upper case.
 QLineEdit* MakeTextBox(QWidget* parent, const char* name, const char* label,
@@ -75,28 +59,22 @@ SYNA01F::SYNA01F(QWidget* parent)
   m_ignore_time = MakeCaptioned<QCheckBox>(
       this, "ignore_time", "Ignore Timestamps", layout, {120, 840, 2775, 300});
   m_ent_name = MakeTextBox(this, "ent_name", "Entity name:", layout,
-                           {120, 1320, 1095, 300}, {1200, 1290, 1695, 315});
+                           {120, 1320, 1215, 300}, {1350, 1290, 1545, 315});
 
-  auto* points = new QGroupBox(QStringLiteral("Operating Points"), this);
-  points->setObjectName("Mh3dFrame2");
-  layout.Place(points, {120, 1800, 2775, 1815});
+  QGroupBox* points = MakeFrame(this, "Mh3dFrame2", "Operating Points", layout,
+                                {120, 1800, 2775, 1815});
   m_oper_pkg = MakeTextBox(points, "oper_pkg", "Package:", layout,
-                           {120, 330, 1095, 300}, {1200, 300, 1455, 315});
+                           {120, 330, 1215, 300}, {1350, 300, 1305, 315});
   m_oper_process = MakeTextBox(points, "oper_process", "Process:", layout,
-                               {120, 690, 1095, 300}, {1200, 660, 1455, 315});
+                               {120, 690, 1215, 300}, {1350, 660, 1305, 315});
   m_oper_temp = MakeTextBox(points, "oper_temp", "Temperature:", layout,
-                            {120, 1050, 1095, 300}, {1200, 1020, 1455, 315});
+                            {120, 1050, 1215, 300}, {1350, 1020, 1305, 315});
   m_oper_volt = MakeTextBox(points, "oper_volt", "Voltage:", layout,
-                            {120, 1410, 1095, 300}, {1200, 1380, 1455, 315});
+                            {120, 1410, 1215, 300}, {1350, 1380, 1305, 315});
 
-  auto* hierarchy = new QGroupBox(QStringLiteral("Hierarchy"), this);
-  hierarchy->setObjectName("Mh3dFrame1");
-  layout.Place(hierarchy, {3120, 120, 2895, 2175});
-  for (int i = 0; i < 5; ++i) {
-    m_hierarchy[i] = MakeCaptioned<QRadioButton>(
-        hierarchy, kHierarchy[i].name, kHierarchy[i].caption, layout,
-        {120, kHierarchy[i].top, 2655, 300});
-  }
+  MakeChoices(MakeFrame(this, "Mh3dFrame1", "Hierarchy", layout,
+                        {3120, 120, 2895, 2175}),
+              kHierarchy, m_hierarchy, layout, 2895);
 
   auto* iterations = new QLabel(QStringLiteral("Iterations:"), this);
   layout.Place(iterations, {3120, 2490, 1035, 300});

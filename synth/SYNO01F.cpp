@@ -20,12 +20,6 @@ namespace {
 constexpr int kWidth = 5415;
 constexpr int kHeight = 4620;
 
-struct Choice {
-  const char* name;
-  const char* caption;
-  int top; // inside its frame
-};
-
 constexpr Choice kOptimization[] = {{"opt_none", "None", 240},
                                     {"opt_area", "Minimum Area", 600},
                                     {"opt_speed", "Maximum Speed", 960}};
@@ -36,35 +30,6 @@ constexpr Choice kCollapsing[] = {{"flat_off", "Off", 240},
                                   {"flat_low", "Low", 600},
                                   {"flat_medium", "Medium", 960},
                                   {"flat_high", "High", 1320}};
-
-QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption,
-                     const TwipsLayout& layout, Twips at) {
-  auto* frame = new QGroupBox(QString::fromUtf8(caption), parent);
-  frame->setObjectName(name);
-  layout.Place(frame, at);
-  return frame;
-}
-
-template <typename Button>
-Button* MakeButton(QWidget* parent, const char* name, const char* caption,
-                   const TwipsLayout& layout, Twips at) {
-  auto* button = new Button(QString::fromUtf8(caption), parent);
-  button->setObjectName(name);
-  button->setAccessibleName(AccessibleCaption(caption));
-  layout.Place(button, at);
-  return button;
-}
-
-template <std::size_t N>
-void MakeChoices(QGroupBox* frame, const Choice (&choices)[N],
-                 QRadioButton* (&buttons)[N], const TwipsLayout& layout,
-                 int frameWidth) {
-  for (std::size_t i = 0; i < N; ++i) {
-    buttons[i] = MakeButton<QRadioButton>(
-        frame, choices[i].name, choices[i].caption, layout,
-        {120, choices[i].top, frameWidth - 240, 300});
-  }
-}
 
 } // namespace
 
@@ -86,8 +51,8 @@ SYNO01F::SYNO01F(QWidget* parent)
                         {3960, 120, 1335, 1815}),
               kCollapsing, m_collapsing, layout, 1335);
 
-  m_del_check = MakeButton<QCheckBox>(this, "del_check", "Delay Target", layout,
-                                      {120, 1680, 2415, 300});
+  m_del_check = MakeCaptioned<QCheckBox>(this, "del_check", "Delay Target",
+                                         layout, {120, 1680, 2415, 300});
   m_del_value = MakeIntegerBox(this, "del_value", "Delay Target");
   layout.Place(m_del_value, {120, 2040, 615, 315});
   m_del_scroll = new QScrollBar(Qt::Horizontal, this);
@@ -99,27 +64,27 @@ SYNO01F::SYNO01F(QWidget* parent)
   ns->setObjectName("Label1");
   layout.Place(ns, {2160, 2070, 375, 255});
 
-  m_tgt_sch = MakeButton<QCheckBox>(this, "tgt_sch", "Generate schematic",
-                                    layout, {120, 2520, 2415, 300});
+  m_tgt_sch = MakeCaptioned<QCheckBox>(this, "tgt_sch", "Generate schematic",
+                                       layout, {120, 2520, 2415, 300});
   QGroupBox* corvat = MakeFrame(this, "Mh3dFrame1", "Corvat Transformations",
                                 layout, {2640, 2340, 2655, 1095});
-  m_xil_iopad = MakeButton<QCheckBox>(corvat, "xil_iopad", "Add I/O Pads",
-                                      layout, {120, 240, 2415, 300});
-  m_xil_vlpack = MakeButton<QCheckBox>(corvat, "xil_vlpack", "Pack Into CLBs",
-                                       layout, {120, 600, 2415, 300});
+  m_xil_iopad = MakeCaptioned<QCheckBox>(corvat, "xil_iopad", "Add I/O Pads",
+                                         layout, {120, 240, 2415, 300});
+  m_xil_vlpack = MakeCaptioned<QCheckBox>(
+      corvat, "xil_vlpack", "Pack Into CLBs", layout, {120, 600, 2415, 300});
 
-  auto* ok = MakeButton<QPushButton>(this, "ok_button", "&OK", layout,
-                                     {120, 3600, 1215, 375});
+  auto* ok = MakeCaptioned<QPushButton>(this, "ok_button", "&OK", layout,
+                                        {120, 3600, 1215, 375});
   ok->setDefault(true);
-  auto* cancel = MakeButton<QPushButton>(this, "cancel_button", "&Cancel",
-                                         layout, {1440, 3600, 1215, 375});
-  auto* help = MakeButton<QPushButton>(this, "help_button", "&Help", layout,
-                                       {2760, 3600, 1215, 375});
-  auto* advanced = MakeButton<QPushButton>(this, "advanced_button", "&Advanced",
-                                           layout, {4080, 3600, 1215, 375});
-  auto* clearwork = MakeButton<QPushButton>(this, "clearwork_button",
-                                            "Clear &Working Library", layout,
-                                            {120, 4080, 2535, 375});
+  auto* cancel = MakeCaptioned<QPushButton>(this, "cancel_button", "&Cancel",
+                                            layout, {1440, 3600, 1215, 375});
+  auto* help = MakeCaptioned<QPushButton>(this, "help_button", "&Help", layout,
+                                          {2760, 3600, 1215, 375});
+  auto* advanced = MakeCaptioned<QPushButton>(
+      this, "advanced_button", "&Advanced", layout, {4080, 3600, 1215, 375});
+  auto* clearwork = MakeCaptioned<QPushButton>(this, "clearwork_button",
+                                               "Clear &Working Library", layout,
+                                               {120, 4080, 2535, 375});
 
   for (QRadioButton* button : m_optimization) {
     connect(button, &QRadioButton::toggled, this, [this] { Pull(); });

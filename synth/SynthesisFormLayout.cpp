@@ -5,8 +5,10 @@
 #include "ui/WindowUtilities.h"
 
 #include <QLineEdit>
+#include <QRect>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelt {
@@ -23,8 +25,30 @@ void TwipsLayout::Place(QWidget* widget, Twips at) const {
                       Pixels(at.height));
 }
 
+void TwipsLayout::PlaceFitting(QWidget* widget, Twips at, int rightEdge) const {
+  Place(widget, at);
+  const int needed = widget->sizeHint().width();
+  const int room = Pixels(rightEdge);
+  QRect geometry = widget->geometry();
+  if (needed <= geometry.width()) {
+    return;
+  }
+  const int width = std::min(needed, room - 2);
+  geometry.setLeft(std::max(2, std::min(geometry.left(), room - width)));
+  geometry.setWidth(std::max(geometry.width(), width));
+  widget->setGeometry(geometry);
+}
+
 QString AccessibleCaption(const char* caption) {
   return QString::fromUtf8(caption).remove('&').trimmed();
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption,
+                     const TwipsLayout& layout, Twips at) {
+  auto* frame = new QGroupBox(QString::fromUtf8(caption), parent);
+  frame->setObjectName(name);
+  layout.Place(frame, at);
+  return frame;
 }
 
 QLineEdit* MakeIntegerBox(QWidget* parent, const char* name,

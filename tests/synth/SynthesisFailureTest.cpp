@@ -114,6 +114,9 @@ TEST_F(SynthesizeNames, ShellCharactersInNamesRunNothingElse) {
 
 using SynthesizeUnwritable = test::SynthesisFixture;
 
+const std::string kDefaultIniBytes =
+    "technology QF1400\ncpu_effort high\nredundancy_removal on\n\r\n";
+
 TEST_F(SynthesizeUnwritable, ReadOnlyProjectKeepsSynthIniAndRunsNothing) {
   dir.Write("project dir/synth.ini", "technology QF1200\n\r\n");
   test::ReadOnlyDir readOnly(project);
@@ -152,6 +155,21 @@ TEST_F(SynthesizeUnwritable, FullDiskKeepsSynthIniWhole) {
       << user.boxes[0].text;
   EXPECT_EQ(test::ReadBytes(full + "/synth.ini"), "old\n\r\n");
   EXPECT_TRUE(ToolRuns().empty());
+}
+
+TEST_F(SynthesizeUnwritable, BatchFileThatCannotBeWrittenIsNamedNotJudged) {
+  // A directory in the way of the step batch file.
+  dir.MakeDir("project dir/quillon1.bat");
+  SetDebugMessages(false);
+
+  EXPECT_EQ(Synthesize(project, "top", "QF1400"), 0);
+
+  ASSERT_EQ(user.boxes.size(), 1u);
+  EXPECT_EQ(user.boxes[0].text,
+            "DOS Error #  75 occurred: Access denied, RunSynthStep: Creating " +
+                dir / "project dir/quillon1.bat");
+  EXPECT_TRUE(ToolRuns().empty());
+  EXPECT_EQ(ProjectFile("synth.ini"), kDefaultIniBytes);
 }
 
 TEST_F(SynthesizeUnwritable, StaleNetlistThatCannotBeDeletedStopsTheRun) {

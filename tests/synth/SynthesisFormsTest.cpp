@@ -8,6 +8,7 @@
 #include "simulate/FSIM01F.h"
 #include "synth/SYNA01F.h"
 #include "synth/SYNO01F.h"
+#include "tests/support/FindControl.h"
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
@@ -30,20 +31,7 @@
 namespace kelt {
 namespace {
 
-template <typename T> T* Child(QWidget* parent, const char* name) {
-  T* child = parent->findChild<T*>(name);
-  if (!child) {
-    QStringList found;
-    for (QObject* o : parent->findChildren<QObject*>()) {
-      if (!o->objectName().isEmpty()) {
-        found << o->objectName();
-      }
-    }
-    ADD_FAILURE() << "no control " << name
-                  << "; found: " << found.join(", ").toStdString();
-  }
-  return child;
-}
+using test::Child;
 
 int Px(int twips, const QWidget* w) {
   return static_cast<int>(std::lround(twips / DialogTwipsPerPixel(w)));
