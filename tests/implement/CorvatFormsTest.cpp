@@ -356,6 +356,20 @@ TEST(CorvatForm, HelpShowsTopic600) {
   EXPECT_EQ(contexts, std::vector<int>{HELP_IMPLEMENTATION});
 }
 
+TEST(CorvatForm, OkWhileTheToolsRunStartsNoSecondRun) {
+  CorvatProject p("QF1400", "top.1", "SCHEMATIC");
+  ImplementationDialog() = Remembered("Q1408", "PQ160", "-5");
+  CORK01F dialog(nullptr);
+  dialog.show();
+  auto* ok = Child<QPushButton>(&dialog, "cmdOK");
+  ASSERT_TRUE(ok->isEnabled());
+  // The user presses OK again while qbuild runs.
+  p.launcher.onStart = [ok](const test::LaunchRecord&) { ok->click(); };
+  QTest::mouseClick(ok, Qt::LeftButton);
+  EXPECT_EQ(p.Started(), (Lines{"qbuild -p Q1408PQ160-5 top top.bit"}));
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 // The option buttons open the family's dialogs over this one.
 struct OptionsCase {
   const char* name;
