@@ -153,10 +153,12 @@ TEST_F(ImplementationProgramE2E, FpgaDesignRunsQbuildAndShowsItsReport) {
   const std::string main = StartKelt();
   const std::string dialog = OpenImplementation(main, "COUNTER");
   ASSERT_FALSE(dialog.empty());
-  TypeKeys(dialog, "Down"); // the first part, its first package and speed
+  test::WindowMapWatcher closing; // sees the dialog go before the exit
+  TypeKeys(dialog, "Down");       // the first part, its first package and speed
   TypeKeys(dialog, "alt+o");
   ASSERT_TRUE(standins.WaitFor(test::ToolEnded("notepad")))
       << test::VisibleTitles();
+  ASSERT_TRUE(closing.WaitForGone(dialog)) << test::VisibleTitles();
   Exit(main);
 
   const std::vector<StandinRun> runs = standins.Runs();
@@ -180,6 +182,7 @@ TEST_F(ImplementationProgramE2E, EpldDesignWithAllTargets) {
   const std::string main = StartKelt();
   const std::string dialog = OpenImplementation(main, "COUNTER");
   ASSERT_FALSE(dialog.empty());
+  test::WindowMapWatcher closing; // sees the dialog go before the exit
   TypeKeys(dialog, "Down");
   TypeKeys(dialog, "alt+i");
   const std::string options =
@@ -194,6 +197,7 @@ TEST_F(ImplementationProgramE2E, EpldDesignWithAllTargets) {
   TypeKeys(dialog, "alt+o");
   ASSERT_TRUE(standins.WaitFor(test::ToolEnded("mkimage")))
       << test::VisibleTitles();
+  ASSERT_TRUE(closing.WaitForGone(dialog)) << test::VisibleTitles();
   Exit(main);
 
   const std::vector<StandinRun> runs = standins.Runs();
@@ -229,12 +233,14 @@ TEST_F(ImplementationProgramE2E, FailedSynthesisStartsNoVendorTool) {
   const std::string main = StartKelt();
   const std::string dialog = OpenImplementation(main, "DECODER");
   ASSERT_FALSE(dialog.empty());
+  test::WindowMapWatcher closing; // sees the dialog go before the exit
   TypeKeys(dialog, "Down");
   OkThenNoOnTheBox(dialog);
   // The dialog stayed open: OK runs the synthesis once more.
   OkThenNoOnTheBox(dialog);
   EXPECT_EQ(Tools(standins.Runs()), (Lines{"snth", "snth"})) << Journal();
   TypeKeys(dialog, "Escape");
+  ASSERT_TRUE(closing.WaitForGone(dialog)) << test::VisibleTitles();
   Exit(main);
   EXPECT_NE(Ini().find("design_part=\r\n"), std::string::npos) << Ini();
 }
@@ -244,6 +250,7 @@ TEST_F(ImplementationProgramE2E, RunSynthesisOnlyLeavesTheDialogOpen) {
   const std::string main = StartKelt();
   const std::string dialog = OpenImplementation(main, "DECODER");
   ASSERT_FALSE(dialog.empty());
+  test::WindowMapWatcher closing; // sees the dialog go before the exit
   // From the Part list past the other lists and check boxes to Run
   // Synthesis Only.
   TypeKeys(dialog, "Tab Tab Tab Tab Tab Tab space");
@@ -254,6 +261,7 @@ TEST_F(ImplementationProgramE2E, RunSynthesisOnlyLeavesTheDialogOpen) {
       << Journal();
   EXPECT_TRUE(Has("synth.ini"));
   TypeKeys(dialog, "Escape");
+  ASSERT_TRUE(closing.WaitForGone(dialog)) << test::VisibleTitles();
   Exit(main);
   EXPECT_NE(Ini().find("design_part=\r\n"), std::string::npos) << Ini();
 }
@@ -268,10 +276,12 @@ TEST_F(ImplementationProgramE2E, DownloadToCom2WithThePictureShown) {
   TypeKeys(main, "d");
   const std::string dialog = WaitForWindow("KCable");
   ASSERT_FALSE(dialog.empty()) << test::VisibleTitles();
-  TypeKeys(dialog, "Down"); // com1 -> com2
+  test::WindowMapWatcher closing; // sees the dialog go before the exit
+  TypeKeys(dialog, "Down");       // com1 -> com2
   TypeKeys(dialog, "alt+o");
   EXPECT_FALSE(WaitForWindow("Download").empty()) << test::VisibleTitles();
   ASSERT_TRUE(standins.WaitFor(test::ToolEnded("kcable")));
+  ASSERT_TRUE(closing.WaitForGone(dialog)) << test::VisibleTitles();
   Exit(main);
   const std::vector<StandinRun> runs = standins.Runs();
   ASSERT_EQ(Tools(runs), Lines{"kcable"});
