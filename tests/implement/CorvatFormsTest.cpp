@@ -342,18 +342,23 @@ TEST(CorvatForm, BrowseButtonsSetTheirHelpAndFillTheirBox) {
   EXPECT_EQ(Child<QLineEdit>(&dialog, "txtConFile")->text(), "PINS.CST");
 }
 
-TEST(CorvatForm, HelpShowsTopic600) {
+// Help buttons: topic 600 for the implementation dialog, 1200 for the
+// download dialog.
+TEST(CorvatForm, HelpButtonsShowTheirTopics) {
   CorvatProject p("QF1400", "top.1", "SCHEMATIC");
   SetHelpFilePath(p.dir / "kelt.HLP");
   std::vector<int> contexts;
   SetHelpViewer([&contexts](const std::string&, int, int context) {
     contexts.push_back(context);
   });
-  CORK01F dialog(nullptr);
-  QTest::mouseClick(Child<QPushButton>(&dialog, "cmdHelp"), Qt::LeftButton);
+  CORK01F implementation(nullptr);
+  QTest::mouseClick(Child<QPushButton>(&implementation, "cmdHelp"),
+                    Qt::LeftButton);
+  DWN02F download(nullptr);
+  QTest::mouseClick(Child<QPushButton>(&download, "cmdHelp"), Qt::LeftButton);
   SetHelpViewer(nullptr);
   SetHelpFilePath("");
-  EXPECT_EQ(contexts, std::vector<int>{HELP_IMPLEMENTATION});
+  EXPECT_EQ(contexts, (std::vector<int>{HELP_IMPLEMENTATION, HELP_DOWNLOAD}));
 }
 
 TEST(CorvatForm, OkWhileTheToolsRunStartsNoSecondRun) {
