@@ -447,7 +447,7 @@ bool LoadDeviceData() {
   // part list is not moved again and again while it grows.
   std::vector<PartEntry> loaded;
   loaded.reserve(static_cast<std::size_t>(
-      std::clamp<std::int64_t>(FLof(file.Number()) / 40, 0, 1 << 18)));
+      std::clamp<std::int64_t>(FLof(file.Number()) / 24, 0, 1 << 18)));
   ClearDosError();
   const std::string readText = "FLInput reading " + path;
   while (!FEof(file.Number())) {
