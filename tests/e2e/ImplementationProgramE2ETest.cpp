@@ -70,6 +70,7 @@ protected:
   // where start-up reads the family.
   void Configure(const std::string& family, const std::string& type,
                  const std::string& design) {
+    m_design = design;
     dir.Write("demo/projects/demo/KELT.INI",
               "[settings]\r\ndesign_type=" + type +
                   "\r\ndesign_name=" + design +
@@ -99,7 +100,30 @@ protected:
     EXPECT_TRUE(kelt.waitForStarted(10000));
     const std::string main = WaitForWindow("Corvat Quillon");
     EXPECT_FALSE(main.empty()) << test::VisibleTitles();
+    WaitForStartUpChecks(main);
     return main;
+  }
+
+  // The main window is up before start-up has checked the project and
+  // loaded the design; until then the Tools menu's design check answers
+  // "Corvat Implementation" with no design. Opens the implementation dialog
+  // until it comes up for the design, and cancels it.
+  void WaitForStartUpChecks(const std::string& main) {
+    const std::string stem = m_design.substr(0, m_design.find('.'));
+    const std::string dialogTitle = "Corvat Implementation [" + stem + "]";
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      test::WindowMapWatcher watcher;
+      TypeKeys(main, "alt+t");
+      TypeKeys(main, "i");
+      const auto [window, title] =
+          test::WaitForAnyWindow({dialogTitle, "Corvat Implementation"});
+      ASSERT_FALSE(window.empty()) << test::VisibleTitles();
+      TypeKeys(window, title == dialogTitle ? "Escape" : "Return");
+      ASSERT_TRUE(watcher.WaitForGone(window));
+      if (title == dialogTitle)
+        return;
+    }
+    FAIL() << "start-up did not load the design " << m_design;
   }
 
   // Tools, Implementation...: the dialog's window.
@@ -146,6 +170,7 @@ protected:
 
 private:
   std::vector<std::pair<std::string, std::string>> m_installation;
+  std::string m_design;
 };
 
 TEST_F(ImplementationProgramE2E, FpgaDesignRunsQbuildAndShowsItsReport) {

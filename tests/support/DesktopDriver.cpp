@@ -12,15 +12,19 @@
 namespace kelt::test {
 namespace {
 
-// A whole-title pattern for xdotool's --name, every character literal.
-std::string WholeTitle(const std::string& title) {
-  std::string pattern = "^";
+// A title for xdotool's --name pattern, every character literal.
+std::string Literal(const std::string& title) {
+  std::string pattern;
   for (char c : title) {
     if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
       pattern += '\\';
     pattern += c;
   }
-  return pattern + "$";
+  return pattern;
+}
+
+std::string WholeTitle(const std::string& title) {
+  return "^" + Literal(title) + "$";
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -72,6 +76,24 @@ std::string WaitForWindow(const std::string& title,
                      " xdotool search --sync --onlyvisible --name " +
                      ShellQuote(WholeTitle(title)) + " 2>/dev/null"));
   return found.empty() ? std::string() : found.front();
+}
+
+std::pair<std::string, std::string>
+WaitForAnyWindow(const std::vector<std::string>& titles,
+                 std::chrono::seconds timeout) {
+  std::string pattern;
+  for (const std::string& title : titles)
+    pattern += (pattern.empty() ? "^(" : "|") + Literal(title);
+  pattern += ")$";
+  const std::vector<std::string> found =
+      Lines(RunShell("timeout " + std::to_string(timeout.count()) +
+                     " xdotool search --sync --onlyvisible --name " +
+                     ShellQuote(pattern) + " 2>/dev/null"));
+  if (found.empty())
+    return {};
+  const std::vector<std::string> name =
+      Lines(RunShell("xdotool getwindowname " + found.front()));
+  return {found.front(), name.empty() ? std::string() : name.front()};
 }
 
 std::string VisibleTitles() {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelt::test {
@@ -24,6 +25,11 @@ std::vector<std::string> WindowsTitled(const std::string& title);
 std::string
 WaitForWindow(const std::string& title,
               std::chrono::seconds timeout = std::chrono::seconds(20));
+// Waits until a visible window has one of the whole titles; its id and the
+// title it has, both empty after the timeout.
+std::pair<std::string, std::string>
+WaitForAnyWindow(const std::vector<std::string>& titles,
+                 std::chrono::seconds timeout = std::chrono::seconds(20));
 // Titles of every visible titled window, for failure messages.
 std::string VisibleTitles();
 // Focuses the window and types the keys ("alt+t", "Down", "space Tab").
