@@ -262,8 +262,14 @@ void CORK01F::Push() {
 }
 
 void CORK01F::RunOk() {
+  // The run lets window events through while the tools run: a second OK
+  // meanwhile must not start a second run.
+  if (m_running)
+    return;
+  m_running = true;
   Pull();
   const CorvatOutcome outcome = ConfirmImplementation(m_state);
+  m_running = false;
   Push();
   if (outcome == CorvatOutcome::Close)
     accept();

@@ -38,6 +38,7 @@ private:
 
   CorvatDialog m_state;
   bool m_pushing = false;
+  bool m_running = false; // OK's run is in progress
   QGroupBox* m_fraDevice = nullptr;
   QLabel* m_lblPart = nullptr;
   QLabel* m_lblPackage = nullptr;
