@@ -1,6 +1,7 @@
 // Program entry: command-line switches, the real ports, the modules' set-up,
 // then the start-up sequence and the event loop.
 #include "core/StartupHooks.h"
+#include "core/WaitState.h"
 #include "entry/DeviceData.h"
 #include "entry/FAML01F.h"
 #include "entry/InstallDesignEntry.h"
@@ -159,6 +160,9 @@ int main(int argc, char* argv[]) {
       result = 0;
       break;
     case kelt::StartupOutcome::Running:
+      // Left during start-up: the loop would start afresh and never end.
+      if (kelt::ProgramEnding())
+        break;
       if (qEnvironmentVariableIsSet("KELT_QUIT_WHEN_IDLE"))
         QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
       result = QApplication::exec();

@@ -6,6 +6,7 @@
 #include "ErrorReporting.h"
 #include "FileLayer.h"
 #include "UserPort.h"
+#include "WaitState.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,9 +30,9 @@ constexpr AppRow kApps[] = {
     {APP_ABELIX, "Abelix", "abelix"}, {APP_LIBRIX, "LIBRIX", "librix"},
 };
 
-// A started program gets this long to show its first window before keys are
-// typed or its end is waited for; a program that shows none is then taken
-// as it is.
+// A started program that must take keys, or whose end is waited for by its
+// window, gets this long to show that window; a program that shows none is
+// then taken as it is.
 constexpr std::chrono::seconds kStartupTimeout{10};
 
 // Event passes ToolLaunch makes before it types keys.
@@ -121,6 +122,9 @@ int CountTasks(const std::string& moduleName) {
 
 void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
                 const std::string& keys, bool wait) {
+  if (ProgramEnding())
+    return;
+  const StepWait waiting;
   User().SetBusy(true);
   const std::optional<AppRow> app = FindApp(nWhichApp);
   if (!app) {
@@ -137,12 +141,16 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
       problem = started.error;
     } else {
       User().ProcessEvents();
-      Launcher().WaitForStartup(started.pid, kStartupTimeout);
+      // Only keys and the wait need the program's window: a program nobody
+      // types into or waits for is left to come up on its own.
+      if (!keys.empty() || wait)
+        Launcher().WaitForStartup(started.pid, kStartupTimeout);
       User().ProcessEvents();
-      if (!keys.empty()) {
+      if (!keys.empty() && !ProgramEnding()) {
         User().ProcessEvents();
         WaitSeconds(0, 0, 2);
-        const KeysResult typed = SendGroups(keys);
+        const KeysResult typed =
+            ProgramEnding() ? KeysResult{true, {}} : SendGroups(keys);
         if (!typed.sent) {
           problem = "The keys could not be typed: " + typed.error;
         }
@@ -155,19 +163,19 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
   if (!problem.empty()) {
     User().SetBusy(false);
     User().Beep();
+    // The message is the fixed one; why it happened goes into the details.
     ShowBox(std::string("There was a problem launching ") + app->title +
-                ". Exit KELT, Close all Orvane windows and start KELT "
-                "again.\n\n" +
-                problem,
-            Icon::Information, Buttons::Ok, "KELT Launch Windows Application");
+                ". Exit KELT, Close all Orvane windows and start KELT again.",
+            Icon::Information, Buttons::Ok, "KELT Launch Windows Application",
+            problem);
     return;
   }
 
   User().SetBusy(false);
   if (wait) {
     // Event driven: each pass sleeps until a matching task ends or the
-    // window list changes.
-    while (IsTaskRunning(app->moduleName)) {
+    // window list changes. Leaving the program ends the wait.
+    while (!ProgramEnding() && IsTaskRunning(app->moduleName)) {
       std::vector<std::int64_t> pids;
       for (const TaskEntry& task : MatchingTasks(app->moduleName)) {
         pids.push_back(task.pid);
@@ -180,6 +188,9 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
 
 void ToolLaunch(const Command& command, WindowStyle style,
                 const std::string& keys, bool wait, bool raiseMain) {
+  if (ProgramEnding())
+    return;
+  const StepWait waiting;
   // The program file as the messages show it: the first word upper-cased,
   // with ".EXE" unless it carries that already.
   std::string file = UpperCase(command.Program());
@@ -207,7 +218,8 @@ void ToolLaunch(const Command& command, WindowStyle style,
       User().ProcessEvents();
     }
     Launcher().WaitForStartup(started.pid, kStartupTimeout);
-    const KeysResult typed = SendGroups(keys);
+    const KeysResult typed =
+        ProgramEnding() ? KeysResult{true, {}} : SendGroups(keys);
     if (!typed.sent) {
       User().Beep();
       ShowBox("The keys for " + file + " could not be typed: " + typed.error,
@@ -219,7 +231,7 @@ void ToolLaunch(const Command& command, WindowStyle style,
     Launcher().WaitForExit(started.pid);
   }
 
-  if (raiseMain) {
+  if (raiseMain && !ProgramEnding()) {
     User().ProcessEvents();
     User().RaiseMainWindow();
     User().ProcessEvents();
@@ -227,6 +239,9 @@ void ToolLaunch(const Command& command, WindowStyle style,
 }
 
 int ShellAndWait(const Command& command, WindowStyle style) {
+  if (ProgramEnding())
+    return 0;
+  const StepWait waiting;
   const StartResult started = Launcher().Start(command, style);
   if (started.started) {
     Launcher().WaitForExit(started.pid);

@@ -42,4 +42,12 @@ Answer ShowBox(const std::string& text, Icon icon, Buttons buttons,
                            buttons);
 }
 
+Answer ShowBox(const std::string& text, Icon icon, Buttons buttons,
+               const std::string& title, const std::string& details) {
+  if (details.empty())
+    return ShowBox(text, icon, buttons, title);
+  return User().DetailedMessageBox(text, title.empty() ? kDefaultTitle : title,
+                                   icon, buttons, details);
+}
+
 } // namespace kelt

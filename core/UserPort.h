@@ -20,6 +20,16 @@ public:
   // the text are line feeds.
   virtual Answer MessageBox(const std::string& text, const std::string& title,
                             Icon icon, Buttons buttons) = 0;
+  // The same box with a longer explanation the user can unfold (why
+  // something failed), kept apart from the message itself. A port that
+  // cannot show one shows the box without it.
+  virtual Answer DetailedMessageBox(const std::string& text,
+                                    const std::string& title, Icon icon,
+                                    Buttons buttons,
+                                    const std::string& details) {
+    (void)details;
+    return MessageBox(text, title, icon, buttons);
+  }
   virtual void Beep() = 0;
   // Hourglass pointer on (true) or back to normal (false).
   virtual void SetBusy(bool busy) = 0;
@@ -31,6 +41,11 @@ public:
   virtual void WaitFor(std::chrono::milliseconds duration) = 0;
   // Brings the main window to the top, keeping its position and size.
   virtual void RaiseMainWindow() = 0;
+  // While held (a step waits), the windows on screen keep painting and show
+  // the busy pointer but take no input that could start something; the
+  // main window's menus and close, boxes and windows opened meanwhile stay
+  // usable.
+  virtual void HoldInput(bool hold) { (void)hold; }
 };
 
 // The process-wide user port. Until one is installed a silent null port
@@ -45,5 +60,9 @@ inline constexpr const char* kDefaultTitle = "KELT";
 // program's title.
 Answer ShowBox(const std::string& text, Icon icon,
                Buttons buttons = Buttons::Ok, const std::string& title = {});
+// As ShowBox, with the details the user can unfold; empty details show the
+// plain box.
+Answer ShowBox(const std::string& text, Icon icon, Buttons buttons,
+               const std::string& title, const std::string& details);
 
 } // namespace kelt

@@ -195,13 +195,10 @@ void BRSL01F::OnOK() {
 
 void InstallBrowseDialog() {
   SetBrowseDialogRunner([](BrowseDialog& record) {
-    QWidget* parent = QApplication::activeModalWidget();
-    if (parent == nullptr)
-      parent = QApplication::activeWindow();
-    // Not ShowDialog: the browse dialog opens over another dialog that
-    // ShowDialog is already showing.
+    // Over the dialog that asks for it.
+    QWidget* parent = DialogOwner(QApplication::activeWindow());
     BRSL01F form(record, parent);
-    form.exec();
+    ShowDialog(parent, &form);
   });
 }
 

@@ -87,10 +87,12 @@ FamilyDialogState FAML01F::State() const {
 void InstallFamilyDialog(QWidget* parent) {
   QPointer<QWidget> owner(parent);
   SetFamilyDialogRunner([owner](FamilyDialogState& state) {
-    FAML01F dialog(owner.data());
+    // Asked from Design Entry, the family dialog opens over that dialog.
+    QWidget* over = DialogOwner(owner.data());
+    FAML01F dialog(over);
     dialog.Load(state);
     CenterForm(&dialog);
-    if (ShowDialog(owner.data(), &dialog) != QDialog::Accepted)
+    if (ShowDialog(over, &dialog) != QDialog::Accepted)
       return false;
     state = dialog.State();
     return true;

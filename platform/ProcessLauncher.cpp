@@ -5,6 +5,7 @@
 #include "XdoKeySender.h"
 #include "core/FileLayer.h"
 #include "core/LauncherPath.h"
+#include "core/WaitState.h"
 
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -60,8 +61,12 @@ std::string StripExtension(const std::string& name) {
 
 // Sleeps in a nested event loop until one of the process descriptors or the
 // X connection reports something, or the timeout passes (none when zero).
+// Leaving the program ends every nested loop; from then on none is entered.
 void SleepUntilChange(X11Windows* x11, const std::vector<int>& pidfds,
                       std::chrono::milliseconds timeout) {
+  if (ProgramEnding()) {
+    return;
+  }
   QEventLoop loop;
   std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
   for (int fd : pidfds) {
@@ -262,7 +267,9 @@ ExitResult ProcessLauncher::WaitForExit(std::int64_t pid) {
   }
   Child& child = *it->second;
   Reap(child);
-  while (!child.reaped) {
+  // Leaving the program quits the nested loop and ends the wait; the
+  // program itself runs on.
+  while (!child.reaped && !ProgramEnding()) {
     QEventLoop loop;
     child.waiters.push_back(&loop);
     loop.exec();
@@ -270,7 +277,7 @@ ExitResult ProcessLauncher::WaitForExit(std::int64_t pid) {
         std::find(child.waiters.begin(), child.waiters.end(), &loop));
   }
   const ExitResult result = child.exit;
-  if (child.waiters.empty()) {
+  if (child.reaped && child.waiters.empty()) {
     m_children.erase(pid);
   }
   return result;
@@ -288,7 +295,7 @@ void ProcessLauncher::WaitForStartup(std::int64_t pid,
   }
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::optional<std::chrono::steady_clock::time_point> focusDeadline;
-  while (true) {
+  while (!ProgramEnding()) {
     // A process descriptor turns readable when the process ends.
     pollfd probe{pidfd, POLLIN, 0};
     if (::poll(&probe, 1, 0) > 0) {

@@ -5,7 +5,11 @@
 
 #include "core/UserPort.h"
 
+#include <QObject>
 #include <QPointer>
+
+#include <memory>
+#include <vector>
 
 class QLabel;
 class QWidget;
@@ -14,7 +18,7 @@ namespace kelt {
 
 class QtUserPort final : public UserPort {
 public:
-  QtUserPort() = default;
+  QtUserPort();
   ~QtUserPort() override;
 
   // The label that shows the message line, and the main window that boxes
@@ -24,6 +28,9 @@ public:
 
   Answer MessageBox(const std::string& text, const std::string& title,
                     Icon icon, Buttons buttons) override;
+  Answer DetailedMessageBox(const std::string& text, const std::string& title,
+                            Icon icon, Buttons buttons,
+                            const std::string& details) override;
   void Beep() override;
   void SetBusy(bool busy) override;
   std::string MessageLine() const override;
@@ -31,12 +38,18 @@ public:
   void ProcessEvents() override;
   void WaitFor(std::chrono::milliseconds duration) override;
   void RaiseMainWindow() override;
+  void HoldInput(bool hold) override;
 
 private:
+  class InputHold;
+  Answer ShowMessageBox(const std::string& text, const std::string& title,
+                        Icon icon, Buttons buttons, const std::string& details);
+
   QPointer<QLabel> m_label;
   QPointer<QWidget> m_mainWindow;
   std::string m_line;
   bool m_busy = false;
+  std::unique_ptr<InputHold> m_hold;
 };
 
 } // namespace kelt

@@ -9,6 +9,7 @@ namespace {
 struct StatusTable {
   std::array<std::string, 8> entries;
   DesignNameHook designNameHook;
+  FamilyHook familyHook;
 };
 
 StatusTable& Table() {
@@ -32,11 +33,20 @@ std::string ProjectStatus(int key, const std::string& value) {
     table.designNameHook(current);
     return current;
   }
+  if (key == STATUS_FAMILY && table.familyHook) {
+    const std::string current = entry;
+    table.familyHook(current);
+    return current;
+  }
   return entry;
 }
 
 void SetDesignNameHook(DesignNameHook hook) {
   Table().designNameHook = std::move(hook);
+}
+
+void SetFamilyHook(FamilyHook hook) {
+  Table().familyHook = std::move(hook);
 }
 
 } // namespace kelt

@@ -29,4 +29,10 @@ std::string ProjectStatus(int key, const std::string& value = {});
 using DesignNameHook = std::function<void(const std::string&)>;
 void SetDesignNameHook(DesignNameHook hook);
 
+// Called with the new text after every write of STATUS_FAMILY (also a
+// clear): whatever depends on the family follows it from the moment it is
+// known. The main window installs it; an empty function removes it.
+using FamilyHook = std::function<void(const std::string&)>;
+void SetFamilyHook(FamilyHook hook);
+
 } // namespace kelt

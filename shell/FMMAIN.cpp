@@ -7,6 +7,7 @@
 #include "core/ErrorReporting.h"
 #include "core/Help.h"
 #include "core/StartupHooks.h"
+#include "core/WaitState.h"
 #include "project/ProjectStatus.h"
 #include "ui/FlowWindow.h"
 #include "ui/WindowUtilities.h"
@@ -136,6 +137,11 @@ FMMAIN::FMMAIN(QWidget* parent) : QMainWindow(parent) {
   g_mainWindow = this;
   SetFlowWindow(this);
   SetFlowButtonsApplier(&ApplyToMainWindow);
+  // The family becomes known during the start-up checks, after the window
+  // is shown, and may change later: Download follows it.
+  SetFamilyHook([this](const std::string& family) {
+    FlowButtonWidget(FlowButton::Download)->setEnabled(DownloadAllowed(family));
+  });
 }
 
 FMMAIN::~FMMAIN() {
@@ -143,6 +149,7 @@ FMMAIN::~FMMAIN() {
     g_mainWindow = nullptr;
     SetFlowWindow(nullptr);
     SetFlowButtonsApplier(nullptr);
+    SetFamilyHook(nullptr);
   }
 }
 
@@ -257,8 +264,8 @@ void FMMAIN::ShowAtLoad() {
   SetWindowMode(LAYOUT_LARGE);
   CenterForm(this);
   LayoutMainWindow();
-  if (ProjectStatus(STATUS_FAMILY) == "QF1700")
-    FlowButtonWidget(FlowButton::Download)->setEnabled(false);
+  FlowButtonWidget(FlowButton::Download)
+      ->setEnabled(DownloadAllowed(ProjectStatus(STATUS_FAMILY)));
 }
 
 void FMMAIN::SetWindowMode(int mode) {
@@ -353,14 +360,15 @@ void FMMAIN::closeEvent(QCloseEvent* event) {
   }
   m_leaving = true;
   event->accept();
-  // Leave even while another window (help, a running wait) is still open.
-  QCoreApplication::exit(0);
+  // Leave even while another window (help, a running wait) is still open:
+  // every wait returns and the event loop ends.
+  SetProgramEnding();
 }
 
 void FMMAIN::ExitAtOnce() {
   m_exitAtOnce = true;
   m_leaving = true;
-  QCoreApplication::exit(0);
+  SetProgramEnding();
   close();
 }
 

@@ -7,6 +7,7 @@
 #include "core/Launcher.h"
 #include "core/StartupHooks.h"
 #include "core/UserPort.h"
+#include "core/WaitState.h"
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
 
@@ -77,6 +78,8 @@ void SetFlowButtonsApplier(void (*apply)(const FlowButtonStates&)) {
 }
 
 void DesignEntryButton() {
+  if (!StepMayStart())
+    return;
   RunFlowHook(FlowStep::DesignEntry);
   if (g_applyFlowButtons != nullptr)
     g_applyFlowButtons(
@@ -85,6 +88,8 @@ void DesignEntryButton() {
 }
 
 void FunctionalSimulationButton() {
+  if (!StepMayStart())
+    return;
   if (!DesignCheck("Functional Simulation"))
     return;
   SetSimulationMode(SIM_MODE_FUNCTIONAL);
@@ -93,6 +98,8 @@ void FunctionalSimulationButton() {
 }
 
 void TimingSimulationButton() {
+  if (!StepMayStart())
+    return;
   if (!DesignCheck("Timing Simulation"))
     return;
   SetSimulationMode(SIM_MODE_TIMING);
@@ -101,12 +108,16 @@ void TimingSimulationButton() {
 }
 
 void FunctionalWaveformButton() {
+  if (!StepMayStart())
+    return;
   if (!DesignCheck("Wavel"))
     return;
   RunFlowHook(FlowStep::FunctionalWaveform);
 }
 
 void TimingWaveformButton() {
+  if (!StepMayStart())
+    return;
   if (!DesignCheck("Wavel"))
     return;
   RunFlowHook(FlowStep::TimingWaveform);
@@ -114,6 +125,8 @@ void TimingWaveformButton() {
 }
 
 void CorvatImplementationButton() {
+  if (!StepMayStart())
+    return;
   const char* title = "Corvat Implementation";
   if (!DesignCheck(title))
     return;
@@ -130,19 +143,29 @@ void CorvatImplementationButton() {
 }
 
 void DownloadButton() {
+  if (!StepMayStart())
+    return;
   const Command command =
       DownloadCommand(ProjectStatus(STATUS_PROJECT), DesignName());
   ToolLaunch(command, WindowStyle::Normal, "", true, true);
 }
 
 void ImplementationMenu() {
+  if (!StepMayStart())
+    return;
   if (!DesignCheck("Corvat Implementation"))
     return;
   RunFlowHook(FlowStep::ImplementationDialog);
 }
 
 void DownloadCableMenu() {
+  if (!StepMayStart())
+    return;
   RunFlowHook(FlowStep::DownloadDialog);
+}
+
+bool DownloadAllowed(const std::string& family) {
+  return family != "QF1700";
 }
 
 bool WindowModeChangeAllowed(bool windowIsNormal) {

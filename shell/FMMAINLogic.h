@@ -40,7 +40,8 @@ Command DownloadCommand(const std::string& projectDirectory,
 std::string UpperCaseProgram(const std::string& program);
 
 // The buttons' actions. Each one shows its own boxes; none fails visibly
-// beyond them.
+// beyond them. While a step waits (or the program is ending) each does
+// nothing, so no step starts twice over itself.
 void DesignEntryButton(); // the step, then the flow buttons' message
 void FunctionalSimulationButton();
 void TimingSimulationButton();
@@ -51,6 +52,9 @@ void DownloadButton();
 // Tools menu: the implementation and download dialogs.
 void ImplementationMenu();
 void DownloadCableMenu();
+
+// The Download button's rule: QF1700 has no download.
+bool DownloadAllowed(const std::string& family);
 
 // Called after every design entry with the states for the current design
 // type; the main window installs it to set its buttons.

@@ -8,6 +8,7 @@
 #include "core/StartupHooks.h"
 #include "core/UserPort.h"
 #include "core/VerificationReport.h"
+#include "core/WaitState.h"
 
 #include <exception>
 
@@ -33,6 +34,9 @@ bool RunChecked(StartupWindows& windows, bool& splashUp) {
   ShowMessage(kUseMouseMessage);
 
   const StartupFacts facts = RunStartupChecks();
+  // Left while the checks waited (for the project manager): nothing more.
+  if (ProgramEnding())
+    return true;
   RunModuleDefaults();
 
   if (facts.suiteHasError || !facts.vendorToolFound)
@@ -86,6 +90,10 @@ StartupOutcome RunStartup(const std::string& programDirectory,
     complete = RunChecked(windows, splashUp);
   } catch (const std::exception&) {
     complete = false;
+  }
+  if (ProgramEnding()) {
+    User().SetBusy(false);
+    return StartupOutcome::Exit;
   }
   if (complete)
     return StartupOutcome::Running;

@@ -93,9 +93,8 @@ FSIM01F::FSIM01F(QWidget* parent, bool timingMode)
 }
 
 void FSIM01F::ShowPartSelection() {
-  // Not ShowDialog: its guard is held by this dialog, which ShowDialog shows.
   FSIM02F dialog(this);
-  dialog.exec();
+  ShowDialog(this, &dialog);
 }
 
 void FSIM01F::reject() {

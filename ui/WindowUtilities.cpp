@@ -1,16 +1,35 @@
+// Window helpers: centring, the guarded dialog show, the upper-case filter.
 #include "WindowUtilities.h"
 
 #include "core/ErrorReporting.h"
+#include "core/WaitState.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
+
+#include <vector>
 
 namespace kelt {
 namespace {
-bool g_dialogGuard = false;
+
+// The dialogs ShowDialog has open, outermost first.
+std::vector<QPointer<QDialog>>& OpenDialogs() {
+  static std::vector<QPointer<QDialog>> open;
+  return open;
+}
+
+// The innermost open dialog, or none.
+QDialog* Innermost() {
+  std::vector<QPointer<QDialog>>& open = OpenDialogs();
+  while (!open.empty() && open.back().isNull())
+    open.pop_back();
+  return open.empty() ? nullptr : open.back().data();
+}
+
 } // namespace
 
 void CenterForm(QWidget* window) {
@@ -29,28 +48,48 @@ void CenterForm(QWidget* window) {
 }
 
 int ShowDialog(QWidget* parent, QDialog* dialog, bool modal) {
-  if (g_dialogGuard || dialog == nullptr)
+  if (dialog == nullptr)
     return -1;
-  g_dialogGuard = true;
+  if (ProgramEnding())
+    return QDialog::Rejected;
+  // The guard: while a dialog is open, only it may open one over itself.
+  QDialog* open = Innermost();
+  if (open != nullptr && (parent == nullptr || parent->window() != open))
+    return -1;
+  OpenDialogs().emplace_back(dialog);
   if (parent != nullptr)
     parent->setEnabled(false);
   // The dialog itself must stay usable although its parent is disabled.
   dialog->setEnabled(true);
   int result = 0;
   if (modal) {
+    // Modal to its parent's windows only: the help window is not one.
+    if (dialog->parentWidget() != nullptr)
+      dialog->setWindowModality(Qt::WindowModal);
     result = dialog->exec();
   } else {
     dialog->show();
     result = QDialog::Accepted;
   }
-  g_dialogGuard = false;
+  std::vector<QPointer<QDialog>>& dialogs = OpenDialogs();
+  for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) {
+    if (it->data() == dialog) {
+      dialogs.erase(std::next(it).base());
+      break;
+    }
+  }
   if (parent != nullptr)
     parent->setEnabled(true);
   return result;
 }
 
 bool DialogGuardSet() {
-  return g_dialogGuard;
+  return Innermost() != nullptr;
+}
+
+QWidget* DialogOwner(QWidget* fallback) {
+  QDialog* open = Innermost();
+  return open != nullptr ? open : fallback;
 }
 
 bool UpperCaseFilter::eventFilter(QObject* watched, QEvent* event) {

@@ -14,11 +14,18 @@ namespace kelt {
 // maximised windows are left where they are.
 void CenterForm(QWidget* window);
 
-// Shows the dialog with the parent disabled meanwhile. While a dialog shown
-// this way is open, a second call does nothing and returns -1; otherwise the
-// dialog's result.
+// Shows the dialog with the parent disabled meanwhile and returns its
+// result. While a dialog shown this way is open, only that dialog may open
+// another one over itself (family selection, browsing, options): a request
+// from any other window (a second top-level dialog from the main window)
+// does nothing and returns -1. A modal dialog with a parent blocks only its
+// parent's windows, so the help window stays usable beside it. Once the
+// program is ending nothing is shown and the result is Rejected.
 int ShowDialog(QWidget* parent, QDialog* dialog, bool modal = true);
 bool DialogGuardSet();
+// The window a new dialog belongs to: the innermost dialog ShowDialog has
+// open, else the fallback (the main window).
+QWidget* DialogOwner(QWidget* fallback);
 
 // Key filter that passes every typed character through ToUpperCode.
 class UpperCaseFilter : public QObject {

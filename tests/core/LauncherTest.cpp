@@ -2,6 +2,7 @@
 // single-instance check, keystroke groups, waits and messages.
 #include "core/Launcher.h"
 
+#include "core/WaitState.h"
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
 
@@ -15,6 +16,7 @@ using test::RecordingUserPort;
 
 class LauncherTest : public ::testing::Test {
 protected:
+  void TearDown() override { ResetProgramEndingForTest(); }
   RecordingUserPort user;
   JournalingLauncher launcher;
 };
@@ -54,10 +56,12 @@ TEST_P(WinLaunch2Apps, StartFailureNamesTheTitle) {
   launcher.startError = "no such program";
   WinLaunch2(c.nWhichApp, Command(c.command), WindowStyle::Normal, "", true);
   ASSERT_EQ(user.boxes.size(), 1u);
+  // The message is the fixed text; the reason is in the details.
   EXPECT_EQ(user.boxes[0].text,
             std::string("There was a problem launching ") + c.title +
                 ". Exit KELT, Close all Orvane windows and start KELT "
-                "again.\n\nno such program");
+                "again.");
+  EXPECT_EQ(user.boxes[0].details, "no such program");
   EXPECT_EQ(user.boxes[0].title, "KELT Launch Windows Application");
   EXPECT_EQ(user.boxes[0].icon, Icon::Information);
   EXPECT_EQ(user.beeps, 1);
@@ -113,9 +117,11 @@ TEST_F(LauncherTest, KeyFailureReportsWhy) {
   EXPECT_EQ(launcher.starts.size(), 1u);
   EXPECT_EQ(launcher.keyGroups.size(), 0u); // the first failure stops the rest
   ASSERT_EQ(user.boxes.size(), 1u);
-  EXPECT_NE(user.boxes[0].text.find("There was a problem launching Simora."),
+  EXPECT_EQ(user.boxes[0].text,
+            "There was a problem launching Simora. Exit KELT, Close all "
+            "Orvane windows and start KELT again.");
+  EXPECT_NE(user.boxes[0].details.find("DISPLAY is not set"),
             std::string::npos);
-  EXPECT_NE(user.boxes[0].text.find("DISPLAY is not set"), std::string::npos);
 }
 
 TEST_F(LauncherTest, MatchingTaskWithoutTitledWindowDoesNotCount) {
@@ -224,6 +230,102 @@ TEST_F(LauncherTest, ShellAndWaitWaitsAndReturnsZero) {
   EXPECT_EQ(ShellAndWait(Command("quvex.exe"), WindowStyle::Normal), 0);
   EXPECT_TRUE(user.boxes.empty());
   EXPECT_EQ(launcher.exitWaits.size(), 1u);
+}
+
+// Waiting for the window costs time when the program shows none: only keys
+// and the wait flag need it.
+TEST_F(LauncherTest, StartupWaitOnlyWhenKeysOrTheWaitNeedTheWindow) {
+  struct Case {
+    const char* name;
+    bool toolLaunch;
+    const char* keys;
+    bool wait;
+    bool waitsForWindow;
+  };
+  const Case cases[] = {
+      {"WinLaunch2 plain", false, "", false, false},
+      {"WinLaunch2 keys", false, "{ENTER}", false, true},
+      {"WinLaunch2 wait", false, "", true, true},
+      {"ToolLaunch plain", true, "", false, false},
+      {"ToolLaunch wait", true, "", true, false},
+      {"ToolLaunch keys", true, "x", true, true},
+  };
+  for (const Case& c : cases) {
+    launcher.events.clear();
+    launcher.tasks.clear();
+    launcher.windows.clear();
+    if (c.toolLaunch)
+      ToolLaunch(Command("kdebug"), WindowStyle::Normal, c.keys, c.wait, false);
+    else
+      WinLaunch2(APP_NOTEPAD, Command("notepad a.txt"), WindowStyle::Normal,
+                 c.keys, c.wait);
+    bool waited = false;
+    for (const std::string& event : launcher.events)
+      waited = waited || event.rfind("wait-startup", 0) == 0;
+    EXPECT_EQ(waited, c.waitsForWindow) << c.name;
+    EXPECT_EQ(launcher.starts.size(), 1u) << c.name;
+    launcher.starts.clear();
+  }
+}
+
+// While a routine waits, the step counts as waiting and the user port holds
+// the windows' input; both end with the routine.
+TEST_F(LauncherTest, EveryWaitHoldsInputAndMarksTheStepWaiting) {
+  struct Case {
+    const char* name;
+    void (*run)();
+  };
+  const Case cases[] = {
+      {"WinLaunch2",
+       [] {
+         WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, "k",
+                    true);
+       }},
+      {"ToolLaunch",
+       [] {
+         ToolLaunch(Command("kdebug"), WindowStyle::Normal, "", true, true);
+       }},
+      {"ShellAndWait",
+       [] { ShellAndWait(Command("quvex.exe"), WindowStyle::Normal); }},
+  };
+  for (const Case& c : cases) {
+    user.inputHolds.clear();
+    bool waitingAtStart = false;
+    bool heldAtStart = false;
+    launcher.onStart = [&](const test::LaunchRecord&) {
+      waitingAtStart = StepWaiting() && !StepMayStart();
+      heldAtStart = user.inputHeld;
+    };
+    c.run();
+    EXPECT_TRUE(waitingAtStart) << c.name;
+    EXPECT_TRUE(heldAtStart) << c.name;
+    EXPECT_EQ(user.inputHolds, (std::vector<bool>{true, false})) << c.name;
+    EXPECT_FALSE(StepWaiting()) << c.name;
+  }
+}
+
+// Leaving the program while a routine waits ends the wait at once: no keys,
+// no further waiting, no raise; afterwards nothing starts at all.
+TEST_F(LauncherTest, LeavingEndsTheWaitAndStartsNothingMore) {
+  launcher.onStart = [](const test::LaunchRecord&) { SetProgramEnding(); };
+  WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, "a|b", true);
+  EXPECT_TRUE(launcher.keyGroups.empty());
+  EXPECT_EQ(launcher.changeWaits, 0);
+  EXPECT_EQ(user.waited, std::chrono::milliseconds(0));
+
+  ResetProgramEndingForTest();
+  ToolLaunch(Command("kdebug"), WindowStyle::Normal, "x", true, true);
+  EXPECT_TRUE(launcher.keyGroups.empty());
+  EXPECT_EQ(user.raises, 0);
+  ASSERT_EQ(launcher.starts.size(), 2u);
+
+  launcher.onStart = nullptr;
+  launcher.starts.clear();
+  WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal, "", false);
+  ToolLaunch(Command("kdebug"), WindowStyle::Normal, "", true, true);
+  EXPECT_EQ(ShellAndWait(Command("quvex.exe"), WindowStyle::Normal), 0);
+  EXPECT_TRUE(launcher.starts.empty());
+  EXPECT_TRUE(user.boxes.empty());
 }
 
 TEST_F(LauncherTest, NullPortStartsNothing) {

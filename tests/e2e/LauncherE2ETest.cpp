@@ -256,11 +256,12 @@ TEST_F(LauncherE2E, WithoutDisplayProgramsStillRunAndKeysAreExplained) {
     WinLaunch2(APP_SIMORA, Command("simora "), WindowStyle::Normal, "{ENTER}",
                false);
     ASSERT_EQ(user.boxes.size(), 1u);
-    EXPECT_NE(user.boxes[0].text.find("There was a problem launching Simora."),
+    EXPECT_EQ(user.boxes[0].text,
+              "There was a problem launching Simora. Exit KELT, Close all "
+              "Orvane windows and start KELT again.");
+    EXPECT_NE(user.boxes[0].details.find(
+                  "there is no X display (DISPLAY is not set)"),
               std::string::npos);
-    EXPECT_NE(
-        user.boxes[0].text.find("there is no X display (DISPLAY is not set)"),
-        std::string::npos);
     standins->Set("kdebug", "CLOSE_AFTER_SECONDS", "0.3");
     ToolLaunch(Command("kdebug"), WindowStyle::Normal, "", true, false);
     EXPECT_EQ(RunsOf(Runs(), "kdebug").size(), 1u);

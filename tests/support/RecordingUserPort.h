@@ -16,6 +16,7 @@ struct RecordedBox {
   std::string title;
   Icon icon = Icon::None;
   Buttons buttons = Buttons::Ok;
+  std::string details; // what the user can unfold; empty for a plain box
 };
 
 class RecordingUserPort : public UserPort {
@@ -33,6 +34,9 @@ public:
 
   Answer MessageBox(const std::string& text, const std::string& title,
                     Icon icon, Buttons buttons) override;
+  Answer DetailedMessageBox(const std::string& text, const std::string& title,
+                            Icon icon, Buttons buttons,
+                            const std::string& details) override;
   void Beep() override { ++beeps; }
   void SetBusy(bool busy) override;
   std::string MessageLine() const override { return m_line; }
@@ -40,6 +44,7 @@ public:
   void ProcessEvents() override { ++eventPasses; }
   void WaitFor(std::chrono::milliseconds duration) override;
   void RaiseMainWindow() override { ++raises; }
+  void HoldInput(bool hold) override;
 
   std::vector<RecordedBox> boxes;
   std::vector<std::string> messageLines; // every text set, in order
@@ -49,6 +54,8 @@ public:
   int raises = 0;
   std::chrono::milliseconds waited{0};
   bool busy = false;
+  std::vector<bool> inputHolds; // every HoldInput, in order
+  bool inputHeld = false;
 
 private:
   std::deque<Answer> m_answers;
