@@ -5,6 +5,7 @@
 #include "entry/DeviceData.h"
 #include "entry/FAML01F.h"
 #include "entry/InstallDesignEntry.h"
+#include "flow/FlowMonitor.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtUserPort.h"
 #include "shell/FMABOUT.h"
@@ -93,6 +94,7 @@ void InstallModules() {
   kelt::InstallDeviceDataLoader(); // part table from partlist.kdv
   kelt::InstallDesignEntry();      // Design Entry button, browse dialog
   kelt::InstallSimulation();       // simulation and waveform buttons
+  kelt::flow::InstallFlow();       // step states, run record, history
   // Implementation, download and synthesis add their Install...() calls
   // here.
   // --- end of module set-up ----------------------------------------------
@@ -163,6 +165,8 @@ int main(int argc, char* argv[]) {
       // Left during start-up: the loop would start afresh and never end.
       if (kelt::ProgramEnding())
         break;
+      // The project is known now: open its run record, derive the states.
+      kelt::flow::Monitor()->Refresh();
       if (qEnvironmentVariableIsSet("KELT_QUIT_WHEN_IDLE"))
         QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
       result = QApplication::exec();
@@ -172,6 +176,7 @@ int main(int argc, char* argv[]) {
     userPort.SetMessageLabel(nullptr);
     userPort.SetMainWindow(nullptr);
   }
+  kelt::flow::RemoveFlow();
   kelt::SetLauncherPort(nullptr);
   kelt::SetUserPort(nullptr);
   return result;

@@ -2,6 +2,7 @@
 #include "FlowHooks.h"
 
 #include "ErrorReporting.h"
+#include "RunObserver.h"
 
 #include <array>
 #include <cstddef>
@@ -19,6 +20,27 @@ std::size_t Index(FlowStep step) {
   return static_cast<std::size_t>(step);
 }
 
+// The chart step whose runs a hook starts; the waveform viewers belong to
+// none.
+ChartStep ChartStepOf(FlowStep step) {
+  switch (step) {
+  case FlowStep::DesignEntry:
+    return ChartStep::DesignEntry;
+  case FlowStep::FunctionalSimulation:
+    return ChartStep::FunctionalSimulation;
+  case FlowStep::TimingSimulation:
+    return ChartStep::TimingSimulation;
+  case FlowStep::ImplementationDialog:
+    return ChartStep::Implementation;
+  case FlowStep::DownloadDialog:
+    return ChartStep::Download;
+  case FlowStep::FunctionalWaveform:
+  case FlowStep::TimingWaveform:
+    break;
+  }
+  return ChartStep::None;
+}
+
 } // namespace
 
 void SetFlowHook(FlowStep step, FlowHook hook) {
@@ -32,6 +54,7 @@ bool HasFlowHook(FlowStep step) {
 void RunFlowHook(FlowStep step) {
   // A copy, so a step that replaces its own function keeps running safely.
   FlowHook hook = Hooks().at(Index(step));
+  const RunStepScope runs(ChartStepOf(step));
   if (hook)
     hook();
   else

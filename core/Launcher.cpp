@@ -5,6 +5,7 @@
 
 #include "ErrorReporting.h"
 #include "FileLayer.h"
+#include "RunObserver.h"
 #include "UserPort.h"
 #include "WaitState.h"
 
@@ -135,11 +136,14 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
   }
 
   std::string problem;
+  std::optional<ObservedRun> run;
   if (!IsTaskRunning(app->moduleName)) {
     const StartResult started = Launcher().Start(command, style);
     if (!started.started) {
       problem = started.error;
+      ObservedRun::FailedToStart(command, problem);
     } else {
+      run.emplace(command);
       User().ProcessEvents();
       // Only keys and the wait need the program's window: a program nobody
       // types into or waits for is left to come up on its own.
@@ -182,6 +186,9 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
       }
       Launcher().WaitForChange(pids);
     }
+    // The instance's own exit status is not ours to see.
+    if (run)
+      run->End({});
     User().SetBusy(false);
   }
 }
@@ -207,11 +214,13 @@ void ToolLaunch(const Command& command, WindowStyle style,
   User().ProcessEvents();
   const StartResult started = Launcher().Start(command, style);
   if (!started.started) {
+    ObservedRun::FailedToStart(command, started.error);
     User().Beep();
     ShowBox(file + " could not be started: " + started.error, Icon::Exclamation,
             Buttons::Ok, "Tool Launch");
     return;
   }
+  ObservedRun run(command);
 
   if (!keys.empty()) {
     for (int pass = 0; pass < kToolLaunchPasses; ++pass) {
@@ -228,7 +237,7 @@ void ToolLaunch(const Command& command, WindowStyle style,
   }
 
   if (wait) {
-    Launcher().WaitForExit(started.pid);
+    run.End(Launcher().WaitForExit(started.pid));
   }
 
   if (raiseMain && !ProgramEnding()) {
@@ -244,7 +253,10 @@ int ShellAndWait(const Command& command, WindowStyle style) {
   const StepWait waiting;
   const StartResult started = Launcher().Start(command, style);
   if (started.started) {
-    Launcher().WaitForExit(started.pid);
+    ObservedRun run(command);
+    run.End(Launcher().WaitForExit(started.pid));
+  } else {
+    ObservedRun::FailedToStart(command, started.error);
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "core/Help.h"
 #include "core/StartupHooks.h"
 #include "core/WaitState.h"
+#include "flow/StepBadges.h"
 #include "project/ProjectStatus.h"
 #include "ui/FlowWindow.h"
 #include "ui/WindowUtilities.h"
@@ -187,6 +188,12 @@ void FMMAIN::BuildFlowChart() {
   on(FlowButton::TimingWaveform, &TimingWaveformButton);
   on(FlowButton::CorvatImplementation, &CorvatImplementationButton);
   on(FlowButton::Download, &DownloadButton);
+  // State badges on the five steps of the chart, in their order.
+  flow::AttachStepBadges({FlowButtonWidget(FlowButton::DesignEntry),
+                          FlowButtonWidget(FlowButton::FunctionalSimulation),
+                          FlowButtonWidget(FlowButton::CorvatImplementation),
+                          FlowButtonWidget(FlowButton::TimingSimulation),
+                          FlowButtonWidget(FlowButton::Download)});
 
   m_picMsg = new QFrame(centralWidget());
   m_picMsg->setObjectName("picMsg");
@@ -231,6 +238,7 @@ void FMMAIN::BuildMenus() {
   }
   m_large->setChecked(true);
   item(sys, "mnuSysSettings", "&Settings", [this] { ShowSettings(); });
+  flow::AddHistoryMenuItem(sys, this);
 
   QMenu* tools = menu("mnuTools", "&Tools");
   item(tools, "mnuToolsImplementation", "&Implementation...",

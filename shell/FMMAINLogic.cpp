@@ -5,6 +5,7 @@
 #include "core/FileLayer.h"
 #include "core/FlowHooks.h"
 #include "core/Launcher.h"
+#include "core/RunObserver.h"
 #include "core/StartupHooks.h"
 #include "core/UserPort.h"
 #include "core/WaitState.h"
@@ -25,7 +26,10 @@ std::string DesignName() {
 void StartMaximised(const char* program, const std::string& title) {
   const StartResult result =
       Launcher().Start(Command(program), WindowStyle::Maximized);
-  if (!result.started) {
+  if (result.started) {
+    const ObservedRun run{Command(program)};
+  } else {
+    ObservedRun::FailedToStart(Command(program), result.error);
     User().Beep();
     ShowBox(UpperCaseProgram(program) + " was not found.", Icon::Exclamation,
             Buttons::Ok, title);
@@ -131,6 +135,7 @@ void CorvatImplementationButton() {
   if (!DesignCheck(title))
     return;
   ShowMessage("You are now in Corvat setup.");
+  const RunStepScope runs(ChartStep::Implementation);
   if (ProjectStatus(STATUS_FAMILY) == "QF1810") {
     ShellAndWait(Command("edifout.exe -l corvat ").Arg(DesignName()),
                  WindowStyle::Maximized);
@@ -145,6 +150,7 @@ void CorvatImplementationButton() {
 void DownloadButton() {
   if (!StepMayStart())
     return;
+  const RunStepScope runs(ChartStep::Download);
   const Command command =
       DownloadCommand(ProjectStatus(STATUS_PROJECT), DesignName());
   ToolLaunch(command, WindowStyle::Normal, "", true, true);

@@ -2,6 +2,7 @@
 #include "STAT01F.h"
 
 #include "ShellDialogs.h"
+#include "flow/StepBadges.h"
 #include "platform/DisplayText.h"
 #include "project/ProjectStatus.h"
 #include "ui/WindowUtilities.h"
@@ -45,6 +46,8 @@ STAT01F::STAT01F(QWidget* parent) : QDialog(parent) {
     grid->addWidget(value, r, 1);
     ++r;
   }
+  // Each step's state and why, when the flow monitor runs.
+  r = flow::AddStepReasonRows(grid, r);
   auto* ok = new QPushButton("&OK", this);
   ok->setObjectName("cmdOK");
   ok->setDefault(true);

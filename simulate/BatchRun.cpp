@@ -1,6 +1,8 @@
 // The batch runner, the log judgement and the Notepad view of a log.
 #include "BatchRun.h"
 
+#include "core/RunObserver.h"
+
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
@@ -119,7 +121,9 @@ bool RunThroughBatch(const BatchCommand& command, WindowStyle style,
     return false;
   }
   // Named with its directory: programs without one are looked up on PATH,
-  // while the batch file lives in the current directory.
+  // while the batch file lives in the current directory. The run is
+  // reported under the tool's line, not the batch file's name.
+  const RunTextScope reportAs(command.Text());
   ShellAndWait(Command().Arg(JoinPath(".", kBatchFileName)), style);
   KillFile(kBatchFileName);
   CheckDosError("RunThroughBatch: Deleting " + std::string(kBatchFileName));

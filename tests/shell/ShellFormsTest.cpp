@@ -117,7 +117,7 @@ TEST_F(MainWindowForm, MenusInOrderWithTheirTexts) {
   const Row rows[] = {
       {"mnuFileS", "mnuFileStatus=&Status|mnuFileExit=E&xit"},
       {"mnuSys", "mnuSysNovice=&Large|mnuSysExperienced=&Narrow|"
-                 "mnuSysSettings=&Settings"},
+                 "mnuSysSettings=&Settings|mnuSysHistory=&History..."},
       {"mnuTools", "mnuToolsImplementation=&Implementation...|"
                    "mnuToolsDownload=&Download Cable..."},
       {"mnuHelp", "mnuHelpContents=&Contents|mnuHelpSep1=|"

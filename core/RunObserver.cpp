@@ -1,0 +1,107 @@
+// The run observer slot and the scopes the launcher reads.
+#include "RunObserver.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace kelt {
+namespace {
+
+RunObserver* g_observer = nullptr;
+std::int64_t g_lastId = 0;
+// Sessions are numbered on from the start time in microseconds, so the
+// sessions of two KELT processes on one project do not meet.
+std::int64_t g_lastSession =
+    std::chrono::duration_cast<std::chrono::microseconds>(
+        RunClock::now().time_since_epoch())
+        .count();
+ChartStep g_step = ChartStep::None;
+std::int64_t g_session = 0; // 0 outside a step scope
+std::string g_text;
+
+std::string CurrentDirectory() {
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::current_path(ec);
+  return ec ? std::string() : dir.string();
+}
+
+RunReport NewReport(const Command& command) {
+  RunReport report;
+  report.id = ++g_lastId;
+  report.session = g_session != 0 ? g_session : ++g_lastSession;
+  report.step = g_step;
+  report.command = g_text.empty() ? command.Text() : g_text;
+  report.directory = CurrentDirectory();
+  report.started = RunClock::now();
+  return report;
+}
+
+} // namespace
+
+void SetRunObserver(RunObserver* observer) {
+  g_observer = observer;
+}
+
+ObservedRun::ObservedRun(const Command& command) {
+  if (g_observer == nullptr)
+    return;
+  m_report = NewReport(command);
+  g_observer->RunStarted(m_report);
+}
+
+ObservedRun::~ObservedRun() {
+  if (!m_ended && m_report.id != 0 && g_observer != nullptr) {
+    m_report.ended = RunClock::now();
+    g_observer->RunEnded(m_report);
+  }
+}
+
+void ObservedRun::End(const ExitResult& exit) {
+  if (m_ended || m_report.id == 0 || g_observer == nullptr)
+    return;
+  m_ended = true;
+  m_report.ended = RunClock::now();
+  m_report.waited = true;
+  m_report.exit = exit;
+  g_observer->RunEnded(m_report);
+}
+
+void ObservedRun::FailedToStart(const Command& command,
+                                const std::string& error) {
+  if (g_observer == nullptr)
+    return;
+  RunReport report = NewReport(command);
+  report.startedOk = false;
+  report.startError = error;
+  report.ended = report.started;
+  g_observer->RunStarted(report);
+  g_observer->RunEnded(report);
+}
+
+RunStepScope::RunStepScope(ChartStep step) {
+  m_outer = g_session == 0;
+  m_step = step;
+  if (m_outer) {
+    g_step = step;
+    g_session = ++g_lastSession;
+  }
+}
+
+RunStepScope::~RunStepScope() {
+  if (m_outer) {
+    g_step = ChartStep::None;
+    g_session = 0;
+    if (g_observer != nullptr)
+      g_observer->StepFinished(m_step);
+  }
+}
+
+RunTextScope::RunTextScope(std::string text)
+    : m_previous(std::exchange(g_text, std::move(text))) {}
+
+RunTextScope::~RunTextScope() {
+  g_text = std::move(m_previous);
+}
+
+} // namespace kelt

@@ -1,0 +1,300 @@
+// The flow monitor: runs into the record, files and runs into step states.
+#include "FlowMonitor.h"
+
+#include "TimeText.h"
+#include "core/ErrorReporting.h"
+#include "core/FileLayer.h"
+#include "project/ProjectStatus.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+namespace kelt::flow {
+namespace {
+
+FlowMonitor* g_monitor = nullptr;
+std::unique_ptr<FlowMonitor> g_owned;
+
+// Change events of one save arrive within a few milliseconds.
+constexpr int kSettleMs = 150;
+// Logs larger than this are not counted (a runaway tool's output).
+constexpr std::int64_t kMaxCountedLog = std::int64_t{64} << 20;
+
+std::size_t Index(ChartStep step) {
+  return static_cast<std::size_t>(step);
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ')
+    text.pop_back();
+  return text;
+}
+
+// Reads the log a run wrote and counts its problems.
+void JudgeLog(RunRow& row) {
+  const std::string path =
+      RunLogPath(row.command, row.directory, row.design);
+  if (path.empty())
+    return;
+  const std::string onDisk = ResolvePath(path);
+  const QFileInfo info(QString::fromStdString(onDisk));
+  if (!info.isFile() || info.size() > kMaxCountedLog)
+    return;
+  // Only a log written by this run counts.
+  if (info.lastModified().toMSecsSinceEpoch() + 1000 <
+      std::chrono::duration_cast<std::chrono::milliseconds>(
+          row.started.time_since_epoch())
+          .count())
+    return;
+  const std::string text = ReadFileBytes(onDisk);
+  const bool unreadable = DosError();
+  ClearDosError();
+  if (unreadable)
+    return;
+  row.log = onDisk;
+  std::tie(row.errors, row.warnings) = CountLogProblems(text);
+}
+
+} // namespace
+
+std::pair<int, int> CountLogProblems(std::string_view text) {
+  int errors = 0;
+  int warnings = 0;
+  auto lower = [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i])) ||
+        (i > 0 && std::isdigit(static_cast<unsigned char>(text[i - 1]))))
+      continue;
+    std::size_t j = i;
+    long long value = 0;
+    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
+      value = std::min<long long>(value * 10 + (text[j++] - '0'), 1000000000);
+    while (j < text.size() && text[j] == ' ')
+      ++j;
+    std::string word;
+    while (j < text.size() && std::isalpha(static_cast<unsigned char>(text[j])))
+      word += lower(text[j++]);
+    if (word == "error" || word == "errors")
+      errors += static_cast<int>(value);
+    else if (word == "warning" || word == "warnings")
+      warnings += static_cast<int>(value);
+  }
+  return {errors, warnings};
+}
+
+FlowMonitor::FlowMonitor(QObject* parent)
+    : QObject(parent), m_time(&LocalTimeText) {
+  m_settle.setSingleShot(true);
+  m_settle.setInterval(kSettleMs);
+  connect(&m_settle, &QTimer::timeout, this, &FlowMonitor::Refresh);
+  connect(&m_watcher, &QFileSystemWatcher::fileChanged, this,
+          &FlowMonitor::RefreshSoon);
+  connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
+          &FlowMonitor::RefreshSoon);
+  m_tick.setInterval(1000);
+  connect(&m_tick, &QTimer::timeout, this, &FlowMonitor::Refresh);
+}
+
+FlowMonitor::~FlowMonitor() = default;
+
+DesignFiles FlowMonitor::CurrentDesign() const {
+  DesignFiles design;
+  design.projectDirectory = Trimmed(ProjectStatus(STATUS_PROJECT));
+  design.designName = Trimmed(ProjectStatus(STATUS_DESIGN_NAME));
+  design.designType = Trimmed(ProjectStatus(STATUS_DESIGN_TYPE));
+  design.family = Trimmed(ProjectStatus(STATUS_FAMILY));
+  return design;
+}
+
+void FlowMonitor::Report(const std::string& problem) {
+  // One line per new problem, not one per refresh.
+  if (problem.empty() || problem == m_lastProblem)
+    return;
+  m_lastProblem = problem;
+  ShowMessage(problem);
+}
+
+void FlowMonitor::OpenRecordFor(const std::string& projectDirectory) {
+  if (projectDirectory == m_recordDirectory)
+    return;
+  m_recordDirectory = projectDirectory;
+  m_record.Close();
+  if (projectDirectory.empty() || !IsDirectory(projectDirectory))
+    return;
+  m_record.Open(JoinPath(ResolvePath(projectDirectory), kRunRecordFileName));
+  Report(m_record.Error());
+}
+
+void FlowMonitor::UpdateWatches(const DesignFiles& design) {
+  QStringList wanted;
+  if (!design.projectDirectory.empty()) {
+    const std::string project = ResolvePath(design.projectDirectory);
+    wanted << QString::fromStdString(project);
+    const std::string sch = ResolvePath(JoinPath(project, "SCH"));
+    if (IsDirectory(sch))
+      wanted << QString::fromStdString(sch);
+    if (!design.designName.empty())
+      for (const std::string& path : WatchedPaths(design))
+        if (QFileInfo::exists(QString::fromStdString(path)))
+          wanted << QString::fromStdString(path);
+  }
+  QStringList watched = m_watcher.files() + m_watcher.directories();
+  QStringList gone;
+  for (const QString& path : watched)
+    if (!wanted.contains(path))
+      gone << path;
+  if (!gone.isEmpty())
+    m_watcher.removePaths(gone);
+  QStringList added;
+  for (const QString& path : wanted)
+    if (!watched.contains(path))
+      added << path;
+  if (!added.isEmpty())
+    m_watcher.addPaths(added);
+}
+
+QStringList FlowMonitor::WatchedFiles() const {
+  return m_watcher.files() + m_watcher.directories();
+}
+
+void FlowMonitor::Refresh() {
+  const DesignFiles design = CurrentDesign();
+  OpenRecordFor(design.projectDirectory);
+  UpdateWatches(design);
+
+  StepInputs inputs;
+  inputs.design = design;
+  inputs.now = RunClock::now();
+  for (int i = 0; i < kChartStepCount; ++i) {
+    const auto step = static_cast<ChartStep>(i);
+    StepRuns& runs = inputs.runs[Index(step)];
+    if (!design.designName.empty()) {
+      runs.lastSession = m_record.LastSession(design.designName, step);
+      runs.lastGoodEnd = m_record.LastGoodEnd(design.designName, step);
+    }
+    runs.runningSince = m_since[Index(step)];
+    runs.expected = m_expected[Index(step)];
+  }
+  if (design.designName.empty()) {
+    m_status.fill({StepState::NotRun, "not run: no design selected"});
+    for (int i = 0; i < kChartStepCount; ++i)
+      if (m_since[static_cast<std::size_t>(i)])
+        m_status[static_cast<std::size_t>(i)] =
+            DeriveStepStatus(static_cast<ChartStep>(i), inputs, m_time);
+  } else {
+    m_status = DeriveAllSteps(inputs, m_time);
+  }
+  emit StatesChanged();
+}
+
+void FlowMonitor::RefreshSoon() {
+  m_settle.start();
+}
+
+const StepStatus& FlowMonitor::Status(ChartStep step) const {
+  return m_status.at(Index(step));
+}
+
+std::string FlowMonitor::BadgeText(ChartStep step) const {
+  const StepStatus& status = Status(step);
+  switch (status.state) {
+  case StepState::NotRun:
+    return "-";
+  case StepState::Done:
+    return "ok";
+  case StepState::Failed:
+    return "X";
+  case StepState::OutOfDate:
+    return "!";
+  case StepState::Running:
+    break;
+  }
+  const auto since = m_since[Index(step)];
+  const auto elapsed =
+      since ? std::chrono::duration_cast<std::chrono::seconds>(RunClock::now() -
+                                                               *since)
+            : std::chrono::seconds{0};
+  std::string text = DurationText(std::max(elapsed, std::chrono::seconds{0}));
+  if (const auto expected = m_expected[Index(step)])
+    text += "\n~" + DurationText(*expected);
+  return text;
+}
+
+void FlowMonitor::RunStarted(const RunReport& run) {
+  if (run.step == ChartStep::None || !run.startedOk)
+    return;
+  m_active[run.id] = {run.step, run.started};
+  auto& since = m_since[Index(run.step)];
+  if (!since) {
+    since = run.started;
+    const std::string design = Trimmed(ProjectStatus(STATUS_DESIGN_NAME));
+    m_expected[Index(run.step)] =
+        m_record.ExpectedDuration(design, run.step);
+  }
+  if (!m_tick.isActive())
+    m_tick.start();
+  Refresh();
+}
+
+void FlowMonitor::RunEnded(const RunReport& run) {
+  RunRow row;
+  row.session = run.session;
+  row.step = run.step;
+  row.design = Trimmed(ProjectStatus(STATUS_DESIGN_NAME));
+  row.command = run.command;
+  row.directory = run.directory;
+  row.started = run.started;
+  row.ended = run.ended;
+  row.startedOk = run.startedOk;
+  row.startError = run.startError;
+  row.waited = run.waited;
+  row.exited = run.exit.exited;
+  row.exitCode = run.exit.exitCode;
+  row.crashed = run.exit.crashed;
+  if (run.waited)
+    JudgeLog(row);
+  // The project may have been chosen since the record was last looked at.
+  OpenRecordFor(Trimmed(ProjectStatus(STATUS_PROJECT)));
+  if (!m_record.Add(row))
+    Report(m_record.Error());
+
+  m_active.erase(run.id);
+  for (int i = 0; i < kChartStepCount; ++i) {
+    const auto step = static_cast<ChartStep>(i);
+    const bool stillRunning =
+        std::any_of(m_active.begin(), m_active.end(),
+                    [step](const auto& a) { return a.second.step == step; });
+    if (!stillRunning)
+      m_since[Index(step)].reset();
+  }
+  if (m_active.empty())
+    m_tick.stop();
+  Refresh();
+}
+
+void FlowMonitor::StepFinished(ChartStep /*step*/) {
+  Refresh();
+}
+
+FlowMonitor* Monitor() {
+  return g_monitor;
+}
+
+void InstallFlow() {
+  g_owned = std::make_unique<FlowMonitor>();
+  g_monitor = g_owned.get();
+  SetRunObserver(g_monitor);
+}
+
+void RemoveFlow() {
+  SetRunObserver(nullptr);
+  g_monitor = nullptr;
+  g_owned.reset();
+}
+
+} // namespace kelt::flow

@@ -1,0 +1,87 @@
+// The flow module's watch over the project: it observes every run the
+// launcher reports, writes it into the run record, and keeps the derived
+// state of each chart step up to date. Files are watched through the file
+// system's change notification, not a timer: nothing is computed while the
+// project is idle. A one-second tick runs only while a step is running, for
+// its elapsed time.
+#pragma once
+
+#include "RunRecord.h"
+#include "StepState.h"
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <map>
+#include <string>
+
+namespace kelt::flow {
+
+class FlowMonitor final : public QObject, public RunObserver {
+  Q_OBJECT
+public:
+  explicit FlowMonitor(QObject* parent = nullptr);
+  ~FlowMonitor() override;
+
+  // Takes the project and design from the status table, opens the
+  // project's run record when the project changed, and derives the states.
+  void Refresh();
+  // Derives again after this long without further change (events of one
+  // save come in bursts).
+  void RefreshSoon();
+
+  const StepStatus& Status(ChartStep step) const;
+  // What the badge on the step's button says: a mark, or while running the
+  // elapsed time and, once known, the expected one.
+  std::string BadgeText(ChartStep step) const;
+  RunRecord& Record() { return m_record; }
+  // The paths the watcher follows (for tests).
+  QStringList WatchedFiles() const;
+
+  // Used when the time should come from elsewhere (tests).
+  void SetTimeText(TimeText time) { m_time = std::move(time); }
+
+  void RunStarted(const RunReport& run) override;
+  void RunEnded(const RunReport& run) override;
+  void StepFinished(ChartStep step) override;
+
+signals:
+  void StatesChanged();
+
+private:
+  DesignFiles CurrentDesign() const;
+  void OpenRecordFor(const std::string& projectDirectory);
+  void UpdateWatches(const DesignFiles& design);
+  void Report(const std::string& problem);
+
+  struct Active {
+    ChartStep step = ChartStep::None;
+    RunClock::time_point started{};
+  };
+
+  RunRecord m_record;
+  std::string m_recordDirectory;
+  std::string m_lastProblem;
+  QFileSystemWatcher m_watcher;
+  QTimer m_settle; // single shot: coalesces a burst of change events
+  QTimer m_tick;   // only while a step runs
+  std::map<std::int64_t, Active> m_active; // by run id
+  std::array<StepStatus, kChartStepCount> m_status;
+  std::array<std::optional<std::chrono::seconds>, kChartStepCount> m_expected;
+  std::array<std::optional<RunClock::time_point>, kChartStepCount> m_since;
+  TimeText m_time;
+};
+
+// The program's monitor while one is installed, else nullptr.
+FlowMonitor* Monitor();
+// Creates the monitor and installs it as the run observer; RemoveFlow
+// takes it away again.
+void InstallFlow();
+void RemoveFlow();
+
+// Counts "N error(s)" and "N warning(s)" in a log: {errors, warnings}.
+std::pair<int, int> CountLogProblems(std::string_view text);
+
+} // namespace kelt::flow

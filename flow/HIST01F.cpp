@@ -1,0 +1,153 @@
+// History window form.
+#include "HIST01F.h"
+
+#include "StepRules.h"
+#include "TimeText.h"
+#include "core/Launcher.h"
+#include "ui/WindowUtilities.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace kelt::flow {
+namespace {
+
+const char* const kColumns[] = {"Started", "Step",  "Design",   "Command",
+                                "Ended",   "Result", "Exit",    "Errors",
+                                "Warnings", "Directory"};
+
+QString ExitText(const RunRow& run) {
+  if (!run.startedOk)
+    return QStringLiteral("not started");
+  if (!run.waited || !run.exited)
+    return {};
+  return run.crashed ? QStringLiteral("signal %1").arg(run.exitCode)
+                     : QString::number(run.exitCode);
+}
+
+QString CountText(int count) {
+  return count < 0 ? QString() : QString::number(count);
+}
+
+} // namespace
+
+HIST01F::HIST01F(RunRecord& record, QWidget* parent)
+    : QDialog(parent), m_record(record) {
+  setObjectName("HIST01F");
+  setWindowTitle("History");
+  auto* grid = new QGridLayout(this);
+
+  auto* stepCaption = new QLabel("&Step:", this);
+  m_step = new QComboBox(this);
+  m_step->setObjectName("cmbStep");
+  m_step->addItem("All steps", -2);
+  for (int i = 0; i < kChartStepCount; ++i)
+    m_step->addItem(StepTitle(static_cast<ChartStep>(i)), i);
+  m_step->addItem(StepTitle(ChartStep::None), -1);
+  stepCaption->setBuddy(m_step);
+  m_step->setAccessibleName("Step");
+
+  auto* resultCaption = new QLabel("&Result:", this);
+  m_result = new QComboBox(this);
+  m_result->setObjectName("cmbResult");
+  m_result->addItem("All results", QString());
+  for (const char* result : {"ok", "failed", "left running"})
+    m_result->addItem(result, QString::fromLatin1(result));
+  resultCaption->setBuddy(m_result);
+  m_result->setAccessibleName("Result");
+
+  m_table = new QTableWidget(this);
+  m_table->setObjectName("grdRuns");
+  m_table->setAccessibleName("Runs");
+  m_table->setColumnCount(static_cast<int>(std::size(kColumns)));
+  QStringList headers;
+  for (const char* column : kColumns)
+    headers << QString::fromLatin1(column);
+  m_table->setHorizontalHeaderLabels(headers);
+  m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_table->verticalHeader()->hide();
+  m_table->horizontalHeader()->setStretchLastSection(true);
+
+  m_log = new QPushButton("Open &Log", this);
+  m_log->setObjectName("cmdLog");
+  auto* close = new QPushButton("&Close", this);
+  close->setObjectName("cmdClose");
+  close->setDefault(true);
+
+  grid->addWidget(stepCaption, 0, 0);
+  grid->addWidget(m_step, 0, 1);
+  grid->addWidget(resultCaption, 0, 2);
+  grid->addWidget(m_result, 0, 3);
+  grid->addWidget(m_table, 1, 0, 1, 4);
+  grid->addWidget(m_log, 2, 2);
+  grid->addWidget(close, 2, 3);
+
+  connect(m_step, &QComboBox::currentIndexChanged, this, &HIST01F::Fill);
+  connect(m_result, &QComboBox::currentIndexChanged, this, &HIST01F::Fill);
+  connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
+    m_log->setEnabled(!SelectedLog().empty());
+  });
+  connect(m_table, &QTableWidget::cellDoubleClicked, this, &HIST01F::OpenLog);
+  connect(m_log, &QPushButton::clicked, this, &HIST01F::OpenLog);
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+  Fill();
+  resize(900, 420);
+  CenterForm(this);
+}
+
+void HIST01F::Fill() {
+  const int step = m_step->currentData().toInt();
+  std::optional<ChartStep> filter;
+  if (step != -2)
+    filter = static_cast<ChartStep>(step);
+  m_rows = m_record.Runs(filter, m_result->currentData().toString().toStdString(),
+                         kHistoryRows);
+  m_table->setRowCount(static_cast<int>(m_rows.size()));
+  int r = 0;
+  for (const RunRow& run : m_rows) {
+    const QString cells[] = {
+        QString::fromStdString(LocalTimeText(run.started)),
+        QString::fromLatin1(StepTitle(run.step)),
+        QString::fromStdString(run.design),
+        QString::fromStdString(run.command),
+        run.waited ? QString::fromStdString(LocalTimeText(run.ended))
+                   : QString(),
+        QString::fromStdString(RunResultText(run)),
+        ExitText(run),
+        CountText(run.errors),
+        CountText(run.warnings),
+        QString::fromStdString(run.directory),
+    };
+    int c = 0;
+    for (const QString& cell : cells)
+      m_table->setItem(r, c++, new QTableWidgetItem(cell));
+    ++r;
+  }
+  m_table->resizeColumnsToContents();
+  m_log->setEnabled(!SelectedLog().empty());
+}
+
+std::string HIST01F::SelectedLog() const {
+  const int row = m_table->currentRow();
+  if (row < 0 || row >= static_cast<int>(m_rows.size()) ||
+      m_table->selectedItems().isEmpty())
+    return {};
+  return m_rows[static_cast<std::size_t>(row)].log;
+}
+
+void HIST01F::OpenLog() {
+  const std::string log = SelectedLog();
+  if (log.empty())
+    return;
+  ToolLaunch(Command("notepad").Arg(log), WindowStyle::Normal, "", false,
+             false);
+}
+
+} // namespace kelt::flow

@@ -1,0 +1,329 @@
+// The run record over Qt SQL's SQLite driver.
+#include "RunRecord.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <map>
+
+namespace kelt::flow {
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS runs ("
+    " id INTEGER PRIMARY KEY, session INTEGER NOT NULL, step INTEGER NOT NULL,"
+    " design TEXT NOT NULL, command TEXT NOT NULL, directory TEXT NOT NULL,"
+    " started INTEGER NOT NULL, ended INTEGER NOT NULL,"
+    " started_ok INTEGER NOT NULL, start_error TEXT NOT NULL,"
+    " waited INTEGER NOT NULL, exited INTEGER NOT NULL,"
+    " exit_code INTEGER NOT NULL, crashed INTEGER NOT NULL,"
+    " log TEXT NOT NULL, errors INTEGER NOT NULL, warnings INTEGER NOT NULL)";
+constexpr const char* kIndex = "CREATE INDEX IF NOT EXISTS runs_by_step"
+                               " ON runs (design, step, session, started)";
+constexpr const char* kColumns =
+    "id, session, step, design, command, directory, started, ended,"
+    " started_ok, start_error, waited, exited, exit_code, crashed, log,"
+    " errors, warnings";
+// The runs RunFailed calls failed, in SQL.
+constexpr const char* kFailed =
+    "(started_ok = 0 OR (waited = 1 AND exited = 1 AND"
+    " (crashed = 1 OR exit_code <> 0)) OR errors > 0)";
+
+// How long a write waits for another KELT process to finish its own.
+constexpr int kBusyTimeoutMs = 1000;
+
+int g_connections = 0;
+
+qint64 Millis(RunClock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             t.time_since_epoch())
+      .count();
+}
+
+RunClock::time_point FromMillis(qint64 ms) {
+  return RunClock::time_point(std::chrono::milliseconds(ms));
+}
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+RunRow RowFrom(const QSqlQuery& q) {
+  RunRow r;
+  r.id = q.value(0).toLongLong();
+  r.session = q.value(1).toLongLong();
+  r.step = static_cast<ChartStep>(q.value(2).toInt());
+  r.design = q.value(3).toString().toStdString();
+  r.command = q.value(4).toString().toStdString();
+  r.directory = q.value(5).toString().toStdString();
+  r.started = FromMillis(q.value(6).toLongLong());
+  r.ended = FromMillis(q.value(7).toLongLong());
+  r.startedOk = q.value(8).toInt() != 0;
+  r.startError = q.value(9).toString().toStdString();
+  r.waited = q.value(10).toInt() != 0;
+  r.exited = q.value(11).toInt() != 0;
+  r.exitCode = q.value(12).toInt();
+  r.crashed = q.value(13).toInt() != 0;
+  r.log = q.value(14).toString().toStdString();
+  r.errors = q.value(15).toInt();
+  r.warnings = q.value(16).toInt();
+  return r;
+}
+
+std::string Why(const QSqlError& error) {
+  const std::string text = error.text().toStdString();
+  return text.empty() ? "unknown error" : text;
+}
+
+} // namespace
+
+RunRecord::RunRecord() = default;
+
+RunRecord::~RunRecord() {
+  Close();
+}
+
+bool RunRecord::Fail(const std::string& what, const std::string& detail) {
+  m_error = "Run history " + m_path + " " + what + ": " + detail +
+            "; KELT works on without it.";
+  return false;
+}
+
+bool RunRecord::Open(const std::string& path) {
+  Close();
+  m_path = path;
+  m_error.clear();
+  const QFileInfo info(Q(path));
+  if (!info.dir().exists())
+    return Fail("cannot be created", "no directory " +
+                                         info.dir().path().toStdString());
+  const bool readOnly = info.exists() && !info.isWritable();
+  const QString name = QStringLiteral("kelt_runs_%1").arg(++g_connections);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+    db.setDatabaseName(Q(path));
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2")
+            .arg(kBusyTimeoutMs)
+            .arg(readOnly ? ";QSQLITE_OPEN_READONLY" : ""));
+    bool ok = db.open();
+    std::string problem = ok ? "" : Why(db.lastError());
+    if (ok) {
+      QSqlQuery q(db);
+      // A file that is not a database, or a damaged one, fails here.
+      ok = q.exec("PRAGMA quick_check(1)") && q.next() &&
+           q.value(0).toString() == "ok";
+      if (!ok)
+        problem = q.lastError().isValid() ? Why(q.lastError())
+                                          : "the file is damaged";
+    }
+    if (ok && !readOnly) {
+      QSqlQuery q(db);
+      ok = q.exec(kSchema) && q.exec(kIndex);
+      if (!ok)
+        problem = Why(q.lastError());
+    }
+    if (!ok) {
+      db.close();
+      db = QSqlDatabase();
+      QSqlDatabase::removeDatabase(name);
+      return Fail("cannot be used", problem);
+    }
+  }
+  m_connection = name.toStdString();
+  if (readOnly)
+    Fail("is read-only", "runs are not recorded");
+  return true;
+}
+
+void RunRecord::Close() {
+  if (m_connection.empty())
+    return;
+  const QString name = Q(m_connection);
+  m_connection.clear();
+  {
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+}
+
+bool RunRecord::Add(const RunRow& run) {
+  if (m_connection.empty()) {
+    m_memory.push_back(run);
+    return false;
+  }
+  QSqlDatabase db = QSqlDatabase::database(Q(m_connection), false);
+  bool ok = db.transaction();
+  if (ok) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO runs (") + kColumns +
+              ") VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    q.addBindValue(QVariant::fromValue<qint64>(run.session));
+    q.addBindValue(static_cast<int>(run.step));
+    q.addBindValue(Q(run.design));
+    q.addBindValue(Q(run.command));
+    q.addBindValue(Q(run.directory));
+    q.addBindValue(Millis(run.started));
+    q.addBindValue(Millis(run.ended));
+    q.addBindValue(run.startedOk ? 1 : 0);
+    q.addBindValue(Q(run.startError));
+    q.addBindValue(run.waited ? 1 : 0);
+    q.addBindValue(run.exited ? 1 : 0);
+    q.addBindValue(run.exitCode);
+    q.addBindValue(run.crashed ? 1 : 0);
+    q.addBindValue(Q(run.log));
+    q.addBindValue(run.errors);
+    q.addBindValue(run.warnings);
+    ok = q.exec() && db.commit();
+    if (!ok) {
+      const std::string why = Why(q.lastError().isValid() ? q.lastError()
+                                                          : db.lastError());
+      db.rollback();
+      Fail("did not take a run", why);
+    }
+  } else {
+    Fail("did not take a run", Why(db.lastError()));
+  }
+  if (!ok)
+    m_memory.push_back(run);
+  return ok;
+}
+
+std::vector<RunRow> RunRecord::Sessions(const std::string& design,
+                                        ChartStep step, int sessions) {
+  std::vector<RunRow> rows;
+  if (!m_connection.empty()) {
+    QSqlQuery q(QSqlDatabase::database(Q(m_connection), false));
+    q.prepare(QStringLiteral("SELECT ") + kColumns +
+              " FROM runs WHERE design = ? AND step = ? AND session IN"
+              " (SELECT session FROM runs WHERE design = ? AND step = ?"
+              "  GROUP BY session ORDER BY MAX(started) DESC LIMIT ?)"
+              " ORDER BY started, id");
+    q.addBindValue(Q(design));
+    q.addBindValue(static_cast<int>(step));
+    q.addBindValue(Q(design));
+    q.addBindValue(static_cast<int>(step));
+    q.addBindValue(sessions);
+    if (q.exec())
+      while (q.next())
+        rows.push_back(RowFrom(q));
+  }
+  for (const RunRow& run : m_memory)
+    if (run.design == design && run.step == step)
+      rows.push_back(run);
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const RunRow& a, const RunRow& b) {
+                     return a.started < b.started;
+                   });
+  return rows;
+}
+
+namespace {
+
+// The rows grouped by session, newest session first.
+std::vector<std::vector<RunRow>> BySession(std::vector<RunRow> rows) {
+  std::map<std::int64_t, std::vector<RunRow>> groups;
+  for (RunRow& row : rows)
+    groups[row.session].push_back(std::move(row));
+  std::vector<std::vector<RunRow>> sessions;
+  for (auto& [id, runs] : groups)
+    sessions.push_back(std::move(runs));
+  std::sort(sessions.begin(), sessions.end(),
+            [](const auto& a, const auto& b) {
+              return a.back().started > b.back().started;
+            });
+  return sessions;
+}
+
+std::string NoTime(RunClock::time_point) {
+  return {};
+}
+
+} // namespace
+
+std::vector<RunRow> RunRecord::LastSession(const std::string& design,
+                                           ChartStep step) {
+  std::vector<std::vector<RunRow>> sessions =
+      BySession(Sessions(design, step, 1));
+  return sessions.empty() ? std::vector<RunRow>{} : std::move(sessions.front());
+}
+
+std::optional<RunClock::time_point>
+RunRecord::LastGoodEnd(const std::string& design, ChartStep step) {
+  // A good session is looked for among the recent ones; a step that failed
+  // this often in a row is judged by its product files alone.
+  constexpr int kRecentSessions = 20;
+  for (const auto& session :
+       BySession(Sessions(design, step, kRecentSessions))) {
+    const std::optional<SessionOutcome> outcome = JudgeSession(session, NoTime);
+    if (outcome && !outcome->failed)
+      return outcome->ended;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::chrono::seconds>
+RunRecord::ExpectedDuration(const std::string& design, ChartStep step,
+                            int count) {
+  std::vector<std::chrono::seconds> durations;
+  for (const auto& session : BySession(Sessions(design, step, count * 2))) {
+    const std::optional<SessionOutcome> outcome = JudgeSession(session, NoTime);
+    if (!outcome || outcome->failed)
+      continue;
+    durations.push_back(std::chrono::duration_cast<std::chrono::seconds>(
+        outcome->ended - session.front().started));
+    if (static_cast<int>(durations.size()) == count)
+      break;
+  }
+  if (durations.empty())
+    return std::nullopt;
+  std::sort(durations.begin(), durations.end());
+  const std::size_t mid = durations.size() / 2;
+  if (durations.size() % 2 == 1)
+    return durations[mid];
+  return (durations[mid - 1] + durations[mid]) / 2;
+}
+
+std::vector<RunRow> RunRecord::Runs(std::optional<ChartStep> step,
+                                    const std::string& result, int limit) {
+  std::vector<RunRow> rows;
+  if (!m_connection.empty()) {
+    QString sql = QStringLiteral("SELECT ") + kColumns + " FROM runs WHERE 1";
+    if (step)
+      sql += " AND step = ?";
+    if (result == "failed")
+      sql += QStringLiteral(" AND ") + kFailed;
+    else if (result == "ok")
+      sql += QStringLiteral(" AND NOT ") + kFailed + " AND waited = 1";
+    else if (result == "left running")
+      sql += QStringLiteral(" AND NOT ") + kFailed + " AND waited = 0";
+    sql += " ORDER BY started DESC, id DESC LIMIT ?";
+    QSqlQuery q(QSqlDatabase::database(Q(m_connection), false));
+    q.prepare(sql);
+    if (step)
+      q.addBindValue(static_cast<int>(*step));
+    q.addBindValue(limit);
+    if (q.exec())
+      while (q.next())
+        rows.push_back(RowFrom(q));
+  }
+  for (const RunRow& run : m_memory)
+    if ((!step || run.step == *step) &&
+        (result.empty() || RunResultText(run) == result))
+      rows.push_back(run);
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const RunRow& a, const RunRow& b) {
+                     return a.started > b.started;
+                   });
+  if (static_cast<int>(rows.size()) > limit)
+    rows.resize(static_cast<std::size_t>(limit));
+  return rows;
+}
+
+} // namespace kelt::flow

@@ -1,0 +1,69 @@
+// The project's run record: every run of a program KELT started, kept in an
+// SQLite database in the project directory. Opened once; each run is
+// written in a transaction of its own, so a crash or power loss leaves the
+// record without that run, never with half of it, and two KELT processes on
+// one project take turns (SQLite's locking, with a short busy wait).
+//
+// A database that cannot be used (missing directory, locked, read-only,
+// corrupt) is reported once through Error(); the record then keeps this
+// session's runs in memory and never stands in the way of a run.
+#pragma once
+
+#include "RunRow.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelt::flow {
+
+inline constexpr const char* kRunRecordFileName = "kelthist.db";
+
+class RunRecord {
+public:
+  RunRecord();
+  ~RunRecord();
+  RunRecord(const RunRecord&) = delete;
+  RunRecord& operator=(const RunRecord&) = delete;
+
+  // Opens (creating when missing) the database file. False, with Error()
+  // set, when it cannot be used; the record then works in memory.
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return !m_connection.empty(); }
+  const std::string& Path() const { return m_path; }
+  // The last problem, in one line for the message line; empty when none.
+  const std::string& Error() const { return m_error; }
+  // The Qt SQL connection name while open (the history window reads it).
+  const std::string& ConnectionName() const { return m_connection; }
+
+  // Stores a finished run in one transaction. False, with Error() set,
+  // when the database refused it; the run is then kept in memory.
+  bool Add(const RunRow& run);
+
+  // The newest session's runs of a step for a design, oldest first.
+  std::vector<RunRow> LastSession(const std::string& design, ChartStep step);
+  // The end of the newest session of the step whose runs all went well.
+  std::optional<RunClock::time_point> LastGoodEnd(const std::string& design,
+                                                  ChartStep step);
+  // The median duration of the step's last good sessions (up to `count`).
+  std::optional<std::chrono::seconds>
+  ExpectedDuration(const std::string& design, ChartStep step, int count = 5);
+  // Runs newest first, optionally of one step and one result ("ok",
+  // "failed", "left running"); at most `limit`.
+  std::vector<RunRow> Runs(std::optional<ChartStep> step,
+                           const std::string& result, int limit);
+
+private:
+  bool Fail(const std::string& what, const std::string& detail);
+  std::vector<RunRow> Sessions(const std::string& design, ChartStep step,
+                               int sessions);
+
+  std::string m_path;
+  std::string m_connection;
+  std::string m_error;
+  std::vector<RunRow> m_memory; // runs the database did not take
+};
+
+} // namespace kelt::flow

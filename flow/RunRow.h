@@ -1,0 +1,57 @@
+// One recorded run of a program, as the run record keeps it, and how a
+// run and a session (the runs of one button press) are judged.
+#pragma once
+
+#include "core/RunObserver.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelt::flow {
+
+struct RunRow {
+  std::int64_t id = 0; // the record's own number; 0 before it is stored
+  std::int64_t session = 0;
+  ChartStep step = ChartStep::None;
+  std::string design;
+  std::string command;
+  std::string directory;
+  RunClock::time_point started{};
+  RunClock::time_point ended{};
+  bool startedOk = true;
+  std::string startError;
+  bool waited = false;
+  bool exited = false; // the exit status below is known
+  int exitCode = 0;    // exit status, or the signal when crashed
+  bool crashed = false;
+  std::string log; // the log judged, empty when the program has none
+  int errors = -1; // counted in the log; -1 when not counted
+  int warnings = -1;
+};
+
+// Times as the user reads them.
+using TimeText = std::function<std::string(RunClock::time_point)>;
+
+// True when the run went wrong: not started, a known non-zero exit or a
+// signal, or errors in its log.
+bool RunFailed(const RunRow& run);
+// "qbuild ended with exit status 2 at 14:10:05" and the like.
+std::string RunFailureText(const RunRow& run, const TimeText& time);
+
+// The outcome of a session's runs; viewer runs are left out.
+struct SessionOutcome {
+  bool failed = false;
+  std::string failure; // RunFailureText of the first failed run
+  RunClock::time_point ended{};
+};
+std::optional<SessionOutcome> JudgeSession(const std::vector<RunRow>& runs,
+                                           const TimeText& time);
+
+// "ok", "failed", "running" (left running): the result column of the
+// history.
+std::string RunResultText(const RunRow& run);
+
+} // namespace kelt::flow

@@ -1,0 +1,137 @@
+// Step badges, reason rows and the History menu item.
+#include "StepBadges.h"
+
+#include "FlowMonitor.h"
+#include "HIST01F.h"
+#include "ui/WindowUtilities.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGridLayout>
+#include <QMenu>
+#include <QStyle>
+#include <QToolButton>
+
+namespace kelt::flow {
+namespace {
+
+const char* StateColour(StepState state) {
+  switch (state) {
+  case StepState::NotRun:
+    return "#d0d0d0";
+  case StepState::Done:
+    return "#7cc47c";
+  case StepState::Failed:
+    return "#e06060";
+  case StepState::OutOfDate:
+    return "#e8c040";
+  case StepState::Running:
+    return "#80b0f0";
+  }
+  return "#d0d0d0";
+}
+
+} // namespace
+
+StepBadge::StepBadge(ChartStep step, QToolButton* button)
+    : QLabel(button), m_step(step), m_button(button) {
+  setObjectName(button->objectName() + "Badge");
+  setAlignment(Qt::AlignCenter);
+  QFont small = font();
+  small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.7));
+  setFont(small);
+  // The badge shows; clicks go to the button under it.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  button->installEventFilter(this);
+  Update();
+}
+
+void StepBadge::Update() {
+  const FlowMonitor* monitor = Monitor();
+  if (monitor == nullptr) {
+    hide();
+    return;
+  }
+  const StepStatus& status = monitor->Status(m_step);
+  setText(QString::fromStdString(monitor->BadgeText(m_step)));
+  setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid "
+                               "#505050; border-radius: 3px; padding: 0 1px; }")
+                    .arg(StateColour(status.state)));
+  setAccessibleName(QString::fromLatin1(StateText(status.state)));
+  const QString reason = QString::fromStdString(status.reason);
+  setToolTip(reason);
+  m_button->setToolTip(reason);
+  Place();
+  show();
+}
+
+void StepBadge::Place() {
+  // Beside the picture, within the band it occupies at the top of the
+  // button, so neither the picture nor the caption under it is covered.
+  const int frame =
+      m_button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr,
+                                     m_button) +
+      1;
+  const int side = (m_button->width() - m_button->iconSize().width()) / 2;
+  const int band = m_button->iconSize().height() + 4;
+  const QSize hint = sizeHint();
+  const int width = std::max(0, std::min(hint.width(), side - frame - 1));
+  const int height = std::min(hint.height(), band);
+  setGeometry(m_button->width() - frame - width, frame, width, height);
+}
+
+bool StepBadge::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_button && event->type() == QEvent::Resize)
+    Place();
+  return QLabel::eventFilter(watched, event);
+}
+
+void AttachStepBadges(
+    const std::array<QToolButton*, kChartStepCount>& buttons) {
+  FlowMonitor* monitor = Monitor();
+  for (int i = 0; i < kChartStepCount; ++i) {
+    auto* badge = new StepBadge(static_cast<ChartStep>(i),
+                                buttons[static_cast<std::size_t>(i)]);
+    if (monitor != nullptr)
+      QObject::connect(monitor, &FlowMonitor::StatesChanged, badge,
+                       &StepBadge::Update);
+  }
+}
+
+int AddStepReasonRows(QGridLayout* grid, int row) {
+  const FlowMonitor* monitor = Monitor();
+  if (monitor == nullptr)
+    return row;
+  QWidget* parent = grid->parentWidget();
+  for (int i = 0; i < kChartStepCount; ++i) {
+    const auto step = static_cast<ChartStep>(i);
+    auto* caption =
+        new QLabel(QString::fromLatin1(StepTitle(step)) + ':', parent);
+    caption->setObjectName(QStringLiteral("lblStepCaption%1").arg(i));
+    auto* value =
+        new QLabel(QString::fromStdString(monitor->Status(step).reason), parent);
+    value->setObjectName(QStringLiteral("lblStepReason%1").arg(i));
+    value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    value->setWordWrap(true);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value->setAccessibleName(caption->text());
+    caption->setBuddy(value);
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(value, row, 1);
+    ++row;
+  }
+  return row;
+}
+
+void AddHistoryMenuItem(QMenu* menu, QWidget* parent) {
+  QAction* action = menu->addAction(QStringLiteral("&History..."));
+  action->setObjectName("mnuSysHistory");
+  QObject::connect(action, &QAction::triggered, parent, [parent] {
+    if (Monitor() == nullptr)
+      return;
+    HIST01F window(Monitor()->Record(), parent);
+    ShowDialog(parent, &window, true);
+  });
+}
+
+} // namespace kelt::flow

@@ -1,0 +1,55 @@
+// The state of each step of the flow chart, derived from the files on disk
+// with their stamps and from the step's recorded runs, with the reason in
+// words.
+#pragma once
+
+#include "RunRow.h"
+#include "StepRules.h"
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelt::flow {
+
+enum class StepState { NotRun, Done, Failed, OutOfDate, Running };
+
+struct StepStatus {
+  StepState state = StepState::NotRun;
+  std::string reason; // "out of date: top.1 changed 14:02:11, after ..."
+  bool operator==(const StepStatus&) const = default;
+};
+
+// What the derivation knows of a step's runs for the current design.
+struct StepRuns {
+  std::vector<RunRow> lastSession; // the newest session's runs
+  std::optional<RunClock::time_point> lastGoodEnd; // newest good session
+  std::optional<RunClock::time_point> runningSince;
+  std::optional<std::chrono::seconds> expected; // typical duration
+};
+
+struct StepInputs {
+  DesignFiles design;
+  std::array<StepRuns, kChartStepCount> runs;
+  RunClock::time_point now{};
+};
+
+// The last-write stamp of a file in whole seconds, if it exists (any case).
+std::optional<RunClock::time_point> FileStamp(const std::string& path);
+
+StepStatus DeriveStepStatus(ChartStep step, const StepInputs& inputs,
+                            const TimeText& time);
+std::array<StepStatus, kChartStepCount>
+DeriveAllSteps(const StepInputs& inputs, const TimeText& time);
+
+// "1:05" for 65 seconds, "1:02:05" from an hour on.
+std::string DurationText(std::chrono::seconds duration);
+
+// The every file the rules may look at for the design, for the watcher.
+std::vector<std::string> WatchedPaths(const DesignFiles& design);
+
+const char* StateText(StepState state);
+
+} // namespace kelt::flow
