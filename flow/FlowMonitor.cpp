@@ -35,8 +35,7 @@ std::string Trimmed(std::string text) {
 
 // Reads the log a run wrote and counts its problems.
 void JudgeLog(RunRow& row) {
-  const std::string path =
-      RunLogPath(row.command, row.directory, row.design);
+  const std::string path = RunLogPath(row.command, row.directory, row.design);
   if (path.empty())
     return;
   const std::string onDisk = ResolvePath(path);
@@ -215,10 +214,9 @@ std::string FlowMonitor::BadgeText(ChartStep step) const {
     break;
   }
   const auto since = m_since[Index(step)];
-  const auto elapsed =
-      since ? std::chrono::duration_cast<std::chrono::seconds>(RunClock::now() -
-                                                               *since)
-            : std::chrono::seconds{0};
+  const auto elapsed = since ? std::chrono::duration_cast<std::chrono::seconds>(
+                                   RunClock::now() - *since)
+                             : std::chrono::seconds{0};
   std::string text = DurationText(std::max(elapsed, std::chrono::seconds{0}));
   if (const auto expected = m_expected[Index(step)])
     text += "\n~" + DurationText(*expected);
@@ -233,8 +231,7 @@ void FlowMonitor::RunStarted(const RunReport& run) {
   if (!since) {
     since = run.started;
     const std::string design = Trimmed(ProjectStatus(STATUS_DESIGN_NAME));
-    m_expected[Index(run.step)] =
-        m_record.ExpectedDuration(design, run.step);
+    m_expected[Index(run.step)] = m_record.ExpectedDuration(design, run.step);
   }
   if (!m_tick.isActive())
     m_tick.start();
@@ -256,6 +253,7 @@ void FlowMonitor::RunEnded(const RunReport& run) {
   row.exited = run.exit.exited;
   row.exitCode = run.exit.exitCode;
   row.crashed = run.exit.crashed;
+  row.stopped = run.exit.stopped;
   if (run.waited)
     JudgeLog(row);
   // The project may have been chosen since the record was last looked at.

@@ -22,16 +22,21 @@ constexpr const char* kSchema =
     " started_ok INTEGER NOT NULL, start_error TEXT NOT NULL,"
     " waited INTEGER NOT NULL, exited INTEGER NOT NULL,"
     " exit_code INTEGER NOT NULL, crashed INTEGER NOT NULL,"
-    " log TEXT NOT NULL, errors INTEGER NOT NULL, warnings INTEGER NOT NULL)";
+    " log TEXT NOT NULL, errors INTEGER NOT NULL, warnings INTEGER NOT NULL,"
+    " stopped INTEGER NOT NULL DEFAULT 0)";
+// Records made before runs could be stopped get the column; failing that
+// (it is there already) changes nothing.
+constexpr const char* kAddStopped =
+    "ALTER TABLE runs ADD COLUMN stopped INTEGER NOT NULL DEFAULT 0";
 constexpr const char* kIndex = "CREATE INDEX IF NOT EXISTS runs_by_step"
                                " ON runs (design, step, session, started)";
 constexpr const char* kColumns =
     "id, session, step, design, command, directory, started, ended,"
     " started_ok, start_error, waited, exited, exit_code, crashed, log,"
-    " errors, warnings";
+    " errors, warnings, stopped";
 // The runs RunFailed calls failed, in SQL.
 constexpr const char* kFailed =
-    "(started_ok = 0 OR (waited = 1 AND exited = 1 AND"
+    "(started_ok = 0 OR stopped = 1 OR (waited = 1 AND exited = 1 AND"
     " (crashed = 1 OR exit_code <> 0)) OR errors > 0)";
 
 // How long a write waits for another KELT process to finish its own.
@@ -72,6 +77,7 @@ RunRow RowFrom(const QSqlQuery& q) {
   r.log = q.value(14).toString().toStdString();
   r.errors = q.value(15).toInt();
   r.warnings = q.value(16).toInt();
+  r.stopped = q.value(17).toInt() != 0;
   return r;
 }
 
@@ -100,17 +106,16 @@ bool RunRecord::Open(const std::string& path) {
   m_error.clear();
   const QFileInfo info(Q(path));
   if (!info.dir().exists())
-    return Fail("cannot be created", "no directory " +
-                                         info.dir().path().toStdString());
+    return Fail("cannot be created",
+                "no directory " + info.dir().path().toStdString());
   const bool readOnly = info.exists() && !info.isWritable();
   const QString name = QStringLiteral("kelt_runs_%1").arg(++g_connections);
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
     db.setDatabaseName(Q(path));
-    db.setConnectOptions(
-        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2")
-            .arg(kBusyTimeoutMs)
-            .arg(readOnly ? ";QSQLITE_OPEN_READONLY" : ""));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2")
+                             .arg(kBusyTimeoutMs)
+                             .arg(readOnly ? ";QSQLITE_OPEN_READONLY" : ""));
     bool ok = db.open();
     std::string problem = ok ? "" : Why(db.lastError());
     if (ok) {
@@ -125,6 +130,14 @@ bool RunRecord::Open(const std::string& path) {
     if (ok && !readOnly) {
       QSqlQuery q(db);
       ok = q.exec(kSchema) && q.exec(kIndex);
+      if (ok) {
+        QSqlQuery columns(db);
+        bool hasStopped = false;
+        if (columns.exec("PRAGMA table_info(runs)"))
+          while (columns.next())
+            hasStopped = hasStopped || columns.value(1).toString() == "stopped";
+        ok = hasStopped || q.exec(kAddStopped);
+      }
       if (!ok)
         problem = Why(q.lastError());
     }
@@ -162,8 +175,9 @@ bool RunRecord::Add(const RunRow& run) {
   bool ok = db.transaction();
   if (ok) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO runs (") + kColumns +
-              ") VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    q.prepare(
+        QStringLiteral("INSERT INTO runs (") + kColumns +
+        ") VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     q.addBindValue(QVariant::fromValue<qint64>(run.session));
     q.addBindValue(static_cast<int>(run.step));
     q.addBindValue(Q(run.design));
@@ -180,10 +194,11 @@ bool RunRecord::Add(const RunRow& run) {
     q.addBindValue(Q(run.log));
     q.addBindValue(run.errors);
     q.addBindValue(run.warnings);
+    q.addBindValue(run.stopped ? 1 : 0);
     ok = q.exec() && db.commit();
     if (!ok) {
-      const std::string why = Why(q.lastError().isValid() ? q.lastError()
-                                                          : db.lastError());
+      const std::string why =
+          Why(q.lastError().isValid() ? q.lastError() : db.lastError());
       db.rollback();
       Fail("did not take a run", why);
     }
@@ -217,10 +232,9 @@ std::vector<RunRow> RunRecord::Sessions(const std::string& design,
   for (const RunRow& run : m_memory)
     if (run.design == design && run.step == step)
       rows.push_back(run);
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const RunRow& a, const RunRow& b) {
-                     return a.started < b.started;
-                   });
+  std::stable_sort(
+      rows.begin(), rows.end(),
+      [](const RunRow& a, const RunRow& b) { return a.started < b.started; });
   return rows;
 }
 
@@ -234,10 +248,9 @@ std::vector<std::vector<RunRow>> BySession(std::vector<RunRow> rows) {
   std::vector<std::vector<RunRow>> sessions;
   for (auto& [id, runs] : groups)
     sessions.push_back(std::move(runs));
-  std::sort(sessions.begin(), sessions.end(),
-            [](const auto& a, const auto& b) {
-              return a.back().started > b.back().started;
-            });
+  std::sort(sessions.begin(), sessions.end(), [](const auto& a, const auto& b) {
+    return a.back().started > b.back().started;
+  });
   return sessions;
 }
 
@@ -317,10 +330,9 @@ std::vector<RunRow> RunRecord::Runs(std::optional<ChartStep> step,
     if ((!step || run.step == *step) &&
         (result.empty() || RunResultText(run) == result))
       rows.push_back(run);
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const RunRow& a, const RunRow& b) {
-                     return a.started > b.started;
-                   });
+  std::stable_sort(
+      rows.begin(), rows.end(),
+      [](const RunRow& a, const RunRow& b) { return a.started > b.started; });
   if (static_cast<int>(rows.size()) > limit)
     rows.resize(static_cast<std::size_t>(limit));
   return rows;
