@@ -15,6 +15,7 @@ struct ShellState {
   bool aboutFromMenu = false;
   std::string batchNameStem = kDefaultBatchNameStem;
   bool debugMessages = false;
+  std::string projectOverride;
 };
 
 ShellState& State() {
@@ -79,6 +80,14 @@ bool DebugMessages() {
 }
 void SetDebugMessages(bool on) {
   State().debugMessages = on;
+}
+
+const std::string& ProjectDirectoryOverride() {
+  return State().projectOverride;
+}
+
+void SetProjectDirectoryOverride(const std::string& directory) {
+  State().projectOverride = directory;
 }
 
 } // namespace kelt

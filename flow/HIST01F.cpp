@@ -16,8 +16,8 @@
 namespace kelt::flow {
 namespace {
 
-const char* const kColumns[] = {"Started", "Step",  "Design",   "Command",
-                                "Ended",   "Result", "Exit",    "Errors",
+const char* const kColumns[] = {"Started",  "Step",     "Design", "Command",
+                                "Ended",    "Result",   "Exit",   "Errors",
                                 "Warnings", "Directory"};
 
 QString ExitText(const RunRow& run) {
@@ -90,9 +90,8 @@ HIST01F::HIST01F(RunRecord& record, QWidget* parent)
 
   connect(m_step, &QComboBox::currentIndexChanged, this, &HIST01F::Fill);
   connect(m_result, &QComboBox::currentIndexChanged, this, &HIST01F::Fill);
-  connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
-    m_log->setEnabled(!SelectedLog().empty());
-  });
+  connect(m_table, &QTableWidget::itemSelectionChanged, this,
+          [this] { m_log->setEnabled(!SelectedLog().empty()); });
   connect(m_table, &QTableWidget::cellDoubleClicked, this, &HIST01F::OpenLog);
   connect(m_log, &QPushButton::clicked, this, &HIST01F::OpenLog);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -107,8 +106,8 @@ void HIST01F::Fill() {
   std::optional<ChartStep> filter;
   if (step != -2)
     filter = static_cast<ChartStep>(step);
-  m_rows = m_record.Runs(filter, m_result->currentData().toString().toStdString(),
-                         kHistoryRows);
+  m_rows = m_record.Runs(
+      filter, m_result->currentData().toString().toStdString(), kHistoryRows);
   m_table->setRowCount(static_cast<int>(m_rows.size()));
   int r = 0;
   for (const RunRow& run : m_rows) {

@@ -68,10 +68,9 @@ void StepBadge::Update() {
 void StepBadge::Place() {
   // Beside the picture, within the band it occupies at the top of the
   // button, so neither the picture nor the caption under it is covered.
-  const int frame =
-      m_button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr,
-                                     m_button) +
-      1;
+  const int frame = m_button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
+                                                   nullptr, m_button) +
+                    1;
   const int side = (m_button->width() - m_button->iconSize().width()) / 2;
   const int band = m_button->iconSize().height() + 4;
   const QSize hint = sizeHint();
@@ -108,8 +107,8 @@ int AddStepReasonRows(QGridLayout* grid, int row) {
     auto* caption =
         new QLabel(QString::fromLatin1(StepTitle(step)) + ':', parent);
     caption->setObjectName(QStringLiteral("lblStepCaption%1").arg(i));
-    auto* value =
-        new QLabel(QString::fromStdString(monitor->Status(step).reason), parent);
+    auto* value = new QLabel(
+        QString::fromStdString(monitor->Status(step).reason), parent);
     value->setObjectName(QStringLiteral("lblStepReason%1").arg(i));
     value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     value->setWordWrap(true);

@@ -73,9 +73,8 @@ std::string HtrEntry(const DesignFiles& design, const std::string& key) {
     return {};
   at += wanted.size();
   const std::size_t end = bytes.find_first_of("\r\n", at);
-  std::string value = bytes.substr(at, end == std::string::npos
-                                           ? std::string::npos
-                                           : end - at);
+  std::string value =
+      bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
   while (!value.empty() && value.back() == ' ')
     value.pop_back();
   return value;
@@ -130,8 +129,9 @@ std::vector<std::string> CandidatePaths(FileKind kind,
         HtrEntry(design, kind == GuideFile ? "guide" : "cstfile");
     if (name.empty())
       return {};
-    return {std::filesystem::path(name).is_absolute() ? name
-                                                      : InProject(design, name)};
+    return {std::filesystem::path(name).is_absolute()
+                ? name
+                : InProject(design, name)};
   }
   case ImplementationOutput:
     if (IsEpld1700(design))

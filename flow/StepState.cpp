@@ -118,15 +118,15 @@ StepStatus DeriveStepStatus(ChartStep step, const StepInputs& inputs,
     // Equal stamps count as fresh: a tool may write its output within the
     // second its input was saved.
     if (against.exists && input.stamp > against.stamp)
-      return {StepState::OutOfDate, "out of date: " + input.name +
-                                        " changed " + time(input.stamp) +
-                                        ", after " + MadeText(against, time)};
+      return {StepState::OutOfDate, "out of date: " + input.name + " changed " +
+                                        time(input.stamp) + ", after " +
+                                        MadeText(against, time)};
   }
   return {StepState::Done, "done: " + MadeText(product, time)};
 }
 
-std::array<StepStatus, kChartStepCount>
-DeriveAllSteps(const StepInputs& inputs, const TimeText& time) {
+std::array<StepStatus, kChartStepCount> DeriveAllSteps(const StepInputs& inputs,
+                                                       const TimeText& time) {
   std::array<StepStatus, kChartStepCount> all;
   for (int i = 0; i < kChartStepCount; ++i)
     all[static_cast<std::size_t>(i)] =

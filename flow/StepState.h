@@ -24,7 +24,7 @@ struct StepStatus {
 
 // What the derivation knows of a step's runs for the current design.
 struct StepRuns {
-  std::vector<RunRow> lastSession; // the newest session's runs
+  std::vector<RunRow> lastSession;                 // the newest session's runs
   std::optional<RunClock::time_point> lastGoodEnd; // newest good session
   std::optional<RunClock::time_point> runningSince;
   std::optional<std::chrono::seconds> expected; // typical duration
@@ -41,8 +41,8 @@ std::optional<RunClock::time_point> FileStamp(const std::string& path);
 
 StepStatus DeriveStepStatus(ChartStep step, const StepInputs& inputs,
                             const TimeText& time);
-std::array<StepStatus, kChartStepCount>
-DeriveAllSteps(const StepInputs& inputs, const TimeText& time);
+std::array<StepStatus, kChartStepCount> DeriveAllSteps(const StepInputs& inputs,
+                                                       const TimeText& time);
 
 // "1:05" for 65 seconds, "1:02:05" from an hour on.
 std::string DurationText(std::chrono::seconds duration);
