@@ -52,6 +52,9 @@ public:
   explicit PassThrough(HeadlessLauncher& launcher) : m_launcher(launcher) {}
 
   void ToolStarted(const WatchedTool& tool) override {
+    // A file Notepad would show is passed through by the launcher.
+    if (tool.pid < 0)
+      return;
     Say("running " + tool.command);
     if (tool.outputFile.empty())
       return;
@@ -64,6 +67,8 @@ public:
 
   void ToolEnded(const WatchedTool& tool, const ExitResult& exit,
                  bool stopped) override {
+    if (tool.pid < 0)
+      return;
     if (const auto it = m_followers.find(tool.pid); it != m_followers.end()) {
       it->second->Drain();
       if (!it->second->OnDisk().empty())
