@@ -9,6 +9,7 @@
 #include "flow/FlowMonitor.h"
 #include "flow/HeadlessLauncher.h"
 #include "flow/HeadlessRun.h"
+#include "flow/ToolOutput.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtUserPort.h"
 #include "shell/FMABOUT.h"
@@ -188,6 +189,7 @@ int main(int argc, char* argv[]) {
   kelt::SetLauncherPort(&launcher);
 
   InstallModules();
+  kelt::flow::InstallToolOutput(); // the Tool Output window follows the tools
   kelt::InstallHelpWindow();
 
   int result = 0;
@@ -226,6 +228,7 @@ int main(int argc, char* argv[]) {
     userPort.SetMessageLabel(nullptr);
     userPort.SetMainWindow(nullptr);
   }
+  kelt::flow::RemoveToolOutput();
   kelt::flow::RemoveFlow();
   kelt::SetLauncherPort(nullptr);
   kelt::SetUserPort(nullptr);
