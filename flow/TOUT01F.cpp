@@ -23,6 +23,11 @@ namespace {
 // Lines read back around a clicked warning that is no longer in the view.
 constexpr std::int64_t kContextLines = 200;
 
+// A tool that writes faster than anyone reads: each update shows only its
+// newest lines, a screenful and more, in a fresh view (the rest is in the
+// log), so that following it costs little.
+constexpr std::size_t kFloodLines = 300;
+
 QString Display(const std::string& text) {
   // Tool output is Windows-ANSI: Latin-1 keeps every byte visible.
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -93,9 +98,11 @@ void TOUT01F::Take() {
     const bool following = bar->value() == bar->maximum();
     if (skipped)
       m_txtOutput->clear();
+    const std::size_t first =
+        skipped && lines.size() > kFloodLines ? lines.size() - kFloodLines : 0;
     std::string text;
-    for (const std::string& line : lines) {
-      text += line;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+      text += lines[i];
       text += '\n';
     }
     text.pop_back();

@@ -7,12 +7,15 @@
 #include "core/FileLayer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <set>
 
 namespace kelt::flow {
 namespace {
+
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // True when the line, after leading blanks, begins with the word (any
 // case).
@@ -23,16 +26,31 @@ bool BeginsWith(std::string_view line, std::string_view word) {
   if (line.size() - i < word.size())
     return false;
   for (std::size_t j = 0; j < word.size(); ++j)
-    if (std::tolower(static_cast<unsigned char>(line[i + j])) != word[j])
+    if (AsciiLower(line[i + j]) != word[j])
       return false;
   return true;
 }
 
-// A summary needs a count: lines without a digit skip the counting.
+// A summary is a count followed by blanks and "error..." or "warning...":
+// only a line with a digit followed so is counted in full. Tool output is
+// full of numbers, so this keeps the counting off nearly every line.
 bool MayHoldSummary(std::string_view line) {
-  for (char c : line)
-    if (c >= '0' && c <= '9')
-      return true;
+  const std::size_t size = line.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    if (line[i] < '0' || line[i] > '9')
+      continue;
+    std::size_t j = i + 1;
+    while (j < size && line[j] >= '0' && line[j] <= '9')
+      ++j;
+    while (j < size && line[j] == ' ')
+      ++j;
+    if (j < size) {
+      const char c = AsciiLower(line[j]);
+      if (c == 'e' || c == 'w')
+        return true;
+    }
+    i = j;
+  }
   return false;
 }
 
@@ -40,8 +58,13 @@ bool MayHoldSummary(std::string_view line) {
 
 LineKind ClassifyLine(std::string_view line) {
   LineKind kind;
-  kind.errorLine = BeginsWith(line, "error");
-  kind.warningLine = BeginsWith(line, "warning");
+  // Only a line whose first word starts like one of the two words can be
+  // an error or warning line.
+  const std::size_t start = line.find_first_not_of(" \t");
+  const char first =
+      start == std::string_view::npos ? 0 : AsciiLower(line[start]);
+  kind.errorLine = first == 'e' && BeginsWith(line, "error");
+  kind.warningLine = first == 'w' && BeginsWith(line, "warning");
   if (MayHoldSummary(line)) {
     const auto [errors, warnings] = CountLogProblems(line);
     // "0 error(s)" counts no error but is a summary all the same.
@@ -100,9 +123,15 @@ void ToolOutputModel::TakeLine(std::string_view line) {
   }
   if (kind.warningLine && !kind.summary)
     m_warnings.push_back({m_lines, std::string(line)});
-  m_pending.emplace_back(line);
-  if (m_pending.size() > kShownLines) {
-    m_pending.pop_front();
+  // The queue is a ring of reused strings: a fast tool overwrites the
+  // oldest lines without an allocation per line.
+  if (m_ring.size() < kShownLines)
+    m_ring.resize(kShownLines);
+  if (m_pendingCount < kShownLines) {
+    m_ring[(m_pendingStart + m_pendingCount++) % kShownLines].assign(line);
+  } else {
+    m_ring[m_pendingStart].assign(line);
+    m_pendingStart = (m_pendingStart + 1) % kShownLines;
     m_skipped = true;
   }
 }
@@ -123,9 +152,12 @@ void ToolOutputModel::End(const ExitResult& exit, bool stopped,
 std::vector<std::string> ToolOutputModel::TakeNewLines(bool& skipped) {
   skipped = m_skipped;
   m_skipped = false;
-  std::vector<std::string> lines(std::make_move_iterator(m_pending.begin()),
-                                 std::make_move_iterator(m_pending.end()));
-  m_pending.clear();
+  std::vector<std::string> lines;
+  lines.reserve(m_pendingCount);
+  for (std::size_t i = 0; i < m_pendingCount; ++i)
+    lines.push_back(m_ring[(m_pendingStart + i) % kShownLines]);
+  m_pendingStart = 0;
+  m_pendingCount = 0;
   return lines;
 }
 

@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,7 +74,9 @@ private:
   ExitResult m_exit;
   bool m_stopped = false;
   std::string m_partial; // a line still being written
-  std::deque<std::string> m_pending;
+  std::vector<std::string> m_ring; // the lines not yet taken, oldest first
+  std::size_t m_pendingStart = 0;   // from m_pendingStart on
+  std::size_t m_pendingCount = 0;
   bool m_skipped = false;
   std::int64_t m_lines = 0;
   int m_errorLines = 0;
