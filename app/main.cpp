@@ -10,6 +10,8 @@
 #include "flow/HeadlessLauncher.h"
 #include "flow/HeadlessRun.h"
 #include "flow/ToolOutput.h"
+#include "implement/ImplementationDefaults.h"
+#include "implement/InstallImplementation.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtUserPort.h"
 #include "shell/FMABOUT.h"
@@ -18,6 +20,7 @@
 #include "shell/Startup.h"
 #include "shell/Verification.h"
 #include "simulate/InstallSimulation.h"
+#include "synth/Synthesis.h"
 #include "ui/HelpWindow.h"
 #include "ui/WindowUtilities.h"
 
@@ -112,8 +115,9 @@ void InstallModules() {
   kelt::InstallDesignEntry();      // Design Entry button, browse dialog
   kelt::InstallSimulation();       // simulation and waveform buttons
   kelt::flow::InstallFlow();       // step states, run record, history
-  // Implementation, download and synthesis add their Install...() calls
-  // here.
+  kelt::InstallImplementationDefaults(); // FPGA and EPLD option records
+  kelt::InstallImplementation();         // Tools menu: implementation, download
+  kelt::InstallSynthesis();              // synthesis defaults, entity name hook
   // --- end of module set-up ----------------------------------------------
 }
 

@@ -2,6 +2,8 @@
 // and the family's library lines in SKETCHER.INI.
 #include "DeviceData.h"
 
+#include "SpeedGrades.h"
+
 #include "core/Environment.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -416,13 +418,18 @@ bool ParsePartListLine(std::string_view line, PartListLine& out,
   return true;
 }
 
-bool LoadDeviceData() {
+std::string DeviceDataFamily() {
   std::string family = RTrim(ReadIni(kSettingsSection, "family_type", "",
                                      kIniBuffer, ProjectIniPath()));
   if (family.empty())
     family = ProjectStatus(STATUS_FAMILY);
   if (UpperCase(RTrim(family)) == "QF1200A")
     family = "QF1200";
+  return family;
+}
+
+bool LoadDeviceData() {
+  const std::string family = DeviceDataFamily();
   const std::string wanted = UpperCase(RTrim(family));
 
   const ProgressGuard progress("Reading in Corvat device data for family: " +
@@ -460,7 +467,12 @@ bool LoadDeviceData() {
 }
 
 void InstallDeviceDataLoader() {
-  SetPartTableLoader([] { LoadDeviceData(); });
+  // The part list names no speed grades; devfam.dat adds them, so that the
+  // Speed lists offer what the device table lists.
+  SetPartTableLoader([] {
+    if (!LoadDeviceData() || !AddDeviceTableSpeedGrades())
+      SetPartTableLoadFailed();
+  });
 }
 
 // --- SKETCHER.INI ------------------------------------------------------------

@@ -35,6 +35,9 @@ std::vector<std::string> FamilyPackageEntries(std::string_view ptlText);
 // had. Any file error or malformed line returns false (the caller shows
 // "Problem loading Corvat Device Data").
 bool LoadDeviceData();
+// The family LoadDeviceData reads the part list for (as given, trailing
+// blanks kept; QF1200A as QF1200).
+std::string DeviceDataFamily();
 
 // One partlist.kdv line parsed: false when the line is not a "part" line.
 // A "part" line whose third field has no "." (or whose second field is
@@ -47,8 +50,10 @@ struct PartListLine {
 bool ParsePartListLine(std::string_view line, PartListLine& out,
                        bool& malformed);
 
-// Makes LoadDeviceData the part table's loader (FillPartList reloads through
-// it). Linking this module already installs it; calling again is harmless.
+// Makes LoadDeviceData, followed by the speed grades of devfam.dat
+// (SpeedGrades.h), the part table's loader (FillPartList reloads through
+// it); a failure of either marks the reload failed (PartTableLoadFailed).
+// Linking this module already installs it; calling again is harmless.
 void InstallDeviceDataLoader();
 
 // Reads the family from the project's SKETCHER.INI library lines and stores

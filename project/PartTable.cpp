@@ -10,6 +10,11 @@ PartTableLoader& Loader() {
   return loader;
 }
 
+bool& LoadFailed() {
+  static bool failed = false;
+  return failed;
+}
+
 } // namespace
 
 std::vector<PartEntry>& PartTable() {
@@ -22,8 +27,17 @@ void SetPartTableLoader(PartTableLoader loader) {
 }
 
 void ReloadPartTable() {
+  LoadFailed() = false;
   if (Loader())
     Loader()();
+}
+
+void SetPartTableLoadFailed() {
+  LoadFailed() = true;
+}
+
+bool PartTableLoadFailed() {
+  return LoadFailed();
 }
 
 } // namespace kelt

@@ -22,4 +22,9 @@ void SetPartTableLoader(PartTableLoader loader);
 // Runs the installed loader; without one the table stays as it is.
 void ReloadPartTable();
 
+// A loader that could not fill the table says so here; the flag is cleared
+// by every reload, so it tells whether the last one failed.
+void SetPartTableLoadFailed();
+bool PartTableLoadFailed();
+
 } // namespace kelt

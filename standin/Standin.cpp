@@ -28,6 +28,7 @@
 //                          children are up
 //   OUTPUT_LINES=n         a console tool first prints n numbered lines, one
 //                          in ten a warning ("Warning: ... line n")
+// The synthesis tools take further settings (SynthesisTools.h).
 //
 // Window tools show a window titled after the tool, so KELT counts them as
 // running. wavel renames its process to SKTCH450: the real waveform viewer
@@ -36,8 +37,10 @@
 // Adding what a console tool writes: give its row in kTools below a
 // function of its own (ToolRun holds arguments, working directory, the fail
 // flag and helpers); the row's name is the tool's name.
+#include "ImplementationTools.h"
 #include "JournalFormat.h"
 #include "SimulationTools.h"
+#include "SynthesisTools.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -194,8 +197,12 @@ int Generic(const ToolRun& run) {
   return 0;
 }
 
-// The simulation tools' outputs live in SimulationTools.cpp.
+// The simulation tools' outputs live in SimulationTools.cpp, the synthesis
+// tools' in SynthesisTools.cpp, the implementation tools' in
+// ImplementationTools.cpp.
 int Simulation(const ToolRun& run);
+int Synthesis(const ToolRun& run);
+int Implementation(const ToolRun& run);
 
 enum class Kind { Window, Console };
 
@@ -218,17 +225,17 @@ const Tool kTools[] = {
     {"kdesk", Kind::Window, Generic, nullptr},
     {"kdebug", Kind::Window, Generic, nullptr},
     {"kcable", Kind::Window, Generic, nullptr},
-    {"qbuild", Kind::Console, Generic, nullptr},
-    {"epfit", Kind::Console, Generic, nullptr},
-    {"tanlz", Kind::Console, Generic, nullptr},
-    {"pinkeep", Kind::Console, Generic, nullptr},
-    {"mkimage", Kind::Console, Generic, nullptr},
+    {"qbuild", Kind::Console, Implementation, nullptr},
+    {"epfit", Kind::Console, Implementation, nullptr},
+    {"tanlz", Kind::Console, Implementation, nullptr},
+    {"pinkeep", Kind::Console, Implementation, nullptr},
+    {"mkimage", Kind::Console, Implementation, nullptr},
     {"quvex", Kind::Console, Generic, nullptr},
     {"edifout", Kind::Console, Generic, nullptr},
     {"wir2qdl", Kind::Console, Generic, nullptr},
     {"snl", Kind::Console, Simulation, nullptr},
-    {"snth", Kind::Console, Generic, nullptr},
-    {"schgen", Kind::Console, Generic, nullptr},
+    {"snth", Kind::Console, Synthesis, nullptr},
+    {"schgen", Kind::Console, Synthesis, nullptr},
     {"simprep", Kind::Console, Simulation, nullptr},
     {"vhdl", Kind::Console, Simulation, nullptr},
     {"runtsim.bat", Kind::Console, Simulation, nullptr},
@@ -252,6 +259,18 @@ const Tool* FindTool(std::string name) {
 int Simulation(const ToolRun& run) {
   const auto code = kelt::standin::RunSimulationTool(FindTool(g_tool)->name,
                                                      {run.args, run.fail});
+  return code ? *code : Generic(run);
+}
+
+int Implementation(const ToolRun& run) {
+  const auto code = kelt::standin::RunImplementationTool(FindTool(g_tool)->name,
+                                                         {run.args, run.fail});
+  return code ? *code : Generic(run);
+}
+
+int Synthesis(const ToolRun& run) {
+  const auto code = kelt::standin::RunSynthesisTool(FindTool(g_tool)->name,
+                                                    {run.args, Setting});
   return code ? *code : Generic(run);
 }
 

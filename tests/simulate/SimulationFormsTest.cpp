@@ -11,6 +11,7 @@
 #include "simulate/FSIM02F.h"
 #include "simulate/InstallSimulation.h"
 #include "simulate/SimulationOptions.h"
+#include "tests/support/FindControl.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,20 +31,7 @@ namespace {
 using test::SimulationProject;
 using Lines = std::vector<std::string>;
 
-template <typename T> T* Child(QWidget* parent, const char* name) {
-  T* child = parent->findChild<T*>(name);
-  if (!child) {
-    QStringList found;
-    for (QObject* o : parent->findChildren<QObject*>()) {
-      if (!o->objectName().isEmpty()) {
-        found << o->objectName();
-      }
-    }
-    ADD_FAILURE() << "no control " << name
-                  << "; found: " << found.join(", ").toStdString();
-  }
-  return child;
-}
+using test::Child;
 
 int Px(int twips, const QWidget* w) {
   return static_cast<int>(std::lround(twips / DialogTwipsPerPixel(w)));

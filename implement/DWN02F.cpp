@@ -1,0 +1,118 @@
+// The download dialog's widgets.
+#include "DWN02F.h"
+
+#include "implement/DWN01F.h"
+
+#include "core/Help.h"
+#include "platform/DisplayText.h"
+#include "ui/WindowUtilities.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace kelt {
+namespace {
+
+QComboBox* EditableCombo(QWidget* parent, const char* name,
+                         const EditableList& list) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->setMinimumContentsLength(16);
+  for (const std::string& item : list.items)
+    box->addItem(ToDisplay(item));
+  box->setEditText(ToDisplay(list.text));
+  return box;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption,
+                    const char* accessible) {
+  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAccessibleName(QString::fromLatin1(accessible));
+  return button;
+}
+
+// The picture window over the dialog while the cable program runs.
+class PictureWindow final : public DownloadPicture {
+public:
+  explicit PictureWindow(QWidget* parent) : m_parent(parent) {}
+  void Show() override {
+    m_window = std::make_unique<DWN01F>(m_parent);
+    m_window->show();
+    CenterForm(m_window.get());
+    m_window->raise();
+  }
+  void Hide() override { m_window.reset(); }
+
+private:
+  QWidget* m_parent;
+  std::unique_ptr<DWN01F> m_window;
+};
+
+} // namespace
+
+DWN02F::DWN02F(QWidget* parent) : QDialog(parent) {
+  setObjectName("DWN02F");
+  setWindowTitle("KCable");
+  setModal(true);
+  m_state = LoadDownloadDialog();
+
+  m_cmbPort = EditableCombo(this, "cmbPort", m_state.cmbPort);
+  m_cmbPort->setAccessibleName("Port Name:");
+  m_cmbConfigFile = EditableCombo(this, "cmbConfigFile", m_state.cmbConfigFile);
+  m_cmbConfigFile->setAccessibleName("Configuration File:");
+  auto* lblPort = new QLabel("&Port Name:", this);
+  lblPort->setObjectName("lblPort");
+  lblPort->setBuddy(m_cmbPort);
+  auto* lblConfigFile = new QLabel("&Configuration File:", this);
+  lblConfigFile->setObjectName("lblConfigFile");
+  lblConfigFile->setBuddy(m_cmbConfigFile);
+  // On the form but not used.
+  auto* fileList = new QListWidget(this);
+  fileList->setObjectName("cmbFileList");
+  fileList->hide();
+
+  auto* form = new QFormLayout;
+  form->addRow(lblPort, m_cmbPort);
+  form->addRow(lblConfigFile, m_cmbConfigFile);
+  auto* ok = Button(this, "cmdOK", "&OK", "OK");
+  ok->setDefault(true);
+  auto* cancel = Button(this, "cmdCancel", "&Cancel", "Cancel");
+  auto* help = Button(this, "cmdHelp", "&Help", "Help");
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  buttons->addWidget(help);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addLayout(buttons);
+
+  connect(ok, &QPushButton::clicked, this, &DWN02F::RunOk);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(help, &QPushButton::clicked, this,
+          [] { ShowHelpTopic(HELP_DOWNLOAD); });
+  CenterForm(this);
+}
+
+void DWN02F::Pull() {
+  m_state.cmbPort.text = FromDisplay(m_cmbPort->currentText());
+  m_state.cmbConfigFile.text = FromDisplay(m_cmbConfigFile->currentText());
+}
+
+void DWN02F::RunOk() {
+  Pull();
+  PictureWindow picture(this);
+  RunDownload(m_state, picture);
+  accept();
+}
+
+} // namespace kelt

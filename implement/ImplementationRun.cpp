@@ -1,0 +1,161 @@
+// The implementation run: confirmation sequence, FPGA and EPLD runs.
+#include "ImplementationRun.h"
+
+#include "implement/QRVW01M.h"
+#include "implement/QRVW02M.h"
+#include "implement/VendorProfiles.h"
+
+#include "core/ErrorReporting.h"
+#include "core/FileLayer.h"
+#include "core/Launcher.h"
+#include "core/UserPort.h"
+#include "project/ProjectIni.h"
+#include "project/ProjectSetup.h"
+#include "project/ProjectStatus.h"
+#include "synth/Synthesis.h"
+
+#include <exception>
+
+namespace kelt {
+namespace {
+
+constexpr const char* kTitle = "Corvat Implementation";
+
+// Every vendor tool: maximised, no keys, waited for, main window raised.
+void RunTool(const Command& command) {
+  ToolLaunch(command, WindowStyle::Maximized, "", true, true);
+}
+
+void Abort(const std::string& text) {
+  User().Beep();
+  ShowBox(text, Icon::Stop, Buttons::Ok, kTitle);
+}
+
+// Part, package and speed into the status table; returns the design stem.
+std::string StoreDevice(const CorvatDialog& d, const std::string& fullPart) {
+  ProjectStatus(STATUS_DEVICE, DialogPart(d));
+  ProjectStatus(STATUS_PACKAGE, DialogPackage(d));
+  ProjectStatus(STATUS_SPEED, DialogSpeed(d));
+  ProjectStatus(STATUS_PART, fullPart);
+  return StripExtension(ProjectStatus(STATUS_DESIGN_NAME));
+}
+
+// Runs one of the family runs; a failure that none of its steps reports
+// itself is shown instead of ending the run silently.
+CorvatOutcome Guarded(CorvatOutcome (*run)(CorvatDialog&), CorvatDialog& d) {
+  try {
+    return run(d);
+  } catch (const std::exception& failure) {
+    User().SetBusy(false);
+    Abort(std::string("Corvat tool chain aborted: ") + failure.what());
+  } catch (...) {
+    User().SetBusy(false);
+    Abort("Corvat tool chain aborted: unknown failure");
+  }
+  return CorvatOutcome::Close;
+}
+
+} // namespace
+
+Command QbuildCommand(bool bSwitch, const std::string& fullPart,
+                      const std::string& stem, bool produceConfig) {
+  Command command(bSwitch ? "qbuild -b -p " : "qbuild -p ");
+  command.Arg(fullPart).Fixed(" ").Arg(stem).Fixed(" ").Arg(stem);
+  command.Fixed(produceConfig ? ".bit" : ".qbt");
+  return command;
+}
+
+Command EpfitCommand(const std::string& fullPart, const std::string& stem,
+                     bool produceConfig, const std::string& signature) {
+  Command command("epfit -p ");
+  command.Arg(fullPart).Fixed(" -u epfit.opt ");
+  if (produceConfig) {
+    command.Fixed("-s ").Arg(signature).Fixed(" ").Arg(stem).Fixed(" ");
+    command.Arg(stem).Fixed(".prg");
+  } else {
+    command.Arg(stem);
+  }
+  return command;
+}
+
+bool QbuildBSwitch() {
+  const ImplementationOptionsRecord& options = ImplementationOptions();
+  return (options.MergeFFIO == 1 || options.UseGlobalBuffers == 1) &&
+         CreateRPMsBoxOn();
+}
+
+CorvatOutcome RunFpgaImplementation(CorvatDialog& d) {
+  const std::string stem =
+      StoreDevice(d, DialogPart(d) + DialogPackage(d) + DialogSpeed(d));
+  const std::string project = ProjectStatus(STATUS_PROJECT);
+  if (d.cbxRunSynthesisOnly.value == 1)
+    return CorvatOutcome::Close;
+  if (!GenZPFPROFile({RTrim(d.txtGuideFile.text), RTrim(d.txtConFile.text)})) {
+    Abort("Problem updating ZPF.PRO file. Corvat tool chain aborted");
+    return CorvatOutcome::StayOpen;
+  }
+  RunTool(QbuildCommand(QbuildBSwitch(), ProjectStatus(STATUS_PART), stem,
+                        d.cbxProduceConfig.value == 1));
+  const std::string report = ResolvePath(JoinPath(project, stem + ".OUT"));
+  if (Exist(report)) {
+    User().SetBusy(true);
+    ToolLaunch(Command("notepad ").Arg(report), WindowStyle::Normal, "", true,
+               true);
+    User().SetBusy(false);
+  }
+  SaveCorvatDialog(d);
+  return CorvatOutcome::Close;
+}
+
+CorvatOutcome RunEpldImplementation(CorvatDialog& d) {
+  const std::string stem =
+      StoreDevice(d, "QF" + DialogPart(d) + DialogSpeed(d) + DialogPackage(d));
+  if (d.cbxRunSynthesisOnly.value == 1)
+    return CorvatOutcome::Close;
+  if (!GenEPFITOPTFile()) {
+    Abort("Problem creating EPFIT.OPT file. Corvat tool chain aborted");
+    return CorvatOutcome::StayOpen;
+  }
+  const EpldOptionsRecord& options = EpldOptions();
+  RunTool(EpfitCommand(ProjectStatus(STATUS_PART), stem,
+                       d.cbxProduceConfig.value == 1, options.Signature));
+  if (options.ProduceStaticTimRep == 1)
+    RunTool(Command("tanlz ").Arg(stem));
+  if (options.ProducePinFreezeFile == 1)
+    RunTool(Command("pinkeep ").Arg(stem));
+  if (options.ProduceDeviceProgData == 1)
+    RunTool(Command("mkimage ").Arg(stem).Fixed(" -s ").Arg(options.Signature));
+  SaveCorvatDialog(d);
+  return CorvatOutcome::Close;
+}
+
+CorvatOutcome ImplementationOK(CorvatDialog& d, int synthesisResult) {
+  CorvatOutcome outcome = CorvatOutcome::StayOpen;
+  if (synthesisResult != 0) {
+    outcome = ProjectStatus(STATUS_FAMILY) == "QF1700"
+                  ? Guarded(&RunEpldImplementation, d)
+                  : Guarded(&RunFpgaImplementation, d);
+  }
+  const std::string ini = ProjectIniPath();
+  if (Exist(ini))
+    WriteIni(kSettingsSection, "design_part", ProjectStatus(STATUS_PART), ini);
+  return outcome;
+}
+
+CorvatOutcome ConfirmImplementation(CorvatDialog& d) {
+  AcceptEPLDOptions();
+  int result = 1;
+  if (d.cmdSynOptions.enabled) {
+    std::string name = ProjectStatus(STATUS_DESIGN_NAME);
+    name = LowerCase(name.substr(0, name.find('.')));
+    result = Synthesize(ProjectStatus(STATUS_PROJECT), name,
+                        ProjectStatus(STATUS_FAMILY));
+    if (result == 0)
+      return CorvatOutcome::StayOpen;
+  }
+  if (d.cbxRunSynthesisOnly.value == 1)
+    return CorvatOutcome::StayOpen;
+  return ImplementationOK(d, result);
+}
+
+} // namespace kelt

@@ -1,0 +1,34 @@
+// Installing the implementation and download steps.
+#include "InstallImplementation.h"
+
+#include "implement/CORK01F.h"
+#include "implement/CORK01M.h"
+#include "implement/DWN02F.h"
+
+#include "core/FlowHooks.h"
+#include "core/StartupHooks.h"
+#include "ui/FlowWindow.h"
+#include "ui/WindowUtilities.h"
+
+namespace kelt {
+
+void RunImplementationDialogStep() {
+  QWidget* parent = FlowWindow();
+  CORK01F dialog(parent);
+  ShowDialog(parent, &dialog);
+}
+
+void RunDownloadDialogStep() {
+  QWidget* parent = FlowWindow();
+  DWN02F dialog(parent);
+  ShowDialog(parent, &dialog);
+}
+
+void InstallImplementation() {
+  SetModuleDefaultsHook(ModuleDefaults::ImplementationDialog,
+                        InitImplementationDialog);
+  SetFlowHook(FlowStep::ImplementationDialog, RunImplementationDialogStep);
+  SetFlowHook(FlowStep::DownloadDialog, RunDownloadDialogStep);
+}
+
+} // namespace kelt

@@ -1,0 +1,194 @@
+// The implementation options record and the rules of its dialog.
+#include "QRVW01M.h"
+
+#include "core/UserPort.h"
+#include "project/ProjectIni.h"
+#include "project/ProjectStatus.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace kelt {
+namespace {
+
+void ForceOff(OptionControl& control) {
+  control.value = 0;
+  control.enabled = false;
+}
+
+// The value of a whole number typed into an effort entry, blanks around it
+// allowed; false for anything else. Values beyond six digits come back as
+// 1000000, so a huge text never overflows a conversion.
+bool ParseEffort(const std::string& text, int& value) {
+  const std::size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string::npos)
+    return false;
+  const std::size_t end = text.find_last_not_of(' ') + 1;
+  int number = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9')
+      return false;
+    number = std::min(number * 10 + (c - '0'), 1000000);
+  }
+  value = number;
+  return true;
+}
+
+OptionControl& Entry(ImplementationOptionsState& state, Effort effort) {
+  return effort == Effort::Placement ? state.intPlacement : state.intRouting;
+}
+
+OptionControl& Bar(ImplementationOptionsState& state, Effort effort) {
+  return effort == Effort::Placement ? state.sldPlacement : state.sldRouting;
+}
+
+} // namespace
+
+ImplementationOptionsRecord& ImplementationOptions() {
+  static ImplementationOptionsRecord record;
+  return record;
+}
+
+void InitImplementationOptions() {
+  ImplementationOptions() = ImplementationOptionsRecord{};
+}
+
+std::string IniFamilyType() {
+  return ReadIni(kSettingsSection, "family_type", "", 100, ProjectIniPath());
+}
+
+void LoadOptions(ImplementationOptionsState& state,
+                 const ImplementationOptionsRecord& record,
+                 const std::string& statusFamily,
+                 const std::string& iniFamily) {
+  EffortScrolled(state, Effort::Routing, record.Routing);
+  EffortScrolled(state, Effort::Placement, record.Placement);
+  state.cbxKDEVPerformance.value = record.KDEVPerformance;
+  state.cbxPackDesign.value = record.PackDesign;
+  state.cbxTrimUnconnected.value = record.TrimUnconnected;
+  state.cbxMergeFFIO.value = record.MergeFFIO;
+  state.cbxUseGlobalBuffers.value = record.UseGlobalBuffers;
+  const std::string family = iniFamily.empty() ? statusFamily : iniFamily;
+  if (family == "qf1200a" || family == "QF1200A")
+    ForceOff(state.cbxCreateRPMS);
+  else
+    state.cbxCreateRPMS.value = record.CreateRPMS;
+  state.cbxUnusedGlobalBuffers.value = record.UnusedGlobalBuffers;
+  if (record.CLBS >= 0 &&
+      record.CLBS < static_cast<int>(state.optCLBS.size())) {
+    OptionControl& element =
+        state.optCLBS[static_cast<std::size_t>(record.CLBS)];
+    if (element.enabled) {
+      // Option buttons of one group: selecting one clears the others.
+      for (OptionControl& other : state.optCLBS)
+        other.value = 0;
+      element.value = 1;
+    }
+  }
+}
+
+void AdaptToFamily(ImplementationOptionsState& state,
+                   const std::string& statusFamily,
+                   const std::string& iniFamily) {
+  const bool useIni = statusFamily == "qf1200" ||
+                      (statusFamily == "QF1200" && !iniFamily.empty());
+  const std::string& family = useIni ? iniFamily : statusFamily;
+  if (family == "QF1100" || family == "QF1200") {
+    for (OptionControl* box :
+         {&state.cbxKDEVPerformance, &state.cbxUnusedGlobalBuffers,
+          &state.cbxMergeFFIO, &state.cbxUseGlobalBuffers,
+          &state.cbxCreateRPMS})
+      ForceOff(*box);
+    for (OptionControl& element : state.optCLBS)
+      ForceOff(element);
+    for (OptionControl* control :
+         {&state.Mh3dFrame2, &state.lblLeft, &state.lblRight,
+          &state.sldPlacement, &state.intPlacement, &state.sldRouting,
+          &state.intRouting})
+      control->enabled = false;
+  } else if (family == "QF1200A") {
+    for (OptionControl& element : state.optCLBS)
+      element.enabled = true;
+  } else if (family == "QF1400") {
+    ForceOff(state.optCLBS[0]);
+    ForceOff(state.cbxPackDesign);
+  }
+}
+
+ImplementationOptionsState OpenImplementationOptions() {
+  ImplementationOptionsState state;
+  const std::string statusFamily = ProjectStatus(STATUS_FAMILY);
+  const std::string iniFamily = IniFamilyType();
+  LoadOptions(state, ImplementationOptions(), statusFamily, iniFamily);
+  User().ProcessEvents();
+  AdaptToFamily(state, statusFamily, iniFamily);
+  return state;
+}
+
+void ImplementationOptionsDefaults(ImplementationOptionsState& state) {
+  InitImplementationOptions();
+  const std::string statusFamily = ProjectStatus(STATUS_FAMILY);
+  const std::string iniFamily = IniFamilyType();
+  LoadOptions(state, ImplementationOptions(), statusFamily, iniFamily);
+  User().ProcessEvents();
+  AdaptToFamily(state, statusFamily, iniFamily);
+}
+
+void SaveOptions(const ImplementationOptionsState& state,
+                 ImplementationOptionsRecord& record) {
+  record.Placement = state.sldPlacement.value;
+  record.Routing = state.sldRouting.value;
+  record.KDEVPerformance = state.cbxKDEVPerformance.value;
+  record.PackDesign = state.cbxPackDesign.value;
+  record.TrimUnconnected = state.cbxTrimUnconnected.value;
+  record.MergeFFIO = state.cbxMergeFFIO.value;
+  record.UseGlobalBuffers = state.cbxUseGlobalBuffers.value;
+  record.CreateRPMS = state.cbxCreateRPMS.value;
+  record.UnusedGlobalBuffers = state.cbxUnusedGlobalBuffers.value;
+  for (std::size_t i = 0; i < state.optCLBS.size(); ++i) {
+    if (state.optCLBS[i].value == 1) {
+      record.CLBS = static_cast<int>(i);
+      break;
+    }
+  }
+}
+
+void EffortScrolled(ImplementationOptionsState& state, Effort effort,
+                    int value) {
+  Bar(state, effort).value = value;
+  Entry(state, effort).text = std::to_string(value);
+}
+
+bool EffortEntered(ImplementationOptionsState& state, Effort effort,
+                   const std::string& text) {
+  int value = 0;
+  if (ParseEffort(text, value) && value >= kEffortMinimum &&
+      value <= kEffortMaximum) {
+    Bar(state, effort).value = value;
+    Entry(state, effort).text = std::to_string(value);
+    return true;
+  }
+  const bool placement = effort == Effort::Placement;
+  ShowBox(placement ? "Placement must be in the range 1 to 4"
+                    : "Routing must be in the range 1 to 4",
+          Icon::Information, Buttons::Ok, placement ? "Placement" : "Routing");
+  Entry(state, effort).text = std::to_string(Bar(state, effort).value);
+  return false;
+}
+
+bool CreateRPMsBoxOn(const ImplementationOptionsRecord& record,
+                     const std::string& statusFamily,
+                     const std::string& iniFamily) {
+  ImplementationOptionsState state;
+  LoadOptions(state, record, statusFamily, iniFamily);
+  AdaptToFamily(state, statusFamily, iniFamily);
+  return state.cbxCreateRPMS.value == 1;
+}
+
+bool CreateRPMsBoxOn() {
+  return CreateRPMsBoxOn(ImplementationOptions(), ProjectStatus(STATUS_FAMILY),
+                         IniFamilyType());
+}
+
+} // namespace kelt

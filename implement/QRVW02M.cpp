@@ -1,0 +1,91 @@
+// The EPLD options record, its signature in KELT.INI and the rules of its
+// dialog.
+#include "QRVW02M.h"
+
+#include "core/FileLayer.h"
+#include "core/UserPort.h"
+#include "project/ProjectIni.h"
+#include "project/ProjectSetup.h"
+#include "project/ProjectStatus.h"
+
+namespace kelt {
+namespace {
+
+inline constexpr const char* kSignatureKey = "epld_signature";
+
+std::string DesignStem() {
+  return StripExtension(ProjectStatus(STATUS_DESIGN_NAME));
+}
+
+} // namespace
+
+EpldOptionsRecord& EpldOptions() {
+  static EpldOptionsRecord record;
+  return record;
+}
+
+void StartEPLDOptions() {
+  EpldOptionsRecord& record = EpldOptions();
+  record = EpldOptionsRecord{};
+  const std::string ini = ProjectIniPath();
+  if (Exist(ini))
+    record.Signature =
+        RTrim(ReadIni(kSettingsSection, kSignatureKey, "", 100, ini));
+}
+
+std::string PinFreezeFilePath() {
+  return ResolvePath(
+      JoinPath(ProjectStatus(STATUS_PROJECT), DesignStem() + ".vmf"));
+}
+
+EpldDialogState LoadEPLDDialog() {
+  const EpldOptionsRecord& record = EpldOptions();
+  EpldDialogState state;
+  state.cbxIgnorePinAss.visible = false;
+  state.obtIgnorePinAss.value = record.IgnorePinAss ? 1 : 0;
+  state.cbxIgnorePinAss.value = record.IgnorePinAss ? 1 : 0;
+  state.obtFreezePins.value = record.FreezePins ? 1 : 0;
+  state.cbxDriveUnusedIO.value = record.DriveUnusedIO;
+  state.txtSignature.text = record.Signature;
+  state.cbxProduceStaticTimRep.value = record.ProduceStaticTimRep;
+  state.cbxProduceDeviceProgData.value = record.ProduceDeviceProgData;
+  state.cbxProducePinFreezeFile.value = record.ProducePinFreezeFile;
+  SignatureRule(state);
+  User().ProcessEvents();
+  if (RTrim(record.Signature).empty())
+    state.txtSignature.text = DesignStem();
+  if (!Exist(PinFreezeFilePath())) {
+    state.obtFreezePins.value = 0;
+    state.obtFreezePins.enabled = false;
+    state.cbxIgnorePinAss.visible = true;
+  }
+  return state;
+}
+
+void SignatureRule(EpldDialogState& state) {
+  const bool on = state.cbxProduceDeviceProgData.value == 1;
+  state.txtSignature.enabled = on;
+  state.lblSignature.enabled = on;
+}
+
+void AcceptEPLDOptions(const EpldDialogState& state) {
+  EpldOptionsRecord& record = EpldOptions();
+  record.IgnorePinAss = state.obtFreezePins.enabled
+                            ? state.obtIgnorePinAss.value == 1
+                            : state.cbxIgnorePinAss.value == 1;
+  record.FreezePins = state.obtFreezePins.value == 1;
+  record.DriveUnusedIO = state.cbxDriveUnusedIO.value;
+  record.Signature = state.txtSignature.text;
+  record.ProduceStaticTimRep = state.cbxProduceStaticTimRep.value;
+  record.ProduceDeviceProgData = state.cbxProduceDeviceProgData.value;
+  record.ProducePinFreezeFile = state.cbxProducePinFreezeFile.value;
+  const std::string ini = ProjectIniPath();
+  if (Exist(ini))
+    WriteIni(kSettingsSection, kSignatureKey, record.Signature, ini);
+}
+
+void AcceptEPLDOptions() {
+  AcceptEPLDOptions(LoadEPLDDialog());
+}
+
+} // namespace kelt

@@ -1,0 +1,25 @@
+// What the stand-ins of the vendor's implementation tools write in their
+// working directory: qbuild the design's .OUT report and its target (.bit or
+// .qbt), epfit the fitted design (.prg with a signature, else .jed), tanlz
+// the timing report (.tim), pinkeep the pin freeze file (.vmf) and mkimage
+// the programming image (.img). Told to fail, they write nothing and exit
+// with 1.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelt::standin {
+
+struct ImplementationToolRun {
+  std::vector<std::string> args;
+  bool fail = false;
+};
+
+// Runs the tool of that (lower-case) name and returns its exit code;
+// std::nullopt when it is none of these tools.
+std::optional<int> RunImplementationTool(const std::string& tool,
+                                         const ImplementationToolRun& run);
+
+} // namespace kelt::standin

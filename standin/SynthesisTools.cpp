@@ -1,0 +1,217 @@
+// The synthesis tools' stand-in behaviours.
+#include "SynthesisTools.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kelt::standin {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return static_cast<char>(std::tolower(c));
+  });
+  return text;
+}
+
+// The path with each existing component in its on-disk spelling.
+fs::path AnyCase(const fs::path& path) {
+  fs::path resolved;
+  for (const fs::path& part : path) {
+    fs::path next = resolved / part;
+    std::error_code ec;
+    if (!fs::exists(next, ec)) {
+      const fs::path dir = resolved.empty() ? fs::path(".") : resolved;
+      for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (Lower(entry.path().filename().string()) == Lower(part.string())) {
+          next = resolved / entry.path().filename();
+          break;
+        }
+      }
+    }
+    resolved = next;
+  }
+  return resolved;
+}
+
+bool Exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(AnyCase(path), ec);
+}
+
+void Print(const std::string& line) {
+  std::fputs((line + "\r\n").c_str(), stdout);
+}
+
+bool Write(const fs::path& path, const std::vector<std::string>& lines) {
+  const fs::path target = AnyCase(path);
+  std::error_code ec;
+  if (target.has_parent_path()) {
+    fs::create_directories(target.parent_path(), ec);
+  }
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  for (const std::string& line : lines) {
+    out << line << "\r\n";
+  }
+  return static_cast<bool>(out);
+}
+
+bool FailsOn(const SynthesisToolRun& run, const std::string& word) {
+  const std::string fail = run.setting("FAIL");
+  if (!fail.empty() && fail != "0") {
+    return true;
+  }
+  std::stringstream words(run.setting("FAIL_ON"));
+  std::string item;
+  while (std::getline(words, item, ',')) {
+    if (item == word) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The entity the design's VHDL file declares.
+std::string EntityOf(const SynthesisToolRun& run, const std::string& design) {
+  const std::string given = run.setting("ENTITY");
+  if (!given.empty()) {
+    return given;
+  }
+  std::ifstream in(AnyCase(design + ".vhd"), std::ios::binary);
+  std::string word;
+  std::string previous;
+  while (in >> word) {
+    if (Lower(previous) == "entity" && !word.empty()) {
+      return word;
+    }
+    previous = word;
+  }
+  return design;
+}
+
+fs::path Compiled(const std::string& entity) {
+  return fs::path("synth") / entity / (entity + ".gnl");
+}
+
+int Fail(const std::string& message) {
+  Print(message);
+  return 1;
+}
+
+int Compile(const SynthesisToolRun& run, const std::string& design) {
+  const std::string entity = EntityOf(run, design);
+  Print("snth: compiling " + design + ".vhd");
+  if (FailsOn(run, "vhdl") || !Exists(design + ".vhd")) {
+    Write(design + ".lis", {"snth listing of " + design + ".vhd",
+                            "error: entity " + entity + " not compiled"});
+    return Fail("snth: 1 error(s)");
+  }
+  Write(design + ".lis", {"snth listing of " + design + ".vhd", "0 error(s)"});
+  Write(Compiled(entity), {"gnl " + entity});
+  Write(fs::path("synth") / entity / (entity + ".pdf"),
+        {"-- pin to pin delays of " + entity});
+  return 0;
+}
+
+int Hierarchy(const SynthesisToolRun& run, const std::string& word,
+              const std::string& design) {
+  const std::string entity = EntityOf(run, design);
+  const fs::path compiled = AnyCase(Compiled(entity));
+  if (FailsOn(run, word) || !Exists(compiled)) {
+    // The library entry is rewritten in place: an aborted run leaves none.
+    std::error_code ec;
+    fs::remove(compiled, ec);
+    Write("synth.log", {"snth -" + word + ": error in " + entity});
+    return Fail("snth: " + word + " failed");
+  }
+  std::ofstream(compiled, std::ios::binary | std::ios::app) << word << "\r\n";
+  Write("synth.log", {"snth -" + word + ": " + entity + " done"});
+  return 0;
+}
+
+int Synth(const SynthesisToolRun& run, const std::string& entity) {
+  std::string flags;
+  for (const std::string& arg : run.args) {
+    flags += " " + arg;
+  }
+  if (FailsOn(run, "synth") || !Exists(Compiled(entity))) {
+    Write("synth.err", {"snth:" + flags, "error: " + entity + " not mapped"});
+    return Fail("snth: synthesis failed");
+  }
+  Write(fs::path("wir") / (entity + ".1"), {"netlist " + entity, flags});
+  if (run.setting("NO_REPORT").empty()) {
+    Write(entity + ".rpt", {"synthesis report of " + entity, flags});
+  }
+  return 0;
+}
+
+int Cleanup() {
+  std::error_code ec;
+  fs::remove_all(AnyCase("synth"), ec);
+  Print("snth: working library cleared");
+  return 0;
+}
+
+int Snth(const SynthesisToolRun& run) {
+  const std::vector<std::string>& args = run.args;
+  if (args.empty() || args.front().size() < 2 || args.front()[0] != '-') {
+    return Fail("snth: no option given");
+  }
+  const std::string word = args.front().substr(1);
+  if (word == "cleanup") {
+    return FailsOn(run, word) ? Fail("snth: cleanup failed") : Cleanup();
+  }
+  const std::string name = args.back();
+  if (args.size() < 2 || name.empty() || name[0] == '-') {
+    return Fail("snth: no design given");
+  }
+  if (word == "vhdl") {
+    return Compile(run, name);
+  }
+  if (word == "synth") {
+    return Synth(run, name);
+  }
+  if (word == "fla_preopt" || word == "fla_premap" || word == "dis_preopt" ||
+      word == "dis_premap") {
+    return Hierarchy(run, word, name);
+  }
+  return Fail("snth: unknown option -" + word);
+}
+
+int Schgen(const SynthesisToolRun& run) {
+  const std::string entity = run.args.empty() ? "" : run.args.front();
+  if (entity.empty() || FailsOn(run, "schgen") ||
+      !Exists(fs::path("wir") / (entity + ".1"))) {
+    return Fail("schgen: no schematic for " + entity);
+  }
+  Write(fs::path("sch") / (entity + ".1"), {"schematic " + entity});
+  Print("schgen: " + entity + " done");
+  return 0;
+}
+
+} // namespace
+
+std::optional<int> RunSynthesisTool(const std::string& tool,
+                                    const SynthesisToolRun& run) {
+  std::optional<int> code;
+  if (tool == "snth") {
+    code = Snth(run);
+  } else if (tool == "schgen") {
+    code = Schgen(run);
+  } else {
+    return std::nullopt;
+  }
+  const std::string hostError = run.setting("HOSTENV");
+  if (!hostError.empty()) {
+    Write("hostenv.err", {hostError});
+  }
+  return code;
+}
+
+} // namespace kelt::standin

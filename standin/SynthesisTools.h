@@ -1,0 +1,36 @@
+// What the stand-ins of the synthesis tools do in the working directory:
+// snth by its option word (-vhdl compiles into synth\E\E.gnl with the
+// listing D.lis and the pin-delay file E.pdf; a hierarchy word rewrites the
+// .gnl and writes synth.log; -synth writes the netlist wir\E.1 and the
+// report E.rpt, or synth.err on failure; -cleanup empties the working
+// library) and schgen (the schematic sch\E.1). Names are found in any case,
+// as on the DOS file system.
+//
+// Settings (through the stand-in's setting lookup):
+//   FAIL=1          every run fails
+//   FAIL_ON=w[,w]   runs whose option word is one of these fail ("vhdl",
+//                   "synth", "fla_preopt", ...; schgen: "schgen")
+//   NO_REPORT=1     -synth writes no report
+//   HOSTENV=text    every run leaves hostenv.err with the text
+//   ENTITY=name     the entity the VHDL file declares; otherwise read from
+//                   "entity NAME is" in D.vhd, else the design name
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelt::standin {
+
+struct SynthesisToolRun {
+  std::vector<std::string> args;
+  std::function<std::string(const std::string&)> setting;
+};
+
+// Runs the tool of that (lower-case) name and returns its exit code;
+// std::nullopt when it is neither snth nor schgen.
+std::optional<int> RunSynthesisTool(const std::string& tool,
+                                    const SynthesisToolRun& run);
+
+} // namespace kelt::standin

@@ -1,0 +1,119 @@
+// Running and judging one synthesis step.
+#include "SynthesisStep.h"
+
+#include "core/ErrorReporting.h"
+#include "core/FileLayer.h"
+#include "core/Launcher.h"
+#include "core/StartupHooks.h"
+#include "synth/SynthesisLines.h"
+
+namespace kelt {
+namespace {
+
+constexpr const char* kHostErrorFile = "hostenv.err";
+
+std::string StepLogName() {
+  return BatchNameStem() + ".log";
+}
+
+} // namespace
+
+bool CanOpenFile(const std::string& path) {
+  const int number = FreeFile();
+  FOpens(path, number);
+  const bool opened = !DosError();
+  if (opened) {
+    FClose(number);
+  }
+  ClearDosError();
+  return opened;
+}
+
+std::string StepBatchPath(const std::string& directory) {
+  return JoinPath(directory, BatchNameStem() + ".bat");
+}
+
+std::string StepLogPath(const std::string& directory) {
+  return JoinPath(directory, StepLogName());
+}
+
+bool DeleteIfPresent(const std::string& path, const std::string& routine) {
+  if (!Exist(path)) {
+    ClearDosError();
+    return true;
+  }
+  KillFile(path);
+  return !CheckDosError(routine + ": Deleting " + path);
+}
+
+StepOutcome RunStep(const Command& command, const std::string& outputFile,
+                    const std::string& directory) {
+  SynthesisDebugBox("DBG:\nCommand line:\n" + command.Text() + "\nTest for:\n" +
+                    outputFile);
+  if (!DeleteIfPresent(StepLogPath(directory), "RunSynthStep")) {
+    return StepOutcome::NotRun;
+  }
+  if (!ChangeDir(directory)) {
+    CheckDosError("RunSynthStep: Changing to " + directory);
+    return StepOutcome::NotRun;
+  }
+  if (!DeleteIfPresent(JoinPath(directory, kHostErrorFile), "RunSynthStep")) {
+    return StepOutcome::NotRun;
+  }
+  const std::string batch = StepBatchPath(directory);
+  RewriteFile(batch, StepBatchText(command, StepLogName()));
+  if (CheckDosError("RunSynthStep: Creating " + batch)) {
+    return StepOutcome::NotRun;
+  }
+  // Named with its directory: a bare name would be looked for on PATH too.
+  ShellAndWait(Command().Arg(JoinPath(".", BatchNameStem() + ".bat")),
+               WindowStyle::Minimized);
+  if (outputFile.empty()) {
+    return StepOutcome::Failed;
+  }
+  return CanOpenFile(JoinPath(directory, outputFile)) ? StepOutcome::Done
+                                                      : StepOutcome::Failed;
+}
+
+bool RunSynthStep(const Command& command, const std::string& outputFile,
+                  const std::string& directory) {
+  return RunStep(command, outputFile, directory) == StepOutcome::Done;
+}
+
+void ReportStepFailure(const std::string& errorFile,
+                       const std::string& directory,
+                       const std::string& stepName) {
+  std::string shown;
+  if (!errorFile.empty() && CanOpenFile(JoinPath(directory, errorFile))) {
+    shown = JoinPath(directory, errorFile);
+  } else if (CanOpenFile(StepLogPath(directory))) {
+    shown = StepLogPath(directory);
+  }
+  User().Beep();
+  if (shown.empty()) {
+    SynthesisBox(stepName + " did not complete", Icon::Exclamation);
+    return;
+  }
+  if (SynthesisBox(stepName + " did not complete.  View errors?",
+                   Icon::Exclamation, Buttons::YesNo) == Answer::Yes) {
+    ViewInNotepad(shown);
+  }
+}
+
+Answer SynthesisBox(const std::string& text, Icon icon, Buttons buttons) {
+  return User().MessageBox(text, "", icon, buttons);
+}
+
+void SynthesisDebugBox(const std::string& text) {
+  if (DebugMessages()) {
+    SynthesisBox(text, Icon::None);
+  }
+}
+
+void ViewInNotepad(const std::string& path) {
+  // Notepad gets the file's own spelling: it was found in any case.
+  ToolLaunch(Command("notepad ").Arg(ResolvePath(path)), WindowStyle::Normal,
+             {}, true, false);
+}
+
+} // namespace kelt

@@ -1,0 +1,57 @@
+// One step of the synthesis run: the tool command run through the step
+// batch file in the project directory with its output in the step log,
+// judged by the presence of its output file; the report of a failed step;
+// and the boxes of the synthesis module, which carry no title.
+#pragma once
+
+#include "core/Command.h"
+#include "core/UserPort.h"
+
+#include <string>
+
+namespace kelt {
+
+// True when the file can be opened for reading (a directory cannot).
+bool CanOpenFile(const std::string& path);
+
+enum class StepOutcome {
+  Done,   // the output file is there
+  Failed, // the step ran and left no output file
+  NotRun, // a file of the step could not be deleted or written: the DOS
+          // error box has said which, nothing ran
+};
+
+// Runs the command in the directory through the step batch file and judges
+// it by the output file (relative to the directory; empty: none, the step
+// then counts as failed). Leaves the directory as the current one.
+StepOutcome RunStep(const Command& command, const std::string& outputFile,
+                    const std::string& directory);
+// The same, as a yes or no.
+bool RunSynthStep(const Command& command, const std::string& outputFile,
+                  const std::string& directory);
+
+// Tells that the step did not complete and offers the error file (relative
+// to the directory; may be empty), else the step log, in Notepad.
+void ReportStepFailure(const std::string& errorFile,
+                       const std::string& directory,
+                       const std::string& stepName);
+
+// The step batch file and step log of a directory (base name from start-up).
+std::string StepBatchPath(const std::string& directory);
+std::string StepLogPath(const std::string& directory);
+
+// Deletes the file when it is there. False (after the DOS error box naming
+// the routine and the file) when it is there and cannot be deleted: a step
+// must not be judged by an output file left from an earlier run.
+bool DeleteIfPresent(const std::string& path, const std::string& routine);
+
+// A box of the synthesis module: no title of its own.
+Answer SynthesisBox(const std::string& text, Icon icon,
+                    Buttons buttons = Buttons::Ok);
+// The debug box, shown only when the program was started with --debug.
+void SynthesisDebugBox(const std::string& text);
+
+// Notepad with the file, waited for; the main window stays where it is.
+void ViewInNotepad(const std::string& path);
+
+} // namespace kelt

@@ -1,0 +1,162 @@
+// Synthesis from the implementation dialog under a private Xvfb: CORK01F's
+// Synthesis Options button opens SYNO01F, and OK synthesises a VHDL design
+// with the real launcher and the stand-in tools before any vendor tool; a
+// failed synthesis keeps the dialog open and starts no vendor tool.
+#include "core/LauncherPort.h"
+#include "implement/CORK01F.h"
+#include "platform/ProcessLauncher.h"
+#include "project/ProjectStatus.h"
+#include "synth/Synthesis.h"
+#include "tests/implement/CorvatFixture.h"
+#include "tests/support/FindControl.h"
+#include "tests/support/StandinJournal.h"
+#include "tests/support/WaitingUserPort.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+namespace kelt {
+namespace {
+
+using test::Child;
+using test::RunsOf;
+using test::StandinRun;
+
+class ImplementationSynthesisE2E : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!test::TestDisplay()) {
+      GTEST_SKIP() << "Xvfb is not installed: no end-to-end synthesis tests";
+    }
+    m_cwd = std::filesystem::current_path();
+    // The design-name hook is in place before the project sets the design.
+    InstallSynthesis();
+    project =
+        std::make_unique<test::CorvatProject>("QF1400", "TOP.VHD", "VHDL");
+    project->Write("TOP.VHD", "entity top is\r\nend top;\r\n");
+    standins = std::make_unique<test::StandinEnvironment>(project->dir.Path());
+    standins->Set("notepad", "CLOSE_AFTER_SECONDS", "0.5");
+    user = std::make_unique<test::WaitingUserPort>();
+    SetLauncherPort(&launcher);
+  }
+  void TearDown() override {
+    SetLauncherPort(nullptr);
+    user.reset();
+    standins.reset();
+    project.reset();
+    SetDesignNameHook({});
+    if (!m_cwd.empty()) {
+      std::filesystem::current_path(m_cwd);
+    }
+  }
+
+  std::vector<std::string> ToolRuns() const {
+    std::vector<std::string> lines;
+    for (const StandinRun& run : standins->Runs()) {
+      std::string line = run.tool;
+      for (const std::string& arg : run.args) {
+        line += " " + arg;
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  std::unique_ptr<test::CorvatProject> project;
+  std::unique_ptr<test::StandinEnvironment> standins;
+  std::unique_ptr<test::WaitingUserPort> user;
+  ProcessLauncher launcher;
+
+private:
+  std::filesystem::path m_cwd;
+};
+
+TEST_F(ImplementationSynthesisE2E, RunSynthesisOnlyWithTheOptionsChosen) {
+  CORK01F dialog(nullptr);
+  dialog.show();
+  bool optionsShown = false;
+  QTimer::singleShot(0, [&optionsShown] {
+    QWidget* options = QApplication::activeModalWidget();
+    ASSERT_NE(options, nullptr);
+    optionsShown = options->objectName() == "SYNO01F";
+    Child<QCheckBox>(options, "del_check")->click();
+    Child<QPushButton>(options, "ok_button")->click();
+  });
+  Child<QPushButton>(&dialog, "cmdSynOptions")->click();
+  ASSERT_TRUE(optionsShown);
+  Child<QCheckBox>(&dialog, "cbxRunSynthesisOnly")->click();
+  Child<QPushButton>(&dialog, "cmdOK")->click();
+
+  // The entity followed the design name TOP.VHD; the tools found the
+  // lower-case files in any case.
+  EXPECT_EQ(ToolRuns(), (std::vector<std::string>{
+                            "snth -vhdl top", "snth -synth -iopad -xtech TOP",
+                            "schgen TOP -sheet bl",
+                            "notepad " + project->dir / "project/TOP.rpt"}));
+  EXPECT_EQ(project->Read("synth.ini"),
+            "technology QF1400\ncpu_effort high\nmax_delay  50\n"
+            "redundancy_removal on\n\r\n");
+  EXPECT_TRUE(dialog.isVisible()) << "Run Synthesis Only keeps it open";
+  ASSERT_EQ(user->boxes.size(), 1u);
+  EXPECT_EQ(user->boxes[0].text, "Synthesis complete.  View report?");
+  dialog.reject();
+}
+
+// Chooses the device in the dialog's lists, as the user would.
+void ChooseDevice(QWidget* dialog) {
+  for (const auto& [list, text] :
+       {std::pair{"cmbPart", "Q1408"}, std::pair{"cmbPackage", "PQ160"},
+        std::pair{"cmbSpeed", "-5"}}) {
+    auto* box = Child<QComboBox>(dialog, list);
+    const int index = box->findText(QString::fromLatin1(text));
+    ASSERT_GE(index, 0) << list << " has no " << text;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+  }
+}
+
+TEST_F(ImplementationSynthesisE2E, SynthesisedNetlistGoesToTheVendorTool) {
+  user->QueueAnswer(Answer::No); // the synthesis report
+  CORK01F dialog(nullptr);
+  dialog.show();
+  ChooseDevice(&dialog);
+  Child<QPushButton>(&dialog, "cmdOK")->click();
+
+  const std::vector<std::string> runs = ToolRuns();
+  ASSERT_GE(runs.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(runs.begin(), runs.begin() + 4),
+            (std::vector<std::string>{
+                "snth -vhdl top", "snth -synth -iopad -xtech TOP",
+                "schgen TOP -sheet bl", "qbuild -p Q1408PQ160-5 TOP TOP.bit"}));
+  EXPECT_TRUE(project->Has("wir/TOP.1"));
+}
+
+TEST_F(ImplementationSynthesisE2E, FailedSynthesisStartsNoVendorTool) {
+  standins->Set("snth", "FAIL_ON", "synth");
+  user->QueueAnswer(Answer::No);
+  CORK01F dialog(nullptr);
+  dialog.show();
+  ChooseDevice(&dialog);
+  Child<QPushButton>(&dialog, "cmdOK")->click();
+
+  EXPECT_EQ(ToolRuns(),
+            (std::vector<std::string>{"snth -vhdl top",
+                                      "snth -synth -iopad -xtech TOP"}));
+  ASSERT_FALSE(user->boxes.empty());
+  EXPECT_EQ(user->boxes[0].text, "Synthesis did not complete.  View errors?");
+  EXPECT_TRUE(dialog.isVisible());
+  dialog.reject();
+}
+
+} // namespace
+} // namespace kelt

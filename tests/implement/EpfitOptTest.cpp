@@ -1,0 +1,81 @@
+// EPFIT.OPT from the EPLD options record, and its failure message.
+#include "ImplementationFixture.h"
+
+#include "implement/VendorProfiles.h"
+#include "tests/support/Mounts.h"
+
+#include <gtest/gtest.h>
+
+namespace kelt::test {
+namespace {
+
+struct EpfitCase {
+  const char* name;
+  bool ignorePins;
+  bool freezePins;
+  int driveUnused;
+  std::string expected;
+};
+void PrintTo(const EpfitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class GenEPFITOPTFileTest : public ::testing::TestWithParam<EpfitCase> {};
+
+TEST_P(GenEPFITOPTFileTest, WritesOneLinePerOptionInOrder) {
+  const EpfitCase& c = GetParam();
+  ImplementationProject project({"QF1700", "7032", "PC44", "-10"});
+  project.Write("epfit.opt", "Options FITTER -x\r\nstale\r\n");
+  EpldOptions().IgnorePinAss = c.ignorePins;
+  EpldOptions().FreezePins = c.freezePins;
+  EpldOptions().DriveUnusedIO = c.driveUnused;
+  EpldOptions().ProduceDeviceProgData = 1; // no line of its own
+
+  EXPECT_TRUE(GenEPFITOPTFile());
+
+  // An existing file in another case is rewritten under its own name.
+  EXPECT_EQ(project.Listing(), "KELT.INI epfit.opt ");
+  EXPECT_EQ(project.Read("epfit.opt"), c.expected);
+  EXPECT_TRUE(project.user.boxes.empty());
+  EXPECT_EQ(project.user.busyChanges, (std::vector<bool>{true, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, GenEPFITOPTFileTest,
+    ::testing::Values(
+        EpfitCase{"none_gives_an_empty_file", false, false, 0, ""},
+        EpfitCase{"ignore_pins", true, false, 0, "Options FITTER -i\r\n"},
+        EpfitCase{"freeze_and_drive", false, true, 1,
+                  "Options FITTER -f\r\nOptions FITTER -u\r\n"},
+        EpfitCase{"all_three_in_table_order", true, true, 1,
+                  "Options FITTER -i\r\nOptions FITTER -f\r\n"
+                  "Options FITTER -u\r\n"}),
+    [](const ::testing::TestParamInfo<EpfitCase>& row) {
+      return row.param.name;
+    });
+
+TEST(GenEPFITOPTFileFailure, ReadOnlyProjectGivesTheMessageAndKeepsTheFile) {
+  ImplementationProject project({"QF1700", "7032", "PC44", "-10"});
+  project.Write("EPFIT.OPT", "Options FITTER -u\r\n");
+  EpldOptions().IgnorePinAss = true;
+  const ReadOnlyDir readOnly(project.Project());
+  if (!readOnly.Available())
+    GTEST_SKIP() << "cannot make the project read-only here";
+
+  EXPECT_FALSE(GenEPFITOPTFile());
+
+  ASSERT_EQ(project.user.boxes.size(), 2u);
+  EXPECT_EQ(project.user.boxes[0].text,
+            "DOS Error #  70 occurred: Permission denied, "
+            "CORK01MGenEPFITOPTFile: Creating prior to writing: " +
+                project.Project() + "/EPFIT.OPT");
+  EXPECT_EQ(project.user.boxes[1].text, "Problem writing EPFIT.OPT file");
+  EXPECT_EQ(project.user.boxes[1].title, "Corvat Implementation");
+  EXPECT_EQ(project.user.boxes[1].icon, Icon::Stop);
+  EXPECT_EQ(project.user.beeps, 1);
+  EXPECT_FALSE(project.user.busy);
+  EXPECT_EQ(project.Read("EPFIT.OPT"), "Options FITTER -u\r\n");
+}
+
+} // namespace
+} // namespace kelt::test
