@@ -4,6 +4,7 @@
 
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
+#include "HeadlessSteps.h"
 #include "LogFollower.h"
 
 #include "core/ErrorReporting.h"
@@ -12,12 +13,7 @@
 #include "core/StartupHooks.h"
 #include "core/ToolWatch.h"
 #include "core/VerificationReport.h"
-#include "entry/BRSL01M.h"
-#include "entry/FamilySelection.h"
 #include "project/ProjectStatus.h"
-#include "simulate/FSIM01M.h"
-#include "simulate/SimulationOptions.h"
-#include "simulate/SimulatorScript.h"
 
 #include <QSocketNotifier>
 
@@ -34,15 +30,11 @@ namespace kelt::flow {
 namespace {
 
 std::string g_windowNeeded;
+bool g_toolFailed = false;
 
 std::map<std::string, HeadlessStepRunner>& Steps() {
   static std::map<std::string, HeadlessStepRunner> steps;
   return steps;
-}
-
-void Say(const std::string& text) {
-  std::fputs(("kelt: " + text + "\n").c_str(), stderr);
-  std::fflush(stderr);
 }
 
 // Passes the output of every waited tool through while it is written, and
@@ -75,6 +67,11 @@ public:
         m_launcher.MarkPassedThrough(it->second->OnDisk());
       m_followers.erase(it);
     }
+    // A batch run's status is its interpreter's; the step judges its log.
+    // A tool started directly reports its own.
+    if (stopped || (tool.outputFile.empty() &&
+                    (!exit.exited || exit.crashed || exit.exitCode != 0)))
+      g_toolFailed = true;
     if (stopped)
       Say(StoppedMessage(tool.command));
     else if (exit.crashed)
@@ -137,45 +134,6 @@ private:
   struct sigaction m_oldTerm {};
   bool m_interrupted = false;
 };
-
-// The dialogs a step may open, answered without a window: each notes what
-// it would have needed.
-class NoDialogs final : public SimulationDialogHost {
-public:
-  NoDialogs() {
-    SetBrowseDialogRunner(
-        [](BrowseDialog&) { NoteWindowNeeded("the file browse dialog"); });
-    SetFamilyDialogRunner([](FamilyDialogState&) {
-      NoteWindowNeeded("the family selection dialog");
-      return false;
-    });
-  }
-  ~NoDialogs() override {
-    SetBrowseDialogRunner({});
-    SetFamilyDialogRunner({});
-  }
-  NoDialogs(const NoDialogs&) = delete;
-  NoDialogs& operator=(const NoDialogs&) = delete;
-  void ShowPartSelection() override {
-    NoteWindowNeeded("the part selection dialog (no part is set)");
-  }
-};
-
-StepOutcome RunSimulation(bool timing) {
-  SetSimulationMode(timing ? SIM_MODE_TIMING : SIM_MODE_FUNCTIONAL);
-  NoDialogs host;
-  SimulationDialogState state = NewSimulationDialog(timing);
-  SetupSimulationDialog(state);
-  const DialogOutcome outcome = RunSimulationSetup(state, host);
-  if (!g_windowNeeded.empty())
-    return StepOutcome::NeedsWindow;
-  if (outcome != DialogOutcome::Close || !SimulationReady())
-    return StepOutcome::Failed;
-  // The simulator is a window program: the run ends with its data ready.
-  Say("ready for " + SimulatorProgram() +
-      "with the keys: " + SimulatorKeyScript());
-  return StepOutcome::Succeeded;
-}
 
 ChartStep ChartStepOf(const std::string& step) {
   if (step == "funcsim")
@@ -271,10 +229,23 @@ void NoteWindowNeeded(const std::string& what) {
     g_windowNeeded = what;
 }
 
+void Say(const std::string& text) {
+  std::fputs(("kelt: " + text + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
+
+const std::string& WindowNeeded() {
+  return g_windowNeeded;
+}
+
+bool WaitedToolFailed() {
+  return g_toolFailed;
+}
+
 int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   g_windowNeeded.clear();
-  SetHeadlessStep("funcsim", [] { return RunSimulation(false); });
-  SetHeadlessStep("timesim", [] { return RunSimulation(true); });
+  g_toolFailed = false;
+  InstallHeadlessSteps();
   const auto step = Steps().find(request.step);
   if (step == Steps().end() || !step->second) {
     Say("the step " + request.step + " is not available in this program");
@@ -297,7 +268,7 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
     ~Unwatch() { SetToolWatcher(nullptr); }
   } unwatch;
 
-  NoDialogs checksAskNothing;
+  const NoDialogs checksAskNothing;
   const StartupFacts facts = RunStartupChecks();
   RunModuleDefaults();
   if (facts.suiteHasError || !facts.vendorToolFound)

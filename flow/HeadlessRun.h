@@ -53,6 +53,13 @@ void SetHeadlessStep(const std::string& name, HeadlessStepRunner runner);
 // A step asked for something only a window can give (a dialog that must be
 // answered): the run ends saying what it was, with status kExitUsage.
 void NoteWindowNeeded(const std::string& what);
+// What the step needed a window for, empty when nothing.
+const std::string& WindowNeeded();
+// A tool the step waited for was stopped, or, started directly (not
+// through a batch file), ended with a failure status or a signal.
+bool WaitedToolFailed();
+// A "kelt: " line on standard error.
+void Say(const std::string& text);
 
 // Runs the request with the console user port and the headless launcher
 // installed by the caller; returns the exit status.

@@ -274,5 +274,67 @@ TEST_F(HeadlessE2E, InterruptStopsTheToolAndEverythingItStarted) {
   EXPECT_FALSE(std::filesystem::exists(project + "/exebat.bat"));
 }
 
+TEST_F(HeadlessE2E, SynthesisAndImplementationSucceedOrFailWithTheirTools) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* failingTool; // told to fail, or none
+    int status;
+    const char* lastTool; // the tool that must have run last
+  };
+  const std::vector<Case> cases = {
+      {"synthesis",
+       {"--run", "synth", "--design", "decoder.vhd"},
+       nullptr,
+       0,
+       "schgen"},
+      {"synthesis fails",
+       {"--run", "synth", "--design", "decoder.vhd"},
+       "snth",
+       1,
+       "snth"},
+      {"implementation", {"--run", "implement"}, nullptr, 0, "qbuild"},
+      {"implementation after synthesis",
+       {"--run", "implement", "--design", "decoder.vhd"},
+       nullptr,
+       0,
+       "qbuild"},
+      {"implementation fails", {"--run", "implement"}, "qbuild", 1, "qbuild"},
+  };
+  for (const Case& c : cases) {
+    // A fresh journal and settings; the old environment goes first, so that
+    // what it restores is not what the new one sets.
+    standins.reset();
+    standins = std::make_unique<StandinEnvironment>(dir.Path());
+    if (c.failingTool)
+      standins->Set(c.failingTool, "FAIL", "1");
+    const Finished done = Run(c.arguments);
+    EXPECT_EQ(done.status, c.status) << c.name << "\n" << done.err;
+    const auto runs = standins->Runs();
+    ASSERT_FALSE(runs.empty()) << c.name;
+    EXPECT_EQ(runs.back().tool, c.lastTool) << c.name;
+    if (std::string(c.name) == "implementation") {
+      // The project's part stands in for the device nobody chose yet.
+      EXPECT_EQ(runs.back().args,
+                (std::vector<std::string>{"-p", "Q1408PQ160-5", "COUNTER",
+                                          "COUNTER.bit"}));
+    }
+  }
+}
+
+TEST_F(HeadlessE2E,
+       SynthesisOfASchematicAndImplementationWithoutAPartExitWithTwo) {
+  Finished done = Run({"--run", "synth"});
+  EXPECT_EQ(done.status, 2) << done.err;
+  EXPECT_NE(done.err.find("does not take a schematic"), std::string::npos)
+      << done.err;
+  SetIni("design_part", "");
+  done = Run({"--run", "implement"});
+  EXPECT_EQ(done.status, 2) << done.err;
+  EXPECT_NE(done.err.find("needs the implementation dialog"), std::string::npos)
+      << done.err;
+  EXPECT_TRUE(RunsOf(standins->Runs(), "qbuild").empty());
+}
+
 } // namespace
 } // namespace kelt::test
