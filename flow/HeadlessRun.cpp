@@ -13,6 +13,7 @@
 #include "core/StartupHooks.h"
 #include "core/ToolWatch.h"
 #include "core/VerificationReport.h"
+#include "core/WaitState.h"
 #include "project/ProjectStatus.h"
 
 #include <QSocketNotifier>
@@ -87,7 +88,8 @@ private:
 };
 
 // Ctrl-C or a terminate signal stops the tool the step waits for, as the
-// Stop of the window does; the run then ends as failed.
+// Stop of the window does (a second one kills it at once); the run then
+// ends as failed.
 class InterruptAsStop {
 public:
   InterruptAsStop() {
@@ -105,7 +107,11 @@ public:
       while (::read(s_pipe[0], drained, sizeof drained) > 0) {
       }
       m_interrupted = true;
-      StopWaitedTool();
+      // Nothing to stop (or a second interrupt while a tool is being
+      // stopped): the run leaves as the window's Exit does, starting
+      // nothing more and ending every wait.
+      if (!StopWaitedTool())
+        SetProgramEnding();
     });
   }
   ~InterruptAsStop() {

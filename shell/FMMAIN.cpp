@@ -246,7 +246,7 @@ void FMMAIN::BuildMenus() {
        [] { ImplementationMenu(); });
   item(tools, "mnuToolsDownload", "&Download Cable...",
        [] { DownloadCableMenu(); });
-  tools->addSeparator();
+  tools->addSeparator()->setObjectName("mnuToolsSep1");
   flow::AddToolOutputMenuItems(tools, this);
 
   QMenu* help = menu("mnuHelp", "&Help");

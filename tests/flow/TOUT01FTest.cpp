@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -169,6 +170,39 @@ TEST_F(TOUT01FTest, WarningScrolledOutOfTheViewIsReadBackFromTheLog) {
   EXPECT_EQ(
       Control<QPlainTextEdit>(window, "txtOutput")->textCursor().selectedText(),
       "Warning: early");
+}
+
+TEST_F(TOUT01FTest, MenuStopsOnlyWhileAToolIsWaitedForAndOpensTheWindow) {
+  QWidget parent;
+  QMenu menu(&parent);
+  AddToolOutputMenuItems(&menu, &parent);
+  auto* stop = menu.findChild<QAction*>("mnuToolsStop");
+  auto* show = menu.findChild<QAction*>("mnuToolsOutput");
+  ASSERT_NE(stop, nullptr);
+  ASSERT_NE(show, nullptr);
+  emit menu.aboutToShow();
+  EXPECT_FALSE(stop->isEnabled());
+  {
+    WaitedTool waited(31, "qbuild -p Q1408PQ160-5 COUNTER COUNTER.bit");
+    emit menu.aboutToShow();
+    EXPECT_TRUE(stop->isEnabled());
+    stop->trigger();
+    ASSERT_EQ(launcher.sent.size(), 1u);
+    EXPECT_EQ(launcher.sent[0].first, 31);
+  }
+  ClearStepStopped();
+
+  InstallToolOutput();
+  show->trigger();
+  auto* opened = parent.findChild<TOUT01F*>("TOUT01F");
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(opened->isVisible());
+  EXPECT_EQ(opened->windowTitle(), "Tool Output");
+  show->trigger(); // a second time: the same window
+  EXPECT_EQ(parent.findChildren<TOUT01F*>().size(), 1);
+  delete opened;
+  RemoveToolOutput();
+  SetToolWatcher(&output);
 }
 
 } // namespace
