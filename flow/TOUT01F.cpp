@@ -180,8 +180,14 @@ void AddToolOutputMenuItems(QMenu* menu, QWidget* parent) {
   QObject::connect(show, &QAction::triggered, parent, [parent, window] {
     if (ToolOutputWatch() == nullptr)
       return;
-    if (window->isNull())
-      *window = new TOUT01F(*ToolOutputWatch(), parent);
+    if (window->isNull()) {
+      // A window of no parent: a dialog of the step, modal to the main
+      // window and disabling it, must leave Stop usable. It goes with the
+      // main window.
+      *window = new TOUT01F(*ToolOutputWatch());
+      QObject::connect(parent, &QObject::destroyed, window->data(),
+                       &QObject::deleteLater);
+    }
     (*window)->show();
     (*window)->raise();
     (*window)->activateWindow();

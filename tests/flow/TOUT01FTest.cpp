@@ -7,10 +7,12 @@
 #include "core/ToolWatch.h"
 #include "tests/support/TempDir.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 namespace kelt::flow {
 namespace {
@@ -173,18 +176,18 @@ TEST_F(TOUT01FTest, WarningScrolledOutOfTheViewIsReadBackFromTheLog) {
 }
 
 TEST_F(TOUT01FTest, MenuStopsOnlyWhileAToolIsWaitedForAndOpensTheWindow) {
-  QWidget parent;
-  QMenu menu(&parent);
-  AddToolOutputMenuItems(&menu, &parent);
-  auto* stop = menu.findChild<QAction*>("mnuToolsStop");
-  auto* show = menu.findChild<QAction*>("mnuToolsOutput");
+  auto parent = std::make_unique<QWidget>();
+  auto* menu = new QMenu(parent.get());
+  AddToolOutputMenuItems(menu, parent.get());
+  auto* stop = menu->findChild<QAction*>("mnuToolsStop");
+  auto* show = menu->findChild<QAction*>("mnuToolsOutput");
   ASSERT_NE(stop, nullptr);
   ASSERT_NE(show, nullptr);
-  emit menu.aboutToShow();
+  emit menu->aboutToShow();
   EXPECT_FALSE(stop->isEnabled());
   {
     WaitedTool waited(31, "qbuild -p Q1408PQ160-5 COUNTER COUNTER.bit");
-    emit menu.aboutToShow();
+    emit menu->aboutToShow();
     EXPECT_TRUE(stop->isEnabled());
     stop->trigger();
     ASSERT_EQ(launcher.sent.size(), 1u);
@@ -193,14 +196,33 @@ TEST_F(TOUT01FTest, MenuStopsOnlyWhileAToolIsWaitedForAndOpensTheWindow) {
   ClearStepStopped();
 
   InstallToolOutput();
+  auto opened = [] {
+    std::vector<QPointer<TOUT01F>> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* tool = qobject_cast<TOUT01F*>(w);
+          tool != nullptr && tool->isVisible())
+        found.emplace_back(tool);
+    return found;
+  };
+  const std::size_t before = opened().size(); // the fixture's own window
   show->trigger();
-  auto* opened = parent.findChild<TOUT01F*>("TOUT01F");
-  ASSERT_NE(opened, nullptr);
-  EXPECT_TRUE(opened->isVisible());
-  EXPECT_EQ(opened->windowTitle(), "Tool Output");
+  ASSERT_EQ(opened().size(), before + 1);
   show->trigger(); // a second time: the same window
-  EXPECT_EQ(parent.findChildren<TOUT01F*>().size(), 1);
-  delete opened;
+  const auto all = opened();
+  ASSERT_EQ(all.size(), before + 1);
+  QPointer<TOUT01F> fromMenu;
+  for (const auto& tool : all)
+    if (tool.data() != &window)
+      fromMenu = tool;
+  ASSERT_FALSE(fromMenu.isNull());
+  // Not a child of the main window: a step's dialog disabling that window
+  // leaves Stop usable.
+  parent->setEnabled(false);
+  EXPECT_TRUE(fromMenu->isEnabled());
+  // It goes with the main window.
+  parent.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(fromMenu.isNull());
   RemoveToolOutput();
   SetToolWatcher(&output);
 }
