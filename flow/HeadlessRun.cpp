@@ -73,9 +73,10 @@ public:
     if (stopped || (tool.outputFile.empty() &&
                     (!exit.exited || exit.crashed || exit.exitCode != 0)))
       g_toolFailed = true;
+    // A stopped tool: the message line has said so.
     if (stopped)
-      Say(StoppedMessage(tool.command));
-    else if (exit.crashed)
+      return;
+    if (exit.crashed)
       Say(tool.command + " ended on signal " + std::to_string(exit.exitCode));
     else if (exit.exited)
       Say(tool.command + " ended with exit status " +
