@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -265,7 +266,13 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
       Say("no project directory " + request.project);
       return kExitUsage;
     }
-    SetProjectDirectoryOverride(request.project);
+    // Absolute: the checks change into the project, and every path made
+    // from it afterwards must still name it.
+    std::error_code ignored;
+    SetProjectDirectoryOverride(
+        std::filesystem::absolute(request.project, ignored)
+            .lexically_normal()
+            .string());
   }
 
   PassThrough passThrough(launcher);

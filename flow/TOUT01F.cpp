@@ -5,6 +5,7 @@
 #include "core/ToolWatch.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -22,6 +23,7 @@ namespace {
 
 // Lines read back around a clicked warning that is no longer in the view.
 constexpr std::int64_t kContextLines = 200;
+constexpr qint64 kMaxReadBack = qint64{256} << 20;
 
 // A tool that writes faster than anyone reads: each update shows only its
 // newest lines, a screenful and more, in a fresh view (the rest is in the
@@ -138,7 +140,11 @@ void TOUT01F::Take() {
 
 void TOUT01F::ShowLine(std::int64_t line) {
   if (line < m_firstShown && !m_output.LogPath().empty()) {
-    // Scrolled out of the view: read the lines around it back from the log.
+    // Scrolled out of the view: read the lines around it back from the log
+    // (not a log too big to hold; Notepad or the History shows that one).
+    if (QFileInfo(QString::fromStdString(m_output.LogPath())).size() >
+        kMaxReadBack)
+      return;
     const std::string text = ReadFileBytes(m_output.LogPath());
     const bool unreadable = DosError();
     ClearDosError();

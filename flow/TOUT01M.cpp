@@ -121,7 +121,7 @@ void ToolOutputModel::TakeLine(std::string_view line) {
     m_errorLines += kind.errorLine ? 1 : 0;
     m_warningLines += kind.warningLine ? 1 : 0;
   }
-  if (kind.warningLine && !kind.summary)
+  if (kind.warningLine && !kind.summary && m_warnings.size() < kMaxWarningLines)
     m_warnings.push_back({m_lines, std::string(line)});
   // The queue is a ring of reused strings: a fast tool overwrites the
   // oldest lines without an allocation per line.

@@ -19,6 +19,10 @@ namespace kelt::flow {
 // from the log when a warning that far back is clicked.
 inline constexpr std::size_t kShownLines = 2000;
 
+// Warning lines kept per run for the new-warnings list; a tool that writes
+// more is counted in full but compared by its first ones.
+inline constexpr std::size_t kMaxWarningLines = 10000;
+
 struct WarningLine {
   std::int64_t line = 0; // 1-based line number in the tool's output
   std::string text;

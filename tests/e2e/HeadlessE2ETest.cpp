@@ -177,8 +177,9 @@ TEST_F(HeadlessE2E, OtherProjectAndDesignFromTheCommandLine) {
   const std::string other = dir / "other";
   std::filesystem::copy(project, other,
                         std::filesystem::copy_options::recursive);
+  // Named relative to the working directory, as a script would.
   const Finished done =
-      Run({"--run", "funcsim", "--project", other, "--design", "shift.1"});
+      Run({"--run", "funcsim", "--project", "other", "--design", "shift.1"});
   EXPECT_EQ(done.status, 0) << done.err;
   const auto snl = RunsOf(standins->Runs(), "snl");
   ASSERT_EQ(snl.size(), 1u);
