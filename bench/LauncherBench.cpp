@@ -3,7 +3,9 @@
 //  - CPU time of this process while it waits 5 s for a program (the target
 //    is below 1% of the wait; a polling loop would keep a core busy);
 //  - latency from the start call to the child's main();
-//  - time to type a 200-key script into a stand-in window (needs Xvfb).
+//  - time to type a 200-key script into a stand-in window (needs Xvfb);
+//  - the same 200 keys typed by KELT and by `xdotool type` into one
+//    stand-in window in one run, and the ratio of the two delivery times.
 #include "core/Launcher.h"
 #include "platform/ProcessLauncher.h"
 #include "tests/support/StandinJournal.h"
@@ -18,6 +20,8 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -128,6 +132,94 @@ void BM_Keys200(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Keys200)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Waits until the run of the process has journaled at least `count` keys.
+bool KeysArrived(const test::StandinEnvironment& standins, std::int64_t pid,
+                 std::size_t count) {
+  return standins.WaitFor([&](const std::vector<test::StandinRun>& runs) {
+    for (const auto& run : runs) {
+      if (run.pid == pid) {
+        return run.keys.size() >= count;
+      }
+    }
+    return false;
+  });
+}
+
+// Runs a shell command; true when it exited with 0.
+bool Run(const std::string& command) {
+  return std::system(command.c_str()) == 0;
+}
+
+void BM_KeysAgainstXdotool(benchmark::State& state) {
+  if (!test::TestDisplay()) {
+    state.SkipWithError("Xvfb is not installed");
+    return;
+  }
+  if (!Run("command -v xdotool >/dev/null 2>&1")) {
+    state.SkipWithError("xdotool is not installed");
+    return;
+  }
+  // xdotool's own pause between keys unless told otherwise (0: as given).
+  const long xdotoolDelayMs = state.range(0);
+  Setup setup;
+  // The same 10 keys, 20 times: the line and its line end, {ENTER} for
+  // KELT, "\n" for xdotool type (one key either way).
+  std::string script;
+  std::string text;
+  for (int i = 0; i < 20; ++i) {
+    script += "sim 100ns{ENTER}";
+    text += "sim 100ns\n";
+  }
+  const std::string xdotool =
+      "xdotool type " +
+      (xdotoolDelayMs >= 0 ? "--delay " + std::to_string(xdotoolDelayMs) + " "
+                           : std::string()) +
+      "'" + text + "'";
+  double keltTotal = 0;
+  double xdotoolTotal = 0;
+  for (auto _ : state) {
+    setup.standins.Set("simora", "CLOSE_AFTER_KEYS", "400");
+    setup.standins.Set("simora", "CLOSE_AFTER_SECONDS", "60");
+    const StartResult started =
+        setup.launcher.Start(Command("simora "), WindowStyle::Normal);
+    setup.launcher.WaitForStartup(started.pid, std::chrono::seconds(20));
+
+    const long long keltStart = Now();
+    setup.launcher.SendKeys(script);
+    if (!KeysArrived(setup.standins, started.pid, 200)) {
+      state.SkipWithError("KELT's keys did not all arrive");
+      break;
+    }
+    const double kelt = static_cast<double>(Now() - keltStart) / 1e6;
+
+    const long long xdotoolStart = Now();
+    if (!Run(xdotool) || !KeysArrived(setup.standins, started.pid, 400)) {
+      state.SkipWithError("xdotool's keys did not all arrive");
+      break;
+    }
+    const double reference = static_cast<double>(Now() - xdotoolStart) / 1e6;
+    setup.launcher.WaitForExit(started.pid);
+
+    state.SetIterationTime(kelt / 1e3);
+    keltTotal += kelt;
+    xdotoolTotal += reference;
+  }
+  if (state.iterations() > 0 && xdotoolTotal > 0) {
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["kelt_ms"] = keltTotal / n;
+    state.counters["xdotool_ms"] = xdotoolTotal / n;
+    state.counters["kelt_over_xdotool"] = keltTotal / xdotoolTotal;
+  }
+}
+// -1: xdotool type as users run it (its default pause between keys);
+// 3: with the same 3 ms pause KELT's sender leaves between keys.
+BENCHMARK(BM_KeysAgainstXdotool)
+    ->Arg(-1)
+    ->Arg(3)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

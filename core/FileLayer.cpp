@@ -459,6 +459,10 @@ std::string ReadFileBytes(const std::string& file) {
     return {};
   }
   std::string out;
+  // Room for the whole file at once: a large profile is then read without
+  // growing (and copying) the buffer chunk by chunk.
+  if (st.st_size > 0)
+    out.reserve(static_cast<std::size_t>(st.st_size));
   std::string chunk(kReadChunk, '\0');
   for (;;) {
     const ssize_t n = ::read(fd, chunk.data(), chunk.size());

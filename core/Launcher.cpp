@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string_view>
 
 namespace kelt {
 namespace {
@@ -58,35 +59,23 @@ std::string Normalized(const std::string& name) {
   return UpperCase(out);
 }
 
-std::vector<TaskEntry> MatchingTasks(const std::string& moduleName) {
+std::vector<TaskEntry>
+MatchingTasks(const std::string& moduleName,
+              ModuleMatch match = ModuleMatch::Contains) {
   const std::string wanted = Normalized(moduleName);
   std::vector<TaskEntry> matching;
   for (const TaskEntry& task : Launcher().Tasks()) {
-    if (Normalized(task.moduleName).find(wanted) != std::string::npos) {
+    const std::string name = Normalized(task.moduleName);
+    if (match == ModuleMatch::Whole ? name == wanted
+                                    : name.find(wanted) != std::string::npos) {
       matching.push_back(task);
     }
   }
   return matching;
 }
 
-// The groups of a keystroke script, in order. Empty groups send nothing.
-std::vector<std::string> KeyGroups(const std::string& keys) {
-  std::vector<std::string> groups;
-  std::string current;
-  for (char c : keys) {
-    if (c == '|') {
-      groups.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  groups.push_back(current);
-  return groups;
-}
-
 // Sends every group, each processed before the next; the first failure
-// stops the rest and is returned.
+// stops the rest and is returned. Empty groups send nothing.
 KeysResult SendGroups(const std::string& keys) {
   for (const std::string& group : KeyGroups(keys)) {
     if (group.empty()) {
@@ -101,6 +90,45 @@ KeysResult SendGroups(const std::string& keys) {
 }
 
 } // namespace
+
+std::string LiteralKeys(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::string_view("+^%~(){}|").find(c) != std::string_view::npos) {
+      out += '{';
+      out += c;
+      out += '}';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> KeyGroups(const std::string& keys) {
+  std::vector<std::string> groups;
+  std::string current;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == '|') {
+      groups.push_back(current);
+      current.clear();
+      continue;
+    }
+    if (keys[i] == '{') {
+      // A brace runs to the next "}" after its first character, so "{}}"
+      // and "{|}" stay whole; an unclosed one is left to the key sender.
+      const std::size_t close = keys.find('}', i + 2);
+      const std::size_t end =
+          close == std::string::npos ? keys.size() : close + 1;
+      current.append(keys, i, end - i);
+      i = end - 1;
+      continue;
+    }
+    current += keys[i];
+  }
+  groups.push_back(current);
+  return groups;
+}
 
 bool IsTaskRunning(const std::string& moduleName) {
   const std::vector<TaskEntry> tasks = MatchingTasks(moduleName);
@@ -118,8 +146,8 @@ bool IsTaskRunning(const std::string& moduleName) {
   return false;
 }
 
-int CountTasks(const std::string& moduleName) {
-  return static_cast<int>(MatchingTasks(moduleName).size());
+int CountTasks(const std::string& moduleName, ModuleMatch match) {
+  return static_cast<int>(MatchingTasks(moduleName, match).size());
 }
 
 void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,

@@ -7,6 +7,7 @@
 #include "LauncherPort.h"
 
 #include <string>
+#include <vector>
 
 namespace kelt {
 
@@ -25,7 +26,23 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
 void ToolLaunch(const Command& command, WindowStyle style,
                 const std::string& keys, bool wait, bool raiseMain);
 int ShellAndWait(const Command& command, WindowStyle style);
+// Text for a keystroke script, typed as it stands: the characters the
+// notation reads as keys, modifiers or the group separator
+// (+ ^ % ~ ( ) { } |) are put in braces.
+std::string LiteralKeys(const std::string& text);
+
+// The groups of a keystroke script, split at each "|" outside braces (a
+// "{|}" types the bar itself), in order.
+std::vector<std::string> KeyGroups(const std::string& keys);
+
+// How a task's module name is compared with the one asked for, both
+// without trailing blanks and upper-cased: containing it (the rule of the
+// suite's module checks) or being it (the single-instance check, which must
+// not count "skelter" or "kelt-helper" as KELT).
+enum class ModuleMatch { Contains, Whole };
+
 bool IsTaskRunning(const std::string& moduleName);
-int CountTasks(const std::string& moduleName);
+int CountTasks(const std::string& moduleName,
+               ModuleMatch match = ModuleMatch::Contains);
 
 } // namespace kelt

@@ -72,7 +72,9 @@ public:
   // is ready to take keys. Returns at once without a display.
   virtual void WaitForStartup(std::int64_t pid,
                               std::chrono::milliseconds timeout) = 0;
-  // Running processes (zombies excluded) with their module names.
+  // This user's running processes (zombies excluded) with their module
+  // names: another user's programs on the same machine are theirs, not
+  // instances this user could switch to.
   virtual std::vector<TaskEntry> Tasks() = 0;
   // Top-level windows with their titles (titles may be empty); none without
   // a display server.

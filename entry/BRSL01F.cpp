@@ -94,7 +94,8 @@ BRSL01F::BRSL01F(BrowseDialog& record, QWidget* parent)
           [this](const QString& text) {
             if (m_updating)
               return;
-            BRSL01FtxtFilesOfTypeChange(m_record, FromDisplay(text));
+            BRSL01FtxtFilesOfTypeChange(
+                m_record, FromDisplay(text, m_record.filesOfType));
             ShowRecord();
           });
   connect(m_searchDrive, &QComboBox::activated, this, &BRSL01F::OnDriveChosen);
@@ -130,7 +131,7 @@ void BRSL01F::ShowRecord() {
 
   m_searchDrive->clear();
   for (const std::string& drive : m_record.drives)
-    m_searchDrive->addItem(ToDisplay(drive));
+    m_searchDrive->addItem(ToDisplay(drive), QByteArray::fromStdString(drive));
   m_searchDrive->setCurrentText(ToDisplay(m_record.drive));
 
   m_searchDir->clear();
@@ -141,7 +142,7 @@ void BRSL01F::ShowRecord() {
         style()->standardIcon(entry.open ? QStyle::SP_DirOpenIcon
                                          : QStyle::SP_DirClosedIcon),
         indent + ToDisplay(entry.label), m_searchDir);
-    item->setData(Qt::UserRole, ToDisplay(entry.path));
+    item->setData(Qt::UserRole, QByteArray::fromStdString(entry.path));
     if (entry.open)
       currentRow = m_searchDir->count() - 1;
   }
@@ -149,12 +150,17 @@ void BRSL01F::ShowRecord() {
   m_txtDirName->setText(ToDisplay(m_record.dirName));
 
   m_fillFiles->clear();
-  for (const std::string& file : m_record.files)
-    m_fillFiles->addItem(ToDisplay(file));
+  for (const std::string& file : m_record.files) {
+    // The item keeps the name's bytes: its text is only how they look.
+    auto* item = new QListWidgetItem(ToDisplay(file), m_fillFiles);
+    item->setData(Qt::UserRole, QByteArray::fromStdString(file));
+  }
 
-  if (FromDisplay(m_txtFileSelected->text()) != m_record.fileSelected)
+  if (FromDisplay(m_txtFileSelected->text(), m_record.fileSelected) !=
+      m_record.fileSelected)
     m_txtFileSelected->setText(ToDisplay(m_record.fileSelected));
-  if (FromDisplay(m_txtFilesOfType->text()) != m_record.filesOfType)
+  if (FromDisplay(m_txtFilesOfType->text(), m_record.filesOfType) !=
+      m_record.filesOfType)
     m_txtFilesOfType->setText(ToDisplay(m_record.filesOfType));
   m_updating = false;
 }
@@ -162,8 +168,8 @@ void BRSL01F::ShowRecord() {
 void BRSL01F::OnDriveChosen(int index) {
   if (index < 0)
     return;
-  BRSL01FsearchDriveChange(m_record,
-                           FromDisplay(m_searchDrive->itemText(index)));
+  BRSL01FsearchDriveChange(
+      m_record, m_searchDrive->itemData(index).toByteArray().toStdString());
   ShowRecord();
 }
 
@@ -171,14 +177,15 @@ void BRSL01F::OnDirectoryActivated(QListWidgetItem* item) {
   if (item == nullptr)
     return;
   BRSL01FsearchDirChange(m_record,
-                         FromDisplay(item->data(Qt::UserRole).toString()));
+                         item->data(Qt::UserRole).toByteArray().toStdString());
   ShowRecord();
 }
 
 void BRSL01F::OnFileClicked(QListWidgetItem* item) {
   if (item == nullptr)
     return;
-  BRSL01FfillFilesClick(m_record, FromDisplay(item->text()));
+  BRSL01FfillFilesClick(m_record,
+                        item->data(Qt::UserRole).toByteArray().toStdString());
   ShowRecord();
 }
 
@@ -188,7 +195,8 @@ void BRSL01F::OnFileActivated(QListWidgetItem* item) {
 }
 
 void BRSL01F::OnOK() {
-  m_record.fileSelected = FromDisplay(m_txtFileSelected->text());
+  m_record.fileSelected =
+      FromDisplay(m_txtFileSelected->text(), m_record.fileSelected);
   if (BRSL01FcmdOK(m_record))
     accept();
 }

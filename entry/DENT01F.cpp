@@ -166,11 +166,15 @@ void DENT01F::ShowRecord() {
   m_cbxStartCapOrNote->setChecked(m_record.startTool == 1);
 
   m_cmbFileList->clear();
-  for (const std::string& file : m_record.files)
-    m_cmbFileList->addItem(ToDisplay(file));
-  if (FromDisplay(m_txtDesignSelected->text()) != m_record.designSelected)
+  for (const std::string& file : m_record.files) {
+    // The item keeps the name's bytes: its text is only how they look.
+    auto* item = new QListWidgetItem(ToDisplay(file), m_cmbFileList);
+    item->setData(Qt::UserRole, QByteArray::fromStdString(file));
+  }
+  if (FromDisplay(m_txtDesignSelected->text(), m_record.designSelected) !=
+      m_record.designSelected)
     m_txtDesignSelected->setText(ToDisplay(m_record.designSelected));
-  if (FromDisplay(m_txtFilter->text()) != m_record.filter)
+  if (FromDisplay(m_txtFilter->text(), m_record.filter) != m_record.filter)
     m_txtFilter->setText(ToDisplay(m_record.filter));
 
   m_lblProject->setText(ToDisplay(m_record.projectLabel));
@@ -188,7 +192,8 @@ void DENT01F::OnTypeClicked(const char* type) {
 void DENT01F::OnFileClicked(QListWidgetItem* item) {
   if (item == nullptr)
     return;
-  DENT01FcmbFileListClick(m_record, FromDisplay(item->text()));
+  DENT01FcmbFileListClick(m_record,
+                          item->data(Qt::UserRole).toByteArray().toStdString());
   ShowRecord();
 }
 
@@ -198,7 +203,8 @@ void DENT01F::OnFileActivated(QListWidgetItem* item) {
 }
 
 void DENT01F::OnOK() {
-  m_record.designSelected = FromDisplay(m_txtDesignSelected->text());
+  m_record.designSelected =
+      FromDisplay(m_txtDesignSelected->text(), m_record.designSelected);
   if (DENT01FcmdOK(m_record))
     accept();
 }

@@ -9,31 +9,8 @@
 
 namespace kelt {
 
-std::string KeyNotationText(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-    case '+':
-    case '^':
-    case '%':
-    case '~':
-    case '(':
-    case ')':
-    case '{':
-    case '}':
-      out += '{';
-      out += c;
-      out += '}';
-      break;
-    default:
-      out += c;
-    }
-  }
-  return out;
-}
-
 std::string ScribaKeyScript(const std::string& designName) {
-  return "{ENTER}|SCH " + KeyNotationText(designName) + "{ENTER}";
+  return "{ENTER}|SCH " + LiteralKeys(designName) + "{ENTER}";
 }
 
 void StartDesignTool() {

@@ -10,13 +10,9 @@ namespace kelt {
 inline constexpr const char* kSyntharNotFoundQuestion =
     "Synthar not found. Do you want to invoke Notepad?";
 
-// Text typed as it is: the characters the key notation reads as keys or
-// modifiers (+ ^ % ~ ( ) { }) are given in braces, so a design name can
-// never press other keys than its own characters.
-std::string KeyNotationText(const std::string& text);
-
 // The key script that dismisses Scriba's opening prompt and opens the
-// schematic: "{ENTER}|SCH " + name + "{ENTER}", the name as plain text.
+// schematic: "{ENTER}|SCH " + name + "{ENTER}", the name as plain text
+// (LiteralKeys), so it never presses other keys than its own characters.
 std::string ScribaKeyScript(const std::string& designName);
 
 // Starts the design tool for the status table's design type when the

@@ -2,6 +2,7 @@
 #include "QRVW01F.h"
 
 #include "core/Help.h"
+#include "implement/OptionWidgets.h"
 #include "ui/WindowUtilities.h"
 
 #include <QButtonGroup>
@@ -21,28 +22,6 @@
 namespace kelt {
 namespace {
 
-QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* caption) {
-  auto* box = new QCheckBox(caption, parent);
-  box->setObjectName(name);
-  box->setAccessibleName(caption);
-  return box;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
-                        const char* accessible) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setAccessibleName(accessible);
-  return button;
-}
-
-QGroupBox* MakeFrame(QWidget* parent, const char* name, const char* caption) {
-  auto* frame = new QGroupBox(caption, parent);
-  frame->setObjectName(name);
-  frame->setAccessibleName(caption);
-  return frame;
-}
-
 void Show(QCheckBox* box, const OptionControl& control) {
   box->setChecked(control.value == 1);
   box->setEnabled(control.enabled);
@@ -57,7 +36,8 @@ QRVW01F::QRVW01F(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Corvat Implementation Options");
   setModal(true);
 
-  m_Mh3dFrame2 = MakeFrame(this, "Mh3dFrame2", "Implementation Effort");
+  m_Mh3dFrame2 =
+      MakeControl<QGroupBox>(this, "Mh3dFrame2", "Implementation Effort");
   auto* effortGrid = new QGridLayout(m_Mh3dFrame2);
   const auto makeRow = [this, effortGrid](int row, const char* name,
                                           const char* caption, EffortRow& out) {
@@ -90,55 +70,58 @@ QRVW01F::QRVW01F(QWidget* parent) : QDialog(parent) {
   effortGrid->addWidget(m_lblLeft, 2, 2);
   effortGrid->addWidget(m_lblRight, 2, 3);
 
-  auto* optimization = MakeFrame(this, "Mh3dFrame1", "Optimization");
+  auto* optimization =
+      MakeControl<QGroupBox>(this, "Mh3dFrame1", "Optimization");
   auto* optimizationLayout = new QVBoxLayout(optimization);
-  m_cbxPackDesign = MakeCheck(optimization, "cbxPackDesign", "Pack Design");
-  m_cbxCreateRPMS = MakeCheck(optimization, "cbxCreateRPMS",
-                              "Create RPMs for K-MODS Registered Logic");
+  m_cbxPackDesign =
+      MakeControl<QCheckBox>(optimization, "cbxPackDesign", "Pack Design");
+  m_cbxCreateRPMS = MakeControl<QCheckBox>(
+      optimization, "cbxCreateRPMS", "Create RPMs for K-MODS Registered Logic");
   m_cbxUseGlobalBuffers =
-      MakeCheck(optimization, "cbxUseGlobalBuffers",
-                "Use Global Buffers For High Fanout Signals");
-  m_cbxMergeFFIO =
-      MakeCheck(optimization, "cbxMergeFFIO", "Merge Flipflops Into I/O");
-  m_cbxTrimUnconnected =
-      MakeCheck(optimization, "cbxTrimUnconnected", "Trim Unconnected Signals");
+      MakeControl<QCheckBox>(optimization, "cbxUseGlobalBuffers",
+                             "Use Global Buffers For High Fanout Signals");
+  m_cbxMergeFFIO = MakeControl<QCheckBox>(optimization, "cbxMergeFFIO",
+                                          "Merge Flipflops Into I/O");
+  m_cbxTrimUnconnected = MakeControl<QCheckBox>(
+      optimization, "cbxTrimUnconnected", "Trim Unconnected Signals");
   for (QCheckBox* box :
        {m_cbxPackDesign, m_cbxCreateRPMS, m_cbxUseGlobalBuffers, m_cbxMergeFFIO,
         m_cbxTrimUnconnected})
     optimizationLayout->addWidget(box);
 
-  auto* resources =
-      MakeFrame(this, "fraResources", "Resources Available For Routing");
+  auto* resources = MakeControl<QGroupBox>(this, "fraResources",
+                                           "Resources Available For Routing");
   auto* resourcesLayout = new QVBoxLayout(resources);
-  auto* clbs = MakeFrame(resources, "fraCLBS", "CLBS");
+  auto* clbs = MakeControl<QGroupBox>(resources, "fraCLBS", "CLBS");
   auto* clbsLayout = new QHBoxLayout(clbs);
   m_clbsGroup = new QButtonGroup(this);
   for (int i = 0; i < 3; ++i) {
-    auto* option = new QRadioButton(kClbsCaptions[i], clbs);
     // A control array: every element carries the array's name and its index.
-    option->setObjectName(QString("optCLBS_%1").arg(i));
+    auto* option = MakeControl<QRadioButton>(
+        clbs, QString("optCLBS_%1").arg(i).toLatin1().constData(),
+        kClbsCaptions[i]);
     option->setProperty("index", i);
-    option->setAccessibleName(kClbsCaptions[i]);
     m_clbsGroup->addButton(option, i);
     clbsLayout->addWidget(option);
     m_optCLBS.at(static_cast<std::size_t>(i)) = option;
   }
-  m_cbxUnusedGlobalBuffers =
-      MakeCheck(resources, "cbxUnusedGlobalBuffers", "Unused Global Buffers");
+  m_cbxUnusedGlobalBuffers = MakeControl<QCheckBox>(
+      resources, "cbxUnusedGlobalBuffers", "Unused Global Buffers");
   resourcesLayout->addWidget(clbs);
   resourcesLayout->addWidget(m_cbxUnusedGlobalBuffers);
 
-  auto* constraints = MakeFrame(this, "fraConstraints", "Constraints");
+  auto* constraints =
+      MakeControl<QGroupBox>(this, "fraConstraints", "Constraints");
   auto* constraintsLayout = new QVBoxLayout(constraints);
-  m_cbxKDEVPerformance =
-      MakeCheck(constraints, "cbxKDEVPerformance", "Use KDEV-Performance");
+  m_cbxKDEVPerformance = MakeControl<QCheckBox>(
+      constraints, "cbxKDEVPerformance", "Use KDEV-Performance");
   constraintsLayout->addWidget(m_cbxKDEVPerformance);
 
-  auto* defaults = MakeButton(this, "cmdDefaults", "&Defaults", "Defaults");
-  auto* ok = MakeButton(this, "cmdOK", "&OK", "OK");
+  auto* defaults = MakeControl<QPushButton>(this, "cmdDefaults", "&Defaults");
+  auto* ok = MakeControl<QPushButton>(this, "cmdOK", "&OK");
   ok->setDefault(true);
-  auto* cancel = MakeButton(this, "cmdCancel", "&Cancel", "Cancel");
-  auto* help = MakeButton(this, "cmdHelp", "&Help", "Help");
+  auto* cancel = MakeControl<QPushButton>(this, "cmdCancel", "&Cancel");
+  auto* help = MakeControl<QPushButton>(this, "cmdHelp", "&Help");
   auto* buttons = new QVBoxLayout;
   for (QPushButton* button : {ok, cancel, defaults, help})
     buttons->addWidget(button);

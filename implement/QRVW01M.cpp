@@ -17,8 +17,8 @@ void ForceOff(OptionControl& control) {
 }
 
 // The value of a whole number typed into an effort entry, blanks around it
-// allowed; false for anything else. Values beyond six digits come back as
-// 1000000, so a huge text never overflows a conversion.
+// allowed; false for anything else. The value is capped at 1000000, so a
+// huge text never overflows a conversion.
 bool ParseEffort(const std::string& text, int& value) {
   const std::size_t begin = text.find_first_not_of(' ');
   if (begin == std::string::npos)
@@ -116,23 +116,29 @@ void AdaptToFamily(ImplementationOptionsState& state,
   }
 }
 
-ImplementationOptionsState OpenImplementationOptions() {
-  ImplementationOptionsState state;
+namespace {
+
+// LoadOptions, then AdaptToFamily, for the status table's family and
+// KELT.INI's.
+void LoadForCurrentFamily(ImplementationOptionsState& state) {
   const std::string statusFamily = ProjectStatus(STATUS_FAMILY);
   const std::string iniFamily = IniFamilyType();
   LoadOptions(state, ImplementationOptions(), statusFamily, iniFamily);
   User().ProcessEvents();
   AdaptToFamily(state, statusFamily, iniFamily);
+}
+
+} // namespace
+
+ImplementationOptionsState OpenImplementationOptions() {
+  ImplementationOptionsState state;
+  LoadForCurrentFamily(state);
   return state;
 }
 
 void ImplementationOptionsDefaults(ImplementationOptionsState& state) {
   InitImplementationOptions();
-  const std::string statusFamily = ProjectStatus(STATUS_FAMILY);
-  const std::string iniFamily = IniFamilyType();
-  LoadOptions(state, ImplementationOptions(), statusFamily, iniFamily);
-  User().ProcessEvents();
-  AdaptToFamily(state, statusFamily, iniFamily);
+  LoadForCurrentFamily(state);
 }
 
 void SaveOptions(const ImplementationOptionsState& state,

@@ -2,6 +2,7 @@
 #include "QRVW02F.h"
 
 #include "core/Help.h"
+#include "implement/OptionWidgets.h"
 #include "platform/DisplayText.h"
 #include "ui/WindowUtilities.h"
 
@@ -20,14 +21,6 @@
 namespace kelt {
 namespace {
 
-template <typename Box>
-Box* Make(QWidget* parent, const char* name, const char* caption) {
-  auto* box = new Box(caption, parent);
-  box->setObjectName(name);
-  box->setAccessibleName(caption);
-  return box;
-}
-
 void Show(QAbstractButton* box, const EpldControl& control) {
   box->setChecked(control.value == 1);
   box->setEnabled(control.enabled);
@@ -45,20 +38,21 @@ QRVW02F::QRVW02F(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Corvat EPLD Design Implementation");
   setModal(true);
 
-  auto* targets = Make<QGroupBox>(this, "fraOptTargets", "Optional Targets");
+  auto* targets =
+      MakeControl<QGroupBox>(this, "fraOptTargets", "Optional Targets");
   auto* targetsLayout = new QGridLayout(targets);
-  m_cbxProduceDeviceProgData = Make<QCheckBox>(
+  m_cbxProduceDeviceProgData = MakeControl<QCheckBox>(
       targets, "cbxProduceDeviceProgData", "Produce Device Programming Data");
-  m_lblSignature = Make<QLabel>(targets, "lblSignature", "Signature:");
+  m_lblSignature = MakeControl<QLabel>(targets, "lblSignature", "Signature:");
   m_txtSignature = new QLineEdit(targets);
   m_txtSignature->setObjectName("txtSignature");
   m_txtSignature->setAccessibleName("Signature:");
   m_lblSignature->setBuddy(m_txtSignature);
   InstallUpperCase(m_txtSignature);
-  m_cbxProducePinFreezeFile = Make<QCheckBox>(
+  m_cbxProducePinFreezeFile = MakeControl<QCheckBox>(
       targets, "cbxProducePinFreezeFile", "Produce Pin Freeze File");
-  m_cbxProduceStaticTimRep = Make<QCheckBox>(targets, "cbxProduceStaticTimRep",
-                                             "Produce Static Timing Report");
+  m_cbxProduceStaticTimRep = MakeControl<QCheckBox>(
+      targets, "cbxProduceStaticTimRep", "Produce Static Timing Report");
   targetsLayout->addWidget(m_cbxProduceDeviceProgData, 0, 0, 1, 2);
   targetsLayout->addWidget(m_lblSignature, 1, 0);
   targetsLayout->addWidget(m_txtSignature, 1, 1);
@@ -66,13 +60,14 @@ QRVW02F::QRVW02F(QWidget* parent) : QDialog(parent) {
   targetsLayout->addWidget(m_cbxProduceStaticTimRep, 3, 0, 1, 2);
 
   auto* options =
-      Make<QGroupBox>(this, "fraImpOptions", "Implementation Options");
+      MakeControl<QGroupBox>(this, "fraImpOptions", "Implementation Options");
   auto* optionsLayout = new QVBoxLayout(options);
-  m_obtFreezePins = Make<QRadioButton>(options, "obtFreezePins", "Freeze Pins");
-  m_obtIgnorePinAss = Make<QRadioButton>(
+  m_obtFreezePins =
+      MakeControl<QRadioButton>(options, "obtFreezePins", "Freeze Pins");
+  m_obtIgnorePinAss = MakeControl<QRadioButton>(
       options, "obtIgnorePinAss", "Ignore Pin Assignments In Schematics");
-  m_cbxIgnorePinAss = Make<QCheckBox>(options, "cbxIgnorePinAss",
-                                      "Ignore Pin Assignments In Schematics");
+  m_cbxIgnorePinAss = MakeControl<QCheckBox>(
+      options, "cbxIgnorePinAss", "Ignore Pin Assignments In Schematics");
   m_pinGroup = new QButtonGroup(this);
   m_pinGroup->addButton(m_obtFreezePins);
   m_pinGroup->addButton(m_obtIgnorePinAss);
@@ -82,21 +77,15 @@ QRVW02F::QRVW02F(QWidget* parent) : QDialog(parent) {
   pinChoice->addWidget(m_cbxIgnorePinAss);
   pinChoice->addWidget(m_obtIgnorePinAss);
   m_cbxDriveUnusedIO =
-      Make<QCheckBox>(options, "cbxDriveUnusedIO", "Drive Unused I/O");
+      MakeControl<QCheckBox>(options, "cbxDriveUnusedIO", "Drive Unused I/O");
   optionsLayout->addWidget(m_obtFreezePins);
   optionsLayout->addLayout(pinChoice);
   optionsLayout->addWidget(m_cbxDriveUnusedIO);
 
-  auto* ok = new QPushButton("&OK", this);
-  ok->setObjectName("cmdOK");
-  ok->setAccessibleName("OK");
+  auto* ok = MakeControl<QPushButton>(this, "cmdOK", "&OK");
   ok->setDefault(true);
-  auto* cancel = new QPushButton("&Cancel", this);
-  cancel->setObjectName("cmdCancel");
-  cancel->setAccessibleName("Cancel");
-  auto* help = new QPushButton("&Help", this);
-  help->setObjectName("cmdHelp");
-  help->setAccessibleName("Help");
+  auto* cancel = MakeControl<QPushButton>(this, "cmdCancel", "&Cancel");
+  auto* help = MakeControl<QPushButton>(this, "cmdHelp", "&Help");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   for (QPushButton* button : {ok, cancel, help})

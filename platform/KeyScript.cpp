@@ -1,5 +1,6 @@
 // Parser of the keystroke notation.
 #include "KeyScript.h"
+#include "DisplayText.h"
 #include "core/FileLayer.h"
 
 #include <algorithm>
@@ -54,6 +55,48 @@ std::string NamedKeysym(const std::string& upperName) {
     }
   }
   return {};
+}
+
+// Length of the UTF-8 character at the start of a non-empty text (the text
+// has been through DisplayUtf8, so every sequence is whole).
+std::size_t CharacterLength(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 1;
+  if (lead >= 0xF0) {
+    length = 4;
+  } else if (lead >= 0xE0) {
+    length = 3;
+  } else if (lead >= 0xC0) {
+    length = 2;
+  }
+  return std::min(length, text.size());
+}
+
+// Control characters have no key: a tab and a line end type as Tab and
+// Enter, no other can be typed.
+bool Typeable(std::string_view c) {
+  const auto first = static_cast<unsigned char>(c[0]);
+  if (c.size() == 1) {
+    return first >= 0x20 ? first != 0x7F : (c[0] == '\t' || c[0] == '\n');
+  }
+  // U+0080..U+009F, what undefined Windows-ANSI bytes stand for.
+  return !(first == 0xC2 && static_cast<unsigned char>(c[1]) < 0xA0);
+}
+
+// A character as a message names it: itself when printable, else its code.
+std::string Describe(std::string_view c) {
+  if (Typeable(c)) {
+    return "\"" + std::string(c) + "\"";
+  }
+  const unsigned code =
+      c.size() == 1 ? static_cast<unsigned char>(c[0])
+                    : ((static_cast<unsigned char>(c[0]) & 0x1Fu) << 6) |
+                          (static_cast<unsigned char>(c[1]) & 0x3Fu);
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out = "the control character U+00";
+  out += kHex[(code >> 4) & 0xF];
+  out += kHex[code & 0xF];
+  return out;
 }
 
 struct Modifiers {
@@ -116,9 +159,18 @@ private:
       return;
     default:
       m_pending = {};
-      Character(c, mods, 1);
+      --m_pos;
+      Character(NextCharacter(), mods, 1);
       return;
     }
+  }
+
+  // The whole character (one UTF-8 sequence) at the current position.
+  std::string_view NextCharacter() {
+    const std::size_t length = CharacterLength(m_text.substr(m_pos));
+    const std::string_view character = m_text.substr(m_pos, length);
+    m_pos += length;
+    return character;
   }
 
   void Group(Modifiers mods) {
@@ -164,8 +216,8 @@ private:
       }
       name = inner.substr(0, blank);
     }
-    if (name.size() == 1) {
-      Character(name[0], mods, count);
+    if (!name.empty() && CharacterLength(name) == name.size()) {
+      Character(name, mods, count);
       return;
     }
     const std::string keysym = NamedKeysym(UpperCase(name));
@@ -176,19 +228,26 @@ private:
     Key(keysym, mods, count);
   }
 
-  void Character(char c, Modifiers mods, int count) {
+  void Character(std::string_view c, Modifiers mods, int count) {
+    if (!Typeable(c)) {
+      Fail(Describe(c) + " cannot be typed");
+      return;
+    }
     if (!mods.Any()) {
       if (m_result.actions.empty() ||
           m_result.actions.back().kind != KeyAction::Kind::Text) {
         m_result.actions.push_back({});
       }
-      m_result.actions.back().text.append(static_cast<std::size_t>(count), c);
+      for (int i = 0; i < count; ++i) {
+        m_result.actions.back().text.append(c);
+      }
       m_result.keystrokes += count;
       return;
     }
-    const std::string keysym = KeysymForCharacter(c);
+    const std::string keysym =
+        c.size() == 1 ? KeysymForCharacter(c[0]) : std::string();
     if (keysym.empty()) {
-      Fail(std::string("a modifier cannot be combined with \"") + c + "\"");
+      Fail("a modifier cannot be combined with " + Describe(c));
       return;
     }
     Key(keysym, mods, count);
@@ -259,7 +318,9 @@ std::string KeysymForCharacter(char c) {
 }
 
 ParsedKeys ParseKeyScript(std::string_view group) {
-  return Parser(group).Run();
+  // Names come as bytes: each is typed as the character it stands for.
+  const std::string characters = DisplayUtf8(group);
+  return Parser(characters).Run();
 }
 
 } // namespace kelt

@@ -1,6 +1,8 @@
 // The keystroke notation of scripts typed into other programs, parsed into
 // what a key sender does: runs of plain text, and single keys with
-// modifiers. Plain logic, no X.
+// modifiers. Plain logic, no X. A script is bytes like the names in it:
+// each character is typed as the one it stands for (DisplayText), and a
+// control character, which has no key, makes the script invalid.
 //
 //   {ENTER} {TAB} {ESC} {F1}..{F16} {UP} ...   named keys
 //   {KEY n}, {x n}                             a key or character n times
@@ -19,7 +21,7 @@ namespace kelt {
 struct KeyAction {
   enum class Kind { Text, Key };
   Kind kind = Kind::Text;
-  std::string text;   // Text: the characters typed, as they are
+  std::string text;   // Text: the characters typed, in UTF-8
   std::string keysym; // Key: X keysym name ("Return", "F1", "a", "comma")
   bool shift = false;
   bool ctrl = false;

@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -479,20 +480,26 @@ std::vector<std::int64_t> SessionMembers(std::int64_t session) {
 
 std::vector<TaskEntry> ProcTasks() {
   std::vector<TaskEntry> tasks;
+  const uid_t user = ::geteuid();
   ForEachProcess([&](const char* name, const std::string& base,
-                     const std::string& stat) {
+                     const std::string& statText) {
+    // A process's directory belongs to the user it runs as.
+    struct stat owner {};
+    if (::stat(base.c_str(), &owner) != 0 || owner.st_uid != user) {
+      return;
+    }
     // "pid (name) state ...": the name may hold blanks and parentheses.
-    const std::size_t open = stat.find('(');
-    const std::size_t close = stat.rfind(')');
+    const std::size_t open = statText.find('(');
+    const std::size_t close = statText.rfind(')');
     if (open == std::string::npos || close == std::string::npos ||
-        close < open || close + 2 >= stat.size()) {
+        close < open || close + 2 >= statText.size()) {
       return; // ended meanwhile
     }
-    const char state = stat[close + 2];
+    const char state = statText[close + 2];
     if (state == 'Z' || state == 'X') {
       return;
     }
-    std::string module = stat.substr(open + 1, close - open - 1);
+    std::string module = statText.substr(open + 1, close - open - 1);
     if (module.size() == 15) {
       // The kernel keeps 15 characters; the program's own first argument
       // usually has the whole name.

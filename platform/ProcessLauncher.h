@@ -58,7 +58,8 @@ private:
   std::unique_ptr<XdoKeySender> m_keys;
 };
 
-// Running processes from /proc, without zombies. The module name is the
+// This user's running processes from /proc (those running with this
+// process's effective user), without zombies. The module name is the
 // process name the kernel keeps (the base name of the executed file, or the
 // name the program gave itself), without its extension.
 std::vector<TaskEntry> ProcTasks();

@@ -65,7 +65,10 @@ protected:
     case QEvent::Close:
       // A held dialog closed from its title bar would end the step under
       // its wait; the main window's close asks whether to leave.
-      return qobject_cast<QDialog*>(watched) != nullptr && Held(watched);
+      if (qobject_cast<QDialog*>(watched) == nullptr || !Held(watched))
+        return false;
+      event->ignore();
+      return true;
     default:
       return false;
     }

@@ -24,6 +24,9 @@ public:
   KeysResult Send(const std::string& group);
 
 private:
+  // Types UTF-8 text into the focused window; an xdo status.
+  int TypeText(const std::string& text);
+
   struct Xdo;
   std::unique_ptr<Xdo> m_xdo; // opened on first use
   std::string m_openError;

@@ -6,6 +6,8 @@
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
 
+#include <cstring>
+
 namespace kelt {
 
 std::string FamilyLine(const std::string& family) {
@@ -38,24 +40,47 @@ bool SearchZPFPRO(ProfileLines& lines, const std::string& key,
 }
 
 ProfileLines SplitProfileLines(const std::string& bytes) {
+  // Line ends are found with memchr (one pass for LF, then for a CR before
+  // it), so a profile of a million lines splits at memory speed.
   ProfileLines lines;
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  std::size_t count = 1;
+  for (const char* p = data;
+       (p = static_cast<const char*>(std::memchr(
+            p, '\n', size - static_cast<std::size_t>(p - data)))) != nullptr;
+       ++p)
+    ++count;
+  lines.reserve(count);
   std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t end = bytes.find_first_of("\r\n", pos);
-    if (end == std::string::npos)
-      end = bytes.size();
-    lines.push_back(RTrim(bytes.substr(pos, end - pos)));
+  while (pos < size) {
+    const void* lf = std::memchr(data + pos, '\n', size - pos);
+    const std::size_t lfPos =
+        lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data)
+           : size;
+    const void* cr = std::memchr(data + pos, '\r', lfPos - pos);
+    const std::size_t end =
+        cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data)
+           : lfPos;
+    std::size_t kept = end;
+    while (kept > pos && data[kept - 1] == ' ')
+      --kept;
+    lines.emplace_back(data + pos, kept - pos);
     pos = end;
-    if (pos < bytes.size() && bytes[pos] == '\r')
+    if (pos < size && data[pos] == '\r')
       ++pos;
-    if (pos < bytes.size() && bytes[pos] == '\n')
+    if (pos < size && data[pos] == '\n')
       ++pos;
   }
   return lines;
 }
 
 std::string JoinProfileLines(const ProfileLines& lines) {
+  std::size_t size = 0;
+  for (const std::string& line : lines)
+    size += line.size() + 2;
   std::string text;
+  text.reserve(size);
   for (const std::string& line : lines)
     text.append(line).append("\r\n");
   return text;

@@ -18,6 +18,10 @@ namespace {
 // The splash stays this long, with events running.
 constexpr int kSplashSeconds = 2;
 
+// The module name of the program file, what the single-instance check
+// counts.
+constexpr const char* kProgramModuleName = "kelt";
+
 // Steps 5 to 12. False when start-up has to show the report (step 13).
 bool RunChecked(StartupWindows& windows, bool& splashUp) {
   User().SetBusy(true);
@@ -75,7 +79,9 @@ StartupOutcome RunStartup(const std::string& programDirectory,
 
   SetHelpFilePath(LocateHelpFile(programDirectory, dataDirectory));
 
-  if (CountTasks("kelt") > 1) {
+  // Only programs of this very name count: "skelter" is not KELT, and the
+  // launcher sees this user's programs only.
+  if (CountTasks(kProgramModuleName, ModuleMatch::Whole) > 1) {
     User().Beep();
     ShowBox("KELT is already running", Icon::Stop, Buttons::Ok, "KELT Start");
     return StartupOutcome::AlreadyRunning;

@@ -38,6 +38,19 @@ void SetStatus(int key, const std::string& value) {
   ProjectStatus(key, value.empty() ? std::string(STATUS_RESET) : value);
 }
 
+// The family_type of a project's KELT.INI when it is one of the families,
+// else empty.
+std::string OwnFamilyType(const std::string& ini) {
+  const std::string value =
+      RTrim(ReadIni(kSettingsSection, "family_type", "", kIniLength, ini));
+  for (const char* name : kFamilyNames) {
+    if (value == name) {
+      return value;
+    }
+  }
+  return {};
+}
+
 // The leading numeric value of a text (blanks skipped, an optional sign,
 // then digits); 0 when it starts with none. Saturates instead of overflowing.
 long long LeadingNumber(const std::string& text) {
@@ -303,6 +316,12 @@ bool EnsureProjectFamily(const std::string& projectDirectory) {
   if (FamilyFromSketcherLines(projectDirectory)) {
     return true;
   }
+  // The family held so far may be another project's (the project manager
+  // may just have switched projects): the question starts from the family
+  // this project's own KELT.INI names, or from none, so that no answer and
+  // no unanswered question hands the old project's family to this one.
+  SetStatus(STATUS_FAMILY,
+            OwnFamilyType(JoinPath(projectDirectory, kSettingsFileName)));
   const std::string family = SelectFamily();
   if (family.empty()) {
     return false;

@@ -84,7 +84,9 @@ std::string ShellQuote(std::string_view word) {
 std::string BatchScriptText(const BatchCommand& command) {
   // A script for /bin/sh: its lines end in LF, since a CR would become part
   // of the last word (the log's name) of the command line.
-  std::string line = ShellQuote(command.command.Program());
+  const std::string program = command.command.Program();
+  const std::string file = Launcher().FindProgram(program);
+  std::string line = ShellQuote(file.empty() ? program : file);
   for (const std::string& argument : command.command.Arguments()) {
     line += ' ';
     line += ShellQuote(argument);

@@ -34,8 +34,12 @@ BatchCommand Redirected(Command command, std::string target);
 // One word quoted for /bin/sh: nothing inside can expand or split.
 std::string ShellQuote(std::string_view word);
 
-// The text of exebat.bat for the command: an interpreter line that runs the
-// program with each argument quoted, then the redirection.
+// The text of a batch file for the command: an interpreter line that runs
+// the program with each argument quoted, then the redirection. The program
+// is named by the file the launcher finds for it (any case, with or without
+// ".exe", as a direct start finds it; the interpreter would look the name
+// up as spelled only), or as written when there is none, so that the
+// interpreter reports it missing.
 std::string BatchScriptText(const BatchCommand& command);
 
 // Writes exebat.bat in the current directory. Returns 0, or the DOS error

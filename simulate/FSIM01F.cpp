@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -40,12 +39,6 @@ Widget* Make(QWidget* parent, const char* name, const DialogControl& control) {
 }
 
 } // namespace
-
-double DialogTwipsPerPixel(const QWidget* widget) {
-  const QScreen* screen = widget->screen();
-  const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
-  return dpi > 0 ? 1440.0 / dpi : 15.0;
-}
 
 FSIM01F::FSIM01F(QWidget* parent, bool timingMode)
     : QDialog(parent), m_state(NewSimulationDialog(timingMode)) {
@@ -113,7 +106,8 @@ void FSIM01F::RunOk() {
 
 void FSIM01F::Pull() {
   m_state.cbxCmdFile.value = m_cbxCmdFile->isChecked() ? 1 : 0;
-  m_state.txtCmdFile.text = FromDisplay(m_txtCmdFile->text());
+  m_state.txtCmdFile.text =
+      FromDisplay(m_txtCmdFile->text(), m_state.txtCmdFile.text);
   m_state.cbxDesign.value = m_cbxDesign->isChecked() ? 1 : 0;
   m_state.cbxExecute.value = m_cbxExecute->isChecked() ? 1 : 0;
   m_state.Mh3dExeNet.value = m_Mh3dExeNet->isChecked() ? 1 : 0;

@@ -50,8 +50,4 @@ private:
   QPushButton* m_CmdSelectPart = nullptr;
 };
 
-// Twips of the dialogs' design-time layout per pixel on the widget's screen
-// (15 at 96 DPI).
-double DialogTwipsPerPixel(const QWidget* widget);
-
 } // namespace kelt

@@ -2,6 +2,7 @@
 #include "SimulatorScript.h"
 
 #include "core/FileLayer.h"
+#include "core/Launcher.h"
 #include "project/ProjectSetup.h"
 
 #include <algorithm>
@@ -46,20 +47,6 @@ std::string ResetPulse(const std::string& family) {
     return "H PRLD {ENTER} sim 100ns {ENTER} L PRLD{ENTER}";
   }
   return {};
-}
-
-std::string LiteralKeys(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (std::string_view("+^%~(){}").find(c) != std::string_view::npos) {
-      out += '{';
-      out += c;
-      out += '}';
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 std::string SimulatorNetlistName(const KeyScriptInputs& inputs) {

@@ -19,10 +19,6 @@ std::string DesignBaseName(const std::string& designName);
 // empty for a family without one.
 std::string ResetPulse(const std::string& family);
 
-// Text typed as it stands: the characters the keystroke notation reads as
-// keys or modifiers (+ ^ % ~ ( ) { }) are put in braces.
-std::string LiteralKeys(const std::string& text);
-
 struct KeyScriptInputs {
   std::string family;             // KELT.INI family (or the status table's)
   std::string baseName;           // DesignBaseName of the design
@@ -41,7 +37,7 @@ std::string SimulatorNetlistName(const KeyScriptInputs& inputs);
 
 // "{ENTER} simu <netlist> {ENTER}", the family's reset pulse when asked for,
 // and the command file followed by " {ENTER}" when one is ticked. Names are
-// typed literally (LiteralKeys).
+// typed literally (LiteralKeys of the launcher).
 std::string BuildSimulatorKeyScript(const KeyScriptInputs& inputs);
 
 inline constexpr const char* kSimulatorCommandLine = "simora ";

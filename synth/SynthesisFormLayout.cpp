@@ -1,7 +1,6 @@
 // Shared building helpers of SYNO01F and SYNA01F.
 #include "SynthesisFormLayout.h"
 
-#include "simulate/FSIM01F.h"
 #include "ui/WindowUtilities.h"
 
 #include <QLineEdit>

@@ -1,11 +1,16 @@
-// Help window.
+// Help window: a top-level window of its own, beside any dialog (dialogs
+// are modal to their parents only), closed as windows are.
 #include "HelpWindow.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
 #include "core/Help.h"
 
+#include <QDialogButtonBox>
+#include <QKeySequence>
 #include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -36,6 +41,19 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   m_browser->setOpenLinks(true);
   m_browser->setOpenExternalLinks(false);
   column->addWidget(m_browser);
+  // Closes as windows do: its button, Escape and Ctrl+W, besides the title
+  // bar's close box.
+  auto* buttons = new QDialogButtonBox(this);
+  QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
+  close->setObjectName("cmdClose");
+  connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
+  column->addWidget(buttons);
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+  }
   resize(640, 520);
 }
 

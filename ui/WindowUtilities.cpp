@@ -14,6 +14,12 @@
 #include <vector>
 
 namespace kelt {
+
+double DialogTwipsPerPixel(const QWidget* widget) {
+  const QScreen* screen = widget->screen();
+  const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+  return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
 namespace {
 
 // The dialogs ShowDialog has open, outermost first.

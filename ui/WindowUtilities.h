@@ -10,6 +10,10 @@ class QWidget;
 
 namespace kelt {
 
+// Twips of the dialogs' design-time layout per pixel on the widget's screen
+// (15 at 96 DPI).
+double DialogTwipsPerPixel(const QWidget* widget);
+
 // Centres a window in its normal state on its screen; minimised or
 // maximised windows are left where they are.
 void CenterForm(QWidget* window);

@@ -111,6 +111,31 @@ TEST_F(LauncherTest, KeysGoInGroupsAfterTheStartAndTwoSeconds) {
   EXPECT_FALSE(user.busy);
 }
 
+TEST(KeyGroups, SplitAtBarsOutsideBraces) {
+  using Groups = std::vector<std::string>;
+  EXPECT_EQ(KeyGroups("{ENTER}|SCH a{|}b.1{ENTER}"),
+            (Groups{"{ENTER}", "SCH a{|}b.1{ENTER}"}));
+  EXPECT_EQ(KeyGroups("{}}|{{}|x"), (Groups{"{}}", "{{}", "x"}));
+  EXPECT_EQ(KeyGroups("a||b|"), (Groups{"a", "", "b", ""}));
+  // An unclosed brace is the key sender's to refuse, with all after it.
+  EXPECT_EQ(KeyGroups("a|{b|c"), (Groups{"a", "{b|c"}));
+}
+
+TEST(LiteralKeys, BracesEveryCharacterTheNotationReads) {
+  EXPECT_EQ(LiteralKeys("a+b^c%d~e(f)g{h}i|j.1"),
+            "a{+}b{^}c{%}d{~}e{(}f{)}g{{}h{}}i{|}j.1");
+  EXPECT_EQ(LiteralKeys("lat\xe9.1"), "lat\xe9.1");
+}
+
+TEST_F(LauncherTest, ABarInANameStaysInItsGroup) {
+  WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal,
+             "{ENTER}|SCH " + LiteralKeys("a|b.1") + "{ENTER}", false);
+  const std::vector<std::string> expected = {"start scriba ", "wait-startup 0",
+                                             "keys {ENTER}",
+                                             "keys SCH a{|}b.1{ENTER}"};
+  EXPECT_EQ(launcher.events, expected);
+}
+
 TEST_F(LauncherTest, KeyFailureReportsWhy) {
   launcher.keysError = "there is no X display (DISPLAY is not set)";
   WinLaunch2(APP_SIMORA, Command("simora "), WindowStyle::Normal, "a|b", false);
@@ -146,6 +171,10 @@ TEST_F(LauncherTest,
   EXPECT_TRUE(IsTaskRunning("KELT"));
   EXPECT_FALSE(IsTaskRunning("quillon")); // titles do not count
   EXPECT_EQ(CountTasks("nothing"), 0);
+  // The whole name: only the two programs called kelt.
+  EXPECT_EQ(CountTasks("kelt", ModuleMatch::Whole), 2);
+  EXPECT_EQ(CountTasks("KELT ", ModuleMatch::Whole), 2);
+  EXPECT_EQ(CountTasks("kel", ModuleMatch::Whole), 1);
 }
 
 TEST_F(LauncherTest, WaitFlagWaitsWhileAnyInstanceRuns) {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,23 @@ TEST_F(LauncherE2E, KeyNotationArrivesAsWritten) {
   EXPECT_EQ(runs[0].KeyText(), typed);
 }
 
+TEST_F(LauncherE2E, CharactersOutsideAsciiArriveAsThemselves) {
+  // Windows-ANSI bytes and UTF-8 in one script, capitals, small letters,
+  // signs and a character beyond Latin-1: each reaches the window as the
+  // character it stands for.
+  const std::string script = "\xC9t\xE9 \x80|\xC3\x9C\xC3\xA7 \xCE\xA9";
+  const std::string typed =
+      "\xC3\x89t\xC3\xA9 \xE2\x82\xAC\xC3\x9C\xC3\xA7 \xCE\xA9";
+  standins->Set("notepad", "CLOSE_AFTER_KEYS",
+                std::to_string(ParseKeyScript(typed).keystrokes));
+  standins->Set("notepad", "CLOSE_AFTER_SECONDS", "30");
+  ToolLaunch(Command("notepad.exe"), WindowStyle::Normal, script, true, false);
+  EXPECT_TRUE(user.boxes.empty());
+  const auto runs = RunsOf(Runs(), "notepad");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].KeyText(), typed);
+}
+
 TEST_F(LauncherE2E, SecondScribaStartsNothingAndTypesNothing) {
   WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal, "", false);
   ASSERT_TRUE(WaitFor(ToolReady("scriba")));
@@ -180,11 +198,19 @@ TEST_F(LauncherE2E, MatchingTaskWithoutTitledWindowCountsAsNotRunning) {
 }
 
 TEST_F(LauncherE2E, MaximisedStyleFillsTheScreen) {
-  // No window manager runs on the test display: the launcher sizes the
-  // window itself.
+  // Without a window manager the launcher sizes the window to the screen
+  // itself; a window manager maximises it to the screen less its title bar.
+  const bool managed = !test::TestDisplay()->WindowManager().empty();
   ToolLaunch(Command("kdebug"), WindowStyle::Maximized, "", false, false);
-  EXPECT_TRUE(WaitWithEvents([](const auto& runs) {
-    return !runs.empty() && runs[0].size == "1280x1024";
+  EXPECT_TRUE(WaitWithEvents([managed](const auto& runs) {
+    if (runs.empty())
+      return false;
+    int width = 0;
+    int height = 0;
+    if (std::sscanf(runs[0].size.c_str(), "%dx%d", &width, &height) != 2)
+      return false;
+    return managed ? width == 1280 && height > 1024 - 64 && height <= 1024
+                   : width == 1280 && height == 1024;
   })) << (Runs().empty() ? "not started" : Runs()[0].size);
   ToolLaunch(Command("kdesk"), WindowStyle::Normal, "", false, false);
   ASSERT_TRUE(WaitFor(ToolReady("kdesk")));

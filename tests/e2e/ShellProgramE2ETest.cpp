@@ -3,96 +3,27 @@
 // artifacts), a second instance refused while the first stays, and File,
 // Exit. Windows are found and keys typed with xdotool; every wait has a
 // timeout.
-#include "tests/support/StandinJournal.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/XvfbServer.h"
+#include "ProgramDriver.h"
+#include "tests/support/OtherUser.h"
 
-#include <QDir>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImage>
-#include <QPixmap>
-#include <QProcess>
-#include <QScreen>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
-#include <sstream>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace kelt {
 namespace {
 
-using namespace std::chrono_literals;
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string Shell(const std::string& command, int* status = nullptr) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return output;
-  char buffer[512];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, n);
-  const int rc = pclose(pipe);
-  if (status != nullptr)
-    *status = rc;
-  return output;
-}
-
-// Visible windows whose whole title is `title`.
-std::vector<std::string> Windows(const std::string& title) {
-  std::istringstream ids(Shell("xdotool search --onlyvisible --name " +
-                               Quote("^" + title + "$") + " 2>/dev/null"));
-  std::vector<std::string> found;
-  for (std::string id; std::getline(ids, id);)
-    if (!id.empty())
-      found.push_back(id);
-  return found;
-}
-
-// Titles of every visible titled window, for failure messages.
-std::string AllTitles() {
-  return Shell("for w in $(xdotool search --onlyvisible --name . 2>/dev/null); "
-               "do xdotool getwindowname $w; done");
-}
-
-// Waits, letting our own events run, until the condition holds.
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = 20s) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
-
-QRect Geometry(const std::string& window) {
-  const std::string shell =
-      Shell("xdotool getwindowgeometry --shell " + window);
-  auto value = [&shell](const char* key) {
-    const std::size_t at = shell.find(std::string(key) + "=");
-    return at == std::string::npos
-               ? -1
-               : std::atoi(shell.c_str() + at + std::string(key).size() + 1);
-  };
-  return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
-}
+using namespace test;
 
 // Counts the pure black pixels: the flow chart's arrows.
 int BlackPixels(const QImage& image) {
@@ -104,63 +35,7 @@ int BlackPixels(const QImage& image) {
   return count;
 }
 
-QImage Screenshot(const std::string& window, const std::string& name) {
-  const QRect g = Geometry(window);
-  QScreen* screen = QGuiApplication::primaryScreen();
-  const QImage image =
-      screen->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
-  QDir().mkpath(KELT_E2E_ARTIFACTS);
-  image.save(QString::fromStdString(std::string(KELT_E2E_ARTIFACTS) + "/" +
-                                    name + ".png"));
-  return image;
-}
-
-void Keys(const std::string& window, const std::string& keys) {
-  Shell("xdotool windowfocus --sync " + window +
-        " 2>/dev/null; xdotool key "
-        "--clearmodifiers " +
-        keys);
-}
-
-class ShellProgramE2E : public ::testing::Test {
-protected:
-  void SetUp() override {
-    if (test::TestDisplay() == nullptr)
-      GTEST_SKIP() << "Xvfb is not installed";
-    if (Shell("command -v xdotool").empty())
-      GTEST_SKIP() << "xdotool is not installed";
-    // The demo installation and its environment.
-    int status = 0;
-    const std::string values = Shell(
-        "eval \"$(" + Quote(KELT_DEMO_PROGRAM) + " " + Quote(dir / "demo") +
-            ")\" && printf '%s\\n' \"$SDIR\" \"$KDEV\" \"$KDEVEPLD\" \"$PATH\"",
-        &status);
-    ASSERT_EQ(status, 0) << values;
-    std::istringstream lines(values);
-    const char* names[] = {"SDIR", "KDEV", "KDEVEPLD", "PATH"};
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : names) {
-      std::string line;
-      std::getline(lines, line);
-      env.insert(name, QString::fromStdString(line));
-    }
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    environment = env;
-  }
-
-  void Start(QProcess& process) {
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(QString::fromStdString(dir.Path()));
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(KELT_PROGRAM, {});
-    ASSERT_TRUE(process.waitForStarted(10000));
-  }
-
-  test::TempDir dir;
-  test::TempDir journal;
-  test::StandinEnvironment standins{journal.Path()};
-  QProcessEnvironment environment;
-};
+using ShellProgramE2E = ProgramTest;
 
 TEST_F(ShellProgramE2E, StartsToTheIdleMainWindowInBothLayouts) {
   QProcess first;
@@ -217,25 +92,51 @@ TEST_F(ShellProgramE2E, StartsToTheIdleMainWindowInBothLayouts) {
   EXPECT_EQ(first.exitCode(), 0);
 }
 
+// Programs that are not this user's KELT do not count as a running KELT:
+// another user's "kelt" on the same machine, and this user's programs whose
+// names merely contain the letters.
+TEST_F(ShellProgramE2E, OtherUsersKeltAndLookalikeNamesDoNotBlockTheStart) {
+  const std::string bin = dir.MakeDir("lookalikes");
+  ::chmod(bin.c_str(), 0755); // the other user runs a program from it
+  ::chmod(dir.Path().c_str(), 0755);
+  for (const char* name : {"kelt", "skelter", "kelt-helper"})
+    std::filesystem::copy_file("/bin/sleep", bin + "/" + name);
+  std::vector<pid_t> lookalikes;
+  for (const char* name : {"skelter", "kelt-helper"}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl((bin + "/" + name).c_str(), name, "60",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    lookalikes.push_back(pid);
+  }
+  if (test::CanRunAsOtherUser()) {
+    const pid_t other = test::StartAsOtherUser(bin + "/kelt", "60");
+    ASSERT_GT(other, 0);
+    lookalikes.push_back(other);
+  }
+
+  QProcess program;
+  Start(program);
+  // The refusal comes before any window; the splash means it passed.
+  const bool decided = WaitUntil([] {
+    return !Windows("About Corvat Quillon").empty() ||
+           !Windows("Corvat Quillon").empty() || !Windows("KELT Start").empty();
+  });
+  EXPECT_TRUE(decided) << AllTitles();
+  EXPECT_TRUE(Windows("KELT Start").empty()) << "refused as a second instance";
+  EXPECT_EQ(program.state(), QProcess::Running);
+  if (!Windows("KELT Start").empty())
+    Keys(Windows("KELT Start").front(), "Return");
+  else
+    program.kill(); // what start-up does next is not this test's
+  EXPECT_TRUE(program.waitForFinished(20000)) << AllTitles();
+  for (const pid_t pid : lookalikes) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+}
+
 } // namespace
 } // namespace kelt
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  kelt::test::XvfbServer xvfb;
-  std::string error;
-  if (xvfb.Start(error)) {
-    kelt::test::SetTestDisplay(&xvfb);
-  } else if (!kelt::test::XvfbServer::Program().empty()) {
-    std::cerr << "Xvfb is installed but did not start: " << error << "\n";
-    return 1;
-  } else {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  if (kelt::test::TestDisplay() != nullptr)
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  QGuiApplication app(argc, argv);
-  const int result = RUN_ALL_TESTS();
-  kelt::test::SetTestDisplay(nullptr);
-  return result;
-}

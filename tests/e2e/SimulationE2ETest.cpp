@@ -3,6 +3,7 @@
 // through exebat.bat into snl.log, shows the log in Notepad, records FUNCSIM
 // and starts Simora, which receives the load script as real keystrokes.
 #include "core/FlowHooks.h"
+#include "core/Launcher.h"
 #include "core/UserPort.h"
 #include "platform/ProcessLauncher.h"
 #include "project/ProjectIni.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace kelt {
@@ -155,6 +157,39 @@ TEST_P(FunctionalSimulationE2E, SnlThenSimoraWithTheLoadScript) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(project),
                           std::filesystem::directory_iterator()),
             2); // KELT.INI and snl.log
+  standins->KillRunning();
+}
+
+// The netlister installed under another spelling than the command's ("snl"):
+// the batch file runs the file the launcher finds, as a direct start would.
+TEST_F(FunctionalSimulationE2E, BatchRunsAToolInstalledInAnotherSpelling) {
+  const std::string bin = dir.MakeDir("other bin");
+  const std::string standin = test::StandinBinDir() + "/kelt-standin";
+  for (const char* name : {"SNL.EXE", "notepad", "simora"})
+    std::filesystem::create_symlink(standin, bin + "/" + name);
+  // Restored by the stand-in environment.
+  ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+  dir.Write("project dir/KELT.INI",
+            "[settings]\r\ndesign_type=SCHEMATIC\r\n"
+            "design_name=cpu.1\r\nfamily_type=QF1520\r\n");
+  ProjectStatus(STATUS_PROJECT, project);
+  ProjectStatus(STATUS_DESIGN_NAME, "cpu.1");
+  ProjectStatus(STATUS_DESIGN_TYPE, "SCHEMATIC");
+  InitSimulationOptions();
+  InstallSimulation();
+  standins->Set("notepad", "CLOSE_AFTER_SECONDS", "0.5");
+  standins->Set("simora", "CLOSE_AFTER_SECONDS", "20");
+
+  ClickOkWhenShown clicker;
+  RunFlowHook(FlowStep::FunctionalSimulation);
+
+  ASSERT_TRUE(standins->WaitFor(test::ToolReady("simora"))) << "no Simora";
+  const auto snl = RunsOf(standins->Runs(), "SNL.EXE");
+  ASSERT_EQ(snl.size(), 1u);
+  EXPECT_EQ(snl[0].args, std::vector<std::string>{"cpu.1"});
+  EXPECT_NE(dir.Read("project dir/snl.log").find("0 error(s)"),
+            std::string::npos);
+  EXPECT_TRUE(user.boxes.empty()) << user.boxes.front().text;
   standins->KillRunning();
 }
 

@@ -16,40 +16,12 @@ if [ "${KELT_E2E_INSIDE:-}" != 1 ] && unshare -pf --mount-proc true 2>/dev/null;
   KELT_E2E_INSIDE=1 exec unshare -pf --mount-proc "$0" "$@"
 fi
 
-work=$(mktemp -d)
-xvfb=
-app=
-cleanup() {
-  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
-  # Xvfb removes its lock file on the way out: let it, before the process
-  # namespace (if any) takes everything down with it.
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/kelt.log" ] && cat "$work/kelt.log" >&2; exit 1; }
-
-# Waits up to $1 tenths of a second for the command to succeed.
-wait_for() {
-  limit=$1; shift
-  n=0
-  until "$@"; do
-    n=$((n + 1))
-    [ "$n" -ge "$limit" ] && return 1
-    sleep 0.1
-  done
-}
+. "$(dirname "$0")/../support/xvfb-session.sh"
 
 eval "$("$demo_program" "$work/demo")"
 export SDIR KDEV KDEVEPLD PATH
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-# KELT must draw on this display, whatever platform the caller asked for.
-unset QT_QPA_PLATFORM
+start_xvfb
 
 cd "$work"
 "$kelt" >"$work/kelt.log" 2>&1 &
@@ -66,7 +38,8 @@ wait_for 100 sh -c 'xdotool search --onlyvisible --name "^Corvat Quillon\$" >/de
 n=0
 while [ "$n" -lt 30 ]; do
   kill -0 "$app" 2>/dev/null || fail "KELT ended"
-  for w in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
+  # KELT's own windows: a window manager shows some of its own.
+  for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
     title=$(xdotool getwindowname "$w" 2>/dev/null || true)
     if [ -n "$title" ] && [ "$title" != "Corvat Quillon" ]; then
       fail "unexpected window: $title"

@@ -334,6 +334,21 @@ TEST_F(BrowseDialogTest, FileInAnotherDirectoryHandsBackItsNameOnly) {
   EXPECT_TRUE(user.boxes.empty());
 }
 
+// Directory and file names that are not UTF-8 are shown as their
+// Windows-ANSI characters and handed back as the bytes they are on disk.
+TEST_F(BrowseDialogTest, NamesThatAreNotUtf8KeepTheirBytes) {
+  dir.Write("Proj/d\xE9p\xF4t/caf\xE9.cmd", "c");
+  Open(BROWSE_COMMAND_FILES);
+  ActivateItem(Control<QListWidget>(form.get(), "searchDir"),
+               QString::fromUtf8("d\u00E9p\u00F4t"));
+  EXPECT_EQ(Files(), QStringList{QString::fromUtf8("caf\u00E9.cmd")});
+  ActivateItem(Control<QListWidget>(form.get(), "fillFiles"),
+               QString::fromUtf8("caf\u00E9.cmd"));
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(received, std::vector<std::string>{"CAF\xE9.CMD"});
+  EXPECT_TRUE(user.boxes.empty());
+}
+
 TEST_F(BrowseDialogTest, CancelHandsNothingBack) {
   Open(BROWSE_COMMAND_FILES);
   ClickItem(Control<QListWidget>(form.get(), "fillFiles"), "alpha.cmd");

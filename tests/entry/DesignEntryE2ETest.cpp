@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -27,6 +28,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace kelt {
@@ -78,6 +80,32 @@ protected:
   // Runs the Design Entry step; inside the dialog the type is chosen and
   // OK pressed, as a user would.
   void EnterDesign(const char* option) {
+    EnterDesignWith([option](DENT01F* dialog) {
+      QTest::mouseClick(dialog->findChild<QRadioButton*>(QLatin1String(option)),
+                        Qt::LeftButton);
+    });
+  }
+
+  // The same with the design file clicked in the list.
+  void EnterListedDesign(const std::string& name) {
+    EnterDesignWith([&name](DENT01F* dialog) {
+      QTest::mouseClick(
+          dialog->findChild<QRadioButton*>(QStringLiteral("optSchematic")),
+          Qt::LeftButton);
+      auto* list =
+          dialog->findChild<QListWidget*>(QStringLiteral("cmbFileList"));
+      QListWidgetItem* found = nullptr;
+      for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toByteArray().toStdString() ==
+            name)
+          found = list->item(i);
+      ASSERT_NE(found, nullptr) << name << " is not listed";
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                        list->visualItemRect(found).center());
+    });
+  }
+
+  void EnterDesignWith(const std::function<void(DENT01F*)>& choose) {
     bool seen = false;
     // The dialog lets events run while it loads, so it is looked for each
     // time the event loop turns until it is shown (or the step has ended).
@@ -89,8 +117,7 @@ protected:
         return;
       poll.stop();
       seen = true;
-      QTest::mouseClick(dialog->findChild<QRadioButton*>(QLatin1String(option)),
-                        Qt::LeftButton);
+      choose(dialog);
       EXPECT_TRUE(
           dialog->findChild<QCheckBox*>(QStringLiteral("cbxStartCapOrNote"))
               ->isChecked());
@@ -130,6 +157,48 @@ TEST_F(DesignEntryE2E, SchematicStartsScribaAndTypesTheOpenCommand) {
   EXPECT_EQ(runs[0].keys.front(), "{ENTER}");
   EXPECT_EQ(runs[0].KeyText(), typed);
 }
+
+// Names are bytes: what the list shows is only how they look. The chosen
+// name reaches KELT.INI and the status table as it lies on disk, and Scriba
+// gets it typed as its characters, a bar within its key group.
+struct NameCase {
+  const char* name;
+  std::string file;
+  std::string typed; // as the stand-in window journals it, UTF-8
+};
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DesignNames : public DesignEntryE2E,
+                    public testing::WithParamInterface<NameCase> {};
+
+TEST_P(DesignNames, ReachFilesAndKeysAsTheyCame) {
+  const NameCase& c = GetParam();
+  dir.Write("Proj/SCH/" + c.file, "sheet");
+  const std::string typed = "{ENTER}SCH " + c.typed + "{ENTER}";
+  standins->Set("scriba", "CLOSE_AFTER_KEYS",
+                std::to_string(ParseKeyScript(typed).keystrokes));
+  EnterListedDesign(c.file);
+  EXPECT_TRUE(user.boxes.empty());
+  EXPECT_EQ(ProjectStatus(STATUS_DESIGN_NAME), c.file);
+  EXPECT_NE(dir.Read("Proj/KELT.INI").find("design_name=" + c.file + "\r\n"),
+            std::string::npos)
+      << dir.Read("Proj/KELT.INI");
+  ASSERT_TRUE(standins->WaitFor(test::ToolEnded("scriba")));
+  const auto runs = RunsOf(standins->Runs(), "scriba");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].KeyText(), typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DesignNames,
+    testing::Values(NameCase{"Latin1", "CAF\xC9.1", "CAF\xC3\x89.1"},
+                    NameCase{"Utf8", "caf\xC3\xA9.1", "caf\xC3\xA9.1"},
+                    NameCase{"Bar", "a|b.1", "a|b.1"}),
+    [](const testing::TestParamInfo<NameCase>& row) {
+      return std::string(row.param.name);
+    });
 
 TEST_F(DesignEntryE2E, VhdlWithoutSyntharOpensTheSourceInNotepadOnYes) {
   SetPathList(dir.MakeDir("empty-bin")); // synthar.exe is nowhere on PATH

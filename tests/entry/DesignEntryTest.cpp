@@ -250,6 +250,31 @@ TEST_F(DesignEntryDialogTest, TypeWithoutFilesEmptiesTheNameAndOkAsksForOne) {
 // --- OK
 // -------------------------------------------------------------------------
 
+// A name that is not UTF-8 shows as its Windows-ANSI characters, and OK
+// records its own bytes, whether it came from the status table or was
+// picked by the filter.
+TEST_F(DesignEntryDialogTest, OkKeepsTheBytesOfANameShown) {
+  const std::string latin1 = "CAF\xC9.1";
+  dir.Write("Proj/SCH/" + latin1, "sheet");
+  ProjectStatus(STATUS_DESIGN_NAME, latin1);
+  Open();
+  EXPECT_EQ(Box(), QString::fromUtf8("CAF\u00C9.1"));
+  ClickOK();
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(Ini("design_name"), latin1);
+  EXPECT_EQ(ProjectStatus(STATUS_DESIGN_NAME), latin1);
+
+  ProjectStatus(STATUS_DESIGN_NAME, STATUS_RESET);
+  Open();
+  auto* filter = C<QLineEdit>("txtFilter");
+  filter->clear();
+  QTest::keyClicks(filter, "C*.1");
+  QTest::keyClick(filter, Qt::Key_Return);
+  EXPECT_EQ(Box(), QString::fromUtf8("CAF\u00C9.1"));
+  ClickOK();
+  EXPECT_EQ(Ini("design_name"), latin1);
+}
+
 TEST_F(DesignEntryDialogTest, OkRecordsTheChoiceAndReadsPartAndSpeed) {
   std::vector<std::string> implementation;
   SetImplementationPartHook([&](const std::string& part,

@@ -7,6 +7,7 @@
 #include "core/StartupHooks.h"
 #include "implement/QRVW01F.h"
 #include "implement/QRVW02F.h"
+#include "tests/support/FindControl.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -21,20 +22,6 @@
 
 namespace kelt::test {
 namespace {
-
-template <typename T> T* Child(QWidget* parent, const char* name) {
-  T* child = parent->findChild<T*>(name);
-  if (!child) {
-    QStringList found;
-    for (QObject* o : parent->findChildren<QObject*>()) {
-      if (!o->objectName().isEmpty())
-        found << o->objectName();
-    }
-    ADD_FAILURE() << "no control " << name
-                  << "; found: " << found.join(", ").toStdString();
-  }
-  return child;
-}
 
 // Replaces an entry's text by typing and ends the edit with Enter.
 void Type(QLineEdit* entry, const char* text) {
@@ -89,6 +76,7 @@ TEST(QRVW01FForm, CaptionsAndQf1200Layout) {
     auto* button = Child<QPushButton>(&dialog, name);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), caption);
+    EXPECT_EQ(button->accessibleName(), QString(caption).remove('&'));
   }
   EXPECT_EQ(Child<QLabel>(&dialog, "lblPlacement")->text(), "Placement:");
   EXPECT_EQ(Child<QLabel>(&dialog, "lblRouting")->text(), "Routing:");

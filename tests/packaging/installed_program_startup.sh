@@ -20,32 +20,7 @@ for tool in Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
-work=$(mktemp -d)
-xvfb=
-app=
-cleanup() {
-  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/kelt.log" ] && cat "$work/kelt.log" >&2; exit 1; }
-
-# Waits up to $1 tenths of a second for the command to succeed.
-wait_for() {
-  limit=$1; shift
-  n=0
-  until "$@"; do
-    n=$((n + 1))
-    [ "$n" -ge "$limit" ] && return 1
-    sleep 0.1
-  done
-}
-# The visible window whose whole title is $1, if any.
-window() {
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
-}
-has_window() { [ -n "$(window "$1")" ]; }
+. "$(dirname "$0")/../support/xvfb-session.sh"
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 \
@@ -61,12 +36,7 @@ case $PATH in
 *) fail "the demo's PATH does not start with the installed stand-ins: $PATH" ;;
 esac
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-unset QT_QPA_PLATFORM
+start_xvfb
 
 # The program's exit code is written to a file when it ends: waiting for
 # that file needs no polling of the process table.

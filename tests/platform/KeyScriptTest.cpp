@@ -2,6 +2,9 @@
 // it refuses.
 #include "platform/KeyScript.h"
 
+#include "core/Launcher.h"
+#include "platform/DisplayText.h"
+
 #include <gtest/gtest.h>
 
 namespace kelt {
@@ -88,18 +91,49 @@ INSTANTIATE_TEST_SUITE_P(
              "^{+}%,",
              {Key("plus", "^"), Key("comma", "%")},
              2},
+        // Names are bytes: a Windows-ANSI byte types its character, UTF-8
+        // stays what it is; each counts as one key.
+        Case{"latin1_name_typed_as_its_characters",
+             "SCH lat\xe9.1",
+             {Text("SCH lat\xc3\xa9.1")},
+             10},
+        Case{"utf8_name_unchanged", "caf\xc3\xa9", {Text("caf\xc3\xa9")}, 4},
+        Case{"braced_and_repeated_non_ascii",
+             "{\xc9 2}{|}",
+             {Text("\xc3\x89\xc3\x89|")},
+             3},
         Case{"empty", "", {}, 0}),
     [](const ::testing::TestParamInfo<Case>& testInfo) {
       return std::string(testInfo.param.name);
     });
 
 TEST(KeyScript, RefusesMalformedScripts) {
-  for (const char* script :
-       {"{ENTER", "a}", "(ab", "a)", "x+", "{NOPE}", "{F17}", "{F0}",
-        "{LEFT x}", "{LEFT -1}", "^\xe9"}) {
+  for (const char* script : {"{ENTER", "a}", "(ab", "a)", "x+", "{NOPE}",
+                             "{F17}", "{F0}", "{LEFT x}", "{LEFT -1}", "^\xe9",
+                             // Control characters have no key.
+                             "a\x01b", "\x7f", "lat\x81.1", "\xc2\x9d"}) {
     const ParsedKeys parsed = ParseKeyScript(script);
     EXPECT_NE(parsed.error, "") << script;
     EXPECT_TRUE(parsed.actions.empty()) << script;
+  }
+}
+
+TEST(KeyScript, SaysWhichCharacterCannotBeTyped) {
+  EXPECT_EQ(ParseKeyScript("SCH a\x9d.1").error,
+            "the control character U+009D cannot be typed");
+  EXPECT_EQ(ParseKeyScript("^\xe9").error,
+            "a modifier cannot be combined with \"\xc3\xa9\"");
+}
+
+TEST(KeyScript, LiteralNamesTypeExactlyTheirCharacters) {
+  for (const std::string name :
+       {"a|b.1", "x+y^(z)~%{w}.1", "lat\xe9|1", "{}}|{{}"}) {
+    const std::vector<std::string> groups = KeyGroups(LiteralKeys(name));
+    ASSERT_EQ(groups.size(), 1u) << name;
+    const ParsedKeys parsed = ParseKeyScript(groups[0]);
+    EXPECT_EQ(parsed.error, "") << name;
+    ASSERT_EQ(parsed.actions.size(), 1u) << name;
+    EXPECT_EQ(parsed.actions[0], Text(DisplayUtf8(name).c_str())) << name;
   }
 }
 

@@ -4,12 +4,19 @@
 // sending says why it cannot work.
 #include "platform/ProcessLauncher.h"
 
+#include "core/WaitState.h"
+
+#include "tests/support/OtherUser.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,6 +114,35 @@ TEST_F(ProcessLauncherTest, ExitCodeAndCrashAreReported) {
   EXPECT_FALSE(launcher.WaitForExit(4242424).exited); // not ours
 }
 
+// Leaving the program ends a wait for a program that runs on: the wait
+// returns instead of spinning in a loop that can no longer run, and the
+// program keeps running on its own.
+TEST_F(ProcessLauncherTest, LeavingEndsTheWaitAndTheProgramRunsOn) {
+  standins.Set("kdebug", "CLOSE_AFTER_SECONDS", "60");
+  const StartResult started =
+      launcher.Start(Command("kdebug"), WindowStyle::Normal);
+  ASSERT_TRUE(started.started) << started.error;
+  ExitResult result{true, 0, false};
+  bool returned = false;
+  // As in the program: leaving is chosen while the wait runs inside the
+  // event loop.
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(100, [] { SetProgramEnding(); });
+    result = launcher.WaitForExit(started.pid);
+    launcher.WaitForChange({started.pid});
+    launcher.WaitForStartup(started.pid, std::chrono::seconds(30));
+    returned = true;
+  });
+  QCoreApplication::exec();
+  ResetProgramEndingForTest();
+  EXPECT_TRUE(returned);
+  EXPECT_FALSE(result.exited);
+  EXPECT_TRUE(launcher.IsAlive(started.pid));
+  EXPECT_TRUE(test::ProcessRuns(started.pid));
+  ::kill(static_cast<pid_t>(started.pid), SIGKILL);
+  EXPECT_TRUE(launcher.WaitForExit(started.pid).crashed);
+}
+
 TEST_F(ProcessLauncherTest, MissingProgramDoesNotStart) {
   const StartResult started =
       launcher.Start(Command("nosuchtool -x"), WindowStyle::Normal);
@@ -164,6 +200,25 @@ TEST_F(ProcessLauncherTest, TasksShowModuleNamesWhileRunning) {
   EXPECT_TRUE(Modules(snl.pid).empty()); // reaped, no zombie listed
   ::kill(static_cast<pid_t>(wavel.pid), SIGKILL);
   launcher.WaitForExit(wavel.pid);
+}
+
+TEST_F(ProcessLauncherTest, TasksAreThisUsersOnly) {
+  if (!test::CanRunAsOtherUser())
+    GTEST_SKIP() << "only root can run a program as another user";
+  // Another user's program of the same name.
+  const pid_t other = test::StartAsOtherUser("/bin/sleep", "30");
+  ASSERT_GT(other, 0);
+  const StartResult own =
+      launcher.Start(Command("sleep 30"), WindowStyle::Normal);
+  ASSERT_TRUE(own.started);
+
+  EXPECT_EQ(Modules(own.pid), (std::vector<std::string>{"sleep"}));
+  EXPECT_TRUE(Modules(other).empty()) << "another user's program is listed";
+
+  ::kill(other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
+  ::kill(static_cast<pid_t>(own.pid), SIGKILL);
+  launcher.WaitForExit(own.pid);
 }
 
 TEST_F(ProcessLauncherTest, WithoutDisplayThereAreNoWindowsAndNoKeys) {

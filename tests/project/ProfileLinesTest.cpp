@@ -100,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"crlf_lines", "a\r\nb\r\n", {"a", "b"}},
         SplitCase{"lf_cr_and_an_unended_last_line", "a\nb\rc", {"a", "b", "c"}},
         SplitCase{"empty_lines_kept", "\r\n\r\na\r\n\n", {"", "", "a", ""}},
+        SplitCase{"lone_cr_before_crlf", "a\r\rb\r\n", {"a", "", "b"}},
         SplitCase{
             "trailing_blanks_removed_others_kept", " a \t  \r\n", {" a \t"}},
         SplitCase{"long_line_kept_whole",

@@ -6,6 +6,7 @@
 #include "core/FlowHooks.h"
 #include "core/Help.h"
 #include "core/StartupHooks.h"
+#include "core/WaitState.h"
 #include "project/ProjectStatus.h"
 #include "shell/FMMAINLogic.h"
 #include "shell/FlowArrows.h"
@@ -514,6 +515,41 @@ TEST_F(MainWindowButtons, ToolsDownloadCableNeedsNoDesign) {
   DownloadCableMenu();
   EXPECT_EQ(steps,
             std::vector<int>{static_cast<int>(FlowStep::DownloadDialog)});
+}
+
+// While a step waits for a tool, or once the program is ending, no button
+// or Tools item starts anything: no step, no program, no box.
+TEST_F(MainWindowButtons, NothingStartsWhileAStepWaitsOrTheProgramEnds) {
+  ProjectStatus(STATUS_DESIGN_NAME, "top.1");
+  void (*const actions[])() = {
+      DesignEntryButton,      FunctionalSimulationButton,
+      TimingSimulationButton, FunctionalWaveformButton,
+      TimingWaveformButton,   CorvatImplementationButton,
+      DownloadButton,         ImplementationMenu,
+      DownloadCableMenu};
+  for (bool ending : {false, true}) {
+    {
+      const StepWait waiting;
+      if (ending)
+        SetProgramEnding();
+      for (auto action : actions)
+        action();
+    }
+    for (auto action : actions)
+      action();
+    ResetProgramEndingForTest();
+    if (!ending) {
+      // Once the wait is over every action runs again.
+      EXPECT_EQ(steps.size(), 7u);
+      EXPECT_EQ(launcher.starts.size(), 2u); // kdesk, kdebug
+      steps.clear();
+      launcher.starts.clear();
+      continue;
+    }
+    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(launcher.starts.empty());
+    EXPECT_TRUE(user.boxes.empty());
+  }
 }
 
 TEST_F(MainWindowButtons, StepWithoutModuleShowsTheFeatureNotice) {

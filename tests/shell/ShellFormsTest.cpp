@@ -5,6 +5,7 @@
 #include "core/Help.h"
 #include "core/StartupHooks.h"
 #include "core/VerificationReport.h"
+#include "core/WaitState.h"
 #include "project/ProjectStatus.h"
 #include "shell/FMABOUT.h"
 #include "shell/FMMAIN.h"
@@ -32,6 +33,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace kelt {
 namespace {
@@ -63,6 +65,7 @@ protected:
   void TearDown() override {
     for (int i = 0; i < kFlowStepCount; ++i)
       SetFlowHook(static_cast<FlowStep>(i), nullptr);
+    ResetProgramEndingForTest();
   }
   RecordingUserPort user;
   test::JournalingLauncher launcher;
@@ -232,6 +235,23 @@ TEST_F(MainWindowForm, DownloadDisabledForQF1700AtLoad) {
   }
 }
 
+// The family is known only after the start-up checks, and design entry or
+// the family dialog may change it: Download follows every change.
+TEST_F(MainWindowForm, DownloadFollowsTheFamilyOnceKnownAndWhenItChanges) {
+  FMMAIN window;
+  window.ShowAtLoad();
+  QWidget* download = window.FlowButtonWidget(FlowButton::Download);
+  EXPECT_TRUE(download->isEnabled());
+  const std::pair<const char*, bool> changes[] = {{"QF1700", false},
+                                                  {"QF1810", true},
+                                                  {"QF1700", false},
+                                                  {STATUS_RESET, true}};
+  for (const auto& [family, enabled] : changes) {
+    ProjectStatus(STATUS_FAMILY, family);
+    EXPECT_EQ(download->isEnabled(), enabled) << family;
+  }
+}
+
 TEST_F(MainWindowForm, DesignEntryButtonSetsTheFlowButtons) {
   FMMAIN window;
   window.ShowAtLoad();
@@ -270,6 +290,7 @@ TEST_F(MainWindowForm, CloseAsksAndNoKeepsTheWindow) {
   user.QueueAnswer(Answer::No);
   EXPECT_FALSE(window.RequestClose());
   EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(ProgramEnding());
   ASSERT_EQ(user.boxes.size(), 1u);
   EXPECT_EQ(user.boxes[0].text, "Leave Corvat Quillon?");
   EXPECT_EQ(user.beeps, 1);
@@ -278,6 +299,7 @@ TEST_F(MainWindowForm, CloseAsksAndNoKeepsTheWindow) {
   EXPECT_TRUE(window.RequestClose());
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(user.boxes.size(), 2u);
+  EXPECT_TRUE(ProgramEnding()) << "every wait ends with the program";
 }
 
 TEST_F(MainWindowForm, FileExitEndsWithoutAQuestion) {
@@ -285,6 +307,7 @@ TEST_F(MainWindowForm, FileExitEndsWithoutAQuestion) {
   window.ShowAtLoad();
   Find<QAction>(&window, "mnuFileExit")->trigger();
   EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(ProgramEnding());
   EXPECT_TRUE(user.boxes.empty());
   EXPECT_EQ(user.beeps, 0);
 }
@@ -345,6 +368,19 @@ TEST(SettingsForm, ReportCanBeSelectedAndCopiedButNotEdited) {
   text->copy();
   EXPECT_EQ(QApplication::clipboard()->text(), shown);
   EXPECT_EQ(Find<QPushButton>(&dialog, "cmdOK")->text(), "&OK");
+  ClearVerificationReport();
+}
+
+// The report's underline is Windows-ANSI (code 175) while a path beside it
+// may be UTF-8: each line reads as it is.
+TEST(SettingsForm, AnsiUnderlineDoesNotGarbleAUtf8Path) {
+  ClearVerificationReport();
+  AppendReportLine("  \xAF\xAF\xAF");
+  AppendReportLine("      PATH = /HOME/JOS\xC3\x89/BIN");
+  SETT01F dialog;
+  EXPECT_EQ(Find<QPlainTextEdit>(&dialog, "txtSettings")->toPlainText(),
+            QString::fromUtf8("  \u00AF\u00AF\u00AF\n"
+                              "      PATH = /HOME/JOS\u00C9/BIN\n"));
   ClearVerificationReport();
 }
 

@@ -3,6 +3,7 @@
 #include "shell/Startup.h"
 #include "core/StartupHooks.h"
 #include "core/VerificationReport.h"
+#include "core/WaitState.h"
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
@@ -214,10 +215,14 @@ INSTANTIATE_TEST_SUITE_P(
         InstanceCase{"no_task_list", {}, false},
         InstanceCase{"another_kelt", {{1, "kelt"}, {2, "KELT"}}, true},
         InstanceCase{
-            "name_containing_kelt", {{1, "kelt"}, {2, "oldkelt2"}}, true},
+            "names_containing_kelt",
+            {{1, "kelt"}, {2, "skelter"}, {3, "kelt-helper"}, {4, "oldkelt2"}},
+            false},
         InstanceCase{"unrelated_programs",
                      {{1, "kelt"}, {2, "scriba"}, {3, "kel"}},
-                     false}),
+                     false},
+        InstanceCase{
+            "trailing_blanks_and_case", {{1, "kelt"}, {2, "Kelt  "}}, true}),
     [](const ::testing::TestParamInfo<InstanceCase>& testInfo) {
       return std::string(testInfo.param.name);
     });
@@ -274,6 +279,24 @@ TEST_F(Startup, FailureDuringTheChecksGoesToTheReport) {
       "close"};
   EXPECT_EQ(journal, expected);
   EXPECT_FALSE(user.busy);
+}
+
+// Leaving while the checks wait (for the project manager) ends start-up
+// there: no module defaults, no report, no exit question.
+TEST_F(Startup, LeavingDuringTheChecksEndsWithoutMore) {
+  InstallChecks({true, false});
+  SetStartupChecks([this] {
+    journal.push_back("checks");
+    SetProgramEnding();
+    return StartupFacts{true, false};
+  });
+  EXPECT_EQ(RunStartup(dir.Path(), windows), StartupOutcome::Exit);
+  ResetProgramEndingForTest();
+  const std::vector<std::string> expected = {
+      "splash (busy)", "splash off (busy)", "main window (busy)", "checks"};
+  EXPECT_EQ(journal, expected);
+  EXPECT_FALSE(user.busy);
+  EXPECT_TRUE(user.boxes.empty());
 }
 
 } // namespace

@@ -268,6 +268,81 @@ TEST_F(ProjectTest, ProjectWithoutFamilyGetsTheChosenOne) {
             std::string::npos);
 }
 
+// The project manager switched from a QF1400 project to one whose
+// SKETCHER.INI names no family: the old family must not reach the new
+// project's files, shown question or not.
+struct SwitchCase {
+  const char* name;
+  const char* ownFamily;   // family_type of the new project's KELT.INI
+  bool dialogShown;        // the question could be shown and was answered OK
+  int opensOn;             // the option selected when it opens
+  const char* familyAfter; // STATUS_FAMILY and what the files name
+};
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ProjectSwitch : public ProjectTest,
+                      public testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(ProjectSwitch, NewProjectGetsItsOwnFamilyNeverTheOldOne) {
+  const SwitchCase& c = GetParam();
+  const std::string old = MakeProject("old");
+  const std::string fresh = MakeProject("new", false);
+  dir.Write("new/ZPF.PRO", kTemplate);
+  dir.Write("new/KELT.INI",
+            std::string("[settings]\r\nfamily_type=") + c.ownFamily + "\r\n");
+  dir.Write("kdev/unified/qf1520/library.lst", "x");
+  ListProjects(1, {old, fresh});
+  ASSERT_TRUE(ProjectVerification(VERIFY_STARTUP));
+  ASSERT_EQ(ProjectStatus(STATUS_FAMILY), "QF1400");
+  const std::string sketcher = ReadBytes(fresh + "/SKETCHER.INI");
+
+  int opensOn = -1;
+  SetFamilyDialogRunner([&](FamilyDialogState& state) {
+    opensOn = state.selected;
+    return c.dialogShown;
+  });
+  ListProjects(2, {old, fresh});
+  const bool verified = ProjectVerification(VERIFY_AFTER_PLANIX);
+
+  EXPECT_EQ(opensOn, c.opensOn);
+  EXPECT_EQ(ProjectStatus(STATUS_FAMILY), c.familyAfter);
+  EXPECT_EQ(ReadBytes(fresh + "/ZPF.PRO").find("QF1400\r\nPart") !=
+                std::string::npos,
+            std::string(c.familyAfter).empty())
+      << "the template's Family line stays only when no family was set";
+  if (std::string(c.familyAfter).empty()) {
+    EXPECT_FALSE(verified);
+    EXPECT_EQ(ReadBytes(fresh + "/SKETCHER.INI"), sketcher);
+    EXPECT_EQ(Ini(fresh, "family_type"), c.ownFamily);
+  } else {
+    EXPECT_TRUE(verified);
+    EXPECT_EQ(Ini(fresh, "family_type"), c.familyAfter);
+    EXPECT_NE(ReadBytes(fresh + "/ZPF.PRO")
+                  .find(std::string("Family ") + c.familyAfter + "\r\n"),
+              std::string::npos);
+    EXPECT_NE(ReadBytes(fresh + "/SKETCHER.INI").find("(qf1520)"),
+              std::string::npos);
+  }
+  EXPECT_EQ(ReadBytes(fresh + "/SKETCHER.INI").find("qf1400"),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, ProjectSwitch,
+    testing::Values(
+        // No question could be shown (or it was cancelled) and the project
+        // names no family: none is set, the verification says so.
+        SwitchCase{"NoFamilyNoAnswer", "", false, 3, ""},
+        // The question opens on the project's own family.
+        SwitchCase{"OwnFamilyAnswered", "QF1520", true, 4, "QF1520"},
+        // Unanswered, the project keeps the family its own files name.
+        SwitchCase{"OwnFamilyUnanswered", "QF1520", false, 4, "QF1520"}),
+    [](const testing::TestParamInfo<SwitchCase>& row) {
+      return std::string(row.param.name);
+    });
+
 TEST_F(ProjectTest, CancelledFamilyFailsTheVerificationWhenLibrariesExist) {
   const std::string project = MakeProject("p1", false);
   ListProjects(1, {project});

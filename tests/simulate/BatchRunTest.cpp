@@ -4,6 +4,7 @@
 
 #include "core/FileLayer.h"
 #include "simulate/BatchRun.h"
+#include "tests/support/JournalingLauncher.h"
 #include "tests/support/Mounts.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ScriptCase>& testInfo) {
       return std::string(testInfo.param.name);
     });
+
+TEST(BatchScript, NamesTheProgramFileButShowsTheCommandAsWritten) {
+  test::JournalingLauncher launcher; // finds every program in /stand-in/bin
+  const BatchCommand command =
+      Redirected(Command("SIMPREP.EXE -f vef6 ").Arg("cpu.1"), "simprep.out");
+  EXPECT_EQ(BatchScriptText(command),
+            "#!/bin/sh\n'/stand-in/bin/simprep' '-f' 'vef6' 'cpu.1' > "
+            "'simprep.out'\n");
+  EXPECT_EQ(command.Text(), "SIMPREP.EXE -f vef6 cpu.1 > simprep.out");
+}
 
 struct LogCase {
   const char* name;

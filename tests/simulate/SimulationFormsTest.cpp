@@ -12,6 +12,7 @@
 #include "simulate/InstallSimulation.h"
 #include "simulate/SimulationOptions.h"
 #include "tests/support/FindControl.h"
+#include "ui/WindowUtilities.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -26,6 +26,9 @@ TempDir::~TempDir() {
   // Make read-only fixtures removable again before removing the tree.
   for (auto it = fs::recursive_directory_iterator(m_path, ec);
        it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    // A link is removed as it is; chmod would change what it points to.
+    if (it->is_symlink(ec))
+      continue;
     chmod(it->path().c_str(), it->is_directory(ec) ? 0755 : 0644);
   }
   chmod(m_path.c_str(), 0755);

@@ -6,13 +6,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace kelt::test {
 namespace {
@@ -104,10 +107,85 @@ bool XvfbServer::Start(std::string& error) {
     m_oldDisplay = old;
   }
   ::setenv("DISPLAY", m_display.c_str(), 1);
+  const char* manager = std::getenv("KELT_E2E_WINDOW_MANAGER");
+  if (manager != nullptr && *manager != '\0' &&
+      !StartWindowManager(manager, error)) {
+    return false;
+  }
+  return true;
+}
+
+bool XvfbServer::StartWindowManager(const std::string& name,
+                                    std::string& error) {
+  const std::string program = FindOnPath(name);
+  if (program.empty()) {
+    error = name + " is not installed";
+    return false;
+  }
+  // The manager runs its start-up command once it manages the screen; that
+  // command creates a file we wait for.
+  char pattern[] = "/tmp/kelt-wm-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) {
+    error = std::string("mkdtemp: ") + std::strerror(errno);
+    return false;
+  }
+  const std::string directory = pattern;
+  const std::string ready = directory + "/ready";
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  if (watch < 0 ||
+      ::inotify_add_watch(watch, directory.c_str(), IN_CREATE) < 0) {
+    error = std::string("inotify: ") + std::strerror(errno);
+    if (watch >= 0)
+      ::close(watch);
+    std::filesystem::remove_all(directory);
+    return false;
+  }
+  std::string args[] = {program, "--startup", "touch " + ready};
+  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), nullptr};
+  m_wmPid = ::fork();
+  if (m_wmPid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execv(argv[0], argv);
+    ::_exit(127);
+  }
+  bool up = false;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (m_wmPid > 0 && !(up = ::access(ready.c_str(), F_OK) == 0)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd wait{watch, POLLIN, 0};
+    if (left.count() <= 0 ||
+        ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
+      break;
+    }
+    char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    (void)got; // the events only wake us: the file test decides
+  }
+  ::close(watch);
+  std::filesystem::remove_all(directory);
+  if (!up) {
+    error = name + " did not start managing the screen";
+    if (m_wmPid > 0) {
+      ::kill(m_wmPid, SIGKILL);
+      ::waitpid(m_wmPid, nullptr, 0);
+    }
+    m_wmPid = 0;
+    return false;
+  }
+  m_windowManager = name;
   return true;
 }
 
 XvfbServer::~XvfbServer() {
+  if (m_wmPid > 0) {
+    ::kill(m_wmPid, SIGTERM);
+    ::waitpid(m_wmPid, nullptr, 0);
+  }
   if (m_pid <= 0) {
     return;
   }

@@ -1,6 +1,10 @@
 // A private X server for end-to-end tests: Xvfb on a display number it picks
 // itself (-displayfd), without TCP, with DISPLAY pointing at it while it
 // runs. Tests skip when Xvfb is not installed.
+//
+// With KELT_E2E_WINDOW_MANAGER naming a window manager (openbox), that runs
+// on the server too, so window styles, focus return and closing from a
+// title bar happen as on a desktop; the server is ready once it manages.
 #pragma once
 
 #include <string>
@@ -23,8 +27,15 @@ public:
   const std::string& Display() const { return m_display; }
   bool Running() const { return m_pid > 0; }
 
+  // The window manager that runs on the server, empty for a bare one.
+  const std::string& WindowManager() const { return m_windowManager; }
+
 private:
+  bool StartWindowManager(const std::string& name, std::string& error);
+
   pid_t m_pid = 0;
+  pid_t m_wmPid = 0;
+  std::string m_windowManager;
   std::string m_display;
   std::string m_oldDisplay;
   bool m_hadDisplay = false;

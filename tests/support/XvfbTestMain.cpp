@@ -2,7 +2,8 @@
 // while tests are only listed), then gtest inside a QApplication on that
 // display, so dialogs, the stand-ins' windows and typed keys all meet on one
 // real X server. Without Xvfb the application runs offscreen and the tests
-// that need a display skip.
+// that need a display skip. --window-manager=NAME (or KELT_E2E_WINDOW_MANAGER)
+// runs that window manager on the server for the whole run.
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
@@ -11,9 +12,17 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // --window-manager=NAME: run the tests under that window manager.
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const std::string option = "--window-manager=";
+    if (arg.rfind(option, 0) == 0)
+      setenv("KELT_E2E_WINDOW_MANAGER", arg.substr(option.size()).c_str(), 1);
+  }
   kelt::test::XvfbServer xvfb;
   if (!GTEST_FLAG_GET(list_tests)) {
     std::string error;

@@ -5,13 +5,13 @@
 #include "core/Help.h"
 #include "core/StartupHooks.h"
 #include "project/ProjectStatus.h"
-#include "simulate/FSIM01F.h"
 #include "synth/SYNA01F.h"
 #include "synth/SYNO01F.h"
 #include "tests/support/FindControl.h"
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
+#include "ui/WindowUtilities.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,15 +2,24 @@
 // and the upper-case key filter of text boxes.
 #include "ui/WindowUtilities.h"
 
+#include "core/Help.h"
+#include "tests/support/RecordingUserPort.h"
+#include "tests/support/TempDir.h"
+#include "ui/HelpWindow.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace kelt {
 namespace {
@@ -59,6 +68,77 @@ TEST(ShowDialog, SecondRequestWhileOpenDoesNothing) {
   // With the first dialog closed, the next request is shown again.
   QTimer::singleShot(0, &second, [&] { second.reject(); });
   EXPECT_EQ(ShowDialog(&parent, &second), QDialog::Rejected);
+}
+
+// A dialog may open another over itself (Select Family inside Design
+// Entry); the main window may not open a second one meanwhile.
+TEST(ShowDialog, DialogOpensAnotherOverItselfButTheMainWindowCannot) {
+  QWidget main;
+  QDialog outer(&main);
+  QDialog inner(&outer);
+  QDialog second(&main);
+  int secondResult = 0;
+  int innerResult = -2;
+  bool innerShown = false;
+  bool outerShownMeanwhile = false;
+  bool outerEnabledMeanwhile = true;
+  QWidget* ownerMeanwhile = nullptr;
+  QTimer::singleShot(0, &outer, [&] {
+    secondResult = ShowDialog(&main, &second);
+    QTimer::singleShot(0, &inner, [&] {
+      innerShown = inner.isVisible();
+      outerShownMeanwhile = outer.isVisible();
+      outerEnabledMeanwhile = outer.isEnabled();
+      ownerMeanwhile = DialogOwner(&main);
+      inner.accept();
+    });
+    innerResult = ShowDialog(DialogOwner(&main), &inner);
+    outer.accept();
+  });
+  EXPECT_EQ(ShowDialog(&main, &outer), QDialog::Accepted);
+  EXPECT_EQ(secondResult, -1);
+  EXPECT_EQ(innerResult, QDialog::Accepted);
+  EXPECT_TRUE(innerShown);
+  EXPECT_TRUE(outerShownMeanwhile);
+  EXPECT_FALSE(outerEnabledMeanwhile);
+  EXPECT_EQ(ownerMeanwhile, &inner);
+  EXPECT_TRUE(outer.isEnabled());
+  EXPECT_TRUE(main.isEnabled());
+  EXPECT_FALSE(DialogGuardSet());
+  EXPECT_EQ(DialogOwner(&main), &main);
+}
+
+// Help opened from a dialog's Help button can be used while the dialog is
+// open and closes as windows do: Escape, Ctrl+W, its Close button.
+TEST(HelpWindow, UsableBesideAModalDialogAndClosesAsWindowsDo) {
+  test::RecordingUserPort user;
+  test::TempDir dir;
+  const std::string file =
+      dir.Write("kelt.HLP", "<html><body><a name=\"200\">Topic</a>" +
+                                std::string(2000, 'x') + "</body></html>");
+  QWidget main;
+  main.show();
+  QDialog dialog(&main);
+  HelpWindow help;
+  std::vector<bool> closedBy;
+  QTimer::singleShot(0, &dialog, [&] {
+    const auto closes = [&](auto&& act) {
+      help.ShowTopic(file, HELP_CONTEXT, 200);
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&help));
+      act();
+      QApplication::processEvents();
+      closedBy.push_back(!help.isVisible());
+    };
+    closes([&] { QTest::keyClick(help.windowHandle(), Qt::Key_Escape); });
+    closes([&] {
+      QTest::keyClick(help.windowHandle(), Qt::Key_W, Qt::ControlModifier);
+    });
+    closes([&] { help.findChild<QPushButton*>("cmdClose")->click(); });
+    dialog.accept();
+  });
+  ShowDialog(&main, &dialog);
+  EXPECT_EQ(closedBy, (std::vector<bool>{true, true, true}));
+  EXPECT_TRUE(user.boxes.empty());
 }
 
 TEST(UpperCaseFilter, TypedLettersArriveInUpperCase) {

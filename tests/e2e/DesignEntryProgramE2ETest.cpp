@@ -1,0 +1,109 @@
+// Design Entry in the real program under a private Xvfb on the demo
+// installation: a design name that is not UTF-8 reaches KELT.INI and the
+// schematic editor's keys as it lies on disk, and the project manager's
+// switch to a project without a family never hands it the previous
+// project's.
+#include "ProgramDriver.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kelt {
+namespace {
+
+using namespace test;
+
+class DesignEntryProgramE2E : public ProgramTest {
+protected:
+  // Starts the program and opens Design Entry from its main window.
+  void OpenDesignEntry() {
+    Start(program);
+    main = MainWindow();
+    ASSERT_FALSE(main.empty());
+    Click(main, FlowButtonCentre(FlowButton::DesignEntry));
+    ASSERT_TRUE(WaitUntil([] { return !Windows("Design Entry").empty(); }))
+        << AllTitles();
+    entry = Windows("Design Entry").front();
+  }
+  // File, Exit; the program ends cleanly.
+  void Leave() {
+    Keys(main, "alt+f");
+    Keys(main, "x");
+    ASSERT_TRUE(program.waitForFinished(20000)) << AllTitles();
+    EXPECT_EQ(program.exitCode(), 0);
+  }
+
+  QProcess program;
+  std::string main;  // the main window
+  std::string entry; // the Design Entry dialog
+};
+
+TEST_F(DesignEntryProgramE2E, LatinOneDesignNameKeepsItsBytes) {
+  const std::string name = "CAF\xC9.1";
+  dir.Write("demo/projects/demo/SCH/" + name, "sheet");
+  std::string ini = dir.Read("demo/projects/demo/KELT.INI");
+  const std::string before = "design_name=COUNTER.1\r\n";
+  ASSERT_NE(ini.find(before), std::string::npos) << ini;
+  ini.replace(ini.find(before), before.size(), "design_name=" + name + "\r\n");
+  dir.Write("demo/projects/demo/KELT.INI", ini);
+  const std::string typed = "{ENTER}SCH CAF\xC3\x89.1{ENTER}";
+  standins.Set("scriba", "CLOSE_AFTER_KEYS", "12");
+
+  ASSERT_NO_FATAL_FAILURE(OpenDesignEntry());
+  Keys(entry, "alt+o");
+
+  ASSERT_TRUE(standins.WaitFor(ToolEnded("scriba"))) << AllTitles();
+  const auto scriba = RunsOf(standins.Runs(), "scriba");
+  ASSERT_EQ(scriba.size(), 1u);
+  EXPECT_EQ(scriba[0].KeyText(), typed);
+  EXPECT_NE(dir.Read("demo/projects/demo/KELT.INI")
+                .find("design_name=" + name + "\r\n"),
+            std::string::npos)
+      << dir.Read("demo/projects/demo/KELT.INI");
+  Leave();
+}
+
+TEST_F(DesignEntryProgramE2E, ProjectSwitchDoesNotHandOverTheOldFamily) {
+  // The demo's second project has no family; the stand-in project manager
+  // is closed by a key once the test has made that project current.
+  standins.Set("planix", "CLOSE_AFTER_KEYS", "1");
+  const std::string sketcher = dir.Read("demo/projects/adder/SKETCHER.INI");
+
+  ASSERT_NO_FATAL_FAILURE(OpenDesignEntry());
+  Keys(entry, "alt+p");
+  ASSERT_TRUE(standins.WaitFor(ToolReady("planix"))) << AllTitles();
+  std::string list = dir.Read("demo/sdir/VF/PROJECT.LST");
+  list.replace(0, list.find("\r\n"), "2");
+  dir.Write("demo/sdir/VF/PROJECT.LST", list);
+  ASSERT_FALSE(Windows("planix").empty()) << AllTitles();
+  Keys(Windows("planix").front(), "Return");
+
+  // The new project is asked for its family; the question goes unanswered.
+  ASSERT_TRUE(WaitUntil([] { return !Windows("Select Family").empty(); }))
+      << AllTitles();
+  Keys(Windows("Select Family").front(), "Escape");
+  ASSERT_TRUE(WaitUntil([] {
+    return !Windows("Project Verification").empty();
+  })) << AllTitles();
+  Keys(Windows("Project Verification").front(), "Return");
+
+  EXPECT_EQ(dir.Read("demo/projects/adder/SKETCHER.INI"), sketcher)
+      << "no library lines of another project's family";
+  EXPECT_EQ(dir.Read("demo/projects/adder/KELT.INI").find("family_type"),
+            std::string::npos)
+      << dir.Read("demo/projects/adder/KELT.INI");
+  EXPECT_EQ(dir.Read("demo/projects/adder/ZPF.PRO"),
+            dir.Read("demo/kdev/data/zpf.pro"))
+      << "the copied template as it came";
+  ASSERT_TRUE(WaitUntil([] { return !Windows("Design Entry").empty(); }));
+  Keys(entry, "Escape");
+  ASSERT_TRUE(WaitUntil([] { return Windows("Design Entry").empty(); }))
+      << AllTitles();
+  Leave();
+}
+
+} // namespace
+} // namespace kelt
