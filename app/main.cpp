@@ -1,26 +1,20 @@
 // Program entry: command-line switches, the real ports, the modules' set-up,
 // then the start-up sequence and the event loop.
+#include "app/InstallModules.h"
 #include "core/StartupHooks.h"
 #include "core/WaitState.h"
-#include "entry/DeviceData.h"
 #include "entry/FAML01F.h"
-#include "entry/InstallDesignEntry.h"
 #include "flow/ConsoleUserPort.h"
 #include "flow/FlowMonitor.h"
 #include "flow/HeadlessLauncher.h"
 #include "flow/HeadlessRun.h"
 #include "flow/ToolOutput.h"
-#include "implement/ImplementationDefaults.h"
-#include "implement/InstallImplementation.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtUserPort.h"
 #include "shell/FMABOUT.h"
 #include "shell/FMMAIN.h"
 #include "shell/SETT01F.h"
 #include "shell/Startup.h"
-#include "shell/Verification.h"
-#include "simulate/InstallSimulation.h"
-#include "synth/Synthesis.h"
 #include "ui/HelpWindow.h"
 #include "ui/WindowUtilities.h"
 
@@ -105,22 +99,6 @@ private:
   std::unique_ptr<kelt::FMABOUT> m_splash;
 };
 
-// Each module plugs its checks, defaults and flow steps into the shell's
-// hooks here. A module that is not listed leaves its hooks empty: its
-// buttons then say that the feature is not available.
-void InstallModules() {
-  // --- module set-up, in no particular order -----------------------------
-  kelt::InstallVerification();     // start-up checks, project verification
-  kelt::InstallDeviceDataLoader(); // part table from partlist.kdv
-  kelt::InstallDesignEntry();      // Design Entry button, browse dialog
-  kelt::InstallSimulation();       // simulation and waveform buttons
-  kelt::flow::InstallFlow();       // step states, run record, history
-  kelt::InstallImplementationDefaults(); // FPGA and EPLD option records
-  kelt::InstallImplementation();         // Tools menu: implementation, download
-  kelt::InstallSynthesis();              // synthesis defaults, entity name hook
-  // --- end of module set-up ----------------------------------------------
-}
-
 // A step run from the command line: no display, no windows; boxes become
 // lines on standard error.
 int RunWithoutWindow(int argc, char* argv[]) {
@@ -137,7 +115,7 @@ int RunWithoutWindow(int argc, char* argv[]) {
   kelt::ProcessLauncher processes;
   kelt::flow::HeadlessLauncher launcher(processes);
   kelt::SetLauncherPort(&launcher);
-  InstallModules();
+  kelt::InstallModules();
   const int status = kelt::flow::RunHeadless(parsed.request, launcher);
   kelt::flow::RemoveFlow();
   kelt::SetLauncherPort(nullptr);
@@ -192,7 +170,7 @@ int main(int argc, char* argv[]) {
   kelt::ProcessLauncher launcher;
   kelt::SetLauncherPort(&launcher);
 
-  InstallModules();
+  kelt::InstallModules();
   kelt::flow::InstallToolOutput(); // the Tool Output window follows the tools
   kelt::InstallHelpWindow();
 

@@ -7,6 +7,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -23,6 +24,33 @@ bool CheckDosError(std::string_view context) {
             Icon::Exclamation);
   }
   return true;
+}
+
+bool CheckReadError(const ReadCheckTexts& texts) {
+  if (!DosError()) {
+    return false;
+  }
+  return CheckDosError(FailedFileStep() == FileStep::Read ? texts.reading
+                                                          : texts.opening);
+}
+
+bool CheckRewriteError(const RewriteCheckTexts& texts, std::string_view bytes) {
+  if (!DosError()) {
+    return false;
+  }
+  switch (FailedFileStep()) {
+  case FileStep::Write: {
+    // The line being written: one more than the line ends already out.
+    const std::string_view done =
+        bytes.substr(0, std::min(FailedWriteOffset(), bytes.size()));
+    const auto line = std::count(done.begin(), done.end(), '\n') + 1;
+    return CheckDosError(texts.writing ? texts.writing(line) : texts.creating);
+  }
+  case FileStep::Close:
+    return CheckDosError(texts.closing);
+  default:
+    return CheckDosError(texts.creating);
+  }
 }
 
 std::string DosErrorText(int number) {

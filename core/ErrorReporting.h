@@ -3,6 +3,7 @@
 // directory changes and the small text helpers every dialog uses.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,24 @@ namespace kelt {
 // Shows the DOS error box for the file layer's last error, unless the
 // context is empty; true when there was an error.
 bool CheckDosError(std::string_view context);
+
+// The check texts of the steps of a whole-file read (ReadFileBytes).
+struct ReadCheckTexts {
+  std::string opening;
+  std::string reading;
+};
+// The check texts of the steps of a whole-file rewrite (RewriteFile). The
+// writing text is made from the number of the line whose write failed
+// (1 for the first).
+struct RewriteCheckTexts {
+  std::string creating;
+  std::function<std::string(long long line)> writing;
+  std::string closing;
+};
+// CheckDosError with the text of the step at which the last ReadFileBytes
+// or RewriteFile (of bytes) failed.
+bool CheckReadError(const ReadCheckTexts& texts);
+bool CheckRewriteError(const RewriteCheckTexts& texts, std::string_view bytes);
 std::string DosErrorText(int number);
 // A number as shown in messages: one leading blank for zero and positive
 // values, a minus sign otherwise.

@@ -24,6 +24,13 @@ struct ErrorState {
 };
 ErrorState g_error;
 
+// Where the last whole-file call stopped.
+struct WholeFileState {
+  FileStep step = FileStep::Open;
+  std::size_t written = 0;
+};
+WholeFileState g_wholeFile;
+
 constexpr int kMaxFileNumber = 255;
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int DOSERR_ALREADY_OPEN = 55;
@@ -58,7 +65,9 @@ OpenFile* Lookup(int number) {
 }
 
 // Writes all bytes, retrying short writes; false with errno set on failure.
-bool WriteAll(int fd, const char* data, std::size_t size) {
+// written (when given) counts the bytes that went out.
+bool WriteAll(int fd, const char* data, std::size_t size,
+              std::size_t* written = nullptr) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0) {
@@ -69,6 +78,9 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     }
     data += n;
     size -= static_cast<std::size_t>(n);
+    if (written != nullptr) {
+      *written += static_cast<std::size_t>(n);
+    }
   }
   return true;
 }
@@ -446,6 +458,7 @@ std::string FGet(int number, std::size_t bufferLength) {
 
 std::string ReadFileBytes(const std::string& file) {
   ClearDosError();
+  g_wholeFile = {FileStep::Open, 0};
   const std::string path = ResolvePath(file);
   const int fd = ::open(path.c_str(), O_RDONLY);
   if (fd < 0) {
@@ -470,6 +483,7 @@ std::string ReadFileBytes(const std::string& file) {
       if (errno == EINTR) {
         continue;
       }
+      g_wholeFile.step = FileStep::Read;
       FailErrno(path);
       ::close(fd);
       return {};
@@ -485,6 +499,7 @@ std::string ReadFileBytes(const std::string& file) {
 
 void RewriteFile(const std::string& file, std::string_view bytes) {
   ClearDosError();
+  g_wholeFile = {FileStep::Create, 0};
   const std::string path = ResolvePath(file);
   struct stat old {};
   const bool existed = ::stat(path.c_str(), &old) == 0;
@@ -509,15 +524,37 @@ void RewriteFile(const std::string& file, std::string_view bytes) {
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  bool ok = ::fchmod(fd, mode) == 0 &&
-            WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-  const int writeErrno = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = ok ? errno : writeErrno;
+  bool ok = ::fchmod(fd, mode) == 0;
+  if (ok) {
+    g_wholeFile.step = FileStep::Write;
+    ok = WriteAll(fd, bytes.data(), bytes.size(), &g_wholeFile.written);
+  }
+  if (ok) {
+    // Flushing, closing and renaming finish the new file.
+    g_wholeFile.step = FileStep::Close;
+    ok = ::fsync(fd) == 0;
+  }
+  int err = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
     ::unlink(temp.c_str());
     Fail(DosErrorFromErrno(err, path));
   }
+}
+
+FileStep FailedFileStep() {
+  return g_wholeFile.step;
+}
+
+std::size_t FailedWriteOffset() {
+  return g_wholeFile.written;
 }
 
 void FCOPY(const std::string& source, const std::string& target,

@@ -80,6 +80,13 @@ std::string GetDir(int drive);
 // renames it over, so a failure leaves the old file whole.
 std::string ReadFileBytes(const std::string& file);
 void RewriteFile(const std::string& file, std::string_view bytes);
+// The step at which the last ReadFileBytes (Open, Read) or RewriteFile
+// (Create, Write, Close: flushing, closing and renaming) call failed, so its
+// caller can name the step in its check text; for a failed write, how many
+// bytes of the new content were written before it.
+enum class FileStep { Open, Read, Create, Write, Close };
+FileStep FailedFileStep();
+std::size_t FailedWriteOffset();
 
 // --- texts ----------------------------------------------------------------
 // True when both texts are equal but for the case of ASCII letters, the rule

@@ -2,6 +2,7 @@
 #include "Help.h"
 
 #include "StartupHooks.h"
+#include "UserPort.h"
 
 #include <utility>
 
@@ -25,11 +26,17 @@ void SetHelpViewer(HelpViewer viewer) {
 }
 
 void OpenHelp(int command, int context) {
-  // Without a help file start-up has already said so once; opening help
-  // then shows nothing rather than an empty window.
+  // Without a help file every request says so, naming the file that was
+  // looked for, instead of silently showing nothing.
   const std::string& file = HelpFilePath();
-  if (file.empty())
+  if (file.empty()) {
+    const std::string& sought = HelpFileSought();
+    ShowBox("The help file " + (sought.empty() ? kHelpFileName : sought) +
+                " was not found.",
+            Icon::Exclamation, Buttons::Ok,
+            "Corvat Quillon help not available");
     return;
+  }
   HelpViewer viewer = State().viewer;
   if (viewer)
     viewer(file, command, context);

@@ -11,6 +11,7 @@ struct ShellState {
   StartupChecks checks;
   std::array<std::function<void()>, kModuleDefaultsOrder.size()> defaults;
   std::string helpFilePath;
+  std::string helpFileSought;
   int simulationMode = SIM_MODE_FUNCTIONAL;
   bool aboutFromMenu = false;
   std::string batchNameStem = kDefaultBatchNameStem;
@@ -52,6 +53,13 @@ const std::string& HelpFilePath() {
 }
 void SetHelpFilePath(const std::string& path) {
   State().helpFilePath = path;
+}
+
+const std::string& HelpFileSought() {
+  return State().helpFileSought;
+}
+void SetHelpFileSought(const std::string& path) {
+  State().helpFileSought = path;
 }
 
 int SimulationMode() {

@@ -56,9 +56,16 @@ void RunModuleDefaults();
 
 // --- process-wide values -------------------------------------------------
 
+// The help file's name in the program directory.
+inline constexpr const char* kHelpFileName = "kelt.HLP";
+
 // Full path of the help file; empty when none was found.
 const std::string& HelpFilePath();
 void SetHelpFilePath(const std::string& path);
+// The path start-up looked for the help file under, found or not; help
+// requests without a help file name it.
+const std::string& HelpFileSought();
+void SetHelpFileSought(const std::string& path);
 
 // Simulation mode of the simulation buttons: 2 functional, 4 timing.
 inline constexpr int SIM_MODE_FUNCTIONAL = 2;

@@ -49,12 +49,15 @@ BRSL01F::BRSL01F(BrowseDialog& record, QWidget* parent)
   SetAccessibleCaption(m_txtFileSelected, m_lblFileName->text());
   SetAccessibleCaption(m_fillFiles, QStringLiteral("Files"));
   SetAccessibleCaption(m_txtFilesOfType, m_lblFilesOfType->text());
-  SetAccessibleCaption(m_txtDirName, QStringLiteral("Directory"));
+  // The directory label's accessible name is the path it shows.
+  m_txtDirName->setAccessibleDescription(QStringLiteral("Directory"));
   for (QPushButton* button : {m_cmdOK, m_cmdCancel, m_cmdHelp}) {
     SetAccessibleCaption(button, button->text());
-    // Enter belongs to the file-name box (it sets the pattern).
+    // Enter presses OK wherever the focus is, never the focused button;
+    // the file-name box keeps Enter for itself (it sets the pattern).
     button->setAutoDefault(false);
   }
+  m_cmdOK->setDefault(true);
 
   auto* grid = new QGridLayout;
   grid->addWidget(m_lblFileName, 0, 0);
@@ -76,15 +79,27 @@ BRSL01F::BRSL01F(BrowseDialog& record, QWidget* parent)
   outer->addLayout(grid, 1);
   outer->addLayout(buttons);
 
+  // Tab follows the two columns as they are shown, then the buttons.
+  QWidget* previous = m_txtFileSelected;
+  for (QWidget* next : std::initializer_list<QWidget*>{
+           m_fillFiles, m_txtFilesOfType, m_searchDir, m_searchDrive, m_cmdOK,
+           m_cmdCancel, m_cmdHelp}) {
+    setTabOrder(previous, next);
+    previous = next;
+  }
+
+  new EnterKeyFilter(m_searchDir, [this] {
+    OnDirectoryActivated(m_searchDir->currentItem());
+  });
+  new EnterKeyFilter(m_fillFiles,
+                     [this] { OnFileActivated(m_fillFiles->currentItem()); });
+
   InstallUpperCase(m_txtFileSelected);
   InstallUpperCase(m_txtFilesOfType);
   new EnterKeyFilter(m_txtFileSelected, [this] {
     BRSL01FtxtFileSelectedEnter(m_record);
     ShowRecord();
   });
-  // Enter in the type box only keeps the dialog open; its pattern follows
-  // every keystroke already.
-  new EnterKeyFilter(m_txtFilesOfType, [] {});
 
   connect(m_txtFileSelected, &QLineEdit::textEdited, this,
           [this](const QString& text) {

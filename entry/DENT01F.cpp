@@ -68,9 +68,11 @@ DENT01F::DENT01F(QWidget* parent) : QDialog(parent) {
        {m_cmdSelectFamily, m_cmdLibraryListEditor, m_cmdCompile, m_cmdProjMgr,
         m_cmdOK, m_cmdCancel, m_cmdHelp}) {
     SetAccessibleCaption(button, button->text());
-    // Enter belongs to the filter box (it refreshes the list).
+    // Enter presses OK wherever the focus is, never the focused button;
+    // the filter box keeps Enter for itself (it refreshes the list).
     button->setAutoDefault(false);
   }
+  m_cmdOK->setDefault(true);
 
   auto* typeLayout = new QVBoxLayout(m_fraType);
   typeLayout->addWidget(m_optSchematic);
@@ -102,14 +104,26 @@ DENT01F::DENT01F(QWidget* parent) : QDialog(parent) {
   outer->addWidget(m_lblProject);
   outer->addWidget(m_lblFamily);
 
+  // Tab follows the columns as they are shown, top to bottom in each.
+  QWidget* previous = m_txtDesignSelected;
+  for (QWidget* next : std::initializer_list<QWidget*>{
+           m_cmbFileList, m_txtFilter, m_optSchematic, m_optVHDL, m_OptABEL,
+           m_cbxStartCapOrNote, m_cmdOK, m_cmdCancel, m_cmdHelp,
+           m_cmdSelectFamily, m_cmdProjMgr, m_cmdLibraryListEditor,
+           m_cmdCompile}) {
+    setTabOrder(previous, next);
+    previous = next;
+  }
+
+  new EnterKeyFilter(m_cmbFileList,
+                     [this] { OnFileActivated(m_cmbFileList->currentItem()); });
+
   InstallUpperCase(m_txtDesignSelected);
   InstallUpperCase(m_txtFilter);
   new EnterKeyFilter(m_txtFilter, [this] {
     DENT01FtxtFilterEnter(m_record);
     ShowRecord();
   });
-  // Enter in the name box must not press a button either.
-  new EnterKeyFilter(m_txtDesignSelected, [] {});
 
   connect(m_txtDesignSelected, &QLineEdit::textEdited, this,
           [this](const QString& text) {
@@ -177,10 +191,10 @@ void DENT01F::ShowRecord() {
   if (FromDisplay(m_txtFilter->text(), m_record.filter) != m_record.filter)
     m_txtFilter->setText(ToDisplay(m_record.filter));
 
+  // Value labels have no accessible name of their own: a screen reader
+  // reads their text as shown, an "&" in a path included.
   m_lblProject->setText(ToDisplay(m_record.projectLabel));
-  SetAccessibleCaption(m_lblProject, m_lblProject->text());
   m_lblFamily->setText(ToDisplay(m_record.familyLabel));
-  SetAccessibleCaption(m_lblFamily, m_lblFamily->text());
   m_cmdCompile->setVisible(m_record.compileVisible);
 }
 

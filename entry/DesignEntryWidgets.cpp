@@ -1,13 +1,13 @@
 #include "DesignEntryWidgets.h"
 
 #include <QKeyEvent>
-#include <QLineEdit>
+#include <QWidget>
 
 #include <utility>
 
 namespace kelt {
 
-EnterKeyFilter::EnterKeyFilter(QLineEdit* box, std::function<void()> onEnter)
+EnterKeyFilter::EnterKeyFilter(QWidget* box, std::function<void()> onEnter)
     : QObject(box), m_onEnter(std::move(onEnter)) {
   box->installEventFilter(this);
 }

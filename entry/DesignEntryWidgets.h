@@ -10,11 +10,12 @@ class QWidget;
 
 namespace kelt {
 
-// Runs a handler for Enter (or Return) in a text box and swallows the key,
-// so the dialog does not also press a default button.
+// Runs a handler for Enter (or Return) in a text box or a list and swallows
+// the key, so the dialog does not also press its default button (a list
+// would otherwise pass the key on after activating its item).
 class EnterKeyFilter : public QObject {
 public:
-  EnterKeyFilter(QLineEdit* box, std::function<void()> onEnter);
+  EnterKeyFilter(QWidget* box, std::function<void()> onEnter);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

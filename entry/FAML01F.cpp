@@ -37,6 +37,7 @@ FAML01F::FAML01F(QWidget* parent) : QDialog(parent) {
     m_options.at(static_cast<std::size_t>(i)) = option;
   }
   m_options[3]->setChecked(true);
+  m_options[3]->setFocus();
 
   auto* ok = new QPushButton("&OK", this);
   ok->setObjectName("cmdOK");
@@ -70,6 +71,10 @@ void FAML01F::Load(const FamilyDialogState& state) {
   m_options[6]->setEnabled(state.epldEnabled);
   if (state.selected >= 0 && state.selected < kFamilyCount)
     m_options.at(static_cast<std::size_t>(state.selected))->setChecked(true);
+  // The focus starts on the family that is selected, not on the first.
+  for (QRadioButton* option : m_options)
+    if (option->isChecked())
+      option->setFocus();
 }
 
 FamilyDialogState FAML01F::State() const {

@@ -224,8 +224,10 @@ void CORK01F::showEvent(QShowEvent* event) {
 }
 
 void CORK01F::Pull() {
-  m_state.txtGuideFile.text = FromDisplay(m_txtGuideFile->text());
-  m_state.txtConFile.text = FromDisplay(m_txtConFile->text());
+  m_state.txtGuideFile.text =
+      FromDisplay(m_txtGuideFile->text(), m_state.txtGuideFile.text);
+  m_state.txtConFile.text =
+      FromDisplay(m_txtConFile->text(), m_state.txtConFile.text);
   m_state.cbxProduceConfig.value = m_cbxProduceConfig->isChecked() ? 1 : 0;
 }
 

@@ -27,10 +27,22 @@ QComboBox* EditableCombo(QWidget* parent, const char* name,
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
   box->setMinimumContentsLength(16);
+  // Each item keeps the bytes it was read as, so a listed file name reaches
+  // the command line as it is on disk.
   for (const std::string& item : list.items)
-    box->addItem(ToDisplay(item));
+    box->addItem(ToDisplay(item), QByteArray::fromStdString(item));
   box->setEditText(ToDisplay(list.text));
   return box;
+}
+
+// The bytes of a combo box's text: a listed item's own bytes, the bytes it
+// was set from while it still shows them, otherwise the text as typed.
+std::string ComboBytes(const QComboBox* box, const std::string& shown) {
+  const QString text = box->currentText();
+  const int index = box->findText(text, Qt::MatchExactly);
+  if (index >= 0)
+    return box->itemData(index).toByteArray().toStdString();
+  return FromDisplay(text, shown);
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption,
@@ -104,8 +116,9 @@ DWN02F::DWN02F(QWidget* parent) : QDialog(parent) {
 }
 
 void DWN02F::Pull() {
-  m_state.cmbPort.text = FromDisplay(m_cmbPort->currentText());
-  m_state.cmbConfigFile.text = FromDisplay(m_cmbConfigFile->currentText());
+  m_state.cmbPort.text = ComboBytes(m_cmbPort, m_state.cmbPort.text);
+  m_state.cmbConfigFile.text =
+      ComboBytes(m_cmbConfigFile, m_state.cmbConfigFile.text);
 }
 
 void DWN02F::RunOk() {

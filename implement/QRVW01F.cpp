@@ -211,11 +211,11 @@ void QRVW01F::Pull() {
 
 void QRVW01F::EntryFinished(Effort effort) {
   EffortRow& row = effort == Effort::Placement ? m_placement : m_routing;
-  const OptionControl& entry =
-      effort == Effort::Placement ? m_state.intPlacement : m_state.intRouting;
   const std::string typed = row.entry->text().toStdString();
-  // The range message takes the focus away, which ends the edit again.
-  if (m_pushing || typed == entry.text)
+  // The range message takes the focus away, which ends the edit again. Only
+  // what the user typed since the entry was last set is judged: leaving the
+  // entry after its reset to 1 keeps the scroll bar, typing 1 there takes 1.
+  if (m_pushing || !row.entry->isModified())
     return;
   Pull();
   m_pushing = true;

@@ -179,7 +179,9 @@ bool EffortEntered(ImplementationOptionsState& state, Effort effort,
   ShowBox(placement ? "Placement must be in the range 1 to 4"
                     : "Routing must be in the range 1 to 4",
           Icon::Information, Buttons::Ok, placement ? "Placement" : "Routing");
-  Entry(state, effort).text = std::to_string(Bar(state, effort).value);
+  // The entry's own reset of an invalid value: back to its minimum. The
+  // scroll bar, and with it the value OK saves, keeps the last valid one.
+  Entry(state, effort).text = std::to_string(kEffortMinimum);
   return false;
 }
 

@@ -97,8 +97,8 @@ void EffortScrolled(ImplementationOptionsState& state, Effort effort,
 // The text typed into an effort entry. A whole number from 1 to 4 moves the
 // scroll bar; anything else (out of range, empty, not a number, too long)
 // shows "Placement must be in the range 1 to 4" titled "Placement" (or the
-// routing text), and the entry shows the scroll bar's value again. True when
-// the value was taken.
+// routing text); the entry is set back to its minimum, 1, while the scroll
+// bar keeps its value. True when the value was taken.
 bool EffortEntered(ImplementationOptionsState& state, Effort effort,
                    const std::string& text);
 

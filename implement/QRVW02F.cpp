@@ -138,7 +138,8 @@ EpldDialogState QRVW02F::State() const {
   state.cbxIgnorePinAss.value = Value(m_cbxIgnorePinAss);
   state.obtFreezePins.value = Value(m_obtFreezePins);
   state.obtIgnorePinAss.value = Value(m_obtIgnorePinAss);
-  state.txtSignature.text = FromDisplay(m_txtSignature->text());
+  state.txtSignature.text =
+      FromDisplay(m_txtSignature->text(), m_state.txtSignature.text);
   return state;
 }
 

@@ -8,6 +8,8 @@
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
 
+#include <algorithm>
+
 namespace kelt {
 namespace {
 
@@ -26,6 +28,13 @@ bool ZpfProFailed() {
   ShowBox("ZPF.PRO file could not be generated. ", Icon::Stop, Buttons::Ok,
           kTitle);
   return false;
+}
+
+// Whether a line holds the key, as SearchZPFPRO looks for it.
+bool HoldsKey(const ProfileLines& lines, const std::string& key) {
+  return std::any_of(lines.begin(), lines.end(), [&key](const std::string& l) {
+    return l.find(key) != std::string::npos;
+  });
 }
 
 } // namespace
@@ -139,7 +148,11 @@ bool GenZPFPROFile(const ImplementationFiles& files) {
 
   const std::string path = ProjectFile(project, kZpfProFileName);
   ProfileLines lines;
-  if (!ReadProfileLines(path, "CORK01MGenZPFPROFile: Opening: " + path, lines))
+  if (!ReadProfileLines(
+          path,
+          ReadCheckTexts{"CORK01MGenZPFPROFile: Opening: " + path,
+                         "CORK01MGenZPFPROFile: Reading: " + path},
+          lines))
     return ZpfProFailed();
 
   const ProfileOptions options =
@@ -162,13 +175,21 @@ bool GenZPFPROFile(const ImplementationFiles& files) {
       {"Options VGN", &options.VGN},
   };
   for (const auto& [key, line] : optionLines) {
+    // A family without HTR.PRO blanks an "Options HTR" line but adds no
+    // empty line when there is none: one would be added on every run.
+    if (line != nullptr && line->empty() && !HoldsKey(lines, key))
+      continue;
     if (!SearchZPFPRO(lines, key, line ? *line : std::string(key)))
       return ZpfProFailed();
   }
 
-  if (!WriteProfileLines(path, lines,
-                         "CORK01MGenZPFPROFile: Creating prior to writing: " +
-                             path))
+  const RewriteCheckTexts writing{
+      "CORK01MGenZPFPROFile: Creating prior to writing: " + path,
+      [&path](long long element) {
+        return "FPut writing element " + FormatNumber(element) + " to: " + path;
+      },
+      "CORK01MGenZPFPROFile: Closing after writing: " + path};
+  if (!WriteProfileLines(path, lines, writing))
     return ZpfProFailed();
   User().SetBusy(false);
   return true;
@@ -177,8 +198,14 @@ bool GenZPFPROFile(const ImplementationFiles& files) {
 bool WriteHTRPROFile(const std::string& directory, const std::string& text) {
   const std::string path = ProjectFile(directory, "HTR.PRO");
   RewriteFile(path, text);
-  return !CheckDosError("CORK01MWriteHTRPROFile: Creating prior to writing: " +
-                        path);
+  // The text goes out in one piece: one writing text whatever the line.
+  const std::string putting =
+      "CORK01MWriteHTRPROFile:FPut writing szHTR$ to: " + path;
+  return !CheckRewriteError(
+      {"CORK01MWriteHTRPROFile: Creating prior to writing: " + path,
+       [&putting](long long) { return putting; },
+       "CORK01MWriteHTRPROFile: Closing: " + path},
+      text);
 }
 
 std::string EpfitOptText(const EpldOptionsRecord& options) {
@@ -196,9 +223,14 @@ bool GenEPFITOPTFile() {
   const std::string path =
       ProjectFile(ProjectStatus(STATUS_PROJECT), "EPFIT.OPT");
   User().SetBusy(true);
-  RewriteFile(path, EpfitOptText(EpldOptions()));
-  const bool failed = CheckDosError(
-      "CORK01MGenEPFITOPTFile: Creating prior to writing: " + path);
+  const std::string text = EpfitOptText(EpldOptions());
+  RewriteFile(path, text);
+  const std::string putting = "FPut writing to: " + path;
+  const bool failed = CheckRewriteError(
+      {"CORK01MGenEPFITOPTFile: Creating prior to writing: " + path,
+       [&putting](long long) { return putting; },
+       "CORK01MGenEPFITOPTFile: Closing after writing: " + path},
+      text);
   User().SetBusy(false);
   if (failed) {
     User().Beep();

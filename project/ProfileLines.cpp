@@ -88,8 +88,14 @@ std::string JoinProfileLines(const ProfileLines& lines) {
 
 bool ReadProfileLines(const std::string& path, const std::string& openingText,
                       ProfileLines& lines) {
+  return ReadProfileLines(path, ReadCheckTexts{openingText, openingText},
+                          lines);
+}
+
+bool ReadProfileLines(const std::string& path, const ReadCheckTexts& texts,
+                      ProfileLines& lines) {
   const std::string bytes = ReadFileBytes(ResolvePath(path));
-  if (CheckDosError(openingText))
+  if (CheckReadError(texts))
     return false;
   lines = SplitProfileLines(bytes);
   return true;
@@ -97,8 +103,15 @@ bool ReadProfileLines(const std::string& path, const std::string& openingText,
 
 bool WriteProfileLines(const std::string& path, const ProfileLines& lines,
                        const std::string& creatingText) {
-  RewriteFile(ResolvePath(path), JoinProfileLines(lines));
-  return !CheckDosError(creatingText);
+  return WriteProfileLines(path, lines,
+                           RewriteCheckTexts{creatingText, {}, creatingText});
+}
+
+bool WriteProfileLines(const std::string& path, const ProfileLines& lines,
+                       const RewriteCheckTexts& texts) {
+  const std::string bytes = JoinProfileLines(lines);
+  RewriteFile(ResolvePath(path), bytes);
+  return !CheckRewriteError(texts, bytes);
 }
 
 } // namespace kelt

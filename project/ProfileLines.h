@@ -4,6 +4,8 @@
 // Each caller reads and writes the file with its own check texts.
 #pragma once
 
+#include "core/ErrorReporting.h"
+
 #include <string>
 #include <vector>
 
@@ -43,10 +45,16 @@ std::string JoinProfileLines(const ProfileLines& lines);
 // or unreadable file), shown with openingText. Lines are kept whole.
 bool ReadProfileLines(const std::string& path, const std::string& openingText,
                       ProfileLines& lines);
+// The same, naming the step that failed with its own text.
+bool ReadProfileLines(const std::string& path, const ReadCheckTexts& texts,
+                      ProfileLines& lines);
 // Replaces the file atomically with the lines (each ended by CR LF); false
 // after a reported DOS error, shown with creatingText, the old file then
 // being whole.
 bool WriteProfileLines(const std::string& path, const ProfileLines& lines,
                        const std::string& creatingText);
+// The same, naming the step that failed with its own text.
+bool WriteProfileLines(const std::string& path, const ProfileLines& lines,
+                       const RewriteCheckTexts& texts);
 
 } // namespace kelt

@@ -11,6 +11,7 @@
 #include "flow/StepBadges.h"
 #include "flow/TOUT01F.h"
 #include "project/ProjectStatus.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FlowWindow.h"
 #include "ui/WindowUtilities.h"
 
@@ -178,6 +179,18 @@ void FMMAIN::BuildFlowChart() {
     button->setFocusPolicy(Qt::StrongFocus);
     m_buttons[Index(spec.button)] = button;
   }
+  // Tab goes down the flow, each waveform button after its simulation,
+  // whatever the order the controls were made in.
+  const FlowButton flow[] = {FlowButton::DesignEntry,
+                             FlowButton::FunctionalSimulation,
+                             FlowButton::FunctionalWaveform,
+                             FlowButton::CorvatImplementation,
+                             FlowButton::TimingSimulation,
+                             FlowButton::TimingWaveform,
+                             FlowButton::Download};
+  for (std::size_t i = 1; i < std::size(flow); ++i)
+    setTabOrder(FlowButtonWidget(flow[i - 1]), FlowButtonWidget(flow[i]));
+
   auto on = [this](FlowButton button, void (*action)()) {
     connect(FlowButtonWidget(button), &QToolButton::clicked, this,
             [action] { action(); });
@@ -199,9 +212,12 @@ void FMMAIN::BuildFlowChart() {
   m_picMsg = new QFrame(centralWidget());
   m_picMsg->setObjectName("picMsg");
   m_picMsg->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  m_lblMsg = new QLabel(m_picMsg);
+  // The message line's accessible name is its text, as for every value
+  // shown in a label; what it is for is its description. In Narrow a long
+  // message is cut with an ellipsis and shown whole as the tooltip.
+  m_lblMsg = new ElidedLabel(m_picMsg);
   m_lblMsg->setObjectName("lblMsg");
-  m_lblMsg->setAccessibleName("Message");
+  m_lblMsg->setAccessibleDescription("Message");
 }
 
 void FMMAIN::BuildMenus() {
@@ -271,6 +287,8 @@ MainWindowDesign FMMAIN::Design() const {
 }
 
 void FMMAIN::ShowAtLoad() {
+  // The flow starts with Design Entry, so does the keyboard focus.
+  FlowButtonWidget(FlowButton::DesignEntry)->setFocus();
   show();
   SetWindowMode(LAYOUT_LARGE);
   CenterForm(this);

@@ -17,6 +17,8 @@ class QToolButton;
 
 namespace kelt {
 
+class ElidedLabel;
+
 // picMain: the flow chart's background, on which the arrows are painted.
 class FlowChartPanel : public QFrame {
   Q_OBJECT
@@ -72,7 +74,7 @@ private:
 
   FlowChartPanel* m_picMain = nullptr;
   QFrame* m_picMsg = nullptr;
-  QLabel* m_lblMsg = nullptr;
+  ElidedLabel* m_lblMsg = nullptr;
   std::array<QToolButton*, kFlowButtonCount> m_buttons{};
   std::array<QLabel*, kFlowButtonCount> m_labels{};
   QAction* m_large = nullptr;

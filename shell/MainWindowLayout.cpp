@@ -1,6 +1,7 @@
 // Twips arithmetic of the main window's layouts.
 #include "MainWindowLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -77,10 +78,16 @@ MainWindowLayout LayoutMainWindow(bool large, const MainWindowDesign& design) {
                         button == FlowButton::TimingWaveform;
       const TwipsRect& b = layout.buttons[Index(button)];
       const double centre = wave ? waveCaptionColumn : captionColumn;
+      // The waveform column is centred 0.1 W from the right edge, less than
+      // half a label's width: a label that would run past the edge is made
+      // narrower, still centred on its column (its text wraps).
+      const int width =
+          std::min(design.labelWidth,
+                   static_cast<int>(2 * std::min(centre, w - centre)));
       layout.labels[Index(button)] = {
-          RoundTwips(centre - design.labelWidth / 2.0),
-          RoundTwips(b.top + b.height / 2.0 - design.labelHeight / 2.0),
-          design.labelWidth, design.labelHeight};
+          RoundTwips(centre - width / 2.0),
+          RoundTwips(b.top + b.height / 2.0 - design.labelHeight / 2.0), width,
+          design.labelHeight};
     }
   }
 

@@ -40,8 +40,10 @@ STAT01F::STAT01F(QWidget* parent) : QDialog(parent) {
     value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     value->setMinimumWidth(value->fontMetrics().averageCharWidth() * 46);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    value->setAccessibleName(caption->text());
-    caption->setBuddy(value);
+    // A screen reader reads the value as shown: the label's text is its
+    // accessible name and the caption its description. No buddy: an empty
+    // value would then read as its caption.
+    value->setAccessibleDescription(caption->text().chopped(1));
     grid->addWidget(caption, r, 0);
     grid->addWidget(value, r, 1);
     ++r;

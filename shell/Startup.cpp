@@ -58,6 +58,7 @@ std::string LocateHelpFile(const std::string& programDirectory,
   // copy put there overrides the installed one.
   const std::string path =
       ResolvePath(JoinPath(programDirectory, kHelpFileName));
+  SetHelpFileSought(path);
   if (Exist(path))
     return path;
   if (!dataDirectory.empty()) {

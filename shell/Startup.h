@@ -4,11 +4,11 @@
 // the order can be followed without a display.
 #pragma once
 
+#include "core/StartupHooks.h"
+
 #include <string>
 
 namespace kelt {
-
-inline constexpr const char* kHelpFileName = "kelt.HLP";
 
 // The windows start-up shows. The forms implement it.
 class StartupWindows {

@@ -9,17 +9,27 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 namespace kelt {
 namespace {
 
+// A part list can hold hundreds of thousands of entries: the lists keep
+// their texts in a string model that is replaced in one step, size
+// themselves by a fixed number of characters instead of measuring every
+// entry, and give every entry of the drop-down the same height.
 QComboBox* MakeList(QWidget* parent, const char* name, const char* caption) {
   auto* list = new QComboBox(parent);
   list->setObjectName(name);
   list->setAccessibleName(caption);
+  list->setModel(new QStringListModel(list));
   list->setMinimumContentsLength(12);
+  list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  if (auto* view = qobject_cast<QListView*>(list->view()))
+    view->setUniformItemSizes(true);
   return list;
 }
 
@@ -32,10 +42,11 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
 }
 
 void Fill(QComboBox* box, const ListBox& list) {
-  box->clear();
-  for (const std::string& item : list.items) {
-    box->addItem(ToDisplay(item));
-  }
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(list.items.size()));
+  for (const std::string& item : list.items)
+    texts.append(ToDisplay(item));
+  static_cast<QStringListModel*>(box->model())->setStringList(texts);
   box->setCurrentIndex(list.selected);
 }
 
@@ -77,7 +88,7 @@ FSIM02F::FSIM02F(QWidget* parent) : QDialog(parent) {
     }
     m_state.cmbPart.selected = index;
     PartSelectionPartChanged(m_state);
-    Push();
+    Push(Lists::PackagesAndSpeeds);
   });
   connect(m_cmbPackage, &QComboBox::currentIndexChanged, this,
           [this](int index) {
@@ -86,7 +97,7 @@ FSIM02F::FSIM02F(QWidget* parent) : QDialog(parent) {
             }
             m_state.cmbPackage.selected = index;
             PartSelectionPackageChanged(m_state);
-            Push();
+            Push(Lists::Speeds);
           });
   connect(m_cmbSpeed, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (!m_pushing) {
@@ -99,14 +110,18 @@ FSIM02F::FSIM02F(QWidget* parent) : QDialog(parent) {
           [] { ShowHelpTopic(HELP_PACKAGE_SELECTION); });
 
   LoadPartSelection(m_state);
-  Push();
+  Push(Lists::All);
   CenterForm(this);
 }
 
-void FSIM02F::Push() {
+void FSIM02F::Push(Lists lists) {
   m_pushing = true;
-  Fill(m_cmbPart, m_state.cmbPart);
-  Fill(m_cmbPackage, m_state.cmbPackage);
+  // A new part or package leaves the lists above it as they are; refilling
+  // the part list on every choice would cost as much as opening the dialog.
+  if (lists == Lists::All)
+    Fill(m_cmbPart, m_state.cmbPart);
+  if (lists != Lists::Speeds)
+    Fill(m_cmbPackage, m_state.cmbPackage);
   Fill(m_cmbSpeed, m_state.cmbSpeed);
   m_pushing = false;
 }

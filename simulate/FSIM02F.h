@@ -19,7 +19,9 @@ public:
   const PartSelectionState& State() const { return m_state; }
 
 private:
-  void Push();
+  // Which lists the widgets take over from the state.
+  enum class Lists { All, PackagesAndSpeeds, Speeds };
+  void Push(Lists lists);
   void Accept();
 
   PartSelectionState m_state;

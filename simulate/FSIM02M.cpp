@@ -3,6 +3,7 @@
 
 #include "core/FileLayer.h"
 #include "core/UserPort.h"
+#include "project/PartTable.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
@@ -12,7 +13,8 @@ namespace kelt {
 bool LoadPartSelection(PartSelectionState& state) {
   ClearDosError();
   FillPartList(state.cmbPart);
-  bool ok = !DosError();
+  // The loader says so itself: a malformed line leaves no file error behind.
+  bool ok = !DosError() && !PartTableLoadFailed();
   if (ok) {
     SelectListText(state.cmbPart, ReadIni(kSettingsSection, "design_part", "",
                                           100, ProjectIniPath()));

@@ -140,11 +140,11 @@ void SYNA01F::Pull() {
   v.onlyCompileVhdl = m_vhdl_only->isChecked() ? 1 : 0;
   v.removeRedundancy = m_rem_redundant->isChecked() ? 1 : 0;
   v.ignoreTimestamps = m_ignore_time->isChecked() ? 1 : 0;
-  v.entityName = FromDisplay(m_ent_name->text());
-  v.package = FromDisplay(m_oper_pkg->text());
-  v.process = FromDisplay(m_oper_process->text());
-  v.temperature = FromDisplay(m_oper_temp->text());
-  v.voltage = FromDisplay(m_oper_volt->text());
+  v.entityName = FromDisplay(m_ent_name->text(), v.entityName);
+  v.package = FromDisplay(m_oper_pkg->text(), v.package);
+  v.process = FromDisplay(m_oper_process->text(), v.process);
+  v.temperature = FromDisplay(m_oper_temp->text(), v.temperature);
+  v.voltage = FromDisplay(m_oper_volt->text(), v.voltage);
 }
 
 void SYNA01F::Push() {

@@ -61,6 +61,16 @@ TEST_F(ShellProgramE2E, StartsToTheIdleMainWindowInBothLayouts) {
   EXPECT_NEAR(largeRect.width(), 6840 / 15, 2);
   EXPECT_GT(BlackPixels(large), 300) << "the arrows are drawn";
 
+  // The keyboard focus starts on Design Entry: Space opens its dialog
+  // (not the hardware debugger), Escape cancels it.
+  Keys(main, "space");
+  ASSERT_TRUE(WaitUntil([] { return !Windows("Design Entry").empty(); }))
+      << AllTitles();
+  Keys(Windows("Design Entry").front(), "Escape");
+  ASSERT_TRUE(WaitUntil([] { return Windows("Design Entry").empty(); }))
+      << AllTitles();
+  EXPECT_TRUE(Windows("kdebug").empty()) << AllTitles();
+
   Keys(main, "alt+s");
   Keys(main, "n");
   ASSERT_TRUE(WaitUntil([&main] { return Geometry(main).width() < 300; }))

@@ -2,6 +2,7 @@
 // the screen, then Synthesize with the real launcher and the stand-in tools
 // through quillon1.bat, Notepad showing the report or the errors as a real
 // window, and the pin-to-pin constraints opened by real keystrokes.
+#include "core/Launcher.h"
 #include "core/LauncherPort.h"
 #include "core/StartupHooks.h"
 #include "platform/ProcessLauncher.h"

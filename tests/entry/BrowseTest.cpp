@@ -12,6 +12,7 @@
 #include "project/ProjectStatus.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WidgetChecks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -275,6 +276,36 @@ TEST_F(BrowseDialogTest, EnterInTheFileNameBoxSetsThePattern) {
   EXPECT_EQ(Files(), QStringList{"delta.qbt"});
   EXPECT_TRUE(form->isVisible());
   EXPECT_TRUE(user.boxes.empty());
+}
+
+// The keyboard: Tab goes down the file column, the directory column, then
+// the buttons; Enter outside the file-name box is OK, Escape Cancel. The
+// directory label reads the path it shows.
+TEST_F(BrowseDialogTest, TabFollowsTheColumnsEnterIsOkEscapeCancel) {
+  Open(BROWSE_COMMAND_FILES);
+  EXPECT_EQ(test::FocusWithTab(form.get(), 8),
+            (std::vector<std::string>{"txtFileSelected", "fillFiles",
+                                      "txtFilesOfType", "searchDir",
+                                      "searchDrive", "cmdOK", "cmdCancel",
+                                      "cmdHelp", "txtFileSelected"}));
+  auto* dirName = Control<QLabel>(form.get(), "txtDirName");
+  EXPECT_EQ(test::AccessibleName(dirName), dirName->text().toStdString());
+  EXPECT_EQ(dirName->accessibleDescription(), "Directory");
+  EXPECT_EQ(test::LabelsNotReadAsShown(form.get()), std::vector<std::string>{});
+
+  QTest::keyClicks(Control<QLineEdit>(form.get(), "txtFileSelected"),
+                   "beta.cmd");
+  auto* type = Control<QLineEdit>(form.get(), "txtFilesOfType");
+  type->setFocus();
+  QTest::keyClick(type, Qt::Key_Return);
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(received, std::vector<std::string>{"BETA.CMD"});
+
+  Open(BROWSE_COMMAND_FILES);
+  test::FocusWithTab(form.get(), 0);
+  test::PressKey(form.get(), Qt::Key_Escape);
+  EXPECT_EQ(form->result(), QDialog::Rejected);
+  EXPECT_EQ(received.size(), 1u);
 }
 
 TEST_F(BrowseDialogTest, ClickPutsTheNameInUpperCase) {

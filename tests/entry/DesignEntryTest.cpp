@@ -13,6 +13,7 @@
 #include "core/VerificationHook.h"
 #include "entry/FamilySelection.h"
 #include "project/ProfileFile.h"
+#include "tests/support/WidgetChecks.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -501,6 +502,45 @@ TEST_F(DesignEntryDialogTest, SelectFamilyChangesTheLabel) {
   unsetenv("KDEV");
   EXPECT_EQ(C<QLabel>("lblFamily")->text(), QStringLiteral("Family: QF1520"));
   EXPECT_EQ(Ini("family_type"), "QF1520");
+}
+
+// The keyboard: Tab goes down each column as shown, Enter in the name box
+// is OK and Escape is Cancel.
+TEST_F(DesignEntryDialogTest, TabFollowsTheColumnsAndEnterIsOk) {
+  Open();
+  EXPECT_EQ(test::FocusWithTab(form.get(), 10),
+            (std::vector<std::string>{
+                "txtDesignSelected", "cmbFileList", "txtFilter", "optSchematic",
+                "cbxStartCapOrNote", "cmdOK", "cmdCancel", "cmdHelp",
+                "cmdSelectFamily", "cmdProjMgr", "cmdLibraryListEditor"}));
+  EXPECT_TRUE(C<QPushButton>("cmdOK")->isDefault());
+  EXPECT_EQ(test::LabelsNotReadAsShown(form.get()), std::vector<std::string>{});
+  C<QLineEdit>("txtDesignSelected")->setFocus();
+  C<QLineEdit>("txtDesignSelected")->clear();
+  QTest::keyClicks(C<QLineEdit>("txtDesignSelected"), "top.1");
+  QTest::keyClick(C<QLineEdit>("txtDesignSelected"), Qt::Key_Return);
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(ProjectStatus(STATUS_DESIGN_NAME), "TOP.1");
+  EXPECT_EQ(StartToolFlag(), C<QCheckBox>("cbxStartCapOrNote")->isChecked());
+}
+
+// A project path is a value: read as shown, an "&" in it included.
+TEST_F(DesignEntryDialogTest, ProjectAndFamilyLabelsReadAsShown) {
+  const std::string other = dir.MakeDir("R&D");
+  dir.MakeDir("R&D/SCH");
+  ProjectStatus(STATUS_PROJECT, other);
+  Open();
+  EXPECT_EQ(test::AccessibleName(C<QLabel>("lblProject")), "Project: " + other);
+  EXPECT_EQ(test::LabelsNotReadAsShown(form.get()), std::vector<std::string>{});
+}
+
+TEST_F(DesignEntryDialogTest, EscapeIsCancel) {
+  Open();
+  test::FocusWithTab(form.get(), 0);
+  test::PressKey(form.get(), Qt::Key_Escape);
+  EXPECT_EQ(form->result(), QDialog::Rejected);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(StartToolFlag());
 }
 
 TEST_F(DesignEntryDialogTest, HelpOpensContext200) {

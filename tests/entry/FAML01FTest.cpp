@@ -8,6 +8,7 @@
 #include "entry/DeviceData.h"
 #include "project/ProjectStatus.h"
 #include "tests/support/RecordingUserPort.h"
+#include "tests/support/WidgetChecks.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -78,6 +79,47 @@ TEST(FAML01FTest, OneOptionAtATimeAndTheStateRoundTrip) {
   EXPECT_EQ(state.selected, 5);
   EXPECT_FALSE(state.epldEnabled);
 }
+
+// The keyboard: the focus starts on the selected family, arrows would move
+// it inside the group, Tab leaves for the buttons; Enter is OK, Escape
+// Cancel.
+struct FamilyKeyCase {
+  const char* name;
+  int selected; // -1: as created
+  int key;
+  const char* focusAtStart;
+  int result;
+};
+
+class FamilyKeys : public ::testing::TestWithParam<FamilyKeyCase> {};
+
+TEST_P(FamilyKeys, FocusStartsOnTheSelectedFamily) {
+  const FamilyKeyCase& c = GetParam();
+  FAML01F form;
+  if (c.selected >= 0)
+    form.Load({c.selected, true});
+  const std::vector<std::string> focus = FocusWithTab(&form, 1);
+  EXPECT_EQ(focus[0], c.focusAtStart);
+  EXPECT_EQ(focus[1], "cmdOK");
+  QPushButton* ok = Find<QPushButton>(form, "cmdOK");
+  EXPECT_TRUE(ok->isDefault());
+  EXPECT_EQ(LabelsNotReadAsShown(&form), std::vector<std::string>{});
+  PressKey(&form, c.key);
+  EXPECT_EQ(form.result(), c.result);
+  EXPECT_FALSE(form.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FamilyKeys,
+    ::testing::Values(FamilyKeyCase{"AsCreatedEnter", -1, Qt::Key_Return,
+                                    "ObtFamily_3", QDialog::Accepted},
+                      FamilyKeyCase{"QF1700Enter", 5, Qt::Key_Enter,
+                                    "ObtFamily_5", QDialog::Accepted},
+                      FamilyKeyCase{"QF1100Escape", 0, Qt::Key_Escape,
+                                    "ObtFamily_0", QDialog::Rejected}),
+    [](const ::testing::TestParamInfo<FamilyKeyCase>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
 
 TEST(FAML01FTest, HelpOpensContext402) {
   std::vector<int> contexts;

@@ -103,6 +103,19 @@ TEST(DownloadRun, TypedPortInLowerCaseWithThePictureShownMeanwhile) {
     EXPECT_NE(w->objectName(), "DWN01F") << "the picture goes afterwards";
 }
 
+TEST(DownloadRun, ListedLatin1FileReachesTheCommandByteForByte) {
+  CorvatProject p("QF1400", "top.1", "SCHEMATIC");
+  p.Write("caf\xe9.bit", "1");
+  DWN02F dialog(nullptr);
+  dialog.show();
+  EXPECT_EQ(List(&dialog, "cmbConfigFile")->currentText(),
+            QString::fromUtf8("caf\xc3\xa9.bit"));
+  QTest::mouseClick(dialog.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+  ASSERT_EQ(p.launcher.starts.size(), 1u);
+  EXPECT_EQ(p.launcher.starts[0].arguments,
+            (Lines{"-port", "com1", "caf\xe9.bit"}));
+}
+
 TEST(DownloadRun, FileNameStaysOneArgument) {
   EXPECT_EQ(KCableCommand("Com3", "my board;$(x).bit").Arguments(),
             (Lines{"-port", "com3", "my board;$(x).bit"}));

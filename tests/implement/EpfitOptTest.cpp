@@ -2,9 +2,13 @@
 #include "ImplementationFixture.h"
 
 #include "implement/VendorProfiles.h"
+#include "project/ProjectStatus.h"
 #include "tests/support/Mounts.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace kelt::test {
 namespace {
@@ -76,6 +80,57 @@ TEST(GenEPFITOPTFileFailure, ReadOnlyProjectGivesTheMessageAndKeepsTheFile) {
   EXPECT_FALSE(project.user.busy);
   EXPECT_EQ(project.Read("EPFIT.OPT"), "Options FITTER -u\r\n");
 }
+
+// A full disk while HTR.PRO or EPFIT.OPT is written: the box names the
+// write, and the old file stays whole.
+struct FullDiskCase {
+  const char* name;
+  const char* file;
+  bool (*generate)();
+  std::string context; // after the path's directory
+};
+void PrintTo(const FullDiskCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OptionFileFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(OptionFileFullDisk, NamesTheWriteAndKeepsTheOldFile) {
+  const FullDiskCase& c = GetParam();
+  SmallDisk disk(64 * 1024);
+  if (!disk.Available())
+    GTEST_SKIP() << "cannot mount a small file system here";
+  ImplementationProject project({"QF1400", "4010", "PQ160", "-4"});
+  EpldOptions().IgnorePinAss = true;
+  const std::string old = "old\r\n";
+  for (const char* name : {"ZPF.PRO", c.file}) {
+    FILE* f = std::fopen((disk.Path() + "/" + name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(old.data(), 1, old.size(), f);
+    std::fclose(f);
+  }
+  ProjectStatus(STATUS_PROJECT, disk.Path());
+  disk.Fill();
+
+  EXPECT_FALSE(c.generate());
+
+  ASSERT_EQ(project.user.boxes.size(), 2u);
+  EXPECT_EQ(project.user.boxes[0].text,
+            "DOS Error #  61 occurred: Disk is full, " + c.context +
+                disk.Path() + "/" + c.file);
+  EXPECT_EQ(ReadBytes(disk.Path() + "/" + c.file), old);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OptionFileFullDisk,
+    ::testing::Values(
+        FullDiskCase{"htr_pro", "HTR.PRO", [] { return GenZPFPROFile({}); },
+                     "CORK01MWriteHTRPROFile:FPut writing szHTR$ to: "},
+        FullDiskCase{"epfit_opt", "EPFIT.OPT", GenEPFITOPTFile,
+                     "FPut writing to: "}),
+    [](const ::testing::TestParamInfo<FullDiskCase>& row) {
+      return row.param.name;
+    });
 
 } // namespace
 } // namespace kelt::test

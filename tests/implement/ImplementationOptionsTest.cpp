@@ -258,7 +258,8 @@ TEST_P(EffortEntryTest, TakesOneToFourAndRefusesEverythingElse) {
   const OptionControl& entry =
       placement ? state.intPlacement : state.intRouting;
   EXPECT_EQ(bar.value, c.barAfter);
-  EXPECT_EQ(entry.text, std::to_string(c.barAfter));
+  // A refused value sets the entry back to its minimum; the bar keeps its.
+  EXPECT_EQ(entry.text, c.taken ? std::to_string(c.barAfter) : "1");
   if (c.taken) {
     EXPECT_TRUE(user.boxes.empty());
     return;

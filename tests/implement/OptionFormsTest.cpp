@@ -107,11 +107,18 @@ TEST(QRVW01FForm, EffortEntriesAndScrollBarsAndOk) {
             "Placement must be in the range 1 to 4");
   EXPECT_EQ(project.user.boxes[0].title, "Placement");
   EXPECT_EQ(bar->value(), 2);
-  EXPECT_EQ(entry->text(), "2");
+  EXPECT_EQ(entry->text(), "1");
+  // Leaving the entry as it was reset keeps the scroll bar.
+  emit entry->editingFinished();
+  EXPECT_EQ(bar->value(), 2);
 
   Type(entry, "x");
   EXPECT_EQ(project.user.boxes.size(), 2u);
   EXPECT_EQ(bar->value(), 2);
+  // A 1 typed over the reset entry is taken.
+  Type(entry, "1");
+  EXPECT_EQ(project.user.boxes.size(), 2u);
+  EXPECT_EQ(bar->value(), 1);
 
   Type(entry, "4");
   EXPECT_EQ(project.user.boxes.size(), 2u);

@@ -37,6 +37,18 @@ void ExpectFailureBoxes(const RecordingUserPort& user,
   EXPECT_FALSE(user.busy);
 }
 
+// Puts a file on the small disk; its path, or empty when it cannot.
+std::string WriteOnDisk(const SmallDisk& disk, const std::string& name,
+                        const std::string& bytes) {
+  const std::string path = disk.Path() + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr)
+    return {};
+  const bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written ? path : std::string();
+}
+
 TEST(GenZPFPROFileFailure, MissingProfileIsNotCreated) {
   ImplementationProject project;
   EXPECT_FALSE(GenZPFPROFile({}));
@@ -99,28 +111,63 @@ TEST(GenZPFPROFileFailure, FullDiskLeavesTheOldProfileWhole) {
   std::string profile = kOldProfile;
   for (int i = 0; i < 600; ++i)
     profile += "; comment line " + std::to_string(i) + "\r\n";
-  const std::string path = disk.Path() + "/ZPF.PRO";
-  {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(profile.data(), 1, profile.size(), f);
-    std::fclose(f);
-  }
+  const std::string path = WriteOnDisk(disk, "ZPF.PRO", profile);
+  ASSERT_FALSE(path.empty());
   ProjectStatus(STATUS_PROJECT, disk.Path());
   disk.Fill();
 
   EXPECT_FALSE(GenZPFPROFile({}));
 
-  // QF1200 writes an empty HTR.PRO, which needs no room; the profile fails.
+  // QF1200 writes an empty HTR.PRO, which needs no room; the profile fails
+  // on its first line.
   ExpectFailureBoxes(project.user, " 61 occurred: Disk is full",
-                     "CORK01MGenZPFPROFile: Creating prior to writing: " +
-                         path);
+                     "FPut writing element  1 to: " + path);
   EXPECT_EQ(ReadBytes(path), profile);
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(disk.Path()))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"HTR.PRO", "ZPF.PRO", "filler"}));
+}
+
+TEST(GenZPFPROFileFailure, DiskFullPartwayNamesTheElementBeingWritten) {
+  SmallDisk disk(64 * 1024);
+  if (!disk.Available())
+    GTEST_SKIP() << "cannot mount a small file system here";
+  ImplementationProject project({"QF1200", "4010", "PQ160", "-4"});
+  // Old and new profile do not fit side by side: the new one fails partway.
+  std::string profile = kOldProfile;
+  for (int i = 0; i < 1000; ++i)
+    profile += "; comment line " + std::to_string(i) + " of the profile\r\n";
+  const std::string path = WriteOnDisk(disk, "ZPF.PRO", profile);
+  ASSERT_FALSE(path.empty());
+  ProjectStatus(STATUS_PROJECT, disk.Path());
+
+  EXPECT_FALSE(GenZPFPROFile({}));
+
+  ASSERT_EQ(project.user.boxes.size(), 2u);
+  const std::string prefix =
+      "DOS Error #  61 occurred: Disk is full, FPut writing element  ";
+  const std::string suffix = " to: " + path;
+  const std::string& text = project.user.boxes[0].text;
+  ASSERT_EQ(text.substr(0, prefix.size()), prefix) << text;
+  ASSERT_GT(text.size(), prefix.size() + suffix.size());
+  EXPECT_EQ(text.substr(text.size() - suffix.size()), suffix) << text;
+  const int element = std::stoi(text.substr(prefix.size()));
+  EXPECT_GT(element, 1) << text;
+  EXPECT_LE(element, 1005) << text;
+  EXPECT_EQ(ReadBytes(path), profile);
+}
+
+TEST(GenZPFPROFileFailure, ProfileThatFailsWhileReadNamesTheReading) {
+  ImplementationProject project;
+  // Opens, but every read of it fails with an I/O error.
+  std::filesystem::create_symlink("/proc/self/mem",
+                                  project.Project() + "/ZPF.PRO");
+  EXPECT_FALSE(GenZPFPROFile({}));
+  ExpectFailureBoxes(project.user, " 57 occurred: Device I/O error",
+                     "CORK01MGenZPFPROFile: Reading: " + project.Project() +
+                         "/ZPF.PRO");
 }
 
 TEST(GenZPFPROFileFailure, ReadOnlyProfileStaysAsItWas) {

@@ -83,6 +83,19 @@ TEST_P(GenZPFPROFileTest, WritesTheManagedLinesAndHtrPro) {
   EXPECT_EQ(project.Listing(), "HTR.PRO KELT.INI ZPF.PRO ");
 }
 
+// A family without HTR.PRO on a profile without an "Options HTR" line: no
+// empty line is added, so generating again changes no byte.
+TEST(GenZPFPROFileAgain, FamilyWithoutHtrAddsNoEmptyLines) {
+  ImplementationProject project({"QF1200", "4010", "PQ160", "-4"});
+  project.Write("ZPF.PRO", Lines({"Family QF1100", "Part 4005PC84", "Speed -5",
+                                  "Options VGN -Y"}));
+  ASSERT_TRUE(GenZPFPROFile({}));
+  const std::string once = project.Read("ZPF.PRO");
+  EXPECT_EQ(once.find("\r\n\r\n"), std::string::npos) << once;
+  ASSERT_TRUE(GenZPFPROFile({}));
+  EXPECT_EQ(project.Read("ZPF.PRO"), once);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, GenZPFPROFileTest,
     ::testing::Values(
@@ -307,8 +320,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "QF1200",
                     kDefaults,
                     {},
+                    // No empty "Options HTR" line is added for QF1200.
                     Lines({"; bare profile", "Part 4010PQ160", "Family QF1200",
-                           "Speed -4", "", "Options QDLPREP",
+                           "Speed -4", "Options QDLPREP",
                            "Options KMODS reg_rlocs=false", "Options MAP2QBT",
                            "Options QDLMAP", "Options VGN -W  -Q -A 2 -R 2"}),
                     "",

@@ -74,15 +74,17 @@ TEST(MainWindowLayout, LargeRectanglesFollowTheTwipsArithmetic) {
   EXPECT_EQ(l.buttons[At(FlowButton::TimingWaveform)],
             (TwipsRect{4068, 3508, 1200, 780}));
   // Captions centred on 0.13 W = 881.4 and 0.9 W = 6102, and on their button.
+  // A waveform caption 1620 wide would end 132 past W; it is cut to the
+  // 1356 that fit centred on its column, right of its button (ending 5268).
   EXPECT_TRUE(l.labelsVisible);
   EXPECT_EQ(l.labels[At(FlowButton::DesignEntry)],
             (TwipsRect{71, 316, 1620, 480}));
   EXPECT_EQ(l.labels[At(FlowButton::Download)],
             (TwipsRect{71, 4772, 1620, 480}));
   EXPECT_EQ(l.labels[At(FlowButton::FunctionalWaveform)],
-            (TwipsRect{5292, 1430, 1620, 480}));
+            (TwipsRect{5424, 1430, 1356, 480}));
   EXPECT_EQ(l.labels[At(FlowButton::TimingWaveform)],
-            (TwipsRect{5292, 3658, 1620, 480}));
+            (TwipsRect{5424, 3658, 1356, 480}));
 }
 
 TEST(MainWindowLayout, NarrowIsFourThousandWideWithoutCaptions) {

@@ -538,13 +538,27 @@ TEST(HelpWindowForm, UnreadableHelpFileIsReportedNotShown) {
   EXPECT_FALSE(window.isVisible());
 }
 
-TEST(HelpWindowForm, WithoutHelpFileNothingOpens) {
+// Every request without a help file names the file start-up looked for
+// (or the file's name when start-up has not looked yet).
+TEST(HelpWindowForm, WithoutHelpFileEveryRequestNamesTheFileLookedFor) {
+  RecordingUserPort user;
   InstallHelpWindow();
   SetHelpFilePath("");
+  SetHelpFileSought("/opt/kelt/bin/kelt.HLP");
   ShowHelpTopic(HELP_DESIGN_ENTRY);
+  ShowHelpContents();
+  SetHelpFileSought("");
   ShowHelpContents();
   EXPECT_EQ(ExistingHelpWindow(), nullptr);
   SetHelpViewer(nullptr);
+  ASSERT_EQ(user.boxes.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(user.boxes[i].text,
+              "The help file /opt/kelt/bin/kelt.HLP was not found.");
+    EXPECT_EQ(user.boxes[i].title, "Corvat Quillon help not available");
+    EXPECT_EQ(user.boxes[i].icon, Icon::Exclamation);
+  }
+  EXPECT_EQ(user.boxes[2].text, "The help file kelt.HLP was not found.");
 }
 
 } // namespace

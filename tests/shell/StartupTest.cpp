@@ -109,6 +109,7 @@ TEST_F(Startup, MissingHelpFileIsReportedAndStartupGoesOn) {
   EXPECT_EQ(user.boxes[0].title, "Corvat Quillon help not available");
   EXPECT_EQ(user.boxes[0].icon, Icon::Exclamation);
   EXPECT_EQ(HelpFilePath(), "");
+  EXPECT_EQ(HelpFileSought(), empty / "kelt.HLP");
   EXPECT_NE(std::find(journal.begin(), journal.end(), "main window (busy)"),
             journal.end());
 }

@@ -1,6 +1,7 @@
 // The part selection dialog's lists and what its OK stores.
 #include "SimulationFixture.h"
 
+#include "core/Environment.h"
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
 #include "entry/DeviceData.h"
@@ -67,6 +68,28 @@ TEST_F(PartSelection, LoadFailureSaysWhichFile) {
             "Problem loading Part/Package list using partlist.kdv");
   EXPECT_EQ(project.user.boxes[0].title, "Simulation");
   EXPECT_EQ(project.user.boxes[0].icon, Icon::Exclamation);
+  EXPECT_FALSE(project.user.busy);
+}
+
+// The device-data reader itself as the loader: a malformed line is no file
+// error, so only the loader's own report can tell the dialog.
+TEST_F(PartSelection, MalformedPartListFileSaysSo) {
+  SimulationProject project("cpu.1", "SCHEMATIC", "QF1400", "");
+  project.dir.Write("DATA/partlist.kdv",
+                    "part1400 X40PQ208 X40.dev\r\npart1400 X41PQ208 X41\r\n");
+  const InstallationDirectories saved = Installation();
+  InstallationDirectories dirs = saved;
+  dirs.partList = project.dir / "DATA";
+  SetInstallation(dirs);
+  InstallDeviceDataLoader();
+  PartTable().clear();
+  PartSelectionState s;
+  EXPECT_FALSE(LoadPartSelection(s));
+  SetInstallation(saved);
+  ASSERT_EQ(project.user.boxes.size(), 1u);
+  EXPECT_EQ(project.user.boxes[0].text,
+            "Problem loading Part/Package list using partlist.kdv");
+  EXPECT_TRUE(s.cmbPart.items.empty());
   EXPECT_FALSE(project.user.busy);
 }
 

@@ -12,6 +12,7 @@
 #include "simulate/InstallSimulation.h"
 #include "simulate/SimulationOptions.h"
 #include "tests/support/FindControl.h"
+#include "tests/support/WidgetChecks.h"
 #include "ui/WindowUtilities.h"
 
 #include <QApplication>
@@ -155,6 +156,37 @@ TEST_F(PartForms, PackageSelectionFollowsThePartList) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(ProjectStatus(STATUS_PART), "QF1400T144-5");
   EXPECT_EQ(project.Ini("design_part"), "QF1400T144-5");
+}
+
+// The keyboard and a screen reader: Tab goes down the lists and along the
+// buttons, Enter is OK, Escape Cancel; the captions read as shown.
+TEST_F(PartForms, KeyboardAndScreenReader) {
+  SimulationProject project("cpu.1", "SCHEMATIC", "QF1400", "");
+  {
+    FSIM02F dialog;
+    EXPECT_EQ(
+        test::FocusWithTab(&dialog, 6),
+        (std::vector<std::string>{"cmbPart", "cmbPackage", "cmbSpeed", "cmdOK",
+                                  "cmdCancel", "cmdHelp", "cmbPart"}));
+    EXPECT_EQ(test::LabelsNotReadAsShown(&dialog), std::vector<std::string>{});
+    test::PressKey(&dialog, Qt::Key_Down); // the first part, back in cmbPart
+    test::PressKey(&dialog, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(ProjectStatus(STATUS_PART), "QF1400P100-4");
+  }
+  FSIM02F dialog;
+  test::FocusWithTab(&dialog, 0);
+  test::PressKey(&dialog, Qt::Key_Escape);
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+
+  FSIM01F simulation(nullptr, false);
+  EXPECT_EQ(test::FocusWithTab(&simulation, 7),
+            (std::vector<std::string>{"cbxCmdFile", "cbxDesign", "cbxExecute",
+                                      "Mh3dExeNet", "cmdOK", "cmdCancel",
+                                      "cmdHelp", "CmdSelectPart"}));
+  test::PressKey(&simulation, Qt::Key_Escape);
+  EXPECT_EQ(simulation.result(), QDialog::Rejected);
+  EXPECT_TRUE(project.user.boxes.empty());
 }
 
 TEST_F(PartForms, SelectPartButtonOpensPackageSelection) {

@@ -244,7 +244,8 @@ TEST_F(SynthesisForms, ClearWorkingLibraryRunsInTheProject) {
   ASSERT_EQ(launcher.starts.size(), 1u);
   EXPECT_EQ(launcher.starts[0].style, WindowStyle::Minimized);
   const std::string batch = test::ReadBytes(dir / "proj/quillon1.bat");
-  EXPECT_NE(batch.find("'snth' '-cleanup' > 'quillon1.log'"), std::string::npos)
+  EXPECT_NE(batch.find("'/stand-in/bin/snth' '-cleanup' > 'quillon1.log'"),
+            std::string::npos)
       << batch;
   EXPECT_TRUE(user.boxes.empty());
 }

@@ -187,7 +187,9 @@ TEST_F(SynthesizeFiles, StepBatchAndLogStayWithTheHostErrorsAppended) {
   // The last step's batch file and log remain; the log holds the tool's
   // output and the host error file it left behind.
   const std::string batch = ProjectFile("quillon1.bat");
-  EXPECT_NE(batch.find("'schgen' 'top' '-sheet' 'bl' > 'quillon1.log'"),
+  // The batch file names the program the launcher found on PATH.
+  EXPECT_NE(batch.find("'" KELT_STANDIN_BIN
+                       "/schgen' 'top' '-sheet' 'bl' > 'quillon1.log'"),
             std::string::npos)
       << batch;
   const std::string log = ProjectFile("quillon1.log");

@@ -45,12 +45,16 @@ inline const Scratch& Setup() {
     dirs.vendorData = s.data.string();
     SetInstallation(dirs);
     ProjectStatus(STATUS_PROJECT, s.project.string());
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(Setup().root, ec);
-    });
     return s;
   }();
+  // Registered once the scratch exists, so the handler runs before it is
+  // destroyed at exit.
+  static const bool cleanup = (std::atexit([] {
+                                 std::error_code ec;
+                                 std::filesystem::remove_all(Setup().root, ec);
+                               }),
+                               true);
+  (void)cleanup;
   return scratch;
 }
 

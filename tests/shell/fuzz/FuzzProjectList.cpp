@@ -26,12 +26,16 @@ const fs::path& Root() {
     fs::create_directories(r / "sdir" / "VF");
     fs::create_directories(r / "proj");
     kelt::SetSdirList((r / "sdir").string());
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(Root(), ec);
-    });
     return r;
   }();
+  // Registered once the path exists, so the handler runs before the path
+  // is destroyed at exit.
+  static const bool cleanup = (std::atexit([] {
+                                 std::error_code ec;
+                                 fs::remove_all(Root(), ec);
+                               }),
+                               true);
+  (void)cleanup;
   return root;
 }
 

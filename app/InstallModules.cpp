@@ -1,0 +1,30 @@
+// Plugging every module into the shell.
+#include "InstallModules.h"
+
+#include "entry/DeviceData.h"
+#include "entry/InstallDesignEntry.h"
+#include "flow/FlowMonitor.h"
+#include "implement/ImplementationDefaults.h"
+#include "implement/InstallImplementation.h"
+#include "shell/Verification.h"
+#include "simulate/InstallSimulation.h"
+#include "synth/Synthesis.h"
+
+namespace kelt {
+
+// A module that is not listed leaves its hooks empty: its buttons then say
+// that the feature is not available.
+void InstallModules() {
+  // --- module set-up, in no particular order -----------------------------
+  InstallVerification();           // start-up checks, project verification
+  InstallDeviceDataLoader();       // part table from partlist.kdv
+  InstallDesignEntry();            // Design Entry button, browse dialog
+  InstallSimulation();             // simulation and waveform buttons
+  flow::InstallFlow();             // step states, run record, history
+  InstallImplementationDefaults(); // FPGA and EPLD option records
+  InstallImplementation();         // Tools menu: implementation, download
+  InstallSynthesis();              // synthesis defaults, entity name hook
+  // --- end of module set-up ----------------------------------------------
+}
+
+} // namespace kelt
