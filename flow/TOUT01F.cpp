@@ -116,6 +116,10 @@ void TOUT01F::Take() {
       bar->setValue(bar->maximum());
   }
   m_lblTool->setText(Display(model.StatusText()));
+  // A program without console output is its one line: started, ended and
+  // how.
+  if (!model.HasOutput() && !model.Command().empty())
+    m_txtOutput->setPlainText(Display(model.StatusText()));
   m_lblCounts->setText(QStringLiteral("Errors: %1  Warnings: %2")
                            .arg(model.Errors())
                            .arg(model.Warnings()));

@@ -62,6 +62,8 @@ public:
   std::int64_t LineCount() const { return m_lines; }
   const std::vector<WarningLine>& WarningLines() const { return m_warnings; }
   bool Running() const { return m_running; }
+  // False for a program that writes no console output (a window program).
+  bool HasOutput() const { return m_hasOutput; }
   bool Good() const; // ended on its own, exit status 0, no errors
   const std::string& Command() const { return m_command; }
   // "snl cpu.1 > snl.log: running", "...: ended, exit status 0", ...

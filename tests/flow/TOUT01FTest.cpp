@@ -227,5 +227,25 @@ TEST_F(TOUT01FTest, MenuStopsOnlyWhileAToolIsWaitedForAndOpensTheWindow) {
   SetToolWatcher(&output);
 }
 
+TEST_F(TOUT01FTest, ProgramWithoutConsoleOutputIsOneLine) {
+  {
+    WaitedTool waited(41, "kdesk.exe");
+    EXPECT_TRUE(Control<QPlainTextEdit>(window, "txtOutput")
+                    ->toPlainText()
+                    .endsWith(", running"));
+    ExitResult exit;
+    exit.exited = true;
+    exit.exitCode = 3;
+    waited.End(exit);
+  }
+  const QString text =
+      Control<QPlainTextEdit>(window, "txtOutput")->toPlainText();
+  EXPECT_TRUE(text.startsWith("kdesk.exe: started ")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(", exit status 3")) << text.toStdString();
+  EXPECT_FALSE(text.contains('\n'));
+  // No log, so no list of new warnings.
+  EXPECT_TRUE(Control<QLabel>(window, "lblNewWarnings")->text().isEmpty());
+}
+
 } // namespace
 } // namespace kelt::flow
