@@ -19,8 +19,8 @@ void InstallModules() {
   InstallVerification();           // start-up checks, project verification
   InstallDeviceDataLoader();       // part table from partlist.kdv
   InstallDesignEntry();            // Design Entry button, browse dialog
-  InstallSimulation();             // simulation and waveform buttons
   flow::InstallFlow();             // step states, run record, history
+  InstallSimulation();             // simulation and waveform buttons
   InstallImplementationDefaults(); // FPGA and EPLD option records
   InstallImplementation();         // Tools menu: implementation, download
   InstallSynthesis();              // synthesis defaults, entity name hook

@@ -7,7 +7,11 @@
 // Run it in a process namespace of its own (tests/e2e/own-process-namespace.sh)
 // when other programs whose name contains "kelt" run on the machine: the
 // single-instance check would count them.
+#include "HistoryFill.h"
+
 #include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -16,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,9 @@ extern char** environ;
 namespace {
 
 constexpr double kSplashSeconds = 2.0;
+constexpr int kHistoryRuns = 100000;
+
+std::string g_projects; // the demo's project directories are in here
 
 struct RunResult {
   double seconds = 0;
@@ -80,6 +88,7 @@ bool PrepareDemo() {
       setenv(name, values.substr(pos, end - pos).c_str(), 1);
       pos = end + 1;
     }
+    g_projects = std::string(dir) + "/demo/projects";
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("KELT_QUIT_WHEN_IDLE", "1", 1);
     return true;
@@ -114,6 +123,24 @@ void BM_KeltToIdleMainWindow(benchmark::State& state) {
   Measure(state, KELT_PROGRAM, kSplashSeconds);
 }
 
+// The same with a run record of 100 000 runs in the current project.
+void BM_KeltWithLongHistory(benchmark::State& state) {
+  if (!PrepareDemo()) {
+    state.SkipWithError("demo installation could not be written");
+    return;
+  }
+  // Every project of the demo gets the history, the current one included.
+  static const bool filled = [] {
+    for (const auto& entry : std::filesystem::directory_iterator(g_projects))
+      if (entry.is_directory())
+        FillHistory((entry.path() / "kelthist.db").string(), kHistoryRuns);
+    return true;
+  }();
+  (void)filled;
+  Measure(state, KELT_PROGRAM, kSplashSeconds);
+  state.counters["history_runs"] = kHistoryRuns;
+}
+
 BENCHMARK(BM_BareQtWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -123,6 +150,19 @@ BENCHMARK(BM_KeltToIdleMainWindow)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+BENCHMARK(BM_KeltWithLongHistory)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The history is written through Qt SQL, whose drivers need an
+  // application object.
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -196,7 +196,12 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   return directory + "/" + n;
 }
 
-std::string ResolvePath(const std::string& path) {
+namespace {
+
+// ResolvePath's walk; `find` gives the on-disk name of a component in a
+// directory, matched without regard to case, or an empty path.
+template <typename Find>
+std::string ResolveWith(const std::string& path, Find&& find) {
   if (path.empty()) {
     return path;
   }
@@ -220,15 +225,8 @@ std::string ResolvePath(const std::string& path) {
       resolved = exact;
       continue;
     }
-    const fs::path dir = resolved.empty() ? fs::path(".") : resolved;
-    fs::path match;
-    for (auto it = fs::directory_iterator(dir, ec);
-         !ec && it != fs::directory_iterator(); it.increment(ec)) {
-      if (SameLetters(it->path().filename().string(), part.string())) {
-        match = it->path().filename();
-        break;
-      }
-    }
+    const fs::path match =
+        find(resolved.empty() ? fs::path(".") : resolved, part);
     if (match.empty()) {
       searching = false;
       resolved /= part;
@@ -241,6 +239,39 @@ std::string ResolvePath(const std::string& path) {
     out += '/';
   }
   return out;
+}
+
+} // namespace
+
+std::string ResolvePath(const std::string& path) {
+  return ResolveWith(path, [](const fs::path& dir, const fs::path& part) {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dir, ec);
+         !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      if (SameLetters(it->path().filename().string(), part.string())) {
+        return it->path().filename();
+      }
+    }
+    return fs::path();
+  });
+}
+
+std::string NameResolver::Resolve(const std::string& path) {
+  return ResolveWith(path, [this](const fs::path& dir, const fs::path& part) {
+    auto listed = m_listings.find(dir.string());
+    if (listed == m_listings.end()) {
+      std::map<std::string, std::string> names;
+      std::error_code ec;
+      for (auto it = fs::directory_iterator(dir, ec);
+           !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        names.emplace(UpperCase(name), name);
+      }
+      listed = m_listings.emplace(dir.string(), std::move(names)).first;
+    }
+    const auto name = listed->second.find(UpperCase(part.string()));
+    return name == listed->second.end() ? fs::path() : fs::path(name->second);
+  });
 }
 
 // --- files

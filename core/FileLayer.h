@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,16 @@ std::string JoinPath(const std::string& directory, const std::string& name);
 // The on-disk spelling of a path whose components may differ in case; when a
 // component does not exist, the rest is kept as given.
 std::string ResolvePath(const std::string& path);
+// ResolvePath for many names in a few directories: each directory is listed
+// once, on first need, and the listing kept while the value lives (so a
+// file made meanwhile is not seen by it).
+class NameResolver {
+public:
+  std::string Resolve(const std::string& path);
+
+private:
+  std::map<std::string, std::map<std::string, std::string>> m_listings;
+};
 
 // --- files ----------------------------------------------------------------
 bool Exist(const std::string& file);

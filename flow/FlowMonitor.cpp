@@ -67,7 +67,7 @@ std::pair<int, int> CountLogProblems(std::string_view text) {
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!std::isdigit(static_cast<unsigned char>(text[i])) ||
-        (i > 0 && std::isdigit(static_cast<unsigned char>(text[i - 1]))))
+        (i > 0 && std::isalnum(static_cast<unsigned char>(text[i - 1]))))
       continue;
     std::size_t j = i;
     long long value = 0;
@@ -129,7 +129,8 @@ void FlowMonitor::OpenRecordFor(const std::string& projectDirectory) {
   Report(m_record.Error());
 }
 
-void FlowMonitor::UpdateWatches(const DesignFiles& design) {
+void FlowMonitor::UpdateWatches(const DesignFiles& design,
+                                NameResolver& names) {
   QStringList wanted;
   if (!design.projectDirectory.empty()) {
     const std::string project = ResolvePath(design.projectDirectory);
@@ -138,7 +139,7 @@ void FlowMonitor::UpdateWatches(const DesignFiles& design) {
     if (IsDirectory(sch))
       wanted << QString::fromStdString(sch);
     if (!design.designName.empty())
-      for (const std::string& path : WatchedPaths(design))
+      for (const std::string& path : WatchedPaths(design, &names))
         if (QFileInfo::exists(QString::fromStdString(path)))
           wanted << QString::fromStdString(path);
   }
@@ -164,20 +165,14 @@ QStringList FlowMonitor::WatchedFiles() const {
 void FlowMonitor::Refresh() {
   const DesignFiles design = CurrentDesign();
   OpenRecordFor(design.projectDirectory);
-  UpdateWatches(design);
+  NameResolver names;
+  UpdateWatches(design, names);
 
-  StepInputs inputs;
-  inputs.design = design;
-  inputs.now = RunClock::now();
+  StepInputs inputs = GatherInputs(design, m_record);
   for (int i = 0; i < kChartStepCount; ++i) {
-    const auto step = static_cast<ChartStep>(i);
-    StepRuns& runs = inputs.runs[Index(step)];
-    if (!design.designName.empty()) {
-      runs.lastSession = m_record.LastSession(design.designName, step);
-      runs.lastGoodEnd = m_record.LastGoodEnd(design.designName, step);
-    }
-    runs.runningSince = m_since[Index(step)];
-    runs.expected = m_expected[Index(step)];
+    StepRuns& runs = inputs.runs[static_cast<std::size_t>(i)];
+    runs.runningSince = m_since[static_cast<std::size_t>(i)];
+    runs.expected = m_expected[static_cast<std::size_t>(i)];
   }
   if (design.designName.empty()) {
     m_status.fill({StepState::NotRun, "not run: no design selected"});
@@ -186,7 +181,7 @@ void FlowMonitor::Refresh() {
         m_status[static_cast<std::size_t>(i)] =
             DeriveStepStatus(static_cast<ChartStep>(i), inputs, m_time);
   } else {
-    m_status = DeriveAllSteps(inputs, m_time);
+    m_status = DeriveAllSteps(inputs, m_time, &names);
   }
   emit StatesChanged();
 }
@@ -277,6 +272,21 @@ void FlowMonitor::RunEnded(const RunReport& run) {
 
 void FlowMonitor::StepFinished(ChartStep /*step*/) {
   Refresh();
+}
+
+StepInputs GatherInputs(const DesignFiles& design, RunRecord& record) {
+  StepInputs inputs;
+  inputs.design = design;
+  inputs.now = RunClock::now();
+  if (design.designName.empty())
+    return inputs;
+  for (int i = 0; i < kChartStepCount; ++i) {
+    const auto step = static_cast<ChartStep>(i);
+    StepRuns& runs = inputs.runs[Index(step)];
+    runs.lastSession = record.LastSession(design.designName, step);
+    runs.lastGoodEnd = record.LastGoodEnd(design.designName, step);
+  }
+  return inputs;
 }
 
 FlowMonitor* Monitor() {

@@ -53,7 +53,7 @@ signals:
 private:
   DesignFiles CurrentDesign() const;
   void OpenRecordFor(const std::string& projectDirectory);
-  void UpdateWatches(const DesignFiles& design);
+  void UpdateWatches(const DesignFiles& design, NameResolver& names);
   void Report(const std::string& problem);
 
   struct Active {
@@ -73,6 +73,10 @@ private:
   std::array<std::optional<RunClock::time_point>, kChartStepCount> m_since;
   TimeText m_time;
 };
+
+// What the derivation needs for the design: its files and, from the
+// record, each step's newest session and last good end.
+StepInputs GatherInputs(const DesignFiles& design, RunRecord& record);
 
 // The program's monitor while one is installed, else nullptr.
 FlowMonitor* Monitor();

@@ -145,7 +145,7 @@ void HIST01F::OpenLog() {
   const std::string log = SelectedLog();
   if (log.empty())
     return;
-  ToolLaunch(Command("notepad").Arg(log), WindowStyle::Normal, "", false,
+  ToolLaunch(Command("notepad ").Arg(log), WindowStyle::Normal, "", false,
              false);
 }
 

@@ -29,7 +29,7 @@ constexpr const char* kSchema =
 constexpr const char* kAddStopped =
     "ALTER TABLE runs ADD COLUMN stopped INTEGER NOT NULL DEFAULT 0";
 constexpr const char* kIndex = "CREATE INDEX IF NOT EXISTS runs_by_step"
-                               " ON runs (design, step, session, started)";
+                               " ON runs (design, step, started)";
 constexpr const char* kColumns =
     "id, session, step, design, command, directory, started, ended,"
     " started_ok, start_error, waited, exited, exit_code, crashed, log,"
@@ -38,6 +38,9 @@ constexpr const char* kColumns =
 constexpr const char* kFailed =
     "(started_ok = 0 OR stopped = 1 OR (waited = 1 AND exited = 1 AND"
     " (crashed = 1 OR exit_code <> 0)) OR errors > 0)";
+
+// A session (one button press) is read as at most this many runs.
+constexpr int kRunsPerSession = 8;
 
 // How long a write waits for another KELT process to finish its own.
 constexpr int kBusyTimeoutMs = 1000;
@@ -120,12 +123,12 @@ bool RunRecord::Open(const std::string& path) {
     std::string problem = ok ? "" : Why(db.lastError());
     if (ok) {
       QSqlQuery q(db);
-      // A file that is not a database, or a damaged one, fails here.
-      ok = q.exec("PRAGMA quick_check(1)") && q.next() &&
-           q.value(0).toString() == "ok";
+      // A file that is not a database fails on its first page here; damage
+      // further in shows when a run is written or read, and is reported
+      // then. (A full check would read the whole history at every start.)
+      ok = q.exec("SELECT count(*) FROM sqlite_master") && q.next();
       if (!ok)
-        problem = q.lastError().isValid() ? Why(q.lastError())
-                                          : "the file is damaged";
+        problem = Why(q.lastError());
     }
     if (ok && !readOnly) {
       QSqlQuery q(db);
@@ -212,19 +215,19 @@ bool RunRecord::Add(const RunRow& run) {
 
 std::vector<RunRow> RunRecord::Sessions(const std::string& design,
                                         ChartStep step, int sessions) {
+  // The newest runs of the step, read backwards along the index, until
+  // enough sessions are seen: the cost does not grow with the history.
+  const int limit = sessions * kRunsPerSession;
   std::vector<RunRow> rows;
   if (!m_connection.empty()) {
     QSqlQuery q(QSqlDatabase::database(Q(m_connection), false));
+    q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT ") + kColumns +
-              " FROM runs WHERE design = ? AND step = ? AND session IN"
-              " (SELECT session FROM runs WHERE design = ? AND step = ?"
-              "  GROUP BY session ORDER BY MAX(started) DESC LIMIT ?)"
-              " ORDER BY started, id");
+              " FROM runs WHERE design = ? AND step = ?"
+              " ORDER BY started DESC, id DESC LIMIT ?");
     q.addBindValue(Q(design));
     q.addBindValue(static_cast<int>(step));
-    q.addBindValue(Q(design));
-    q.addBindValue(static_cast<int>(step));
-    q.addBindValue(sessions);
+    q.addBindValue(limit);
     if (q.exec())
       while (q.next())
         rows.push_back(RowFrom(q));
@@ -234,8 +237,20 @@ std::vector<RunRow> RunRecord::Sessions(const std::string& design,
       rows.push_back(run);
   std::stable_sort(
       rows.begin(), rows.end(),
-      [](const RunRow& a, const RunRow& b) { return a.started < b.started; });
-  return rows;
+      [](const RunRow& a, const RunRow& b) { return a.started > b.started; });
+  // Only whole sessions within the newest `sessions` ones.
+  std::vector<std::int64_t> seen;
+  std::vector<RunRow> kept;
+  for (RunRow& row : rows) {
+    if (std::find(seen.begin(), seen.end(), row.session) == seen.end()) {
+      if (static_cast<int>(seen.size()) == sessions)
+        continue;
+      seen.push_back(row.session);
+    }
+    kept.push_back(std::move(row));
+  }
+  std::reverse(kept.begin(), kept.end());
+  return kept;
 }
 
 namespace {

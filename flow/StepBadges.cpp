@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QStyle>
 #include <QToolButton>
 
@@ -37,6 +38,7 @@ StepBadge::StepBadge(ChartStep step, QToolButton* button)
     : QLabel(button), m_step(step), m_button(button) {
   setObjectName(button->objectName() + "Badge");
   setAlignment(Qt::AlignCenter);
+  setMargin(1);
   QFont small = font();
   small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.7));
   setFont(small);
@@ -54,9 +56,8 @@ void StepBadge::Update() {
   }
   const StepStatus& status = monitor->Status(m_step);
   setText(QString::fromStdString(monitor->BadgeText(m_step)));
-  setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid "
-                               "#505050; border-radius: 3px; padding: 0 1px; }")
-                    .arg(StateColour(status.state)));
+  m_colour = QColor(QString::fromLatin1(StateColour(status.state)));
+  update();
   setAccessibleName(QString::fromLatin1(StateText(status.state)));
   const QString reason = QString::fromStdString(status.reason);
   setToolTip(reason);
@@ -77,6 +78,15 @@ void StepBadge::Place() {
   const int width = std::max(0, std::min(hint.width(), side - frame - 1));
   const int height = std::min(hint.height(), band);
   setGeometry(m_button->width() - frame - width, frame, width, height);
+}
+
+void StepBadge::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  painter.setPen(QColor(0x50, 0x50, 0x50));
+  painter.setBrush(m_colour);
+  painter.drawRoundedRect(rect().adjusted(0, 0, -1, -1), 3, 3);
+  painter.setPen(Qt::black);
+  painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
 bool StepBadge::eventFilter(QObject* watched, QEvent* event) {

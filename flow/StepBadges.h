@@ -4,6 +4,7 @@
 
 #include "core/RunObserver.h"
 
+#include <QColor>
 #include <QLabel>
 
 #include <array>
@@ -27,11 +28,15 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Painted by hand: a style sheet per badge would re-polish the chart on
+  // every change of state.
+  void paintEvent(QPaintEvent* event) override;
 
 private:
   void Place();
   ChartStep m_step;
   QToolButton* m_button;
+  QColor m_colour;
 };
 
 // Puts a badge on each step's button (in ChartStep order) and keeps them

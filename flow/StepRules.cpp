@@ -61,8 +61,10 @@ bool IsEpld1700(const DesignFiles& design) {
 }
 
 // The value of "key=" in HTR.PRO's entries, or empty.
-std::string HtrEntry(const DesignFiles& design, const std::string& key) {
-  const std::string path = JoinPath(design.projectDirectory, "HTR.PRO");
+std::string HtrEntry(const DesignFiles& design, const std::string& key,
+                     NameResolver* names) {
+  const std::string given = JoinPath(design.projectDirectory, "HTR.PRO");
+  const std::string path = names != nullptr ? names->Resolve(given) : given;
   if (!Exist(path))
     return {};
   const std::string bytes = ReadFileBytes(path);
@@ -107,8 +109,8 @@ std::span<const FreshnessRule> FreshnessRules() {
   return kFreshnessRules;
 }
 
-std::vector<std::string> CandidatePaths(FileKind kind,
-                                        const DesignFiles& design) {
+std::vector<std::string>
+CandidatePaths(FileKind kind, const DesignFiles& design, NameResolver* names) {
   const std::string stem = Stem(design.designName);
   switch (kind) {
   case DesignSource:
@@ -126,7 +128,7 @@ std::vector<std::string> CandidatePaths(FileKind kind,
   case GuideFile:
   case ConstraintsFile: {
     const std::string name =
-        HtrEntry(design, kind == GuideFile ? "guide" : "cstfile");
+        HtrEntry(design, kind == GuideFile ? "guide" : "cstfile", names);
     if (name.empty())
       return {};
     return {std::filesystem::path(name).is_absolute()
@@ -136,8 +138,16 @@ std::vector<std::string> CandidatePaths(FileKind kind,
   case ImplementationOutput:
     if (IsEpld1700(design))
       return {InProject(design, stem + ".prg")};
-    return {InProject(design, stem + ".bit"), InProject(design, stem + ".qbt"),
-            InProject(design, stem + ".OUT")};
+    {
+      // The configuration data are the product; the make tool's report
+      // stands in for them only when there are none.
+      std::vector<std::string> data = {InProject(design, stem + ".bit"),
+                                       InProject(design, stem + ".qbt")};
+      for (const std::string& path : data)
+        if (Exist(names != nullptr ? names->Resolve(path) : path))
+          return data;
+      return {data.front(), InProject(design, stem + ".OUT")};
+    }
   case BitFile:
     return {InProject(design, stem + ".bit")};
   case Translation:

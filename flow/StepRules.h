@@ -4,6 +4,7 @@
 // nothing else decides what a step depends on.
 #pragma once
 
+#include "core/FileLayer.h"
 #include "core/RunObserver.h"
 
 #include <span>
@@ -59,8 +60,11 @@ struct DesignFiles {
 // all are missing (the first one is named). Several candidates: the newest
 // existing one counts. Empty for LastGoodRun and for files that HTR.PRO does
 // not name.
+// Names are looked up through `names` when given (one listing per
+// directory), else one by one.
 std::vector<std::string> CandidatePaths(FileKind kind,
-                                        const DesignFiles& design);
+                                        const DesignFiles& design,
+                                        NameResolver* names = nullptr);
 
 // Programs that only show what another one made (a log in the editor):
 // their runs are recorded but never decide a step's state.

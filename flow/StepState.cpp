@@ -26,7 +26,8 @@ std::string BaseName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-Resolved Resolve(FileKind kind, ChartStep step, const StepInputs& inputs) {
+Resolved Resolve(FileKind kind, ChartStep step, const StepInputs& inputs,
+                 NameResolver& names) {
   Resolved out;
   if (kind == FileKind::LastGoodRun) {
     out.isRun = true;
@@ -39,12 +40,12 @@ Resolved Resolve(FileKind kind, ChartStep step, const StepInputs& inputs) {
     return out;
   }
   const std::vector<std::string> candidates =
-      CandidatePaths(kind, inputs.design);
+      CandidatePaths(kind, inputs.design, &names);
   if (candidates.empty())
     return out;
   out.name = BaseName(candidates.front());
   for (const std::string& path : candidates) {
-    const std::string onDisk = ResolvePath(path);
+    const std::string onDisk = names.Resolve(path);
     const std::optional<RunClock::time_point> stamp = FileStamp(onDisk);
     if (stamp && (!out.exists || *stamp > out.stamp)) {
       out.exists = true;
@@ -70,12 +71,14 @@ std::optional<RunClock::time_point> FileStamp(const std::string& path) {
   const fs::file_time_type written = fs::last_write_time(path, ec);
   if (ec)
     return std::nullopt;
-  return std::chrono::time_point_cast<std::chrono::seconds>(
+  return std::chrono::time_point_cast<RunClock::duration>(
       std::chrono::file_clock::to_sys(written));
 }
 
-StepStatus DeriveStepStatus(ChartStep step, const StepInputs& inputs,
-                            const TimeText& time) {
+namespace {
+
+StepStatus Derive(ChartStep step, const StepInputs& inputs,
+                  const TimeText& time, NameResolver& names) {
   const StepRuns& runs = inputs.runs[Index(step)];
   if (runs.runningSince) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
@@ -96,7 +99,7 @@ StepStatus DeriveStepStatus(ChartStep step, const StepInputs& inputs,
                    [step](const StepRule& r) { return r.step == step; });
   if (rule == StepRules().end())
     return {StepState::NotRun, "not run"};
-  const Resolved product = Resolve(rule->product, step, inputs);
+  const Resolved product = Resolve(rule->product, step, inputs, names);
   if (!product.exists) {
     return {StepState::NotRun,
             product.isRun ? std::string("not run: no ") + StepTitle(step) +
@@ -106,7 +109,7 @@ StepStatus DeriveStepStatus(ChartStep step, const StepInputs& inputs,
   for (const FreshnessRule& fresh : FreshnessRules()) {
     if (fresh.step != step)
       continue;
-    const Resolved input = Resolve(fresh.input, step, inputs);
+    const Resolved input = Resolve(fresh.input, step, inputs, names);
     if (!input.exists) {
       if (fresh.required && !input.name.empty())
         return {StepState::OutOfDate, "out of date: no " + input.name};
@@ -114,9 +117,9 @@ StepStatus DeriveStepStatus(ChartStep step, const StepInputs& inputs,
     }
     const Resolved against = fresh.product == rule->product
                                  ? product
-                                 : Resolve(fresh.product, step, inputs);
-    // Equal stamps count as fresh: a tool may write its output within the
-    // second its input was saved.
+                                 : Resolve(fresh.product, step, inputs, names);
+    // Compared at the file system's full resolution, so an edit in the
+    // same second as the build still counts; equal stamps are fresh.
     if (against.exists && input.stamp > against.stamp)
       return {StepState::OutOfDate, "out of date: " + input.name + " changed " +
                                         time(input.stamp) + ", after " +
@@ -125,12 +128,24 @@ StepStatus DeriveStepStatus(ChartStep step, const StepInputs& inputs,
   return {StepState::Done, "done: " + MadeText(product, time)};
 }
 
+} // namespace
+
+StepStatus DeriveStepStatus(ChartStep step, const StepInputs& inputs,
+                            const TimeText& time) {
+  NameResolver names;
+  return Derive(step, inputs, time, names);
+}
+
 std::array<StepStatus, kChartStepCount> DeriveAllSteps(const StepInputs& inputs,
-                                                       const TimeText& time) {
+                                                       const TimeText& time,
+                                                       NameResolver* shared) {
+  // One listing of each directory serves every step.
+  NameResolver own;
+  NameResolver& names = shared != nullptr ? *shared : own;
   std::array<StepStatus, kChartStepCount> all;
   for (int i = 0; i < kChartStepCount; ++i)
     all[static_cast<std::size_t>(i)] =
-        DeriveStepStatus(static_cast<ChartStep>(i), inputs, time);
+        Derive(static_cast<ChartStep>(i), inputs, time, names);
   return all;
 }
 
@@ -147,12 +162,15 @@ std::string DurationText(std::chrono::seconds duration) {
   return std::to_string(minutes) + ":" + two(seconds);
 }
 
-std::vector<std::string> WatchedPaths(const DesignFiles& design) {
+std::vector<std::string> WatchedPaths(const DesignFiles& design,
+                                      NameResolver* shared) {
+  NameResolver own;
+  NameResolver& names = shared != nullptr ? *shared : own;
   std::vector<std::string> paths;
   for (int k = 0; k <= static_cast<int>(FileKind::TimingData); ++k)
     for (const std::string& path :
-         CandidatePaths(static_cast<FileKind>(k), design))
-      paths.push_back(ResolvePath(path));
+         CandidatePaths(static_cast<FileKind>(k), design, &names))
+      paths.push_back(names.Resolve(path));
   std::sort(paths.begin(), paths.end());
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
   return paths;

@@ -36,19 +36,23 @@ struct StepInputs {
   RunClock::time_point now{};
 };
 
-// The last-write stamp of a file in whole seconds, if it exists (any case).
+// The last-write stamp of a file, if it is a file.
 std::optional<RunClock::time_point> FileStamp(const std::string& path);
 
 StepStatus DeriveStepStatus(ChartStep step, const StepInputs& inputs,
                             const TimeText& time);
-std::array<StepStatus, kChartStepCount> DeriveAllSteps(const StepInputs& inputs,
-                                                       const TimeText& time);
+// `names` may be shared with WatchedPaths, so that one refresh lists each
+// directory once.
+std::array<StepStatus, kChartStepCount>
+DeriveAllSteps(const StepInputs& inputs, const TimeText& time,
+               NameResolver* names = nullptr);
 
 // "1:05" for 65 seconds, "1:02:05" from an hour on.
 std::string DurationText(std::chrono::seconds duration);
 
-// The every file the rules may look at for the design, for the watcher.
-std::vector<std::string> WatchedPaths(const DesignFiles& design);
+// Every file the rules may look at for the design, for the watcher.
+std::vector<std::string> WatchedPaths(const DesignFiles& design,
+                                      NameResolver* names = nullptr);
 
 const char* StateText(StepState state);
 

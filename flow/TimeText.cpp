@@ -11,7 +11,8 @@ std::string LocalTimeText(RunClock::time_point time) {
       std::chrono::duration_cast<std::chrono::milliseconds>(
           time.time_since_epoch())
           .count());
-  const QLocale locale = QLocale::system();
+  // The default locale follows the system's unless the program set one.
+  const QLocale locale;
   // The long format with its time zone taken out: seconds, no zone name.
   QString format = locale.timeFormat(QLocale::LongFormat);
   format.remove(QLatin1Char('t'));

@@ -16,7 +16,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -146,6 +152,61 @@ TEST_F(ShellProgramE2E, OtherUsersKeltAndLookalikeNamesDoNotBlockTheStart) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
   }
+}
+
+// Pixels of one colour: the state badges are filled flat in theirs.
+int PixelsOf(const QImage& image, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xffffff) == (colour & 0xffffff))
+        ++count;
+  return count;
+}
+
+TEST_F(ShellProgramE2E, EditingTheDesignTurnsTheImplementationBadgeOutOfDate) {
+  // The demo project after an implementation: the bitstream is newer than
+  // the schematic and every other file of the project.
+  namespace fs = std::filesystem;
+  const fs::path project = fs::path(dir / "demo") / "projects" / "demo";
+  const fs::path schematic = project / "SCH" / "COUNTER.1";
+  ASSERT_TRUE(fs::exists(schematic));
+  std::ofstream(project / "COUNTER.bit") << "bits";
+  // The implementation had the vendor profile in the project.
+  fs::copy_file(fs::path(environment.value("KDEV").toStdString()) / "data" /
+                    "zpf.pro",
+                project / "ZPF.PRO", fs::copy_options::overwrite_existing);
+  const auto now = std::chrono::file_clock::now();
+  for (const auto& entry : fs::recursive_directory_iterator(project))
+    if (entry.is_regular_file())
+      fs::last_write_time(entry.path(), now - std::chrono::hours(1));
+  fs::last_write_time(project / "COUNTER.bit", now - std::chrono::minutes(30));
+
+  QProcess program;
+  Start(program);
+  ASSERT_TRUE(WaitUntil([] {
+    return !Windows("Corvat Quillon").empty() &&
+           Windows("About Corvat Quillon").empty();
+  })) << AllTitles();
+  const std::string main = Windows("Corvat Quillon").front();
+  const QRgb done = qRgb(0x7c, 0xc4, 0x7c);
+  const QRgb outOfDate = qRgb(0xe8, 0xc0, 0x40);
+  ASSERT_TRUE(WaitUntil([&] {
+    return PixelsOf(Screenshot(main, "flow-before-edit"), done) > 0;
+  })) << "design entry and implementation show done";
+  EXPECT_EQ(PixelsOf(Screenshot(main, "flow-before-edit"), outOfDate), 0);
+
+  std::ofstream(schematic, std::ios::app) << "| edited\r\n";
+  EXPECT_TRUE(WaitUntil([&] {
+    return PixelsOf(Screenshot(main, "flow-after-edit"), outOfDate) > 0;
+  })) << "the implementation badge turns to out of date";
+  EXPECT_TRUE(fs::exists(project / "kelthist.db"))
+      << "the project's run record was opened at start-up";
+
+  Keys(main, "alt+f");
+  Keys(main, "x");
+  ASSERT_TRUE(program.waitForFinished(20000)) << AllTitles();
+  EXPECT_EQ(program.exitCode(), 0);
 }
 
 } // namespace

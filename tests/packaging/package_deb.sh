@@ -30,7 +30,8 @@ deb=$1
 
 # Dependencies: what the programs link, named by their Debian packages.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libxdo3 libx11-6 libc6; do
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libqt6sql6-sqlite \
+  libxdo3 libx11-6 libc6; do
   printf '%s\n' "$depends" | tr ',' '\n' | grep -q "^ *$package\b" \
     || fail "Depends lacks $package: $depends"
 done

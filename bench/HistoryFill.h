@@ -1,0 +1,8 @@
+// A run record filled with many runs for the benchmarks.
+#pragma once
+
+#include <string>
+
+// Writes `runs` runs of several designs and steps into the record at path
+// (created with the program's schema). Needs a QCoreApplication.
+void FillHistory(const std::string& path, int runs);

@@ -1,0 +1,143 @@
+// Step states end to end on a real X server: the main window shown, the
+// stand-in qbuild (which writes the bitstream and report) started through
+// the real launcher as the implementation run starts it, the run recorded in
+// the project's database, and an edit of the design file seen by the file
+// watcher turning the Implementation badge to out of date with a reason naming
+// both files.
+#include "core/Launcher.h"
+#include "core/RunObserver.h"
+#include "flow/FlowMonitor.h"
+#include "platform/ProcessLauncher.h"
+#include "project/ProjectStatus.h"
+#include "shell/FMMAIN.h"
+#include "tests/support/StandinJournal.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WaitingUserPort.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace kelt {
+namespace {
+
+using flow::Monitor;
+using flow::StepState;
+
+class FlowStatesE2E : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (test::TestDisplay() == nullptr)
+      GTEST_SKIP() << "Xvfb is not installed";
+    SetUserPort(&user);
+    SetLauncherPort(&launcher);
+    for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
+      ProjectStatus(key, STATUS_RESET);
+    ProjectStatus(STATUS_PROJECT, project.Path());
+    ProjectStatus(STATUS_DESIGN_NAME, "top.1");
+    ProjectStatus(STATUS_DESIGN_TYPE, "SCHEMATIC");
+    ProjectStatus(STATUS_FAMILY, "QF1200");
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(project.Path());
+    flow::InstallFlow();
+  }
+  void TearDown() override {
+    if (test::TestDisplay() == nullptr)
+      return;
+    flow::RemoveFlow();
+    std::filesystem::current_path(previous);
+    SetLauncherPort(nullptr);
+    SetUserPort(nullptr);
+  }
+  // Lets the event loop run until the badge's state is the wanted one, or
+  // ten seconds pass.
+  static bool WaitForBadge(QLabel* badge, const char* state) {
+    if (badge->accessibleName() == state)
+      return true;
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(Monitor(), &flow::FlowMonitor::StatesChanged, &loop, [&] {
+      if (badge->accessibleName() == state)
+        loop.quit();
+    });
+    timeout.start(10000);
+    loop.exec();
+    return badge->accessibleName() == state;
+  }
+  // What the implementation run does: qbuild, maximised, waited for.
+  void RunQbuild() {
+    const RunStepScope step(ChartStep::Implementation);
+    ToolLaunch(Command("qbuild -p q1200pq100-4 top top.bit"),
+               WindowStyle::Maximized, "", true, false);
+  }
+
+  test::TempDir project;
+  test::TempDir journal;
+  test::StandinEnvironment standins{journal.Path()};
+  test::WaitingUserPort user;
+  ProcessLauncher launcher;
+  std::filesystem::path previous;
+};
+
+TEST_F(FlowStatesE2E, EditingTheDesignAfterImplementationTurnsItsBadge) {
+  project.Write("SCH/top.1", "schematic");
+  const auto earlier = std::chrono::file_clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(project / "SCH/top.1", earlier);
+  FMMAIN window;
+  window.ShowAtLoad();
+  Monitor()->Refresh();
+  auto* corvat = window.findChild<QToolButton*>("cmdCorvat");
+  auto* badge = corvat->findChild<QLabel*>("cmdCorvatBadge");
+  ASSERT_NE(badge, nullptr);
+  EXPECT_EQ(badge->accessibleName().toStdString(), "not run");
+
+  // A failing build first, then a good one that leaves the bitstream.
+  standins.Set("qbuild", "FAIL", "1");
+  RunQbuild();
+  ASSERT_TRUE(WaitForBadge(badge, "failed"));
+  EXPECT_NE(corvat->toolTip().toStdString().find(
+                "failed: qbuild ended with exit status 1 at "),
+            std::string::npos)
+      << corvat->toolTip().toStdString();
+  standins.Set("qbuild", "FAIL", "0");
+  RunQbuild();
+  ASSERT_TRUE(WaitForBadge(badge, "done")) << corvat->toolTip().toStdString();
+  ASSERT_TRUE(std::filesystem::exists(project / "top.bit"));
+
+  // Some minutes later the user edits the schematic.
+  for (const char* output : {"top.bit", "top.OUT"})
+    std::filesystem::last_write_time(project / output,
+                                     std::chrono::file_clock::now() -
+                                         std::chrono::minutes(5));
+  {
+    std::ofstream edit(project / "SCH/top.1", std::ios::app);
+    edit << " edited";
+  }
+  ASSERT_TRUE(WaitForBadge(badge, "out of date"))
+      << corvat->toolTip().toStdString();
+  const std::string tip = corvat->toolTip().toStdString();
+  EXPECT_EQ(tip.rfind("out of date: top.1 changed ", 0), 0u) << tip;
+  EXPECT_NE(tip.find(", after top.bit was made "), std::string::npos) << tip;
+
+  // Both runs are in the project's database, newest first.
+  flow::RunRecord record;
+  ASSERT_TRUE(record.Open(project / flow::kRunRecordFileName))
+      << record.Error();
+  const auto runs = record.Runs(ChartStep::Implementation, "", 10);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].command, "qbuild -p q1200pq100-4 top top.bit");
+  EXPECT_EQ(runs[0].exitCode, 0);
+  EXPECT_EQ(runs[1].exitCode, 1);
+}
+
+} // namespace
+} // namespace kelt

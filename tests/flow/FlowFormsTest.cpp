@@ -1,0 +1,186 @@
+// The badges on the main window's step buttons, the Status dialog's
+// reasons and the History window, through real widgets (offscreen).
+#include "FlowFixture.h"
+
+#include "flow/HIST01F.h"
+#include "project/ProjectStatus.h"
+#include "shell/FMMAIN.h"
+#include "shell/STAT01F.h"
+#include "tests/support/JournalingLauncher.h"
+#include "tests/support/RecordingUserPort.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace kelt::flow::test {
+namespace {
+
+using C = ChartStep;
+
+class FlowForms : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetUserPort(&user);
+    for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
+      ProjectStatus(key, STATUS_RESET);
+    ProjectStatus(STATUS_PROJECT, dir.Path());
+    ProjectStatus(STATUS_DESIGN_NAME, "top.1");
+    ProjectStatus(STATUS_DESIGN_TYPE, "SCHEMATIC");
+    ProjectStatus(STATUS_FAMILY, "QF1200");
+    // Implementation out of date: the design is newer than its bitstream.
+    Stamp(dir.Write("top.bit", "bits"), 60);
+    Stamp(dir.Write("SCH/top.1", "design"), 10);
+    InstallFlow();
+    Monitor()->Refresh();
+  }
+  void TearDown() override {
+    RemoveFlow();
+    SetUserPort(nullptr);
+  }
+  static void Stamp(const std::string& path, int minutesAgo) {
+    std::filesystem::last_write_time(path,
+                                     std::chrono::file_clock::now() -
+                                         std::chrono::minutes(minutesAgo));
+  }
+
+  kelt::test::TempDir dir;
+  kelt::test::RecordingUserPort user;
+  kelt::test::JournalingLauncher launcher;
+};
+
+const char* const kStepButtons[] = {"cmdScriba", "cmdFunSim", "cmdCorvat",
+                                    "cmdTimSim", "cmdDownLoad"};
+
+// Each badge sits inside its button, clear of the picture band's middle
+// and of the caption under it.
+void ExpectBadgesClear(FMMAIN& window, const char* layout) {
+  for (const char* name : kStepButtons) {
+    auto* button = window.findChild<QToolButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    auto* badge = button->findChild<QLabel*>(QString(name) + "Badge");
+    ASSERT_NE(badge, nullptr) << name;
+    EXPECT_TRUE(badge->isVisible()) << name << " " << layout;
+    const QRect b = badge->geometry();
+    EXPECT_TRUE(button->rect().contains(b)) << name << " " << layout;
+    EXPECT_GT(b.width(), 0) << name << " " << layout;
+    const QSize icon = button->iconSize();
+    const QRect picture((button->width() - icon.width()) / 2, 0, icon.width(),
+                        icon.height() + 4);
+    const int textWidth =
+        button->fontMetrics().horizontalAdvance(button->text());
+    const QRect caption((button->width() - textWidth) / 2, picture.bottom(),
+                        textWidth, button->height() - picture.bottom());
+    EXPECT_FALSE(b.intersects(picture)) << name << " " << layout;
+    EXPECT_FALSE(b.intersects(caption)) << name << " " << layout;
+  }
+}
+
+TEST_F(FlowForms, BadgesShowStatesClearOfPictureAndCaptionInBothLayouts) {
+  FMMAIN window;
+  window.ShowAtLoad();
+  ExpectBadgesClear(window, "large");
+  auto* corvat = window.findChild<QToolButton*>("cmdCorvat");
+  auto* badge = corvat->findChild<QLabel*>("cmdCorvatBadge");
+  EXPECT_EQ(badge->accessibleName().toStdString(), "out of date");
+  const std::string tip = corvat->toolTip().toStdString();
+  EXPECT_EQ(tip.rfind("out of date: top.1 changed ", 0), 0u) << tip;
+  EXPECT_NE(tip.find(", after top.bit was made "), std::string::npos) << tip;
+  EXPECT_EQ(window.findChild<QLabel*>("cmdScribaBadge")
+                ->accessibleName()
+                .toStdString(),
+            "done");
+  window.SetWindowMode(LAYOUT_NARROW);
+  ExpectBadgesClear(window, "narrow");
+}
+
+TEST_F(FlowForms, ARunningStepShowsElapsedAndExpectedClearOfThePicture) {
+  RunRow earlier;
+  earlier.design = "top.1";
+  earlier.step = C::Implementation;
+  earlier.command = "qbuild";
+  earlier.session = 1;
+  earlier.started = RunClock::now() - std::chrono::hours(2);
+  earlier.ended = earlier.started + std::chrono::seconds(65);
+  earlier.waited = earlier.exited = true;
+  ASSERT_TRUE(Monitor()->Record().Add(earlier));
+  FMMAIN window;
+  window.ShowAtLoad();
+  const RunStepScope step(C::Implementation);
+  ObservedRun run{Command("qbuild")};
+  auto* badge = window.findChild<QLabel*>("cmdCorvatBadge");
+  EXPECT_EQ(badge->accessibleName().toStdString(), "running");
+  EXPECT_EQ(badge->text().toStdString(), "0:00\n~1:05");
+  ExpectBadgesClear(window, "large, running");
+  run.End({true, 0, false});
+  EXPECT_EQ(badge->accessibleName().toStdString(), "out of date");
+}
+
+TEST_F(FlowForms, StatusDialogGivesEachStepsReason) {
+  STAT01F dialog;
+  for (int i = 0; i < kChartStepCount; ++i) {
+    auto* reason =
+        dialog.findChild<QLabel*>(QStringLiteral("lblStepReason%1").arg(i));
+    ASSERT_NE(reason, nullptr) << i;
+    EXPECT_EQ(reason->text().toStdString(),
+              Monitor()->Status(static_cast<C>(i)).reason);
+  }
+  EXPECT_NE(dialog.findChild<QLabel*>("lblFile"), nullptr);
+}
+
+TEST_F(FlowForms, HistoryListsNewestFirstFiltersAndOpensALog) {
+  RunRow run;
+  run.design = "top.1";
+  run.waited = run.exited = true;
+  const struct {
+    C step;
+    const char* command;
+    int exitCode;
+    const char* log;
+  } rows[] = {
+      {C::FunctionalSimulation, "snl top.1 > snl.log", 0, "snl.log"},
+      {C::Implementation, "qbuild -p q1 top top.bit", 2, ""},
+      {C::Download, "kdebug -d top.BIT", 0, ""},
+  };
+  int minute = 0;
+  for (const auto& row : rows) {
+    run.step = row.step;
+    run.command = row.command;
+    run.exitCode = row.exitCode;
+    run.log = *row.log ? dir / row.log : "";
+    run.session = ++minute;
+    run.started = RunClock::now() - std::chrono::minutes(10 - minute);
+    run.ended = run.started + std::chrono::seconds(5);
+    ASSERT_TRUE(Monitor()->Record().Add(run));
+  }
+  HIST01F window(Monitor()->Record());
+  auto* table = window.findChild<QTableWidget*>("grdRuns");
+  auto commands = [table] {
+    std::string out;
+    for (int r = 0; r < table->rowCount(); ++r)
+      out += table->item(r, 3)->text().toStdString() + ";";
+    return out;
+  };
+  EXPECT_EQ(commands(), "kdebug -d top.BIT;qbuild -p q1 top top.bit;"
+                        "snl top.1 > snl.log;");
+  auto* result = window.findChild<QComboBox*>("cmbResult");
+  result->setCurrentIndex(result->findText("failed"));
+  EXPECT_EQ(commands(), "qbuild -p q1 top top.bit;");
+  result->setCurrentIndex(0);
+  auto* step = window.findChild<QComboBox*>("cmbStep");
+  step->setCurrentIndex(step->findText("Functional Simulation"));
+  EXPECT_EQ(commands(), "snl top.1 > snl.log;");
+
+  auto* log = window.findChild<QPushButton*>("cmdLog");
+  EXPECT_FALSE(log->isEnabled());
+  table->selectRow(0);
+  EXPECT_TRUE(log->isEnabled());
+  log->click();
+  ASSERT_EQ(launcher.starts.size(), 1u);
+  EXPECT_EQ(launcher.starts[0].text, "notepad " + (dir / "snl.log"));
+}
+
+} // namespace
+} // namespace kelt::flow::test

@@ -1,0 +1,191 @@
+// The monitor over real launches (through the journaling launcher): runs
+// land in the record with their step, text and judged log, states follow
+// runs and file changes, and an unusable record is reported once.
+#include "FlowFixture.h"
+
+#include "core/Launcher.h"
+#include "project/ProjectStatus.h"
+#include "tests/support/JournalingLauncher.h"
+#include "tests/support/RecordingUserPort.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelt::flow::test {
+namespace {
+
+using C = ChartStep;
+
+class Monitored : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetUserPort(&user);
+    for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
+      ProjectStatus(key, STATUS_RESET);
+    ProjectStatus(STATUS_PROJECT, dir.Path());
+    ProjectStatus(STATUS_DESIGN_NAME, "top.1");
+    ProjectStatus(STATUS_DESIGN_TYPE, "SCHEMATIC");
+    ProjectStatus(STATUS_FAMILY, "QF1200");
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    InstallFlow();
+  }
+  void TearDown() override {
+    RemoveFlow();
+    std::filesystem::current_path(previous);
+    SetUserPort(nullptr);
+  }
+  // Runs the event loop until the monitor's states change, or 5 s pass.
+  bool WaitForStates() {
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop,
+                     [&loop] { loop.exit(1); });
+    QObject::connect(Monitor(), &FlowMonitor::StatesChanged, &loop,
+                     [&loop] { loop.exit(0); });
+    timeout.start(5000);
+    return loop.exec() == 0;
+  }
+
+  kelt::test::TempDir dir;
+  kelt::test::RecordingUserPort user;
+  kelt::test::JournalingLauncher launcher;
+  std::filesystem::path previous;
+};
+
+TEST_F(Monitored, ABatchRunIsRecordedUnderItsToolLineWithItsLogJudged) {
+  launcher.onStart = [this](const auto&) {
+    dir.Write("snl.log", "snl: 3 error(s), 1 warning(s)\r\n");
+  };
+  {
+    const RunStepScope step(C::FunctionalSimulation);
+    const RunTextScope text("snl top.1 > snl.log");
+    ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
+  }
+  const std::vector<RunRow> runs =
+      Monitor()->Record().Runs(std::nullopt, "", 10);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].command, "snl top.1 > snl.log");
+  EXPECT_EQ(runs[0].step, C::FunctionalSimulation);
+  EXPECT_EQ(runs[0].design, "top.1");
+  EXPECT_EQ(std::filesystem::path(runs[0].directory),
+            std::filesystem::current_path());
+  EXPECT_EQ(runs[0].errors, 3);
+  EXPECT_EQ(runs[0].warnings, 1);
+  const StepStatus status = Monitor()->Status(C::FunctionalSimulation);
+  EXPECT_EQ(status.state, StepState::Failed);
+  EXPECT_NE(status.reason.find("failed: snl.log reports 3 error(s) of snl"),
+            std::string::npos)
+      << status.reason;
+}
+
+TEST_F(Monitored, AStepShowsRunningWhileItsToolRuns) {
+  StepState during = StepState::NotRun;
+  std::string badge;
+  dir.Write("top.bit", "bits");
+  std::filesystem::last_write_time(
+      dir / "top.bit", std::chrono::file_clock::now() - std::chrono::hours(1));
+  {
+    const RunStepScope step(C::Download);
+    const StartResult started =
+        Launcher().Start(Command("kdebug"), WindowStyle::Normal);
+    ASSERT_TRUE(started.started);
+    ObservedRun run{Command("kdebug")};
+    during = Monitor()->Status(C::Download).state;
+    badge = Monitor()->BadgeText(C::Download);
+    run.End(Launcher().WaitForExit(started.pid));
+  }
+  EXPECT_EQ(during, StepState::Running);
+  // The elapsed time (a loaded machine may take a second), no expected
+  // time before the step has run once.
+  EXPECT_TRUE(badge == "0:00" || badge == "0:01") << badge;
+  EXPECT_EQ(Monitor()->Status(C::Download).state, StepState::Done);
+}
+
+TEST_F(Monitored, AProgramThatDoesNotStartIsAFailedRun) {
+  launcher.startError = "kdebug was not found in the PATH directories";
+  {
+    const RunStepScope step(C::Download);
+    ShellAndWait(Command("kdebug"), WindowStyle::Normal);
+  }
+  const StepStatus status = Monitor()->Status(C::Download);
+  EXPECT_EQ(status.state, StepState::Failed);
+  EXPECT_NE(status.reason.find("kdebug could not be started"),
+            std::string::npos)
+      << status.reason;
+}
+
+TEST_F(Monitored, EditingTheDesignTurnsTheImplementationOutOfDate) {
+  dir.Write("SCH/top.1", "design");
+  dir.Write("top.bit", "bits");
+  const auto past = std::chrono::file_clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(dir / "SCH/top.1", past);
+  std::filesystem::last_write_time(dir / "top.bit",
+                                   past + std::chrono::minutes(5));
+  Monitor()->Refresh();
+  ASSERT_EQ(Monitor()->Status(C::Implementation).state, StepState::Done);
+  {
+    std::ofstream edit(dir / "SCH/top.1", std::ios::app);
+    edit << " more";
+  }
+  ASSERT_TRUE(WaitForStates());
+  const StepStatus status = Monitor()->Status(C::Implementation);
+  EXPECT_EQ(status.state, StepState::OutOfDate);
+  EXPECT_NE(status.reason.find("top.1 changed"), std::string::npos);
+  EXPECT_NE(status.reason.find("after top.bit was made"), std::string::npos);
+}
+
+TEST_F(Monitored, AnUnusableRecordIsReportedOnceOnTheMessageLine) {
+  RemoveFlow();
+  std::ofstream(dir / kRunRecordFileName) << std::string(2048, 'Q');
+  InstallFlow();
+  Monitor()->Refresh();
+  const std::string line = user.MessageLine();
+  EXPECT_NE(line.find("works on without it"), std::string::npos) << line;
+  user.SetMessageLine("other");
+  Monitor()->Refresh();
+  EXPECT_EQ(user.MessageLine(), "other");
+  // Runs still count for this session.
+  dir.Write("top.bit", "bits");
+  std::filesystem::last_write_time(
+      dir / "top.bit", std::chrono::file_clock::now() - std::chrono::hours(1));
+  {
+    const RunStepScope step(C::Download);
+    ShellAndWait(Command("kdebug"), WindowStyle::Normal);
+  }
+  EXPECT_EQ(Monitor()->Status(C::Download).state, StepState::Done);
+}
+
+TEST(LogProblems, AreCountedFromTheToolsSummaries) {
+  const struct {
+    const char* text;
+    std::pair<int, int> counts;
+  } rows[] = {
+      {"0 error(s)", {0, 0}},
+      {"snl: 12 error(s)\r\n3 warning(s)\r\n", {12, 3}},
+      {"2 Errors, 1 Warning", {2, 1}},
+      {"top12 error", {0, 0}}, // a number inside a word is no count
+      {"ERROR: no count given", {0, 0}},
+      {"99999999999999 errors", {1000000000, 0}},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(CountLogProblems(row.text), row.counts) << row.text;
+}
+
+TEST(RunLogs, AreFoundByRedirectionOrProgram) {
+  EXPECT_EQ(RunLogPath("snl -d top.1 > snl.log", "/p", "top.1"), "/p/snl.log");
+  EXPECT_EQ(RunLogPath("qbuild -p q1 top top.bit", "/p", "top.1"),
+            "/p/top.OUT");
+  EXPECT_EQ(RunLogPath("/bin/simprep -f x", "/p", "top.1"), "/p/simprep.out");
+  EXPECT_EQ(RunLogPath("kdebug -d top.BIT", "/p", "top.1"), "");
+  EXPECT_TRUE(IsViewerProgram("NOTEPAD.EXE top.OUT"));
+  EXPECT_FALSE(IsViewerProgram("notepadx"));
+}
+
+} // namespace
+} // namespace kelt::flow::test

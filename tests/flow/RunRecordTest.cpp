@@ -1,0 +1,214 @@
+// The run record on disk: what it keeps, what it gives back, and how it
+// behaves when the database cannot be used.
+#include "FlowFixture.h"
+
+#include "tests/support/Mounts.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <fstream>
+
+namespace kelt::flow::test {
+namespace {
+
+using C = ChartStep;
+
+TEST_F(FlowProject, KeepsEveryFieldOfARun) {
+  RunRow run = Run(C::FunctionalSimulation, "snl top.1 > snl.log", 5, 9, 0);
+  run.log = dir / "snl.log";
+  run.errors = 1;
+  run.warnings = 4;
+  Record(run);
+  record.Close();
+  RunRecord reopened;
+  ASSERT_TRUE(reopened.Open(dir / kRunRecordFileName)) << reopened.Error();
+  const std::vector<RunRow> runs = reopened.Runs(std::nullopt, "", 10);
+  ASSERT_EQ(runs.size(), 1u);
+  const RunRow& got = runs.front();
+  EXPECT_EQ(got.session, run.session);
+  EXPECT_EQ(got.step, C::FunctionalSimulation);
+  EXPECT_EQ(got.design, "top.1");
+  EXPECT_EQ(got.command, "snl top.1 > snl.log");
+  EXPECT_EQ(got.directory, dir.Path());
+  EXPECT_EQ(got.started, At(5));
+  EXPECT_EQ(got.ended, At(9));
+  EXPECT_EQ(got.log, dir / "snl.log");
+  EXPECT_EQ(got.errors, 1);
+  EXPECT_EQ(got.warnings, 4);
+  EXPECT_TRUE(RunFailed(got));
+}
+
+TEST_F(FlowProject, ListsNewestFirstWithFilters) {
+  Record(Run(C::Implementation, "qbuild a", 10, 20, 0));
+  Record(Run(C::Implementation, "qbuild b", 30, 40, 2));
+  Record(Run(C::Download, "kdebug", 50, 60, 0));
+  RunRow left = Run(C::Implementation, "kdesk.exe", 70, 70);
+  left.waited = false;
+  left.exited = false;
+  Record(left);
+  auto commands = [this](std::optional<C> step, const std::string& result) {
+    std::string out;
+    for (const RunRow& r : record.Runs(step, result, 10))
+      out += r.command + ";";
+    return out;
+  };
+  EXPECT_EQ(commands(std::nullopt, ""), "kdesk.exe;kdebug;qbuild b;qbuild a;");
+  EXPECT_EQ(commands(C::Implementation, "failed"), "qbuild b;");
+  EXPECT_EQ(commands(C::Implementation, "ok"), "qbuild a;");
+  EXPECT_EQ(commands(std::nullopt, "left running"), "kdesk.exe;");
+  EXPECT_EQ(record.Runs(std::nullopt, "", 2).size(), 2u);
+}
+
+TEST_F(FlowProject, ExpectedTimeIsTheMedianOfRecentGoodSessions) {
+  EXPECT_FALSE(record.ExpectedDuration("top.1", C::Implementation));
+  const int durations[] = {100, 10, 40, 30, 20, 500};
+  int start = 0;
+  for (int d : durations) {
+    Record(Run(C::Implementation, "qbuild", start, start + d, 0));
+    start += 1000;
+  }
+  // A failed session does not count.
+  Record(Run(C::Implementation, "qbuild", start, start + 900, 1));
+  // The last five good ones: 10, 40, 30, 20, 500.
+  EXPECT_EQ(record.ExpectedDuration("top.1", C::Implementation),
+            std::chrono::seconds(30));
+  EXPECT_FALSE(record.ExpectedDuration("other.1", C::Implementation));
+}
+
+TEST_F(FlowProject, TwoRecordsOnOneProjectBothWrite) {
+  RunRecord second;
+  ASSERT_TRUE(second.Open(dir / kRunRecordFileName)) << second.Error();
+  for (int i = 0; i < 20; ++i) {
+    Record(Run(C::Implementation, "first", i * 10, i * 10 + 1));
+    ASSERT_TRUE(second.Add(Run(C::Download, "second", i * 10 + 2, i * 10 + 3)))
+        << second.Error();
+  }
+  EXPECT_EQ(record.Runs(std::nullopt, "", 100).size(), 40u);
+  EXPECT_EQ(second.Runs(C::Implementation, "", 100).size(), 20u);
+}
+
+TEST_F(FlowProject, ALockedDatabaseKeepsTheRunInMemory) {
+  // Another process holds the write lock past the busy wait.
+  QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "locker");
+  other.setDatabaseName(QString::fromStdString(dir / kRunRecordFileName));
+  ASSERT_TRUE(other.open());
+  {
+    QSqlQuery lock(other);
+    ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+    EXPECT_FALSE(record.Add(Run(C::Implementation, "qbuild", 1, 2, 2)));
+    EXPECT_NE(record.Error().find("did not take a run"), std::string::npos);
+    EXPECT_TRUE(lock.exec("ROLLBACK"));
+  }
+  other.close();
+  other = QSqlDatabase();
+  QSqlDatabase::removeDatabase("locker");
+  // The state still sees the run.
+  EXPECT_EQ(Derive(C::Implementation).state, StepState::Failed);
+}
+
+struct Unusable {
+  const char* what;
+  void (*prepare)(const std::string& path);
+  const char* error;
+};
+
+void PrintTo(const Unusable& u, std::ostream* os) {
+  *os << u.what;
+}
+
+// A failed download goes into the record; it must still be seen.
+void ExpectKeptInMemory(RunRecord& record) {
+  RunRow run;
+  run.design = "top.1";
+  run.step = ChartStep::Download;
+  run.command = "kdebug";
+  run.session = 1;
+  run.waited = true;
+  run.exited = true;
+  run.exitCode = 1;
+  EXPECT_FALSE(record.Add(run));
+  EXPECT_EQ(record.LastSession("top.1", ChartStep::Download).size(), 1u);
+  EXPECT_EQ(record.Runs(std::nullopt, "failed", 10).size(), 1u);
+}
+
+class UnusableRecord : public ::testing::TestWithParam<Unusable> {};
+
+TEST_P(UnusableRecord, SaysSoInOneLineAndWorksInMemory) {
+  kelt::test::TempDir dir;
+  const std::string path = dir / (std::string("sub/") + kRunRecordFileName);
+  std::filesystem::create_directory(dir / "sub");
+  GetParam().prepare(path);
+  RunRecord record;
+  record.Open(path);
+  EXPECT_NE(record.Error().find(GetParam().error), std::string::npos)
+      << record.Error();
+  EXPECT_EQ(record.Error().find('\n'), std::string::npos);
+  ExpectKeptInMemory(record);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusableRecord,
+    ::testing::Values(Unusable{"missing directory",
+                               [](const std::string& path) {
+                                 std::filesystem::remove_all(
+                                     std::filesystem::path(path).parent_path());
+                               },
+                               "cannot be created"},
+                      Unusable{"not a database",
+                               [](const std::string& path) {
+                                 std::ofstream(path, std::ios::binary)
+                                     << std::string(4096, 'Z') << "not sqlite";
+                               },
+                               "cannot be used"}));
+
+TEST(ReadOnlyRecord, IsReadButTakesNoRuns) {
+  kelt::test::TempDir dir;
+  const std::string sub = dir.MakeDir("ro");
+  const std::string path = sub + "/" + kRunRecordFileName;
+  {
+    RunRecord fresh;
+    ASSERT_TRUE(fresh.Open(path)) << fresh.Error();
+    RunRow old;
+    old.design = "top.1";
+    old.step = ChartStep::Implementation;
+    old.command = "qbuild";
+    old.session = 9;
+    old.waited = old.exited = true;
+    ASSERT_TRUE(fresh.Add(old));
+  }
+  kelt::test::ReadOnlyDir guard(sub);
+  if (!guard.Available())
+    GTEST_SKIP() << "no read-only directory can be made here";
+  RunRecord record;
+  EXPECT_TRUE(record.Open(path));
+  EXPECT_NE(record.Error().find("is read-only"), std::string::npos)
+      << record.Error();
+  EXPECT_EQ(record.Runs(std::nullopt, "", 10).size(), 1u);
+  ExpectKeptInMemory(record);
+}
+
+TEST(FullDiskRecord, KeepsTheRunInMemory) {
+  kelt::test::SmallDisk disk(64 * 1024);
+  if (!disk.Available())
+    GTEST_SKIP() << "no small disk can be mounted here";
+  RunRecord record;
+  ASSERT_TRUE(record.Open(disk.Path() + "/" + kRunRecordFileName))
+      << record.Error();
+  disk.Fill();
+  // Enough text that the row cannot fit in the pages already there.
+  RunRow run;
+  run.design = "top.1";
+  run.step = ChartStep::Download;
+  run.command = std::string(200000, 'k');
+  run.session = 1;
+  run.waited = run.exited = true;
+  run.exitCode = 1;
+  EXPECT_FALSE(record.Add(run));
+  EXPECT_NE(record.Error().find("did not take a run"), std::string::npos)
+      << record.Error();
+  EXPECT_EQ(record.Runs(std::nullopt, "failed", 10).size(), 1u);
+}
+
+} // namespace
+} // namespace kelt::flow::test
