@@ -28,6 +28,11 @@ constexpr const char* kSchema =
 // (it is there already) changes nothing.
 constexpr const char* kAddStopped =
     "ALTER TABLE runs ADD COLUMN stopped INTEGER NOT NULL DEFAULT 0";
+// The warnings of each tool's last good run, by the log it writes: the Tool
+// Output window lists a run's warnings that are not among them.
+constexpr const char* kWarningsSchema =
+    "CREATE TABLE IF NOT EXISTS good_warnings ("
+    " log TEXT NOT NULL, line INTEGER NOT NULL, text TEXT NOT NULL)";
 constexpr const char* kIndex = "CREATE INDEX IF NOT EXISTS runs_by_step"
                                " ON runs (design, step, started)";
 constexpr const char* kColumns =
@@ -132,7 +137,7 @@ bool RunRecord::Open(const std::string& path) {
     }
     if (ok && !readOnly) {
       QSqlQuery q(db);
-      ok = q.exec(kSchema) && q.exec(kIndex);
+      ok = q.exec(kSchema) && q.exec(kIndex) && q.exec(kWarningsSchema);
       if (ok) {
         QSqlQuery columns(db);
         bool hasStopped = false;
@@ -167,6 +172,54 @@ void RunRecord::Close() {
     db.close();
   }
   QSqlDatabase::removeDatabase(name);
+}
+
+std::optional<std::vector<std::string>>
+RunRecord::GoodWarnings(const std::string& log) {
+  if (m_connection.empty())
+    return std::nullopt;
+  QSqlDatabase db = QSqlDatabase::database(Q(m_connection), false);
+  QSqlQuery q(db);
+  q.prepare("SELECT text FROM good_warnings WHERE log = ? ORDER BY line");
+  q.addBindValue(Q(log));
+  if (!q.exec()) {
+    Fail("could not be read", Why(q.lastError()));
+    return std::nullopt;
+  }
+  std::vector<std::string> texts;
+  while (q.next())
+    texts.push_back(q.value(0).toString().toStdString());
+  return texts;
+}
+
+bool RunRecord::KeepGoodWarnings(const std::string& log,
+                                 const std::vector<std::string>& warnings) {
+  if (m_connection.empty())
+    return false;
+  QSqlDatabase db = QSqlDatabase::database(Q(m_connection), false);
+  // One transaction: the old list stays whole unless the new one is in.
+  bool ok = db.transaction();
+  QSqlQuery q(db);
+  if (ok) {
+    q.prepare("DELETE FROM good_warnings WHERE log = ?");
+    q.addBindValue(Q(log));
+    ok = q.exec();
+  }
+  for (std::size_t i = 0; ok && i < warnings.size(); ++i) {
+    q.prepare("INSERT INTO good_warnings (log, line, text) VALUES (?, ?, ?)");
+    q.addBindValue(Q(log));
+    q.addBindValue(static_cast<int>(i));
+    q.addBindValue(Q(warnings[i]));
+    ok = q.exec();
+  }
+  ok = ok && db.commit();
+  if (!ok) {
+    const std::string why =
+        Why(q.lastError().isValid() ? q.lastError() : db.lastError());
+    db.rollback();
+    Fail("did not take the warnings", why);
+  }
+  return ok;
 }
 
 bool RunRecord::Add(const RunRow& run) {

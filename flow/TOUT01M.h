@@ -98,8 +98,9 @@ private:
 std::vector<WarningLine> NewWarnings(const std::vector<WarningLine>& now,
                                      const std::vector<std::string>& lastGood);
 
-// Where the warnings of a tool's last good run are kept: beside its log,
-// with the extension ".wrn" ("snl.log" -> "snl.wrn").
+// Where the warnings of a tool's last good run are kept when the project
+// has no run record: beside its log, with the extension ".wrn" ("snl.log"
+// -> "snl.wrn").
 std::string LastGoodWarningsPath(const std::string& logPath);
 // Reads them (none when the file is missing or unreadable).
 std::vector<std::string> ReadLastGoodWarnings(const std::string& logPath);

@@ -1,7 +1,12 @@
 // Following the waited tools for the Tool Output window.
 #include "ToolOutput.h"
 
+#include "FlowMonitor.h"
+#include "RunRecord.h"
+
 #include "core/RunObserver.h"
+
+#include <optional>
 
 namespace kelt::flow {
 namespace {
@@ -43,9 +48,20 @@ void ToolOutput::ToolEnded(const WatchedTool& tool, const ExitResult& exit,
   }
   m_model.End(exit, stopped, RunClock::now());
   if (!m_log.empty()) {
-    m_new = NewWarnings(m_model.WarningLines(), ReadLastGoodWarnings(m_log));
-    if (m_model.Good())
-      WriteLastGoodWarnings(m_log, m_model.WarningLines());
+    // Kept with the run record when the project has one, else beside the
+    // log.
+    RunRecord* record = Monitor() != nullptr ? &Monitor()->Record() : nullptr;
+    const std::optional<std::vector<std::string>> recorded =
+        record != nullptr ? record->GoodWarnings(m_log) : std::nullopt;
+    m_new = NewWarnings(m_model.WarningLines(),
+                        recorded ? *recorded : ReadLastGoodWarnings(m_log));
+    if (m_model.Good()) {
+      std::vector<std::string> texts;
+      for (const WarningLine& warning : m_model.WarningLines())
+        texts.push_back(warning.text);
+      if (!recorded || !record->KeepGoodWarnings(m_log, texts))
+        WriteLastGoodWarnings(m_log, m_model.WarningLines());
+    }
   }
   emit Changed();
 }

@@ -1,7 +1,7 @@
 // What the Tool Output window shows, kept while it is hidden too: the
 // watcher of the waited tools follows each one's output into the model,
-// and after a good run keeps its warnings beside the log so that the next
-// run can tell which of its warnings are new.
+// and after a good run keeps its warnings (in the run record, else beside
+// the log) so that the next run can tell which of its warnings are new.
 #pragma once
 
 #include "LogFollower.h"

@@ -4,6 +4,9 @@
 // each leading to its line.
 #include "flow/TOUT01F.h"
 
+#include "flow/FlowMonitor.h"
+#include "flow/RunRecord.h"
+
 #include "core/ToolWatch.h"
 #include "tests/support/TempDir.h"
 
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -245,6 +249,24 @@ TEST_F(TOUT01FTest, ProgramWithoutConsoleOutputIsOneLine) {
   EXPECT_FALSE(text.contains('\n'));
   // No log, so no list of new warnings.
   EXPECT_TRUE(Control<QLabel>(window, "lblNewWarnings")->text().isEmpty());
+}
+
+TEST_F(TOUT01FTest, WithARunRecordTheGoodRunsWarningsAreKeptInIt) {
+  InstallFlow();
+  ASSERT_TRUE(Monitor()->Record().Open(dir / kRunRecordFileName))
+      << Monitor()->Record().Error();
+  GoodRun("Warning: unused pin P3\r\n0 error(s), 1 warning(s)\r\n");
+  const auto kept = Monitor()->Record().GoodWarnings(
+      std::filesystem::path(log).lexically_normal().string());
+  EXPECT_FALSE(std::filesystem::exists(dir / "snl.wrn"));
+  GoodRun("Warning: unused pin P3\r\nWarning: N4 floats\r\n"
+          "0 error(s), 2 warning(s)\r\n");
+  auto* list = Control<QListWidget>(window, "lstNewWarnings");
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), "2: Warning: N4 floats");
+  RemoveFlow();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, std::vector<std::string>{"Warning: unused pin P3"});
 }
 
 } // namespace
