@@ -442,8 +442,13 @@ bool LoadDeviceData() {
                  "opening " + path + " for Corvat Device data load:Fopens"))
     return false;
 
-  // Collected apart, so a failure half-way leaves the table as it was.
+  // Collected apart, so a failure half-way leaves the table as it was. Room
+  // for about as many entries as a file of this length holds, so that a big
+  // part list is not moved again and again while it grows.
   std::vector<PartEntry> loaded;
+  loaded.reserve(static_cast<std::size_t>(
+      std::clamp<std::int64_t>(FLof(file.Number()) / 24, 0, 1 << 18)));
+  ClearDosError();
   const std::string readText = "FLInput reading " + path;
   while (!FEof(file.Number())) {
     const std::string line = FLInput(file.Number(), kPartListBuffer);
@@ -470,7 +475,7 @@ void InstallDeviceDataLoader() {
   // The part list names no speed grades; devfam.dat adds them, so that the
   // Speed lists offer what the device table lists.
   SetPartTableLoader([] {
-    if (!LoadDeviceData() || !AddDeviceTableSpeedGrades())
+    if (!LoadDeviceData() || !LoadDeviceTableGrades())
       SetPartTableLoadFailed();
   });
 }

@@ -51,9 +51,10 @@ bool ParsePartListLine(std::string_view line, PartListLine& out,
                        bool& malformed);
 
 // Makes LoadDeviceData, followed by the speed grades of devfam.dat
-// (SpeedGrades.h), the part table's loader (FillPartList reloads through
-// it); a failure of either marks the reload failed (PartTableLoadFailed).
-// Linking this module already installs it; calling again is harmless.
+// (LoadDeviceTableGrades, SpeedGrades.h), the part table's loader (FillPartList
+// reloads through it); a failure of either marks the reload failed
+// (PartTableLoadFailed). Linking this module already installs it; calling again
+// is harmless.
 void InstallDeviceDataLoader();
 
 // Reads the family from the project's SKETCHER.INI library lines and stores

@@ -1,20 +1,22 @@
-// Speed grades from devfam.dat for the part table.
+// Speed grades from devfam.dat for the Speed lists.
 #include "SpeedGrades.h"
 
 #include "DeviceData.h"
 
 #include "core/Environment.h"
 #include "core/FileLayer.h"
+#include "project/PartTable.h"
 #include "project/ProjectSetup.h"
 
 #include <algorithm>
-#include <string_view>
-#include <unordered_map>
+#include <cstring>
+#include <memory>
 
 namespace kelt {
 namespace {
 
-constexpr int kDevfamBuffer = 250;
+constexpr std::size_t kDevfamBuffer = 250;
+constexpr std::size_t kBlock = std::size_t{1} << 20;
 
 // QF1200A devices live in the QF1200 part list.
 std::string TableFamily(std::string_view family) {
@@ -35,80 +37,172 @@ bool NextField(std::string_view line, std::size_t& pos,
   return true;
 }
 
-std::string Key(std::string_view part, std::string_view package) {
-  std::string key(part);
-  key.push_back('\n'); // never inside a field
-  key.append(package);
-  return key;
+// A line's four fields; false when it has fewer.
+bool SplitLine(std::string_view line, std::string_view (&fields)[4]) {
+  std::size_t pos = 0;
+  for (std::string_view& field : fields)
+    if (!NextField(line, pos, field))
+      return false;
+  return true;
 }
 
-using GradeIndex = std::unordered_map<std::string, std::vector<std::string>>;
+// Whether the field names the family (already in table form). Compared
+// without building a text: this runs for every line.
+bool OfFamily(std::string_view field, const std::string& family) {
+  return SameLetters(field, family) ||
+         (family == "QF1200" && SameLetters(field, "QF1200A"));
+}
 
-// The grades of the family by part and package; false when the file cannot
-// be read.
-bool ReadGrades(const std::string& path, const std::string& family,
-                GradeIndex& grades) {
+// Calls take(line) for every line of the file (CR LF, LF or CR alone end a
+// line; a line is cut at the buffer) until it returns false. The file is
+// read in large blocks and split here, so a big table costs no call per
+// line and a huge one no more memory than a block. False when the file
+// cannot be read; no box is shown and the error state is cleared.
+template <typename Take> bool ScanLines(const std::string& path, Take take) {
   const int number = FreeFile();
   FOpens(path, number);
-  if (DosError())
+  if (DosError()) {
+    ClearDosError();
     return false;
+  }
+  std::string line; // an unfinished line carried into the next block
+  bool afterCR = false;
   bool ok = true;
-  while (!FEof(number)) {
-    const std::string line = FLInput(number, kDevfamBuffer);
+  bool going = true;
+  while (going) {
+    const std::string block = FGet(number, kBlock);
     if (DosError()) {
       ok = false;
       break;
     }
-    std::size_t pos = 0;
-    std::string_view fields[4];
-    bool complete = true;
-    for (std::string_view& field : fields)
-      complete = complete && NextField(line, pos, field);
-    if (complete && TableFamily(fields[0]) == family)
-      grades[Key(fields[1], fields[2])].emplace_back(fields[3]);
+    if (block.empty())
+      break;
+    std::size_t pos = afterCR && block[0] == '\n' ? 1 : 0;
+    afterCR = false;
+    while (going && pos < block.size()) {
+      const char* start = block.data() + pos;
+      const std::size_t left = block.size() - pos;
+      const void* lf = std::memchr(start, '\n', left);
+      const void* cr = std::memchr(start, '\r', left);
+      const char* stop = static_cast<const char*>(lf);
+      if (cr != nullptr && (stop == nullptr || cr < lf))
+        stop = static_cast<const char*>(cr);
+      const std::size_t length =
+          stop != nullptr ? static_cast<std::size_t>(stop - start) : left;
+      const std::size_t room =
+          kDevfamBuffer - std::min(line.size(), kDevfamBuffer);
+      line.append(start, std::min(length, room));
+      if (stop == nullptr)
+        break; // the line goes on in the next block
+      going = take(std::string_view(line));
+      line.clear();
+      pos += length + 1;
+      if (*stop == '\r') {
+        if (pos < block.size() && block[pos] == '\n')
+          ++pos;
+        else if (pos == block.size())
+          afterCR = true;
+      }
+    }
   }
+  if (ok && going && !line.empty())
+    take(std::string_view(line));
   FClose(number);
-  return ok && !DosError();
+  ok = ok && !DosError();
+  ClearDosError();
+  return ok;
 }
 
 } // namespace
 
-bool AddSpeedGrades(const std::string& devfamPath, const std::string& family,
-                    std::vector<PartEntry>& table) {
-  GradeIndex grades;
-  const bool read = ReadGrades(devfamPath, TableFamily(family), grades);
-  ClearDosError(); // the caller reports; nothing else should see the error
-  if (!read)
+bool DeviceTableGrades::Read(const std::string& devfamPath,
+                             const std::string& family) {
+  m_path.clear();
+  const std::string wanted = TableFamily(family);
+  // Only whether the family is there: the grades are read when asked for.
+  bool found = false;
+  const bool read = ScanLines(devfamPath, [&](std::string_view line) {
+    std::string_view fields[4];
+    found = SplitLine(line, fields) && OfFamily(fields[0], wanted);
+    return !found;
+  });
+  if (!read || !found)
     return false;
-  if (table.empty())
-    return true;
-  std::vector<PartEntry> graded;
-  graded.reserve(table.size());
-  bool anyGrade = false;
-  for (PartEntry& entry : table) {
-    const auto found = entry.speed.empty()
-                           ? grades.find(Key(entry.part, entry.package))
-                           : grades.end();
-    if (found == grades.end()) {
-      anyGrade = anyGrade || !entry.speed.empty();
-      graded.push_back(std::move(entry));
-      continue;
-    }
-    anyGrade = true;
-    for (const std::string& speed : found->second)
-      graded.push_back({entry.part, entry.package, speed});
-  }
-  // Without any grade every entry was kept as it was.
-  table = std::move(graded);
-  return anyGrade;
+  m_path = devfamPath;
+  m_family = wanted;
+  return true;
 }
 
-bool AddDeviceTableSpeedGrades() {
+std::vector<std::string> DeviceTableGrades::Of(std::string_view part,
+                                               std::string_view package) const {
+  std::vector<std::string> grades;
+  if (m_path.empty() || part.empty() || package.empty())
+    return grades;
+  const int number = FreeFile();
+  FOpens(m_path, number);
+  if (DosError()) {
+    ClearDosError();
+    return grades;
+  }
+  // The part is the second field, after a blank: only the lines holding it
+  // are split, found by searching whole blocks. Lines are cut at the
+  // buffer before they are read.
+  std::string needle(" ");
+  needle.append(part).push_back(' ');
+  const auto takeLine = [&](std::string_view line) {
+    std::string_view fields[4];
+    line = line.substr(0, kDevfamBuffer);
+    if (SplitLine(line, fields) && fields[1] == part && fields[2] == package &&
+        OfFamily(fields[0], m_family))
+      grades.emplace_back(fields[3]);
+  };
+  std::string text; // the unfinished last line of the blocks read so far
+  for (;;) {
+    const std::string block = FGet(number, kBlock);
+    if (DosError() || block.empty())
+      break;
+    text += block;
+    const std::size_t complete = text.find_last_of("\r\n");
+    if (complete == std::string::npos) {
+      // A line without end so far: only its start can be read.
+      if (text.size() > kBlock)
+        text.resize(kDevfamBuffer);
+      continue;
+    }
+    const std::string_view lines = std::string_view(text).substr(0, complete);
+    for (std::size_t hit = lines.find(needle); hit != std::string_view::npos;) {
+      const std::size_t before = lines.find_last_of("\r\n", hit);
+      const std::size_t start =
+          before == std::string_view::npos ? 0 : before + 1;
+      const std::size_t end =
+          std::min(lines.find_first_of("\r\n", hit), lines.size());
+      takeLine(lines.substr(start, end - start));
+      hit =
+          end < lines.size() ? lines.find(needle, end) : std::string_view::npos;
+    }
+    text.erase(0, complete + 1);
+  }
+  if (!DosError())
+    takeLine(text);
+  FClose(number);
+  ClearDosError();
+  return grades;
+}
+
+bool LoadDeviceTableGrades() {
+  SetSpeedGradeSource({});
   const std::string& directory = DeviceTableDirectory();
   if (directory.empty() || directory == kLookupNotFound)
     return false;
-  return AddSpeedGrades(ResolvePath(JoinPath(directory, "devfam.dat")),
-                        DeviceDataFamily(), PartTable());
+  auto grades = std::make_shared<DeviceTableGrades>();
+  if (!grades->Read(ResolvePath(JoinPath(directory, "devfam.dat")),
+                    DeviceDataFamily()))
+    return false;
+  SetSpeedGradeSource(
+      [grades](const std::string& part, const std::string& package) {
+        return grades->Of(part, package);
+      });
+  return true;
 }
 
 } // namespace kelt

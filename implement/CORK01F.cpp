@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -55,10 +56,20 @@ QComboBox* List(QWidget* parent, const char* name, const char* caption) {
   return list;
 }
 
-void Fill(QComboBox* box, const ListBox& list) {
-  box->clear();
-  for (const std::string& item : list.items)
-    box->addItem(ToDisplay(item));
+// Shows the list; the entries are replaced only when they changed, so a
+// click elsewhere does not refill a large part list.
+void Fill(QComboBox* box, const ListBox& list,
+          std::vector<std::string>& shown) {
+  if (shown != list.items) {
+    // One insertion for the whole list: a large part list fills at once.
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(list.items.size()));
+    for (const std::string& item : list.items)
+      items.append(ToDisplay(item));
+    box->clear();
+    box->addItems(items);
+    shown = list.items;
+  }
   box->setCurrentIndex(list.selected);
 }
 
@@ -233,9 +244,9 @@ void CORK01F::Pull() {
 
 void CORK01F::Push() {
   m_pushing = true;
-  Fill(m_cmbPart, m_state.cmbPart);
-  Fill(m_cmbPackage, m_state.cmbPackage);
-  Fill(m_cmbSpeed, m_state.cmbSpeed);
+  Fill(m_cmbPart, m_state.cmbPart, m_shownParts);
+  Fill(m_cmbPackage, m_state.cmbPackage, m_shownPackages);
+  Fill(m_cmbSpeed, m_state.cmbSpeed, m_shownSpeeds);
   for (QComboBox* list : {m_cmbPart, m_cmbPackage, m_cmbSpeed})
     list->setEnabled(m_state.listsEnabled);
   Mirror(m_fraDevice, m_state.fraDevice);
@@ -262,8 +273,14 @@ void CORK01F::Push() {
 }
 
 void CORK01F::RunOk() {
+  // The run lets window events through while the tools run: a second OK
+  // meanwhile must not start a second run.
+  if (m_running)
+    return;
+  m_running = true;
   Pull();
   const CorvatOutcome outcome = ConfirmImplementation(m_state);
+  m_running = false;
   Push();
   if (outcome == CorvatOutcome::Close)
     accept();

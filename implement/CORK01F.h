@@ -7,6 +7,9 @@
 
 #include <QDialog>
 
+#include <string>
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -38,6 +41,11 @@ private:
 
   CorvatDialog m_state;
   bool m_pushing = false;
+  bool m_running = false; // OK's run is in progress
+  // The entries the three lists show now.
+  std::vector<std::string> m_shownParts;
+  std::vector<std::string> m_shownPackages;
+  std::vector<std::string> m_shownSpeeds;
   QGroupBox* m_fraDevice = nullptr;
   QLabel* m_lblPart = nullptr;
   QLabel* m_lblPackage = nullptr;

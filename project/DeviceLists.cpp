@@ -55,13 +55,31 @@ void FillSpeedList(const ListBox& packageList, const ListBox& partList,
   const std::string package = RTrim(packageList.Text());
   std::unordered_set<std::string> seen;
   std::vector<SpeedEntry> speeds;
-  for (const PartEntry& entry : PartTable()) {
-    if (entry.part != part || entry.package != package ||
-        !seen.insert(entry.speed).second)
-      continue;
-    std::string field = entry.speed.substr(0, 10);
+  const auto collect = [&](const std::string& speed) {
+    if (!seen.insert(speed).second)
+      return;
+    std::string field = speed.substr(0, 10);
     field.resize(10, ' ');
-    speeds.push_back({field, DigitsToInt(entry.speed)});
+    speeds.push_back({field, DigitsToInt(speed)});
+  };
+  // An entry without a speed offers the device table's grades, once.
+  bool asked = false;
+  std::vector<std::string> grades;
+  for (const PartEntry& entry : PartTable()) {
+    if (entry.part != part || entry.package != package)
+      continue;
+    if (!entry.speed.empty()) {
+      collect(entry.speed);
+      continue;
+    }
+    if (!asked) {
+      asked = true;
+      grades = SpeedGradesOf(part, package);
+    }
+    if (grades.empty())
+      collect(entry.speed);
+    for (const std::string& grade : grades)
+      collect(grade);
   }
   speedList.items.clear();
   speedList.selected = -1;

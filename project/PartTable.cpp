@@ -10,6 +10,11 @@ PartTableLoader& Loader() {
   return loader;
 }
 
+SpeedGradeSource& GradeSource() {
+  static SpeedGradeSource source;
+  return source;
+}
+
 bool& LoadFailed() {
   static bool failed = false;
   return failed;
@@ -30,6 +35,16 @@ void ReloadPartTable() {
   LoadFailed() = false;
   if (Loader())
     Loader()();
+}
+
+void SetSpeedGradeSource(SpeedGradeSource source) {
+  GradeSource() = std::move(source);
+}
+
+std::vector<std::string> SpeedGradesOf(const std::string& part,
+                                       const std::string& package) {
+  return GradeSource() ? GradeSource()(part, package)
+                       : std::vector<std::string>();
 }
 
 void SetPartTableLoadFailed() {

@@ -22,6 +22,16 @@ void SetPartTableLoader(PartTableLoader loader);
 // Runs the installed loader; without one the table stays as it is.
 void ReloadPartTable();
 
+// Where the Speed list takes the grades of an entry without a speed: the
+// device-data reader installs the device table's grades. Without a source
+// such an entry offers its blank speed.
+using SpeedGradeSource = std::function<std::vector<std::string>(
+    const std::string& part, const std::string& package)>;
+void SetSpeedGradeSource(SpeedGradeSource source);
+// The source's grades of a part and package; none without a source.
+std::vector<std::string> SpeedGradesOf(const std::string& part,
+                                       const std::string& package);
+
 // A loader that could not fill the table says so here; the flag is cleared
 // by every reload, so it tells whether the last one failed.
 void SetPartTableLoadFailed();

@@ -1,5 +1,5 @@
-// Speed grades from devfam.dat for the part table, and the Speed lists of
-// both part-selection dialogs filled through the installed loader.
+// Speed grades from devfam.dat, and the Speed lists of both part-selection
+// dialogs filled through the installed loader with them.
 #include "EntryFixture.h"
 
 #include "core/FileLayer.h"
@@ -17,27 +17,13 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines Rows(const std::vector<PartEntry>& table) {
-  Lines rows;
-  for (const PartEntry& e : table)
-    rows.push_back(e.part + "|" + e.package + "|" + e.speed);
-  return rows;
-}
-
-std::vector<PartEntry> Ungraded(const Lines& partPackages) {
-  std::vector<PartEntry> table;
-  for (const std::string& pp : partPackages)
-    table.push_back(
-        {pp.substr(0, pp.find(' ')), pp.substr(pp.find(' ') + 1), ""});
-  return table;
-}
-
 struct GradeCase {
   const char* name;
   std::string devfam;
   std::string family;
-  Lines table; // "part package"
-  bool result;
+  bool read;
+  std::string part;
+  std::string package;
   Lines expected;
 };
 
@@ -53,104 +39,117 @@ class SpeedGrades : public test::EntryTest,
 TEST_P(SpeedGrades, FromDevfam) {
   const GradeCase& c = GetParam();
   const std::string path = dir.Write("sdir/devfam.dat", c.devfam);
-  std::vector<PartEntry> table = Ungraded(c.table);
-  EXPECT_EQ(AddSpeedGrades(path, c.family, table), c.result);
-  EXPECT_EQ(Rows(table), c.expected);
+  DeviceTableGrades grades;
+  EXPECT_EQ(grades.Read(path, c.family), c.read);
+  EXPECT_EQ(grades.Of(c.part, c.package), c.expected);
   EXPECT_TRUE(user.boxes.empty());
   EXPECT_FALSE(DosError());
 }
 
-const std::string kDevfam = "QF1100 X11 PC44 -3\r\n"
+const std::string kDevfam = "QF1100 X40 PQ208 -3\r\n"
                             "QF1200 X12 PK84 -4\r\n"
                             "QF1200 X12 PK84 -5\r\n"
                             "QF1200A X12L TQ100 -6\r\n"
                             "QF1400 X40 PQ208 -10\r\n"
                             "QF1400 X40 PQ208 -4\r\n"
-                            "QF1400 X40 PQ240 -5\r\n";
+                            "QF1400 X40 PQ240 -5\r\n"
+                            "QF1400 X4 PQ208 -9\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpeedGrades,
     ::testing::Values(
-        GradeCase{"EachGradeOfPartAndPackageInFileOrder",
+        GradeCase{"GradesOfPartAndPackageInFileOrder",
                   kDevfam,
                   "QF1400",
-                  {"X40 PQ208", "X40 PQ240"},
                   true,
-                  {"X40|PQ208|-10", "X40|PQ208|-4", "X40|PQ240|-5"}},
+                  "X40",
+                  "PQ208",
+                  {"-10", "-4"}},
         GradeCase{"Qf1200aLinesServeTheQf1200Table",
                   kDevfam,
                   "QF1200",
-                  {"X12 PK84", "X12L TQ100"},
                   true,
-                  {"X12|PK84|-4", "X12|PK84|-5", "X12L|TQ100|-6"}},
+                  "X12L",
+                  "TQ100",
+                  {"-6"}},
+        GradeCase{
+            "FamilyInAnyCase", kDevfam, "qf1400", true, "X40", "PQ240", {"-5"}},
         GradeCase{"OtherFamiliesGradesAreNotTaken",
                   kDevfam,
                   "QF1100",
-                  {"X40 PQ208"},
-                  false,
-                  {"X40|PQ208|"}},
-        GradeCase{"PackageWithoutGradeKeepsItsBlank",
+                  true,
+                  "X12",
+                  "PK84",
+                  {}},
+        GradeCase{"PartIsMatchedWhole",
                   kDevfam,
                   "QF1400",
-                  {"X40 PQ208", "X40 BG99"},
                   true,
-                  {"X40|PQ208|-10", "X40|PQ208|-4", "X40|BG99|"}},
-        GradeCase{"LinesWithoutFourFieldsAndBinaryNameNoGrade",
-                  "   -3\r\nQF1400 X40\r\n\x01\x02\xff\r\n" + kDevfam,
+                  "X4",
+                  "PQ208",
+                  {"-9"}},
+        GradeCase{"UnknownPackageHasNone",
+                  kDevfam,
                   "QF1400",
-                  {"X40 PQ240"},
                   true,
-                  {"X40|PQ240|-5"}},
-        GradeCase{"LastLineWithoutLineEnd",
-                  "QF1400 X40 PQ208 -7",
+                  "X40",
+                  "BG99",
+                  {}},
+        GradeCase{"BlanksBetweenFieldsAndShortLines",
+                  "   -3\r\nQF1400 X40\r\n\x01\x02\xff\r\nQF1400   X40  "
+                  "PQ208   -7   \n",
                   "QF1400",
-                  {"X40 PQ208"},
                   true,
-                  {"X40|PQ208|-7"}},
-        GradeCase{"EmptyFileGivesNoGrade",
+                  "X40",
+                  "PQ208",
+                  {"-7"}},
+        GradeCase{"LastLineWithoutLineEndAndCrAlone",
+                  "QF1400 X40 PQ208 -7\rQF1400 X40 PQ208 -8",
+                  "QF1400",
+                  true,
+                  "X40",
+                  "PQ208",
+                  {"-7", "-8"}},
+        GradeCase{"OverlongLineIsCutAtTheBuffer",
+                  "QF1400 X40 PQ208 -4" + std::string(3 << 20, '9') +
+                      "\r\nQF1400 X40 PQ208 -6\r\n",
+                  "QF1400",
+                  true,
+                  "X40",
+                  "PQ208",
+                  {"-4" + std::string(250 - 19, '9'), "-6"}},
+        GradeCase{"EmptyFileIsNoDeviceTable",
                   "",
                   "QF1400",
-                  {"X40 PQ208"},
                   false,
-                  {"X40|PQ208|"}},
-        GradeCase{"GarbageGivesNoGrade",
-                  std::string(4000, '\0') + "\n\n",
+                  "X40",
+                  "PQ208",
+                  {}},
+        GradeCase{"GarbageIsNoDeviceTable",
+                  std::string(1 << 21, '\0') + "\n",
                   "QF1400",
-                  {"X40 PQ208"},
                   false,
-                  {"X40|PQ208|"}},
+                  "X40",
+                  "PQ208",
+                  {}},
         GradeCase{
-            "OverlongLineIsCutAtTheBuffer",
-            "QF1400 X40 PQ208 -4" + std::string(1 << 20, '9') +
-                "\r\nQF1400 X40 PQ208 -6\r\n",
-            "QF1400",
-            {"X40 PQ208"},
-            true,
-            {"X40|PQ208|-4" + std::string(250 - 19, '9'), "X40|PQ208|-6"}},
-        GradeCase{"EmptyTableIsNoFailure", kDevfam, "QF1400", {}, true, {}}),
+            "NoLineOfTheFamily", kDevfam, "QF1520", false, "X40", "PQ208", {}}),
     [](const ::testing::TestParamInfo<GradeCase>& testInfo) {
       return std::string(testInfo.param.name);
     });
 
-TEST_F(DevfamTest, SpeedGradesOfAMissingDevfamFail) {
-  std::vector<PartEntry> table = Ungraded({"X40 PQ208"});
-  EXPECT_FALSE(AddSpeedGrades(dir / "sdir/devfam.dat", "QF1400", table));
-  EXPECT_EQ(Rows(table), (Lines{"X40|PQ208|"}));
+TEST_F(DevfamTest, MissingDevfamIsNoDeviceTable) {
+  DeviceTableGrades grades;
+  EXPECT_FALSE(grades.Read(dir / "sdir/devfam.dat", "QF1400"));
   EXPECT_TRUE(user.boxes.empty());
   EXPECT_FALSE(DosError());
-}
-
-TEST_F(DevfamTest, GradedEntriesAreNotGradedTwice) {
-  const std::string path = dir.Write("sdir/devfam.dat", kDevfam);
-  std::vector<PartEntry> table = {{"X40", "PQ208", "-4"}};
-  EXPECT_TRUE(AddSpeedGrades(path, "QF1400", table));
-  EXPECT_EQ(Rows(table), (Lines{"X40|PQ208|-4"}));
 }
 
 // The loader both dialogs fill their lists through: the Speed list offers
 // the device table's grades, sorted by value.
 TEST_F(DevfamTest, SpeedListOffersTheDeviceTableGrades) {
-  dir.Write("kdev/DATA/partlist.kdv", "part1400 X40PQ208 X40.dev\r\n");
+  dir.Write("kdev/DATA/partlist.kdv", "part1400 X40PQ208 X40.dev\r\n"
+                                      "part1400 X40BG99 X40.dev\r\n");
   dir.Write("sdir/DEVFAM.DAT", kDevfam);
   ProjectStatus(STATUS_FAMILY, "QF1400");
   InstallDeviceDataLoader();
@@ -160,9 +159,14 @@ TEST_F(DevfamTest, SpeedListOffersTheDeviceTableGrades) {
   FillPackageList(packages, parts);
   FillSpeedList(packages, parts, speeds);
   EXPECT_EQ(parts.items, Lines{"X40"});
-  EXPECT_EQ(packages.items, Lines{"PQ208"});
+  EXPECT_EQ(packages.items, (Lines{"PQ208", "BG99"}));
   EXPECT_EQ(speeds.items, (Lines{"-4", "-10"}));
   EXPECT_EQ(speeds.Text(), "-4");
+  // A package the device table lists no grade for keeps its blank.
+  SelectListText(packages, "BG99");
+  FillSpeedList(packages, parts, speeds);
+  EXPECT_EQ(speeds.items, Lines{""});
+  SetSpeedGradeSource({});
 }
 
 TEST_F(DevfamTest, ReloadFailsWithoutDevfamOrPartList) {
@@ -180,6 +184,7 @@ TEST_F(DevfamTest, ReloadFailsWithoutDevfamOrPartList) {
   std::filesystem::remove(dir / "kdev/DATA/partlist.kdv");
   ReloadPartTable();
   EXPECT_TRUE(PartTableLoadFailed()) << "no partlist.kdv";
+  SetSpeedGradeSource({});
 }
 
 } // namespace

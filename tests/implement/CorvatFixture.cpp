@@ -53,6 +53,7 @@ CorvatProject::~CorvatProject() {
     ProjectStatus(key, STATUS_RESET);
   SetInstallation({});
   PartTable().clear();
+  SetSpeedGradeSource({});
 }
 
 std::string CorvatProject::Write(const std::string& name,

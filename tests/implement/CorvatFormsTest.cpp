@@ -342,18 +342,37 @@ TEST(CorvatForm, BrowseButtonsSetTheirHelpAndFillTheirBox) {
   EXPECT_EQ(Child<QLineEdit>(&dialog, "txtConFile")->text(), "PINS.CST");
 }
 
-TEST(CorvatForm, HelpShowsTopic600) {
+// Help buttons: topic 600 for the implementation dialog, 1200 for the
+// download dialog.
+TEST(CorvatForm, HelpButtonsShowTheirTopics) {
   CorvatProject p("QF1400", "top.1", "SCHEMATIC");
   SetHelpFilePath(p.dir / "kelt.HLP");
   std::vector<int> contexts;
   SetHelpViewer([&contexts](const std::string&, int, int context) {
     contexts.push_back(context);
   });
-  CORK01F dialog(nullptr);
-  QTest::mouseClick(Child<QPushButton>(&dialog, "cmdHelp"), Qt::LeftButton);
+  CORK01F implementation(nullptr);
+  QTest::mouseClick(Child<QPushButton>(&implementation, "cmdHelp"),
+                    Qt::LeftButton);
+  DWN02F download(nullptr);
+  QTest::mouseClick(Child<QPushButton>(&download, "cmdHelp"), Qt::LeftButton);
   SetHelpViewer(nullptr);
   SetHelpFilePath("");
-  EXPECT_EQ(contexts, std::vector<int>{HELP_IMPLEMENTATION});
+  EXPECT_EQ(contexts, (std::vector<int>{HELP_IMPLEMENTATION, HELP_DOWNLOAD}));
+}
+
+TEST(CorvatForm, OkWhileTheToolsRunStartsNoSecondRun) {
+  CorvatProject p("QF1400", "top.1", "SCHEMATIC");
+  ImplementationDialog() = Remembered("Q1408", "PQ160", "-5");
+  CORK01F dialog(nullptr);
+  dialog.show();
+  auto* ok = Child<QPushButton>(&dialog, "cmdOK");
+  ASSERT_TRUE(ok->isEnabled());
+  // The user presses OK again while qbuild runs.
+  p.launcher.onStart = [ok](const test::LaunchRecord&) { ok->click(); };
+  QTest::mouseClick(ok, Qt::LeftButton);
+  EXPECT_EQ(p.Started(), (Lines{"qbuild -p Q1408PQ160-5 top top.bit"}));
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 // The option buttons open the family's dialogs over this one.

@@ -1,0 +1,317 @@
+// The real program under a private Xvfb on the demo installation with the
+// stand-in tools: a design taken from the Tools menu through the
+// implementation dialog to the vendor tools (an FPGA design and an EPLD
+// design with all three optional targets), a VHDL design whose synthesis
+// fails, Run Synthesis Only, and a download to com2. The dialogs are driven
+// with real keystrokes (xdotool); every wait has a timeout.
+#include "tests/support/DesktopDriver.h"
+#include "tests/support/StandinJournal.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kelt {
+namespace {
+
+using test::RunsOf;
+using test::StandinRun;
+using test::TypeKeys;
+using test::WaitForWindow;
+using Lines = std::vector<std::string>;
+
+Lines Tools(const std::vector<StandinRun>& runs) {
+  Lines tools;
+  for (const StandinRun& run : runs)
+    tools.push_back(run.tool);
+  return tools;
+}
+
+class ImplementationProgramE2E : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (test::TestDisplay() == nullptr)
+      GTEST_SKIP() << "Xvfb is not installed";
+    if (!test::HaveXdotool())
+      GTEST_SKIP() << "xdotool is not installed";
+    int status = 0;
+    const std::string values = test::RunShell(
+        "eval \"$(" + test::ShellQuote(KELT_DEMO_PROGRAM) + " " +
+            test::ShellQuote(dir / "demo") +
+            ")\" && printf '%s\\n' \"$SDIR\" \"$KDEV\" \"$KDEVEPLD\" \"$PATH\"",
+        &status);
+    ASSERT_EQ(status, 0) << values;
+    std::istringstream lines(values);
+    for (const char* name : {"SDIR", "KDEV", "KDEVEPLD", "PATH"}) {
+      std::string line;
+      std::getline(lines, line);
+      m_installation.emplace_back(name, line);
+    }
+    project = dir / "demo/projects/demo";
+    standins.Set("notepad", "CLOSE_AFTER_SECONDS", "0.5");
+  }
+
+  void TearDown() override {
+    if (kelt.state() != QProcess::NotRunning) {
+      kelt.kill();
+      kelt.waitForFinished(10000);
+    }
+    standins.KillRunning();
+  }
+
+  // The project's settings for one design; QF1700 also in SKETCHER.INI,
+  // where start-up reads the family.
+  void Configure(const std::string& family, const std::string& type,
+                 const std::string& design) {
+    m_design = design;
+    dir.Write("demo/projects/demo/KELT.INI",
+              "[settings]\r\ndesign_type=" + type +
+                  "\r\ndesign_name=" + design +
+                  "\r\nepld_signature=\r\ndesign_part=\r\n"
+                  "family_type=" +
+                  family + "\r\n");
+    if (family != "QF1400") {
+      std::string sketcher = dir.Read("demo/projects/demo/SKETCHER.INI");
+      const std::string lower = "qf" + family.substr(2);
+      for (std::size_t at = sketcher.find("qf1400"); at != std::string::npos;
+           at = sketcher.find("qf1400", at))
+        sketcher.replace(at, 6, lower);
+      dir.Write("demo/projects/demo/SKETCHER.INI", sketcher);
+    }
+  }
+
+  // Starts the program; the main window's id.
+  std::string StartKelt() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : m_installation)
+      env.insert(QString::fromStdString(name), QString::fromStdString(value));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    kelt.setProcessEnvironment(env);
+    kelt.setWorkingDirectory(QString::fromStdString(dir.Path()));
+    kelt.setProcessChannelMode(QProcess::ForwardedChannels);
+    kelt.start(KELT_PROGRAM, {});
+    EXPECT_TRUE(kelt.waitForStarted(10000));
+    const std::string main = WaitForWindow("Corvat Quillon");
+    EXPECT_FALSE(main.empty()) << test::VisibleTitles();
+    WaitForStartUpChecks(main);
+    return main;
+  }
+
+  // The main window is up before start-up has checked the project and
+  // loaded the design; until then the Tools menu's design check answers
+  // "Corvat Implementation" with no design. Opens the implementation dialog
+  // until it comes up for the design, and cancels it.
+  void WaitForStartUpChecks(const std::string& main) {
+    const std::string stem = m_design.substr(0, m_design.find('.'));
+    const std::string dialogTitle = "Corvat Implementation [" + stem + "]";
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      test::WindowMapWatcher watcher;
+      TypeKeys(main, "alt+t");
+      TypeKeys(main, "i");
+      const auto [window, title] =
+          test::WaitForAnyWindow({dialogTitle, "Corvat Implementation"});
+      ASSERT_FALSE(window.empty()) << test::VisibleTitles();
+      TypeKeys(window, title == dialogTitle ? "Escape" : "Return");
+      ASSERT_TRUE(watcher.WaitForGone(window));
+      if (title == dialogTitle)
+        return;
+    }
+    FAIL() << "start-up did not load the design " << m_design;
+  }
+
+  // Tools, Implementation...: the dialog's window.
+  std::string OpenImplementation(const std::string& main,
+                                 const std::string& stem) {
+    TypeKeys(main, "alt+t");
+    TypeKeys(main, "i");
+    const std::string dialog =
+        WaitForWindow("Corvat Implementation [" + stem + "]");
+    EXPECT_FALSE(dialog.empty()) << test::VisibleTitles();
+    return dialog;
+  }
+
+  void OkThenNoOnTheBox(const std::string& dialog);
+
+  // File, Exit: everything the program writes is on disk afterwards.
+  void Exit(const std::string& main) {
+    TypeKeys(main, "alt+f");
+    TypeKeys(main, "x");
+    EXPECT_TRUE(kelt.waitForFinished(20000)) << test::VisibleTitles();
+  }
+
+  std::string Ini() const { return dir.Read("demo/projects/demo/KELT.INI"); }
+  // What ran, for failure messages.
+  std::string Journal() const {
+    std::string text;
+    for (const StandinRun& run : standins.Runs()) {
+      text += run.tool;
+      for (const std::string& arg : run.args)
+        text += " " + arg;
+      text += run.ended ? " (ended)\n" : "\n";
+    }
+    return text;
+  }
+  bool Has(const std::string& name) const {
+    return std::filesystem::exists(project + "/" + name);
+  }
+
+  test::TempDir dir;
+  test::TempDir journal;
+  test::StandinEnvironment standins{journal.Path()};
+  std::string project;
+  QProcess kelt;
+
+private:
+  std::vector<std::pair<std::string, std::string>> m_installation;
+  std::string m_design;
+};
+
+TEST_F(ImplementationProgramE2E, FpgaDesignRunsQbuildAndShowsItsReport) {
+  Configure("QF1400", "SCHEMATIC", "COUNTER.1");
+  const std::string main = StartKelt();
+  const std::string dialog = OpenImplementation(main, "COUNTER");
+  ASSERT_FALSE(dialog.empty());
+  test::WindowMapWatcher closing; // sees the dialog go before the exit
+  TypeKeys(dialog, "Down");       // the first part, its first package and speed
+  TypeKeys(dialog, "alt+o");
+  ASSERT_TRUE(standins.WaitFor(test::ToolEnded("notepad")))
+      << test::VisibleTitles();
+  ASSERT_TRUE(closing.WaitForGone(dialog)) << test::VisibleTitles();
+  Exit(main);
+
+  const std::vector<StandinRun> runs = standins.Runs();
+  ASSERT_EQ(Tools(runs), (Lines{"qbuild", "notepad"}));
+  EXPECT_EQ(runs[0].args,
+            (Lines{"-p", "Q1403PC84-4", "COUNTER", "COUNTER.bit"}));
+  EXPECT_EQ(runs[0].cwd, project);
+  EXPECT_EQ(runs[1].args, (Lines{project + "/COUNTER.OUT"}));
+  EXPECT_LT(runs[0].endNs, runs[1].startNs);
+  const std::string zpf = dir.Read("demo/projects/demo/ZPF.PRO");
+  EXPECT_NE(zpf.find("Part Q1403PC84\r\n"), std::string::npos) << zpf;
+  EXPECT_NE(zpf.find("Speed -4\r\n"), std::string::npos) << zpf;
+  EXPECT_TRUE(Has("HTR.PRO"));
+  EXPECT_TRUE(Has("COUNTER.bit"));
+  EXPECT_NE(Ini().find("design_part=Q1403PC84-4\r\n"), std::string::npos)
+      << Ini();
+}
+
+TEST_F(ImplementationProgramE2E, EpldDesignWithAllTargets) {
+  Configure("QF1700", "SCHEMATIC", "COUNTER.1");
+  const std::string main = StartKelt();
+  const std::string dialog = OpenImplementation(main, "COUNTER");
+  ASSERT_FALSE(dialog.empty());
+  test::WindowMapWatcher closing; // sees the dialog go before the exit
+  TypeKeys(dialog, "Down");
+  TypeKeys(dialog, "alt+i");
+  const std::string options =
+      WaitForWindow("Corvat EPLD Design Implementation");
+  ASSERT_FALSE(options.empty()) << test::VisibleTitles();
+  // Programming data (the signature proposed from the design), pin freeze
+  // file and static timing report ticked, then OK.
+  TypeKeys(options, "space Tab Tab space Tab space");
+  test::WindowMapWatcher watcher;
+  TypeKeys(options, "alt+o");
+  ASSERT_TRUE(watcher.WaitForGone(options));
+  TypeKeys(dialog, "alt+o");
+  ASSERT_TRUE(standins.WaitFor(test::ToolEnded("mkimage")))
+      << test::VisibleTitles();
+  ASSERT_TRUE(closing.WaitForGone(dialog)) << test::VisibleTitles();
+  Exit(main);
+
+  const std::vector<StandinRun> runs = standins.Runs();
+  ASSERT_EQ(Tools(runs), (Lines{"epfit", "tanlz", "pinkeep", "mkimage"}));
+  EXPECT_EQ(runs[0].args, (Lines{"-p", "QFQ1732-7PC44", "-u", "epfit.opt", "-s",
+                                 "COUNTER", "COUNTER", "COUNTER.prg"}));
+  EXPECT_EQ(runs[1].args, Lines{"COUNTER"});
+  EXPECT_EQ(runs[2].args, Lines{"COUNTER"});
+  EXPECT_EQ(runs[3].args, (Lines{"COUNTER", "-s", "COUNTER"}));
+  for (std::size_t i = 1; i < runs.size(); ++i)
+    EXPECT_LT(runs[i - 1].endNs, runs[i].startNs) << runs[i].tool;
+  EXPECT_TRUE(Has("EPFIT.OPT"));
+  EXPECT_NE(Ini().find("design_part=QFQ1732-7PC44\r\n"), std::string::npos)
+      << Ini();
+  EXPECT_NE(Ini().find("epld_signature=COUNTER\r\n"), std::string::npos);
+}
+
+// OK on the dialog, then No on the untitled box the synthesis ends with
+// ("... did not complete.  View errors?", "Synthesis complete.  View
+// report?"). Waits until the box has gone.
+void ImplementationProgramE2E::OkThenNoOnTheBox(const std::string& dialog) {
+  test::WindowMapWatcher watcher;
+  TypeKeys(dialog, "alt+o");
+  const std::string box = watcher.WaitForUntitled(kelt.processId());
+  ASSERT_FALSE(box.empty()) << test::VisibleTitles() << Journal();
+  TypeKeys(box, "Escape");
+  ASSERT_TRUE(watcher.WaitForGone(box));
+}
+
+TEST_F(ImplementationProgramE2E, FailedSynthesisStartsNoVendorTool) {
+  Configure("QF1400", "VHDL", "DECODER.VHD");
+  standins.Set("snth", "FAIL", "1");
+  const std::string main = StartKelt();
+  const std::string dialog = OpenImplementation(main, "DECODER");
+  ASSERT_FALSE(dialog.empty());
+  test::WindowMapWatcher closing; // sees the dialog go before the exit
+  TypeKeys(dialog, "Down");
+  OkThenNoOnTheBox(dialog);
+  // The dialog stayed open: OK runs the synthesis once more.
+  OkThenNoOnTheBox(dialog);
+  EXPECT_EQ(Tools(standins.Runs()), (Lines{"snth", "snth"})) << Journal();
+  TypeKeys(dialog, "Escape");
+  ASSERT_TRUE(closing.WaitForGone(dialog)) << test::VisibleTitles();
+  Exit(main);
+  EXPECT_NE(Ini().find("design_part=\r\n"), std::string::npos) << Ini();
+}
+
+TEST_F(ImplementationProgramE2E, RunSynthesisOnlyLeavesTheDialogOpen) {
+  Configure("QF1400", "VHDL", "DECODER.VHD");
+  const std::string main = StartKelt();
+  const std::string dialog = OpenImplementation(main, "DECODER");
+  ASSERT_FALSE(dialog.empty());
+  test::WindowMapWatcher closing; // sees the dialog go before the exit
+  // From the Part list past the other lists and check boxes to Run
+  // Synthesis Only.
+  TypeKeys(dialog, "Tab Tab Tab Tab Tab Tab space");
+  OkThenNoOnTheBox(dialog);
+  OkThenNoOnTheBox(dialog);
+  EXPECT_EQ(Tools(standins.Runs()),
+            (Lines{"snth", "snth", "schgen", "snth", "snth", "schgen"}))
+      << Journal();
+  EXPECT_TRUE(Has("synth.ini"));
+  TypeKeys(dialog, "Escape");
+  ASSERT_TRUE(closing.WaitForGone(dialog)) << test::VisibleTitles();
+  Exit(main);
+  EXPECT_NE(Ini().find("design_part=\r\n"), std::string::npos) << Ini();
+}
+
+TEST_F(ImplementationProgramE2E, DownloadToCom2WithThePictureShown) {
+  Configure("QF1400", "SCHEMATIC", "COUNTER.1");
+  dir.Write("demo/projects/demo/board.bit", "1");
+  dir.Write("demo/projects/demo/COUNTER.bit", "1");
+  standins.Set("kcable", "CLOSE_AFTER_SECONDS", "3");
+  const std::string main = StartKelt();
+  TypeKeys(main, "alt+t");
+  TypeKeys(main, "d");
+  const std::string dialog = WaitForWindow("KCable");
+  ASSERT_FALSE(dialog.empty()) << test::VisibleTitles();
+  test::WindowMapWatcher closing; // sees the dialog go before the exit
+  TypeKeys(dialog, "Down");       // com1 -> com2
+  TypeKeys(dialog, "alt+o");
+  EXPECT_FALSE(WaitForWindow("Download").empty()) << test::VisibleTitles();
+  ASSERT_TRUE(standins.WaitFor(test::ToolEnded("kcable")));
+  ASSERT_TRUE(closing.WaitForGone(dialog)) << test::VisibleTitles();
+  Exit(main);
+  const std::vector<StandinRun> runs = standins.Runs();
+  ASSERT_EQ(Tools(runs), Lines{"kcable"});
+  EXPECT_EQ(runs[0].args, (Lines{"-port", "com2", "board.bit"}));
+}
+
+} // namespace
+} // namespace kelt
