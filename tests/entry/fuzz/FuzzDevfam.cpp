@@ -1,8 +1,6 @@
-// devfam.dat speed grades for the part table: a file that gives no grade
-// leaves the table as it was; otherwise every entry keeps its place, part
-// and package, and one without a speed becomes one entry per grade the file
-// lists for it (each a whole field of the file), or stays when it lists
-// none.
+// devfam.dat speed grades of the Speed lists: any file is either refused (and
+// then gives no grade at all) or taken, and every grade it gives for a part
+// and package is one whole field of the file, without blanks.
 #include "FuzzSupport.h"
 
 #include "core/FileLayer.h"
@@ -20,40 +18,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::filesystem::path devfam = s.sdir / "devfam.dat";
   fuzz::WriteInput(devfam, data + 1, size - 1);
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::vector<PartEntry> before = {
-      {"X40", "PQ208", ""}, {"X12", "PK84", "-4"}, {"X12L", "TQ100", ""}};
-  std::vector<PartEntry> table = before;
-  const bool graded = AddSpeedGrades(devfam.string(),
-                                     data[0] & 1 ? "QF1200A" : "QF1400", table);
+  DeviceTableGrades grades;
+  const bool taken =
+      grades.Read(devfam.string(), data[0] & 1 ? "QF1200A" : "QF1400");
   fuzz::Require(!DosError());
-  if (!graded) {
-    fuzz::Require(table.size() == before.size());
-    for (std::size_t i = 0; i < before.size(); ++i)
-      fuzz::Require(table[i].part == before[i].part &&
-                    table[i].package == before[i].package &&
-                    table[i].speed == before[i].speed);
-    return 0;
+  const char* const devices[][2] = {
+      {"X40", "PQ208"}, {"X12", "PK84"}, {"X12L", "TQ100"}};
+  for (const auto& device : devices) {
+    const std::vector<std::string> found = grades.Of(device[0], device[1]);
+    if (!taken)
+      fuzz::Require(found.empty());
+    for (const std::string& speed : found)
+      fuzz::Require(!speed.empty() && speed.find(' ') == std::string::npos &&
+                    text.find(speed) != std::string::npos);
   }
-  std::size_t at = 0;
-  for (const PartEntry& original : before) {
-    std::size_t copies = 0;
-    bool blank = false;
-    while (at < table.size() && table[at].part == original.part &&
-           table[at].package == original.package) {
-      const std::string& speed = table[at].speed;
-      if (!original.speed.empty())
-        fuzz::Require(speed == original.speed);
-      else if (speed.empty())
-        blank = true; // the file lists no grade for it
-      else
-        fuzz::Require(speed.find(' ') == std::string::npos &&
-                      text.find(speed) != std::string::npos);
-      ++copies;
-      ++at;
-    }
-    fuzz::Require(copies >= 1);
-    fuzz::Require(!blank || copies == 1);
-  }
-  fuzz::Require(at == table.size());
   return 0;
 }
