@@ -4,7 +4,11 @@
 #include "core/StartupHooks.h"
 #include "core/WaitState.h"
 #include "entry/FAML01F.h"
+#include "flow/ConsoleUserPort.h"
 #include "flow/FlowMonitor.h"
+#include "flow/HeadlessLauncher.h"
+#include "flow/HeadlessRun.h"
+#include "flow/ToolOutput.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtUserPort.h"
 #include "shell/FMABOUT.h"
@@ -23,16 +27,29 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: kelt [--debug]\n"
+    "       kelt --run STEP [--project DIR] [--design NAME] [--yes|--no]\n"
     "Corvat Quillon design flow manager.\n"
     "\n"
     "  --debug    show the debug messages of the VHDL synthesis run\n"
     "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n";
+    "  --version  print the version and exit\n"
+    "\n"
+    "Without a window:\n"
+    "  --run STEP      run STEP (funcsim, timesim, synth or implement) with\n"
+    "                  the project's settings and the default options;\n"
+    "                  messages go to standard error, the tools' output to\n"
+    "                  standard output; exit status 0 success, 1 failed or\n"
+    "                  stopped (Ctrl-C), 2 bad usage or a step that needs a\n"
+    "                  window\n"
+    "  --project DIR   the project directory instead of PROJECT.LST's\n"
+    "  --design NAME   the design instead of the project's current one\n"
+    "  --yes, --no     the answer to every question (default: its default)\n";
 
 enum class Switches { Run, Help, Version, Bad };
 
@@ -82,6 +99,37 @@ private:
   std::unique_ptr<kelt::FMABOUT> m_splash;
 };
 
+// A step run from the command line: no display, no windows; boxes become
+// lines on standard error.
+int RunWithoutWindow(int argc, char* argv[]) {
+  const kelt::flow::ParsedRun parsed = kelt::flow::ParseRunArguments(
+      std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "kelt: %s\n\n%s", parsed.error.c_str(), kUsage);
+    return kelt::flow::kExitUsage;
+  }
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("kelt");
+  kelt::flow::ConsoleUserPort userPort(parsed.request.answer);
+  kelt::SetUserPort(&userPort);
+  kelt::ProcessLauncher processes;
+  kelt::flow::HeadlessLauncher launcher(processes);
+  kelt::SetLauncherPort(&launcher);
+  kelt::InstallModules();
+  const int status = kelt::flow::RunHeadless(parsed.request, launcher);
+  kelt::flow::RemoveFlow();
+  kelt::SetLauncherPort(nullptr);
+  kelt::SetUserPort(nullptr);
+  return status;
+}
+
+bool AsksForRun(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--run") == 0)
+      return true;
+  return false;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -97,6 +145,9 @@ int main(int argc, char* argv[]) {
       return 0;
     }
   }
+
+  if (AsksForRun(argc, argv))
+    return RunWithoutWindow(argc, argv);
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("kelt");
@@ -120,6 +171,7 @@ int main(int argc, char* argv[]) {
   kelt::SetLauncherPort(&launcher);
 
   kelt::InstallModules();
+  kelt::flow::InstallToolOutput(); // the Tool Output window follows the tools
   kelt::InstallHelpWindow();
 
   int result = 0;
@@ -158,6 +210,7 @@ int main(int argc, char* argv[]) {
     userPort.SetMessageLabel(nullptr);
     userPort.SetMainWindow(nullptr);
   }
+  kelt::flow::RemoveToolOutput();
   kelt::flow::RemoveFlow();
   kelt::SetLauncherPort(nullptr);
   kelt::SetUserPort(nullptr);

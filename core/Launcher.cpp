@@ -6,6 +6,7 @@
 #include "ErrorReporting.h"
 #include "FileLayer.h"
 #include "RunObserver.h"
+#include "ToolWatch.h"
 #include "UserPort.h"
 #include "WaitState.h"
 
@@ -151,7 +152,7 @@ int CountTasks(const std::string& moduleName, ModuleMatch match) {
 
 void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
                 const std::string& keys, bool wait) {
-  if (ProgramEnding())
+  if (ProgramEnding() || StepStopped())
     return;
   const StepWait waiting;
   User().SetBusy(true);
@@ -223,7 +224,7 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
 
 void ToolLaunch(const Command& command, WindowStyle style,
                 const std::string& keys, bool wait, bool raiseMain) {
-  if (ProgramEnding())
+  if (ProgramEnding() || StepStopped())
     return;
   const StepWait waiting;
   // The program file as the messages show it: the first word upper-cased,
@@ -265,7 +266,8 @@ void ToolLaunch(const Command& command, WindowStyle style,
   }
 
   if (wait) {
-    run.End(Launcher().WaitForExit(started.pid));
+    WaitedTool waited(started.pid, command.Text());
+    run.End(waited.End(Launcher().WaitForExit(started.pid)));
   }
 
   if (raiseMain && !ProgramEnding()) {
@@ -276,13 +278,14 @@ void ToolLaunch(const Command& command, WindowStyle style,
 }
 
 int ShellAndWait(const Command& command, WindowStyle style) {
-  if (ProgramEnding())
+  if (ProgramEnding() || StepStopped())
     return 0;
   const StepWait waiting;
   const StartResult started = Launcher().Start(command, style);
   if (started.started) {
     ObservedRun run(command);
-    run.End(Launcher().WaitForExit(started.pid));
+    WaitedTool waited(started.pid, command.Text());
+    run.End(waited.End(Launcher().WaitForExit(started.pid)));
   } else {
     ObservedRun::FailedToStart(command, started.error);
   }

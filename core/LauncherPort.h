@@ -30,6 +30,7 @@ struct ExitResult {
   bool exited = false; // false when the process was not ours or unknown
   int exitCode = 0;    // exit status, or the signal number when crashed
   bool crashed = false;
+  bool stopped = false; // the user's Stop ended it
 };
 
 struct TaskEntry {
@@ -85,6 +86,24 @@ public:
   // have ended or the list of top-level windows or their titles may have
   // changed. Returns at once when there is nothing it could wait for.
   virtual void WaitForChange(const std::vector<std::int64_t>& pids) = 0;
+  // Sends a terminate (or, with kill, a kill) signal to a program Start
+  // started and to every process of its session, the program's own
+  // descendants that stayed in it. False when the program was not started
+  // here or nothing of it is left.
+  virtual bool SignalSession(std::int64_t pid, bool kill) {
+    (void)pid;
+    (void)kill;
+    return false;
+  }
+  // Waits (event loop running, no polling) until no process of the
+  // program's session is left or the timeout has passed; true when none is
+  // left.
+  virtual bool WaitSessionEnd(std::int64_t pid,
+                              std::chrono::milliseconds timeout) {
+    (void)pid;
+    (void)timeout;
+    return true;
+  }
 };
 
 // The process-wide launcher port. Until one is installed a null port starts

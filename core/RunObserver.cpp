@@ -1,6 +1,8 @@
 // The run observer slot and the scopes the launcher reads.
 #include "RunObserver.h"
 
+#include "ToolWatch.h"
+
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -83,6 +85,7 @@ RunStepScope::RunStepScope(ChartStep step) {
   m_outer = g_session == 0;
   m_step = step;
   if (m_outer) {
+    ClearStepStopped();
     g_step = step;
     g_session = ++g_lastSession;
   }
@@ -92,6 +95,7 @@ RunStepScope::~RunStepScope() {
   if (m_outer) {
     g_step = ChartStep::None;
     g_session = 0;
+    StepOver();
     if (g_observer != nullptr)
       g_observer->StepFinished(m_step);
   }

@@ -16,6 +16,7 @@ struct ShellState {
   bool aboutFromMenu = false;
   std::string batchNameStem = kDefaultBatchNameStem;
   bool debugMessages = false;
+  std::string projectOverride;
 };
 
 ShellState& State() {
@@ -87,6 +88,14 @@ bool DebugMessages() {
 }
 void SetDebugMessages(bool on) {
   State().debugMessages = on;
+}
+
+const std::string& ProjectDirectoryOverride() {
+  return State().projectOverride;
+}
+
+void SetProjectDirectoryOverride(const std::string& directory) {
+  State().projectOverride = directory;
 }
 
 } // namespace kelt

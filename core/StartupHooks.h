@@ -83,6 +83,12 @@ inline constexpr const char* kDefaultBatchNameStem = "quillon1";
 const std::string& BatchNameStem();
 void SetBatchNameStem(const std::string& stem);
 
+// A project directory given on the command line (a run without windows):
+// the project checks take it in place of the one PROJECT.LST names. Empty
+// when none was given.
+const std::string& ProjectDirectoryOverride();
+void SetProjectDirectoryOverride(const std::string& directory);
+
 // True when the program was started with --debug: the synthesis run then
 // shows its debug message boxes.
 bool DebugMessages();

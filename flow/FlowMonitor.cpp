@@ -248,6 +248,7 @@ void FlowMonitor::RunEnded(const RunReport& run) {
   row.exited = run.exit.exited;
   row.exitCode = run.exit.exitCode;
   row.crashed = run.exit.crashed;
+  row.stopped = run.exit.stopped;
   if (run.waited)
     JudgeLog(row);
   // The project may have been chosen since the record was last looked at.

@@ -22,16 +22,26 @@ constexpr const char* kSchema =
     " started_ok INTEGER NOT NULL, start_error TEXT NOT NULL,"
     " waited INTEGER NOT NULL, exited INTEGER NOT NULL,"
     " exit_code INTEGER NOT NULL, crashed INTEGER NOT NULL,"
-    " log TEXT NOT NULL, errors INTEGER NOT NULL, warnings INTEGER NOT NULL)";
+    " log TEXT NOT NULL, errors INTEGER NOT NULL, warnings INTEGER NOT NULL,"
+    " stopped INTEGER NOT NULL DEFAULT 0)";
+// Records made before runs could be stopped get the column; failing that
+// (it is there already) changes nothing.
+constexpr const char* kAddStopped =
+    "ALTER TABLE runs ADD COLUMN stopped INTEGER NOT NULL DEFAULT 0";
+// The warnings of each tool's last good run, by the log it writes: the Tool
+// Output window lists a run's warnings that are not among them.
+constexpr const char* kWarningsSchema =
+    "CREATE TABLE IF NOT EXISTS good_warnings ("
+    " log TEXT NOT NULL, line INTEGER NOT NULL, text TEXT NOT NULL)";
 constexpr const char* kIndex = "CREATE INDEX IF NOT EXISTS runs_by_step"
                                " ON runs (design, step, started)";
 constexpr const char* kColumns =
     "id, session, step, design, command, directory, started, ended,"
     " started_ok, start_error, waited, exited, exit_code, crashed, log,"
-    " errors, warnings";
+    " errors, warnings, stopped";
 // The runs RunFailed calls failed, in SQL.
 constexpr const char* kFailed =
-    "(started_ok = 0 OR (waited = 1 AND exited = 1 AND"
+    "(started_ok = 0 OR stopped = 1 OR (waited = 1 AND exited = 1 AND"
     " (crashed = 1 OR exit_code <> 0)) OR errors > 0)";
 
 // A session (one button press) is read as at most this many runs.
@@ -75,6 +85,7 @@ RunRow RowFrom(const QSqlQuery& q) {
   r.log = q.value(14).toString().toStdString();
   r.errors = q.value(15).toInt();
   r.warnings = q.value(16).toInt();
+  r.stopped = q.value(17).toInt() != 0;
   return r;
 }
 
@@ -126,7 +137,15 @@ bool RunRecord::Open(const std::string& path) {
     }
     if (ok && !readOnly) {
       QSqlQuery q(db);
-      ok = q.exec(kSchema) && q.exec(kIndex);
+      ok = q.exec(kSchema) && q.exec(kIndex) && q.exec(kWarningsSchema);
+      if (ok) {
+        QSqlQuery columns(db);
+        bool hasStopped = false;
+        if (columns.exec("PRAGMA table_info(runs)"))
+          while (columns.next())
+            hasStopped = hasStopped || columns.value(1).toString() == "stopped";
+        ok = hasStopped || q.exec(kAddStopped);
+      }
       if (!ok)
         problem = Why(q.lastError());
     }
@@ -155,6 +174,54 @@ void RunRecord::Close() {
   QSqlDatabase::removeDatabase(name);
 }
 
+std::optional<std::vector<std::string>>
+RunRecord::GoodWarnings(const std::string& log) {
+  if (m_connection.empty())
+    return std::nullopt;
+  QSqlDatabase db = QSqlDatabase::database(Q(m_connection), false);
+  QSqlQuery q(db);
+  q.prepare("SELECT text FROM good_warnings WHERE log = ? ORDER BY line");
+  q.addBindValue(Q(log));
+  if (!q.exec()) {
+    Fail("could not be read", Why(q.lastError()));
+    return std::nullopt;
+  }
+  std::vector<std::string> texts;
+  while (q.next())
+    texts.push_back(q.value(0).toString().toStdString());
+  return texts;
+}
+
+bool RunRecord::KeepGoodWarnings(const std::string& log,
+                                 const std::vector<std::string>& warnings) {
+  if (m_connection.empty())
+    return false;
+  QSqlDatabase db = QSqlDatabase::database(Q(m_connection), false);
+  // One transaction: the old list stays whole unless the new one is in.
+  bool ok = db.transaction();
+  QSqlQuery q(db);
+  if (ok) {
+    q.prepare("DELETE FROM good_warnings WHERE log = ?");
+    q.addBindValue(Q(log));
+    ok = q.exec();
+  }
+  for (std::size_t i = 0; ok && i < warnings.size(); ++i) {
+    q.prepare("INSERT INTO good_warnings (log, line, text) VALUES (?, ?, ?)");
+    q.addBindValue(Q(log));
+    q.addBindValue(static_cast<int>(i));
+    q.addBindValue(Q(warnings[i]));
+    ok = q.exec();
+  }
+  ok = ok && db.commit();
+  if (!ok) {
+    const std::string why =
+        Why(q.lastError().isValid() ? q.lastError() : db.lastError());
+    db.rollback();
+    Fail("did not take the warnings", why);
+  }
+  return ok;
+}
+
 bool RunRecord::Add(const RunRow& run) {
   if (m_connection.empty()) {
     m_memory.push_back(run);
@@ -166,7 +233,7 @@ bool RunRecord::Add(const RunRow& run) {
     QSqlQuery q(db);
     q.prepare(
         QStringLiteral("INSERT INTO runs (") + kColumns +
-        ") VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        ") VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     q.addBindValue(QVariant::fromValue<qint64>(run.session));
     q.addBindValue(static_cast<int>(run.step));
     q.addBindValue(Q(run.design));
@@ -183,6 +250,7 @@ bool RunRecord::Add(const RunRow& run) {
     q.addBindValue(Q(run.log));
     q.addBindValue(run.errors);
     q.addBindValue(run.warnings);
+    q.addBindValue(run.stopped ? 1 : 0);
     ok = q.exec() && db.commit();
     if (!ok) {
       const std::string why =

@@ -42,6 +42,15 @@ public:
   // when the database refused it; the run is then kept in memory.
   bool Add(const RunRow& run);
 
+  // The warning lines of the last good run of the tool that writes the log
+  // (its path on disk), in their order; std::nullopt when the record is not
+  // open or cannot be read (the caller keeps them elsewhere then).
+  std::optional<std::vector<std::string>> GoodWarnings(const std::string& log);
+  // Replaces them with those of a new good run, in one transaction. False
+  // when the record is not open or refused them.
+  bool KeepGoodWarnings(const std::string& log,
+                        const std::vector<std::string>& warnings);
+
   // The newest session's runs of a step for a design, oldest first.
   std::vector<RunRow> LastSession(const std::string& design, ChartStep step);
   // The end of the newest session of the step whose runs all went well.

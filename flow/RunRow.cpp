@@ -17,7 +17,7 @@ std::string ProgramWord(const std::string& command) {
 } // namespace
 
 bool RunFailed(const RunRow& run) {
-  if (!run.startedOk)
+  if (!run.startedOk || run.stopped)
     return true;
   if (run.waited && run.exited && (run.crashed || run.exitCode != 0))
     return true;
@@ -29,6 +29,8 @@ std::string RunFailureText(const RunRow& run, const TimeText& time) {
   if (!run.startedOk)
     return program + " could not be started at " + time(run.started) +
            (run.startError.empty() ? "" : ": " + run.startError);
+  if (run.stopped)
+    return program + " was stopped at " + time(run.ended);
   if (run.waited && run.exited && run.crashed)
     return program + " ended on signal " + std::to_string(run.exitCode) +
            " at " + time(run.ended);
@@ -63,6 +65,8 @@ std::optional<SessionOutcome> JudgeSession(const std::vector<RunRow>& runs,
 }
 
 std::string RunResultText(const RunRow& run) {
+  if (run.stopped)
+    return "stopped";
   if (RunFailed(run))
     return "failed";
   return run.waited ? "ok" : "left running";

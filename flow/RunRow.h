@@ -30,13 +30,14 @@ struct RunRow {
   std::string log; // the log judged, empty when the program has none
   int errors = -1; // counted in the log; -1 when not counted
   int warnings = -1;
+  bool stopped = false; // the user's Stop ended it
 };
 
 // Times as the user reads them.
 using TimeText = std::function<std::string(RunClock::time_point)>;
 
-// True when the run went wrong: not started, a known non-zero exit or a
-// signal, or errors in its log.
+// True when the run went wrong: not started, stopped, a known non-zero exit
+// or a signal, or errors in its log.
 bool RunFailed(const RunRow& run);
 // "qbuild ended with exit status 2 at 14:10:05" and the like.
 std::string RunFailureText(const RunRow& run, const TimeText& time);
@@ -50,8 +51,8 @@ struct SessionOutcome {
 std::optional<SessionOutcome> JudgeSession(const std::vector<RunRow>& runs,
                                            const TimeText& time);
 
-// "ok", "failed", "running" (left running): the result column of the
-// history.
+// "ok", "failed", "stopped", "running" (left running): the result column
+// of the history.
 std::string RunResultText(const RunRow& run);
 
 } // namespace kelt::flow

@@ -45,14 +45,6 @@ std::string ComboBytes(const QComboBox* box, const std::string& shown) {
   return FromDisplay(text, shown);
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption,
-                    const char* accessible) {
-  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAccessibleName(QString::fromLatin1(accessible));
-  return button;
-}
-
 // The picture window over the dialog while the cable program runs.
 class PictureWindow final : public DownloadPicture {
 public:
@@ -96,14 +88,21 @@ DWN02F::DWN02F(QWidget* parent) : QDialog(parent) {
   auto* form = new QFormLayout;
   form->addRow(lblPort, m_cmbPort);
   form->addRow(lblConfigFile, m_cmbConfigFile);
-  auto* ok = Button(this, "cmdOK", "&OK", "OK");
-  ok->setDefault(true);
-  auto* cancel = Button(this, "cmdCancel", "&Cancel", "Cancel");
-  auto* help = Button(this, "cmdHelp", "&Help", "Help");
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  buttons->addWidget(help);
+  QPushButton* made[3] = {};
+  const char* const names[3][3] = {{"cmdOK", "&OK", "OK"},
+                                   {"cmdCancel", "&Cancel", "Cancel"},
+                                   {"cmdHelp", "&Help", "Help"}};
+  for (int i = 0; i < 3; ++i) {
+    made[i] = new QPushButton(QString::fromLatin1(names[i][1]), this);
+    made[i]->setObjectName(QString::fromLatin1(names[i][0]));
+    made[i]->setAccessibleName(QString::fromLatin1(names[i][2]));
+    buttons->addWidget(made[i]);
+  }
+  auto* ok = made[0];
+  auto* cancel = made[1];
+  auto* help = made[2];
+  ok->setDefault(true);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(buttons);

@@ -55,6 +55,24 @@ std::string ReadSmallFile(const std::string& path) {
   return out.str();
 }
 
+// Calls visit(pid text, "/proc/pid", stat text) for every process.
+template <typename Visit> void ForEachProcess(Visit visit) {
+  DIR* proc = ::opendir("/proc");
+  if (!proc) {
+    return;
+  }
+  while (dirent* entry = ::readdir(proc)) {
+    const char* name = entry->d_name;
+    if (!*name || !std::all_of(name, name + std::strlen(name),
+                               [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    const std::string base = std::string("/proc/") + name;
+    visit(name, base, ReadSmallFile(base + "/stat"));
+  }
+  ::closedir(proc);
+}
+
 std::string StripExtension(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
@@ -216,6 +234,7 @@ StartResult ProcessLauncher::Start(const Command& command, WindowStyle style) {
     child->fallbackTimer->start(100);
   }
   m_children[pid] = std::move(child);
+  m_sessions.insert(pid);
   if (X11Windows* x11 = Display()) {
     x11->RequestStyle(pid, style);
   }
@@ -360,6 +379,64 @@ void ProcessLauncher::WaitForChange(const std::vector<std::int64_t>& pids) {
   }
 }
 
+bool ProcessLauncher::SignalSession(std::int64_t pid, bool kill) {
+  if (m_sessions.count(pid) == 0) {
+    return false; // not a program of ours
+  }
+  const int signal = kill ? SIGKILL : SIGTERM;
+  bool any = false;
+  // The group first (one call reaches a whole pipeline), then whatever left
+  // the group but stayed in the session.
+  if (::kill(-static_cast<pid_t>(pid), signal) == 0) {
+    any = true;
+  }
+  for (std::int64_t member : SessionMembers(pid)) {
+    if (::kill(static_cast<pid_t>(member), signal) == 0) {
+      any = true;
+    }
+  }
+  return any;
+}
+
+bool ProcessLauncher::WaitSessionEnd(std::int64_t pid,
+                                     std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    // Our own program is reaped here, so it does not stay as a zombie.
+    if (const auto it = m_children.find(pid); it != m_children.end()) {
+      Reap(*it->second);
+    }
+    const std::vector<std::int64_t> members = SessionMembers(pid);
+    if (members.empty()) {
+      return true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || ProgramEnding()) {
+      return false;
+    }
+    // Sleeps until one of them ends; a process that ended before its
+    // descriptor was opened is the change itself.
+    std::vector<int> pidfds;
+    bool gone = false;
+    for (std::int64_t member : members) {
+      const int fd = OpenPidFd(member);
+      if (fd < 0) {
+        gone = true;
+      } else {
+        pidfds.push_back(fd);
+      }
+    }
+    if (!gone) {
+      SleepUntilChange(nullptr, pidfds,
+                       std::max(left, std::chrono::milliseconds(1)));
+    }
+    for (int fd : pidfds) {
+      ::close(fd);
+    }
+  }
+}
+
 void ProcessLauncher::SetKeyDelay(std::chrono::microseconds delay) {
   m_keys->SetKeyDelay(delay);
 }
@@ -377,38 +454,52 @@ X11Windows* ProcessLauncher::Display() {
   return m_x11.get();
 }
 
+std::vector<std::int64_t> SessionMembers(std::int64_t session) {
+  std::vector<std::int64_t> members;
+  ForEachProcess(
+      [&](const char* name, const std::string&, const std::string& stat) {
+        // "pid (name) state ppid pgrp session ...": the fields after the name.
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size()) {
+          return;
+        }
+        std::istringstream fields(stat.substr(close + 2));
+        char state = 0;
+        long long parent = 0;
+        long long group = 0;
+        long long sessionId = 0;
+        if (!(fields >> state >> parent >> group >> sessionId)) {
+          return;
+        }
+        if (sessionId == session && state != 'Z' && state != 'X') {
+          members.push_back(std::stoll(name));
+        }
+      });
+  return members;
+}
+
 std::vector<TaskEntry> ProcTasks() {
   std::vector<TaskEntry> tasks;
   const uid_t user = ::geteuid();
-  DIR* proc = ::opendir("/proc");
-  if (!proc) {
-    return tasks;
-  }
-  while (dirent* entry = ::readdir(proc)) {
-    const char* name = entry->d_name;
-    if (!*name || !std::all_of(name, name + std::strlen(name),
-                               [](char c) { return c >= '0' && c <= '9'; })) {
-      continue;
-    }
-    const std::string base = std::string("/proc/") + name;
+  ForEachProcess([&](const char* name, const std::string& base,
+                     const std::string& statText) {
     // A process's directory belongs to the user it runs as.
     struct stat owner {};
     if (::stat(base.c_str(), &owner) != 0 || owner.st_uid != user) {
-      continue;
+      return;
     }
     // "pid (name) state ...": the name may hold blanks and parentheses.
-    const std::string stat = ReadSmallFile(base + "/stat");
-    const std::size_t open = stat.find('(');
-    const std::size_t close = stat.rfind(')');
+    const std::size_t open = statText.find('(');
+    const std::size_t close = statText.rfind(')');
     if (open == std::string::npos || close == std::string::npos ||
-        close < open || close + 2 >= stat.size()) {
-      continue; // ended meanwhile
+        close < open || close + 2 >= statText.size()) {
+      return; // ended meanwhile
     }
-    const char state = stat[close + 2];
+    const char state = statText[close + 2];
     if (state == 'Z' || state == 'X') {
-      continue;
+      return;
     }
-    std::string module = stat.substr(open + 1, close - open - 1);
+    std::string module = statText.substr(open + 1, close - open - 1);
     if (module.size() == 15) {
       // The kernel keeps 15 characters; the program's own first argument
       // usually has the whole name.
@@ -421,8 +512,7 @@ std::vector<TaskEntry> ProcTasks() {
       }
     }
     tasks.push_back({std::stoll(name), StripExtension(module)});
-  }
-  ::closedir(proc);
+  });
   return tasks;
 }
 

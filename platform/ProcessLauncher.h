@@ -10,6 +10,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace kelt {
@@ -34,6 +35,9 @@ public:
   std::vector<TopLevelWindow> Windows() override;
   KeysResult SendKeys(const std::string& group) override;
   void WaitForChange(const std::vector<std::int64_t>& pids) override;
+  bool SignalSession(std::int64_t pid, bool kill) override;
+  bool WaitSessionEnd(std::int64_t pid,
+                      std::chrono::milliseconds timeout) override;
 
   void SetKeyDelay(std::chrono::microseconds delay);
   // Why there is no window list (no display), empty when there is one.
@@ -45,6 +49,9 @@ private:
   void Reap(Child& child);
 
   std::map<std::int64_t, std::unique_ptr<Child>> m_children;
+  // Every program started here leads a session of its own, named by its
+  // pid: the only sessions a Stop may signal.
+  std::set<std::int64_t> m_sessions;
   std::unique_ptr<X11Windows> m_x11;
   bool m_x11Tried = false;
   std::string m_x11Error;
@@ -56,5 +63,8 @@ private:
 // process name the kernel keeps (the base name of the executed file, or the
 // name the program gave itself), without its extension.
 std::vector<TaskEntry> ProcTasks();
+
+// The live processes (zombies excluded) whose session is the given one.
+std::vector<std::int64_t> SessionMembers(std::int64_t session);
 
 } // namespace kelt

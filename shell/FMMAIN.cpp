@@ -9,6 +9,7 @@
 #include "core/StartupHooks.h"
 #include "core/WaitState.h"
 #include "flow/StepBadges.h"
+#include "flow/TOUT01F.h"
 #include "project/ProjectStatus.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FlowWindow.h"
@@ -261,6 +262,8 @@ void FMMAIN::BuildMenus() {
        [] { ImplementationMenu(); });
   item(tools, "mnuToolsDownload", "&Download Cable...",
        [] { DownloadCableMenu(); });
+  tools->addSeparator()->setObjectName("mnuToolsSep1");
+  flow::AddToolOutputMenuItems(tools, this);
 
   QMenu* help = menu("mnuHelp", "&Help");
   item(help, "mnuHelpContents", "&Contents", [] { ShowHelpContents(); });

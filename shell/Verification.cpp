@@ -234,7 +234,16 @@ bool ReadProjectList(int mode) {
   bool ok = false;
   FindProjectListFile();
   const std::string file = ProjectListFile();
-  if (file.empty()) {
+  if (!ProjectDirectoryOverride().empty()) {
+    // A project named on the command line stands in for PROJECT.LST's.
+    const std::string& directory = ProjectDirectoryOverride();
+    SetStatus(STATUS_PROJECT, directory);
+    ok = directory.find('\0') == std::string::npos && ChangeDir(directory);
+    if (!ok) {
+      ClearDosError();
+      message = "Could not change to the project directory.";
+    }
+  } else if (file.empty()) {
     message = "PROJECT.LST file was not found.";
   } else {
     std::string directory;

@@ -2,6 +2,7 @@
 #include "BatchRun.h"
 
 #include "core/RunObserver.h"
+#include "core/ToolWatch.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -126,6 +127,7 @@ bool RunThroughBatch(const BatchCommand& command, WindowStyle style,
   // while the batch file lives in the current directory. The run is
   // reported under the tool's line, not the batch file's name.
   const RunTextScope reportAs(command.Text());
+  const ToolOutputScope output(command.Text(), command.redirectTo);
   ShellAndWait(Command().Arg(JoinPath(".", kBatchFileName)), style);
   KillFile(kBatchFileName);
   CheckDosError("RunThroughBatch: Deleting " + std::string(kBatchFileName));

@@ -21,6 +21,13 @@
 //   NO_WINDOW=1            a window tool runs without a window (it then
 //                          behaves like a console tool); so it does when
 //                          there is no display
+//   STUBBORN=n             a console tool ignores the terminate signal,
+//                          starts n children that ignore it too (each
+//                          journals a "child" record) and then runs until
+//                          it is killed; it journals "stubborn" once all
+//                          children are up
+//   OUTPUT_LINES=n         a console tool first prints n numbered lines, one
+//                          in ten a warning ("Warning: ... line n")
 // The synthesis tools take further settings (SynthesisTools.h).
 //
 // Window tools show a window titled after the tool, so KELT counts them as
@@ -43,6 +50,7 @@
 #include <QWidget>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -147,6 +155,39 @@ struct ToolRun {
 };
 
 // ---- console behaviours ---------------------------------------------------
+
+// Ignores the terminate signal, starts the children, then waits to be
+// killed. Never returns.
+[[noreturn]] void Stubborn(int children) {
+  ::signal(SIGTERM, SIG_IGN);
+  for (int i = 0; i < children; ++i) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      Journal("child", {std::to_string(i)});
+      while (true) {
+        ::pause();
+      }
+    }
+  }
+  // The children have journaled (or are about to); waiting for their
+  // records would need the journal's reader, so the parent only says it is
+  // done starting them.
+  Journal("stubborn", {std::to_string(children)});
+  while (true) {
+    ::pause();
+  }
+}
+
+void PrintLines(int count) {
+  for (int i = 1; i <= count; ++i) {
+    if (i % 10 == 0) {
+      std::printf("Warning: %s line %d\r\n", g_tool.c_str(), i);
+    } else {
+      std::printf("%s: line %d\r\n", g_tool.c_str(), i);
+    }
+  }
+  std::fflush(stdout);
+}
 
 int Generic(const ToolRun& run) {
   if (run.fail) {
@@ -460,6 +501,11 @@ int main(int argc, char* argv[]) {
       canShow) {
     code = RunWindow(argc, argv);
   } else {
+    PrintLines(std::atoi(Setting("OUTPUT_LINES").c_str()));
+    if (const int children = std::atoi(Setting("STUBBORN").c_str());
+        children > 0 || Setting("STUBBORN") == "0") {
+      Stubborn(children);
+    }
     const double seconds = std::atof(Setting("CLOSE_AFTER_SECONDS").c_str());
     if (seconds > 0) {
       std::this_thread::sleep_for(std::chrono::duration<double>(seconds));

@@ -122,11 +122,13 @@ std::string SchematicFile(const std::string& entity) {
   return JoinPath("sch", entity + ".1");
 }
 
+// The batch ends with the tool's own exit status, not that of the host
+// error file test after it, so that a finished step does not read as failed.
 std::string StepBatchText(const Command& command, const std::string& logName) {
-  return BatchScriptText(Redirected(command, logName)) + "for f in " +
-         AnyCasePattern("hostenv.err") +
-         "; do [ -f \"$f\" ] && cat \"$f\" >> " + ShellQuote(logName) +
-         "; done\n";
+  return BatchScriptText(Redirected(command, logName)) + "status=$?\n" +
+         "for f in " + AnyCasePattern("hostenv.err") +
+         "; do if [ -f \"$f\" ]; then cat \"$f\" >> " + ShellQuote(logName) +
+         "; fi; done\nexit $status\n";
 }
 
 } // namespace kelt

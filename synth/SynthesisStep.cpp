@@ -5,6 +5,7 @@
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
 #include "core/StartupHooks.h"
+#include "core/ToolWatch.h"
 #include "synth/SynthesisLines.h"
 
 namespace kelt {
@@ -66,6 +67,8 @@ StepOutcome RunStep(const Command& command, const std::string& outputFile,
     return StepOutcome::NotRun;
   }
   // Named with its directory: a bare name would be looked for on PATH too.
+  // Whoever follows tool output sees the tool's line and its log.
+  const ToolOutputScope output(command.Text(), StepLogPath(directory));
   ShellAndWait(Command().Arg(JoinPath(".", BatchNameStem() + ".bat")),
                WindowStyle::Minimized);
   if (outputFile.empty()) {

@@ -47,11 +47,14 @@ std::vector<StandinRun> ReadStandinJournal(const std::string& path) {
     auto run = std::find_if(runs.rbegin(), runs.rend(), [pid](const auto& r) {
       return r.pid == pid && !r.ended;
     });
-    if (event == "start") {
+    if (event == "start" || event == "child") {
+      // A forked child is a process of the tool of its own: it ends (or is
+      // left running) on its own.
       StandinRun fresh;
       fresh.pid = pid;
       fresh.tool = fields[2];
       fresh.startNs = ns;
+      fresh.forkedChild = event == "child";
       if (fields.size() > 4) {
         fresh.cwd = fields[4];
         fresh.args.assign(fields.begin() + 5, fields.end());
@@ -62,7 +65,9 @@ std::vector<StandinRun> ReadStandinJournal(const std::string& path) {
     if (run == runs.rend()) {
       continue;
     }
-    if (event == "ready") {
+    if (event == "stubborn") {
+      run->stubborn = true;
+    } else if (event == "ready") {
       run->ready = true;
       run->readyNs = ns;
     } else if (event == "size" && fields.size() > 4) {

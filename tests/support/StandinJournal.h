@@ -23,7 +23,9 @@ struct StandinRun {
   bool closed = false;           // window closing (written before it goes)
   bool ended = false;
   int exitCode = 0;
-  long long startNs = 0; // CLOCK_MONOTONIC of each event
+  bool forkedChild = false; // a child the tool forked (STUBBORN)
+  bool stubborn = false;    // ignores terminate, its children are started
+  long long startNs = 0;    // CLOCK_MONOTONIC of each event
   long long readyNs = 0;
   long long closedNs = 0;
   long long endNs = 0;

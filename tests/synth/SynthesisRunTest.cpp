@@ -4,6 +4,14 @@
 #include "SynthesisFixture.h"
 
 #include "synth/Synthesis.h"
+#include "synth/SynthesisLines.h"
+#include "tests/support/TempDir.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include <functional>
 
@@ -235,6 +243,30 @@ TEST_F(SynthesizeFiles, OldOutputsAreDeletedBeforeTheirSteps) {
   EXPECT_FALSE(std::filesystem::exists(dir / "project dir/wir/top.1"));
   EXPECT_FALSE(std::filesystem::exists(dir / "project dir/top.rpt"));
   EXPECT_FALSE(std::filesystem::exists(dir / "project dir/hac.lck"));
+}
+
+// The step's batch file ends with the tool's exit status whether or not a
+// host error file was there to append.
+TEST(StepBatch, EndsWithTheToolsStatusAndAppendsHostErrors) {
+  for (const bool hostErrors : {false, true}) {
+    for (const char* tool : {"true", "false"}) {
+      test::TempDir dir;
+      if (hostErrors)
+        std::ofstream(dir / "HOSTENV.ERR") << "host: license checked\n";
+      std::ofstream(dir / "step.bat")
+          << StepBatchText(Command(tool), "step.log");
+      const int status =
+          std::system(("cd '" + dir.Path() + "' && sh step.bat").c_str());
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), std::string(tool) == "true" ? 0 : 1)
+          << tool << (hostErrors ? " with" : " without") << " host errors";
+      std::ifstream log(dir / "step.log");
+      std::stringstream text;
+      text << log.rdbuf();
+      EXPECT_EQ(text.str().find("license checked") != std::string::npos,
+                hostErrors);
+    }
+  }
 }
 
 } // namespace

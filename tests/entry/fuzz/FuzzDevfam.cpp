@@ -1,6 +1,6 @@
-// devfam.dat speed grades for the Speed lists: a file that cannot be taken
-// gives no grade for any part; otherwise every grade listed for a part and
-// package is a single field of the file, without blanks.
+// devfam.dat speed grades of the Speed lists: any file is either refused (and
+// then gives no grade at all) or taken, and every grade it gives for a part
+// and package is one whole field of the file, without blanks.
 #include "FuzzSupport.h"
 
 #include "core/FileLayer.h"
@@ -22,13 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool taken =
       grades.Read(devfam.string(), data[0] & 1 ? "QF1200A" : "QF1400");
   fuzz::Require(!DosError());
-  const char* const parts[][2] = {
+  const char* const devices[][2] = {
       {"X40", "PQ208"}, {"X12", "PK84"}, {"X12L", "TQ100"}};
-  for (const auto& part : parts) {
-    const std::vector<std::string> listed = grades.Of(part[0], part[1]);
+  for (const auto& device : devices) {
+    const std::vector<std::string> found = grades.Of(device[0], device[1]);
     if (!taken)
-      fuzz::Require(listed.empty());
-    for (const std::string& speed : listed)
+      fuzz::Require(found.empty());
+    for (const std::string& speed : found)
       fuzz::Require(!speed.empty() && speed.find(' ') == std::string::npos &&
                     text.find(speed) != std::string::npos);
   }

@@ -1,0 +1,103 @@
+// Window programs refused, Notepad passed through, the rest to the real
+// launcher.
+#include "HeadlessLauncher.h"
+
+#include "core/FileLayer.h"
+
+#include <array>
+
+namespace kelt::flow {
+namespace {
+
+// The program word as a module name: no directory, no ".exe", upper case.
+std::string ModuleWord(const std::string& word) {
+  std::string name = word.substr(word.find_last_of("/\\") == std::string::npos
+                                     ? 0
+                                     : word.find_last_of("/\\") + 1);
+  name = UpperCase(name);
+  if (name.size() > 4 && name.substr(name.size() - 4) == ".EXE")
+    name.resize(name.size() - 4);
+  return name;
+}
+
+bool IsNotepad(const std::string& word) {
+  return ModuleWord(word) == "NOTEPAD";
+}
+
+} // namespace
+
+bool IsWindowProgram(const std::string& programWord) {
+  static constexpr std::array kWindowPrograms = {
+      "SCRIBA",  "SIMORA", "WAVEL", "PLANIX", "LIBRIX",
+      "SYNTHAR", "ABELIX", "KDESK", "KDEBUG", "KCABLE"};
+  const std::string name = ModuleWord(programWord);
+  for (const char* program : kWindowPrograms)
+    if (name == program)
+      return true;
+  return false;
+}
+
+HeadlessLauncher::HeadlessLauncher(LauncherPort& real, std::FILE* out)
+    : m_real(real), m_out(out) {}
+
+void HeadlessLauncher::MarkPassedThrough(const std::string& onDisk) {
+  m_passed.insert(onDisk);
+}
+
+StartResult HeadlessLauncher::Start(const Command& command, WindowStyle style) {
+  const std::string word = command.Program();
+  if (IsNotepad(word)) {
+    // The file Notepad would show, on standard output.
+    for (const std::string& file : command.Arguments()) {
+      const std::string onDisk = ResolvePath(file);
+      if (m_passed.count(onDisk) != 0)
+        continue;
+      const std::string text = ReadFileBytes(onDisk);
+      const bool unreadable = DosError();
+      ClearDosError();
+      if (!unreadable) {
+        std::fwrite(text.data(), 1, text.size(), m_out);
+        std::fflush(m_out);
+      }
+    }
+    return {true, --m_lastShown, {}};
+  }
+  if (IsWindowProgram(word)) {
+    if (m_windowProgram.empty())
+      m_windowProgram = UpperCase(word);
+    return {false, 0, UpperCase(word) + " needs a window"};
+  }
+  return m_real.Start(command, style);
+}
+
+std::string HeadlessLauncher::FindProgram(const std::string& word) {
+  return IsNotepad(word) ? word : m_real.FindProgram(word);
+}
+
+bool HeadlessLauncher::IsAlive(std::int64_t pid) {
+  return pid > 0 && m_real.IsAlive(pid);
+}
+
+ExitResult HeadlessLauncher::WaitForExit(std::int64_t pid) {
+  if (pid < 0) {
+    ExitResult shown;
+    shown.exited = true;
+    return shown;
+  }
+  return m_real.WaitForExit(pid);
+}
+
+void HeadlessLauncher::WaitForChange(const std::vector<std::int64_t>& pids) {
+  m_real.WaitForChange(pids);
+}
+
+bool HeadlessLauncher::SignalSession(std::int64_t pid, bool kill) {
+  return pid > 0 && m_real.SignalSession(pid, kill);
+}
+
+bool HeadlessLauncher::WaitSessionEnd(std::int64_t pid,
+                                      std::chrono::milliseconds timeout) {
+  return pid <= 0 || m_real.WaitSessionEnd(pid, timeout);
+}
+
+} // namespace kelt::flow

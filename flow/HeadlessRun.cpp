@@ -1,0 +1,335 @@
+// The run without windows: arguments, project and design, the step, the
+// tools' output passed through, Ctrl-C as Stop, and the exit status.
+#include "HeadlessRun.h"
+
+#include "ConsoleUserPort.h"
+#include "HeadlessLauncher.h"
+#include "HeadlessSteps.h"
+#include "LogFollower.h"
+
+#include "core/ErrorReporting.h"
+#include "core/FileLayer.h"
+#include "core/RunObserver.h"
+#include "core/StartupHooks.h"
+#include "core/ToolWatch.h"
+#include "core/VerificationReport.h"
+#include "core/WaitState.h"
+#include "project/ProjectStatus.h"
+
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace kelt::flow {
+namespace {
+
+std::string g_windowNeeded;
+bool g_toolFailed = false;
+
+std::map<std::string, HeadlessStepRunner>& Steps() {
+  static std::map<std::string, HeadlessStepRunner> steps;
+  return steps;
+}
+
+// Passes the output of every waited tool through while it is written, and
+// says when each starts and ends.
+class PassThrough final : public ToolWatcher {
+public:
+  explicit PassThrough(HeadlessLauncher& launcher) : m_launcher(launcher) {}
+
+  void ToolStarted(const WatchedTool& tool) override {
+    // A file Notepad would show is passed through by the launcher.
+    if (tool.pid < 0)
+      return;
+    Say("running " + tool.command);
+    if (tool.outputFile.empty())
+      return;
+    m_followers[tool.pid] = std::make_unique<LogFollower>(
+        tool.outputFile, [](std::string_view bytes) {
+          std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+          std::fflush(stdout);
+        });
+  }
+
+  void ToolEnded(const WatchedTool& tool, const ExitResult& exit,
+                 bool stopped) override {
+    if (tool.pid < 0)
+      return;
+    if (const auto it = m_followers.find(tool.pid); it != m_followers.end()) {
+      it->second->Drain();
+      if (!it->second->OnDisk().empty())
+        m_launcher.MarkPassedThrough(it->second->OnDisk());
+      m_followers.erase(it);
+    }
+    // A batch run's status is its interpreter's; the step judges its log.
+    // A tool started directly reports its own.
+    if (stopped || (tool.outputFile.empty() &&
+                    (!exit.exited || exit.crashed || exit.exitCode != 0)))
+      g_toolFailed = true;
+    // A stopped tool: the message line has said so.
+    if (stopped)
+      return;
+    if (exit.crashed)
+      Say(tool.command + " ended on signal " + std::to_string(exit.exitCode));
+    else if (exit.exited)
+      Say(tool.command + " ended with exit status " +
+          std::to_string(exit.exitCode));
+  }
+
+private:
+  HeadlessLauncher& m_launcher;
+  std::map<std::int64_t, std::unique_ptr<LogFollower>> m_followers;
+};
+
+// Ctrl-C or a terminate signal stops the tool the step waits for, as the
+// Stop of the window does (a second one kills it at once); the run then
+// ends as failed.
+class InterruptAsStop {
+public:
+  InterruptAsStop() {
+    if (::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+      return;
+    struct sigaction action {};
+    action.sa_handler = &InterruptAsStop::Handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, &m_oldInt);
+    ::sigaction(SIGTERM, &action, &m_oldTerm);
+    m_notifier =
+        std::make_unique<QSocketNotifier>(s_pipe[0], QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+      char drained[16];
+      while (::read(s_pipe[0], drained, sizeof drained) > 0) {
+      }
+      m_interrupted = true;
+      // Nothing to stop (or a second interrupt while a tool is being
+      // stopped): the run leaves as the window's Exit does, starting
+      // nothing more and ending every wait.
+      if (!StopWaitedTool())
+        SetProgramEnding();
+    });
+  }
+  ~InterruptAsStop() {
+    if (!m_notifier)
+      return;
+    m_notifier.reset();
+    ::sigaction(SIGINT, &m_oldInt, nullptr);
+    ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+    ::close(s_pipe[0]);
+    ::close(s_pipe[1]);
+  }
+  InterruptAsStop(const InterruptAsStop&) = delete;
+  InterruptAsStop& operator=(const InterruptAsStop&) = delete;
+
+  bool Interrupted() const { return m_interrupted; }
+
+private:
+  static void Handler(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(s_pipe[1], &byte, 1);
+  }
+
+  static inline int s_pipe[2] = {-1, -1};
+  std::unique_ptr<QSocketNotifier> m_notifier;
+  struct sigaction m_oldInt {};
+  struct sigaction m_oldTerm {};
+  bool m_interrupted = false;
+};
+
+ChartStep ChartStepOf(const std::string& step) {
+  if (step == "funcsim")
+    return ChartStep::FunctionalSimulation;
+  if (step == "timesim")
+    return ChartStep::TimingSimulation;
+  return ChartStep::Implementation; // synthesis runs for the implementation
+}
+
+// The design named on the command line, of the type its name says; empty
+// text when it is there.
+std::string UseDesign(const std::string& name) {
+  const std::string upper = UpperCase(name);
+  std::string type = "SCHEMATIC";
+  if (upper.size() > 4 && upper.substr(upper.size() - 4) == ".VHD")
+    type = "VHDL";
+  else if (upper.size() > 4 && upper.substr(upper.size() - 4) == ".ABL")
+    type = "ABEL";
+  const std::string project = ProjectStatus(STATUS_PROJECT);
+  const std::string file = type == "SCHEMATIC"
+                               ? JoinPath(JoinPath(project, "SCH"), upper)
+                               : JoinPath(project, upper);
+  const bool found = Exist(file);
+  ClearDosError();
+  if (!found)
+    return "the design " + name + " is not in the project " + project;
+  ProjectStatus(STATUS_DESIGN_TYPE, type);
+  ProjectStatus(STATUS_DESIGN_NAME, upper);
+  return {};
+}
+
+} // namespace
+
+const std::vector<std::string>& HeadlessStepNames() {
+  static const std::vector<std::string> names = {"funcsim", "timesim", "synth",
+                                                 "implement"};
+  return names;
+}
+
+ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
+  ParsedRun parsed;
+  for (const std::string& argument : arguments)
+    parsed.isRun = parsed.isRun || argument == "--run";
+  if (!parsed.isRun)
+    return parsed;
+  HeadlessRequest& request = parsed.request;
+  auto value = [&](std::size_t& i, const std::string& option,
+                   std::string& into) {
+    if (i + 1 >= arguments.size() || arguments[i + 1].empty() ||
+        arguments[i + 1].rfind("--", 0) == 0) {
+      parsed.error = option + " needs a value";
+      return;
+    }
+    if (!into.empty()) {
+      parsed.error = option + " is given twice";
+      return;
+    }
+    into = arguments[++i];
+  };
+  for (std::size_t i = 0; i < arguments.size() && parsed.error.empty(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "--run")
+      value(i, a, request.step);
+    else if (a == "--project")
+      value(i, a, request.project);
+    else if (a == "--design")
+      value(i, a, request.design);
+    else if (a == "--yes" || a == "--no") {
+      const Answer answer = a == "--yes" ? Answer::Yes : Answer::No;
+      if (request.answer && *request.answer != answer)
+        parsed.error = "--yes and --no exclude each other";
+      request.answer = answer;
+    } else if (a == "--debug")
+      SetDebugMessages(true);
+    else
+      parsed.error = "unknown option '" + a + "'";
+  }
+  if (parsed.error.empty()) {
+    const auto& names = HeadlessStepNames();
+    if (std::find(names.begin(), names.end(), request.step) == names.end())
+      parsed.error = "unknown step '" + request.step +
+                     "' (funcsim, timesim, synth or implement)";
+  }
+  return parsed;
+}
+
+void SetHeadlessStep(const std::string& name, HeadlessStepRunner runner) {
+  Steps()[name] = std::move(runner);
+}
+
+void NoteWindowNeeded(const std::string& what) {
+  if (g_windowNeeded.empty())
+    g_windowNeeded = what;
+}
+
+void Say(const std::string& text) {
+  std::fputs(("kelt: " + text + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
+
+const std::string& WindowNeeded() {
+  return g_windowNeeded;
+}
+
+bool WaitedToolFailed() {
+  return g_toolFailed;
+}
+
+int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
+  g_windowNeeded.clear();
+  g_toolFailed = false;
+  InstallHeadlessSteps();
+  const auto step = Steps().find(request.step);
+  if (step == Steps().end() || !step->second) {
+    Say("the step " + request.step + " is not available in this program");
+    return kExitUsage;
+  }
+  if (!request.project.empty()) {
+    const bool isDirectory = IsDirectory(request.project);
+    ClearDosError();
+    if (!isDirectory) {
+      Say("no project directory " + request.project);
+      return kExitUsage;
+    }
+    // Absolute: the checks change into the project, and every path made
+    // from it afterwards must still name it.
+    std::error_code ignored;
+    SetProjectDirectoryOverride(
+        std::filesystem::absolute(request.project, ignored)
+            .lexically_normal()
+            .string());
+  }
+
+  PassThrough passThrough(launcher);
+  SetToolWatcher(&passThrough);
+  const InterruptAsStop interrupt;
+  struct Unwatch {
+    ~Unwatch() { SetToolWatcher(nullptr); }
+  } unwatch;
+
+  const NoDialogs checksAskNothing;
+  const StartupFacts facts = RunStartupChecks();
+  RunModuleDefaults();
+  if (facts.suiteHasError || !facts.vendorToolFound)
+    std::fputs(ConsoleLines(VerificationReportText()).c_str(), stderr);
+  if (!g_windowNeeded.empty()) {
+    Say("the project checks need " + g_windowNeeded +
+        ": run KELT with its window");
+    return kExitUsage;
+  }
+  if (!request.design.empty()) {
+    const std::string problem = UseDesign(request.design);
+    if (!problem.empty()) {
+      Say(problem);
+      return kExitUsage;
+    }
+  }
+  if (ProjectStatus(STATUS_DESIGN_NAME).find_first_not_of(' ') ==
+      std::string::npos) {
+    Say("no design is selected: give one with --design NAME");
+    return kExitUsage;
+  }
+
+  StepOutcome outcome = StepOutcome::Failed;
+  {
+    const RunStepScope runs(ChartStepOf(request.step));
+    outcome = step->second();
+  }
+  if (!launcher.WindowProgramAsked().empty()) {
+    Say(request.step + " needs the window program " +
+        launcher.WindowProgramAsked() + ": run it from KELT's window");
+    return kExitUsage;
+  }
+  if (outcome == StepOutcome::NeedsWindow) {
+    Say(request.step + " needs " + g_windowNeeded +
+        ": run it from KELT's window");
+    return kExitUsage;
+  }
+  if (interrupt.Interrupted()) {
+    Say(request.step + " was stopped");
+    return kExitFailed;
+  }
+  if (outcome == StepOutcome::Succeeded) {
+    Say(request.step + " succeeded");
+    return kExitSucceeded;
+  }
+  Say(request.step + " failed");
+  return kExitFailed;
+}
+
+} // namespace kelt::flow

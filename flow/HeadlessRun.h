@@ -1,0 +1,68 @@
+// A flow step run from the command line without a window:
+//   kelt --run STEP [--project DIR] [--design NAME] [--yes|--no]
+// The installation and project checks of start-up run as usual (on DIR in
+// place of PROJECT.LST's project when given), then the step with the
+// project's settings and the remembered or default options. Boxes and
+// message lines go to standard error, the tools' output to standard output,
+// and the exit status tells the outcome.
+#pragma once
+
+#include "core/UserPort.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelt::flow {
+
+class HeadlessLauncher;
+
+inline constexpr int kExitSucceeded = 0;
+inline constexpr int kExitFailed = 1; // the step failed or was stopped
+inline constexpr int kExitUsage = 2;  // bad usage, or the step needs a window
+
+struct HeadlessRequest {
+  std::string step;             // funcsim, timesim, synth, implement
+  std::string project;          // empty: the project PROJECT.LST names
+  std::string design;           // empty: the design of the project's settings
+  std::optional<Answer> answer; // --yes / --no; none: each box's default
+};
+
+struct ParsedRun {
+  bool isRun = false; // the arguments ask for a run without windows
+  HeadlessRequest request;
+  std::string error; // bad usage: why
+};
+
+// Reads the arguments after the program name. isRun is false when they hold
+// no --run (the program then opens its window); error is set for bad usage.
+ParsedRun ParseRunArguments(const std::vector<std::string>& arguments);
+
+// The steps a run can take, as --run names them.
+const std::vector<std::string>& HeadlessStepNames();
+
+// How a step went.
+enum class StepOutcome { Succeeded, Failed, NeedsWindow };
+
+// A step's run without windows. The simulation steps are built in; the
+// others install theirs at set-up.
+using HeadlessStepRunner = std::function<StepOutcome()>;
+void SetHeadlessStep(const std::string& name, HeadlessStepRunner runner);
+
+// A step asked for something only a window can give (a dialog that must be
+// answered): the run ends saying what it was, with status kExitUsage.
+void NoteWindowNeeded(const std::string& what);
+// What the step needed a window for, empty when nothing.
+const std::string& WindowNeeded();
+// A tool the step waited for was stopped, or, started directly (not
+// through a batch file), ended with a failure status or a signal.
+bool WaitedToolFailed();
+// A "kelt: " line on standard error.
+void Say(const std::string& text);
+
+// Runs the request with the console user port and the headless launcher
+// installed by the caller; returns the exit status.
+int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher);
+
+} // namespace kelt::flow

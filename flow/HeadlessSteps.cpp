@@ -1,0 +1,136 @@
+// The headless steps over the simulation, synthesis and implementation
+// logic.
+#include "HeadlessSteps.h"
+
+#include "ConsoleUserPort.h"
+#include "HeadlessRun.h"
+
+#include "core/FileLayer.h"
+#include "core/StartupHooks.h"
+#include "core/UserPort.h"
+#include "entry/BRSL01M.h"
+#include "entry/FamilySelection.h"
+#include "implement/CORK01M.h"
+#include "implement/ImplementationRun.h"
+#include "project/DeviceLists.h"
+#include "project/ProjectStatus.h"
+#include "simulate/SimulationOptions.h"
+#include "simulate/SimulatorScript.h"
+#include "synth/Synthesis.h"
+
+namespace kelt::flow {
+namespace {
+
+// A box with the stop icon ended an operation.
+bool FailureShown() {
+  const auto* console = dynamic_cast<const ConsoleUserPort*>(&User());
+  return console != nullptr && console->FailureShown();
+}
+
+StepOutcome RunSimulation(bool timing) {
+  SetSimulationMode(timing ? SIM_MODE_TIMING : SIM_MODE_FUNCTIONAL);
+  NoDialogs host;
+  SimulationDialogState state = NewSimulationDialog(timing);
+  SetupSimulationDialog(state);
+  const DialogOutcome outcome = RunSimulationSetup(state, host);
+  if (!WindowNeeded().empty())
+    return StepOutcome::NeedsWindow;
+  if (outcome != DialogOutcome::Close || !SimulationReady())
+    return StepOutcome::Failed;
+  // The simulator is a window program: the run ends with its data ready.
+  Say("ready for " + SimulatorProgram() +
+      "with the keys: " + SimulatorKeyScript());
+  return StepOutcome::Succeeded;
+}
+
+StepOutcome RunSynthesis() {
+  if (UpperCase(ProjectStatus(STATUS_DESIGN_TYPE)) == "SCHEMATIC") {
+    NoteWindowNeeded("a VHDL or ABEL design (synthesis does not take a "
+                     "schematic)");
+    return StepOutcome::NeedsWindow;
+  }
+  std::string name = ProjectStatus(STATUS_DESIGN_NAME);
+  name = LowerCase(name.substr(0, name.find('.')));
+  const int result = Synthesize(ProjectStatus(STATUS_PROJECT), name,
+                                ProjectStatus(STATUS_FAMILY));
+  if (!WindowNeeded().empty())
+    return StepOutcome::NeedsWindow;
+  return result == 1 ? StepOutcome::Succeeded : StepOutcome::Failed;
+}
+
+// The full part name the implementation run makes of the dialog's choice.
+std::string FullPart(const CorvatDialog& d, bool epld) {
+  return epld ? "QF" + DialogPart(d) + DialogSpeed(d) + DialogPackage(d)
+              : DialogPart(d) + DialogPackage(d) + DialogSpeed(d);
+}
+
+// Chooses in the device lists the part, package and speed whose full name
+// is the project's design_part. False when the lists hold no such device.
+bool ChooseDesignPart(CorvatDialog& d, const std::string& fullPart) {
+  const bool epld = ProjectStatus(STATUS_FAMILY) == "QF1700";
+  for (int i = 0; i < static_cast<int>(d.cmbPart.items.size()); ++i) {
+    PartChosen(d, i);
+    for (int j = 0; j < static_cast<int>(d.cmbPackage.items.size()); ++j) {
+      PackageChosen(d, j);
+      for (int k = 0; k < static_cast<int>(d.cmbSpeed.items.size()); ++k) {
+        SpeedChosen(d, k);
+        if (FullPart(d, epld) == fullPart)
+          return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The implementation dialog's OK with its remembered values, as if the
+// designer had opened it and pressed OK at once. A dialog that remembers no
+// device yet takes the project's part (design_part of KELT.INI).
+StepOutcome RunImplementation() {
+  CorvatDialog dialog = LoadCorvatDialog();
+  if (!ImplementationLoadSucceeded())
+    return StepOutcome::Failed;
+  const std::string part = ProjectStatus(STATUS_PART);
+  if (!dialog.cmdOK.enabled && part.find_first_not_of(' ') != std::string::npos)
+    ChooseDesignPart(dialog, part);
+  if (!dialog.cmdOK.enabled) {
+    NoteWindowNeeded("the implementation dialog (no part is chosen)");
+    return StepOutcome::NeedsWindow;
+  }
+  const CorvatOutcome outcome = ConfirmImplementation(dialog);
+  if (!WindowNeeded().empty())
+    return StepOutcome::NeedsWindow;
+  // The vendor tools leave reports rather than a verdict: a stop box of the
+  // run or a tool that failed makes the step failed.
+  if (outcome != CorvatOutcome::Close || FailureShown() || WaitedToolFailed())
+    return StepOutcome::Failed;
+  return StepOutcome::Succeeded;
+}
+
+} // namespace
+
+NoDialogs::NoDialogs() {
+  SetBrowseDialogRunner(
+      [](BrowseDialog&) { NoteWindowNeeded("the file browse dialog"); });
+  SetFamilyDialogRunner([](FamilyDialogState&) {
+    NoteWindowNeeded("the family selection dialog");
+    return false;
+  });
+}
+
+NoDialogs::~NoDialogs() {
+  SetBrowseDialogRunner({});
+  SetFamilyDialogRunner({});
+}
+
+void NoDialogs::ShowPartSelection() {
+  NoteWindowNeeded("the part selection dialog (no part is set)");
+}
+
+void InstallHeadlessSteps() {
+  SetHeadlessStep("funcsim", [] { return RunSimulation(false); });
+  SetHeadlessStep("timesim", [] { return RunSimulation(true); });
+  SetHeadlessStep("synth", RunSynthesis);
+  SetHeadlessStep("implement", RunImplementation);
+}
+
+} // namespace kelt::flow

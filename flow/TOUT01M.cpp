@@ -1,0 +1,256 @@
+// Lines, counts and new warnings of the Tool Output window.
+#include "TOUT01M.h"
+
+#include "FlowMonitor.h"
+#include "TimeText.h"
+
+#include "core/FileLayer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+namespace kelt::flow {
+namespace {
+
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// True when the line, after leading blanks, begins with the word (any
+// case).
+bool BeginsWith(std::string_view line, std::string_view word) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+    ++i;
+  if (line.size() - i < word.size())
+    return false;
+  for (std::size_t j = 0; j < word.size(); ++j)
+    if (AsciiLower(line[i + j]) != word[j])
+      return false;
+  return true;
+}
+
+// A summary is a count followed by blanks and "error..." or "warning...":
+// only a line with a digit followed so is counted in full. Tool output is
+// full of numbers, so this keeps the counting off nearly every line.
+bool MayHoldSummary(std::string_view line) {
+  const std::size_t size = line.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    if (line[i] < '0' || line[i] > '9')
+      continue;
+    std::size_t j = i + 1;
+    while (j < size && line[j] >= '0' && line[j] <= '9')
+      ++j;
+    while (j < size && line[j] == ' ')
+      ++j;
+    if (j < size) {
+      const char c = AsciiLower(line[j]);
+      if (c == 'e' || c == 'w')
+        return true;
+    }
+    i = j;
+  }
+  return false;
+}
+
+} // namespace
+
+LineKind ClassifyLine(std::string_view line) {
+  LineKind kind;
+  // Only a line whose first word starts like one of the two words can be
+  // an error or warning line.
+  const std::size_t start = line.find_first_not_of(" \t");
+  const char first =
+      start == std::string_view::npos ? 0 : AsciiLower(line[start]);
+  kind.errorLine = first == 'e' && BeginsWith(line, "error");
+  kind.warningLine = first == 'w' && BeginsWith(line, "warning");
+  if (MayHoldSummary(line)) {
+    const auto [errors, warnings] = CountLogProblems(line);
+    // "0 error(s)" counts no error but is a summary all the same.
+    const bool zeroSummary = line.find("0 error") != std::string_view::npos ||
+                             line.find("0 warning") != std::string_view::npos;
+    if (errors > 0 || warnings > 0 || zeroSummary) {
+      kind.summary = true;
+      kind.summaryErrors = errors;
+      kind.summaryWarnings = warnings;
+    }
+  }
+  return kind;
+}
+
+void ToolOutputModel::Begin(const std::string& command, bool hasOutput,
+                            std::chrono::system_clock::time_point started) {
+  *this = ToolOutputModel();
+  m_command = command;
+  m_hasOutput = hasOutput;
+  m_running = true;
+  m_started = started;
+}
+
+void ToolOutputModel::Append(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const void* end = std::memchr(bytes.data(), '\n', bytes.size());
+    if (end == nullptr) {
+      m_partial.append(bytes);
+      return;
+    }
+    const std::size_t length =
+        static_cast<std::size_t>(static_cast<const char*>(end) - bytes.data());
+    if (m_partial.empty()) {
+      TakeLine(bytes.substr(0, length));
+    } else {
+      m_partial.append(bytes.substr(0, length));
+      TakeLine(m_partial);
+      m_partial.clear();
+    }
+    bytes.remove_prefix(length + 1);
+  }
+}
+
+void ToolOutputModel::TakeLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r')
+    line.remove_suffix(1);
+  ++m_lines;
+  const LineKind kind = ClassifyLine(line);
+  if (kind.summary) {
+    m_summarySeen = true;
+    m_summaryErrors += kind.summaryErrors;
+    m_summaryWarnings += kind.summaryWarnings;
+  } else {
+    m_errorLines += kind.errorLine ? 1 : 0;
+    m_warningLines += kind.warningLine ? 1 : 0;
+  }
+  if (kind.warningLine && !kind.summary && m_warnings.size() < kMaxWarningLines)
+    m_warnings.push_back({m_lines, std::string(line)});
+  // The queue is a ring of reused strings: a fast tool overwrites the
+  // oldest lines without an allocation per line.
+  if (m_ring.size() < kShownLines)
+    m_ring.resize(kShownLines);
+  if (m_pendingCount < kShownLines) {
+    m_ring[(m_pendingStart + m_pendingCount++) % kShownLines].assign(line);
+  } else {
+    m_ring[m_pendingStart].assign(line);
+    m_pendingStart = (m_pendingStart + 1) % kShownLines;
+    m_skipped = true;
+  }
+}
+
+void ToolOutputModel::End(const ExitResult& exit, bool stopped,
+                          std::chrono::system_clock::time_point ended) {
+  if (!m_partial.empty()) {
+    const std::string last = std::move(m_partial);
+    m_partial.clear();
+    TakeLine(last);
+  }
+  m_running = false;
+  m_exit = exit;
+  m_stopped = stopped;
+  m_ended = ended;
+}
+
+std::vector<std::string> ToolOutputModel::TakeNewLines(bool& skipped) {
+  skipped = m_skipped;
+  m_skipped = false;
+  std::vector<std::string> lines;
+  lines.reserve(m_pendingCount);
+  for (std::size_t i = 0; i < m_pendingCount; ++i)
+    lines.push_back(m_ring[(m_pendingStart + i) % kShownLines]);
+  m_pendingStart = 0;
+  m_pendingCount = 0;
+  return lines;
+}
+
+int ToolOutputModel::Errors() const {
+  return m_summarySeen ? m_summaryErrors : m_errorLines;
+}
+
+int ToolOutputModel::Warnings() const {
+  return m_summarySeen ? m_summaryWarnings : m_warningLines;
+}
+
+bool ToolOutputModel::Good() const {
+  return !m_running && !m_stopped && m_exit.exited && !m_exit.crashed &&
+         m_exit.exitCode == 0 && Errors() == 0;
+}
+
+std::string ToolOutputModel::StatusText() const {
+  if (m_command.empty())
+    return "No tool has run yet.";
+  std::string text = m_command + ": started " + LocalTimeText(m_started);
+  if (m_running)
+    return text + ", running";
+  text += ", ended " + LocalTimeText(m_ended);
+  if (m_stopped)
+    return text + ", stopped";
+  if (!m_exit.exited)
+    return text;
+  if (m_exit.crashed)
+    return text + ", signal " + std::to_string(m_exit.exitCode);
+  return text + ", exit status " + std::to_string(m_exit.exitCode);
+}
+
+std::vector<WarningLine> NewWarnings(const std::vector<WarningLine>& now,
+                                     const std::vector<std::string>& lastGood) {
+  const std::set<std::string> known(lastGood.begin(), lastGood.end());
+  std::vector<WarningLine> fresh;
+  for (const WarningLine& warning : now)
+    if (known.count(warning.text) == 0)
+      fresh.push_back(warning);
+  return fresh;
+}
+
+std::string LastGoodWarningsPath(const std::string& logPath) {
+  const std::size_t slash = logPath.find_last_of("/\\");
+  const std::size_t dot = logPath.rfind('.');
+  const bool hasExtension =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? logPath.substr(0, dot) : logPath) + ".wrn";
+}
+
+std::vector<std::string> ReadLastGoodWarnings(const std::string& logPath) {
+  const std::string path = LastGoodWarningsPath(logPath);
+  if (!Exist(path)) {
+    ClearDosError();
+    return {};
+  }
+  const std::string text = ReadFileBytes(path);
+  const bool unreadable = DosError();
+  ClearDosError();
+  if (unreadable)
+    return {};
+  return LinesOf(text, 1, static_cast<std::int64_t>(text.size()) + 1);
+}
+
+bool WriteLastGoodWarnings(const std::string& logPath,
+                           const std::vector<WarningLine>& warnings) {
+  std::string text;
+  for (const WarningLine& warning : warnings)
+    text += warning.text + "\r\n";
+  RewriteFile(LastGoodWarningsPath(logPath), text);
+  const bool ok = !DosError();
+  ClearDosError();
+  return ok;
+}
+
+std::vector<std::string> LinesOf(std::string_view text, std::int64_t first,
+                                 std::int64_t last) {
+  std::vector<std::string> lines;
+  std::int64_t number = 1;
+  std::size_t at = 0;
+  while (at < text.size() && number <= last) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos)
+      end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    if (number >= first)
+      lines.emplace_back(line);
+    ++number;
+    at = end + 1;
+  }
+  return lines;
+}
+
+} // namespace kelt::flow

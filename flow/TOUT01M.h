@@ -1,0 +1,116 @@
+// Logic of the Tool Output window TOUT01F: the output of the running tool
+// cut into lines as it arrives, the error and warning counts, the lines the
+// window shows (the newest ones), the warnings that are new since the last
+// good run of the same tool, and the one line a program without console
+// output gets. Plain C++; the window only mirrors it.
+#pragma once
+
+#include "core/LauncherPort.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelt::flow {
+
+// The window keeps this many of the newest lines; older ones are read back
+// from the log when a warning that far back is clicked.
+inline constexpr std::size_t kShownLines = 2000;
+
+// Warning lines kept per run for the new-warnings list; a tool that writes
+// more is counted in full but compared by its first ones.
+inline constexpr std::size_t kMaxWarningLines = 10000;
+
+struct WarningLine {
+  std::int64_t line = 0; // 1-based line number in the tool's output
+  std::string text;
+};
+
+// Counting rule of one line, the same the run record judges logs by: a
+// summary "N error(s)" / "N warning(s)" counts N; without any summary in
+// the output, each line that begins with "error" or "warning" (any case)
+// counts one.
+struct LineKind {
+  bool errorLine = false;
+  bool warningLine = false;
+  bool summary = false; // the line holds a count summary
+  int summaryErrors = 0;
+  int summaryWarnings = 0;
+};
+LineKind ClassifyLine(std::string_view line);
+
+class ToolOutputModel {
+public:
+  // A new run: forgets the last one's output.
+  void Begin(const std::string& command, bool hasOutput,
+             std::chrono::system_clock::time_point started);
+  // Bytes the tool wrote; complete lines are counted and queued for the
+  // window.
+  void Append(std::string_view bytes);
+  // The run ended: the last line without a line end is taken too.
+  void End(const ExitResult& exit, bool stopped,
+           std::chrono::system_clock::time_point ended);
+
+  // The lines that arrived since the last call, at most kShownLines of them
+  // (the newest), and whether older ones were skipped.
+  std::vector<std::string> TakeNewLines(bool& skipped);
+
+  int Errors() const;
+  int Warnings() const;
+  std::int64_t LineCount() const { return m_lines; }
+  const std::vector<WarningLine>& WarningLines() const { return m_warnings; }
+  bool Running() const { return m_running; }
+  // False for a program that writes no console output (a window program).
+  bool HasOutput() const { return m_hasOutput; }
+  bool Good() const; // ended on its own, exit status 0, no errors
+  const std::string& Command() const { return m_command; }
+  // "snl cpu.1 > snl.log: running", "...: ended, exit status 0", ...
+  std::string StatusText() const;
+
+private:
+  void TakeLine(std::string_view line);
+
+  std::string m_command;
+  bool m_hasOutput = false;
+  bool m_running = false;
+  std::chrono::system_clock::time_point m_started{};
+  std::chrono::system_clock::time_point m_ended{};
+  ExitResult m_exit;
+  bool m_stopped = false;
+  std::string m_partial;           // a line still being written
+  std::vector<std::string> m_ring; // the lines not yet taken, oldest first
+  std::size_t m_pendingStart = 0;  // from m_pendingStart on
+  std::size_t m_pendingCount = 0;
+  bool m_skipped = false;
+  std::int64_t m_lines = 0;
+  int m_errorLines = 0;
+  int m_warningLines = 0;
+  bool m_summarySeen = false;
+  int m_summaryErrors = 0;
+  int m_summaryWarnings = 0;
+  std::vector<WarningLine> m_warnings;
+};
+
+// The warnings of this run that the last good run did not have (compared
+// by their text).
+std::vector<WarningLine> NewWarnings(const std::vector<WarningLine>& now,
+                                     const std::vector<std::string>& lastGood);
+
+// Where the warnings of a tool's last good run are kept when the project
+// has no run record: beside its log, with the extension ".wrn" ("snl.log"
+// -> "snl.wrn").
+std::string LastGoodWarningsPath(const std::string& logPath);
+// Reads them (none when the file is missing or unreadable).
+std::vector<std::string> ReadLastGoodWarnings(const std::string& logPath);
+// Keeps this good run's warnings, written whole or not at all. Returns
+// false when the file could not be written.
+bool WriteLastGoodWarnings(const std::string& logPath,
+                           const std::vector<WarningLine>& warnings);
+
+// Lines first to last (1-based, inclusive) of a text.
+std::vector<std::string> LinesOf(std::string_view text, std::int64_t first,
+                                 std::int64_t last);
+
+} // namespace kelt::flow

@@ -1,0 +1,83 @@
+// Following the waited tools for the Tool Output window.
+#include "ToolOutput.h"
+
+#include "FlowMonitor.h"
+#include "RunRecord.h"
+
+#include "core/RunObserver.h"
+
+#include <optional>
+
+namespace kelt::flow {
+namespace {
+
+std::unique_ptr<ToolOutput> g_output;
+
+} // namespace
+
+ToolOutput::ToolOutput(QObject* parent) : QObject(parent) {}
+
+ToolOutput::~ToolOutput() = default;
+
+void ToolOutput::ToolStarted(const WatchedTool& tool) {
+  // Waits nest only for a moment (a batch run inside a step); the window
+  // follows the newest.
+  m_follower.reset();
+  m_pid = tool.pid;
+  m_log.clear();
+  m_new.clear();
+  m_model.Begin(tool.command, !tool.outputFile.empty(), RunClock::now());
+  if (!tool.outputFile.empty()) {
+    m_follower = std::make_unique<LogFollower>(tool.outputFile,
+                                               [this](std::string_view bytes) {
+                                                 m_model.Append(bytes);
+                                                 emit Changed();
+                                               });
+  }
+  emit Changed();
+}
+
+void ToolOutput::ToolEnded(const WatchedTool& tool, const ExitResult& exit,
+                           bool stopped) {
+  if (tool.pid != m_pid)
+    return;
+  if (m_follower) {
+    m_follower->Drain();
+    m_log = m_follower->OnDisk();
+    m_follower.reset();
+  }
+  m_model.End(exit, stopped, RunClock::now());
+  if (!m_log.empty()) {
+    // Kept with the run record when the project has one, else beside the
+    // log.
+    RunRecord* record = Monitor() != nullptr ? &Monitor()->Record() : nullptr;
+    const std::optional<std::vector<std::string>> recorded =
+        record != nullptr ? record->GoodWarnings(m_log) : std::nullopt;
+    m_new = NewWarnings(m_model.WarningLines(),
+                        recorded ? *recorded : ReadLastGoodWarnings(m_log));
+    if (m_model.Good()) {
+      std::vector<std::string> texts;
+      for (const WarningLine& warning : m_model.WarningLines())
+        texts.push_back(warning.text);
+      if (!recorded || !record->KeepGoodWarnings(m_log, texts))
+        WriteLastGoodWarnings(m_log, m_model.WarningLines());
+    }
+  }
+  emit Changed();
+}
+
+ToolOutput* ToolOutputWatch() {
+  return g_output.get();
+}
+
+void InstallToolOutput() {
+  g_output = std::make_unique<ToolOutput>();
+  SetToolWatcher(g_output.get());
+}
+
+void RemoveToolOutput() {
+  SetToolWatcher(nullptr);
+  g_output.reset();
+}
+
+} // namespace kelt::flow

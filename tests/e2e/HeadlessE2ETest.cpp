@@ -1,0 +1,341 @@
+// The run without windows end to end: the real program started with --run
+// on a demo installation, without any display (no DISPLAY, no
+// QT_QPA_PLATFORM), the stand-in tools on PATH. Each case checks the exit
+// status, what the program said on standard error and what the tools did.
+#include "tests/support/StandinJournal.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kelt::test {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+struct Finished {
+  int status = -1; // exit status, -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// The demo installation with its environment, the stand-ins first on PATH.
+class HeadlessE2E : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const std::string script = dir / "demo-env.sh";
+    const std::string command = std::string(KELT_DEMO_PROGRAM) + " '" +
+                                (dir / "demo") + "' > '" + script + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    // "export NAME='value'" lines; PATH comes from the stand-in set-up.
+    std::istringstream lines(ReadAll(script));
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t eq = line.find("='");
+      if (line.rfind("export ", 0) != 0 || eq == std::string::npos ||
+          line.substr(7, eq - 7) == "PATH")
+        continue;
+      const std::string name = line.substr(7, eq - 7);
+      const std::string value =
+          line.substr(eq + 2, line.find('\'', eq + 2) - eq - 2);
+      const char* old = std::getenv(name.c_str());
+      m_saved.emplace_back(name, old ? old : "");
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+    standins = std::make_unique<StandinEnvironment>(dir.Path());
+    project = dir / "demo/projects/demo";
+    // The timing batch is looked for in the suite's directories.
+    std::filesystem::create_symlink(StandinBinDir() + "/runTsim.bat",
+                                    std::string(std::getenv("SDIR")) +
+                                        "/runTsim.bat");
+  }
+  void TearDown() override {
+    standins.reset();
+    for (const auto& [name, value] : m_saved)
+      setenv(name.c_str(), value.c_str(), 1);
+  }
+
+  // Starts the program with the arguments, without any display; stdout and
+  // stderr go to files of the test directory.
+  pid_t Start(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {KELT_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::unsetenv("DISPLAY");
+      ::unsetenv("WAYLAND_DISPLAY");
+      ::unsetenv("QT_QPA_PLATFORM");
+      const int out =
+          ::open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err =
+          ::open((dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      if (::chdir(dir.Path().c_str()) != 0)
+        ::_exit(127);
+      std::vector<char*> argv;
+      for (std::string& w : words)
+        argv.push_back(w.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+  Finished Wait(pid_t pid) {
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    Finished done;
+    done.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    done.out = ReadAll(dir / "out.txt");
+    done.err = ReadAll(dir / "err.txt");
+    return done;
+  }
+  Finished Run(const std::vector<std::string>& arguments) {
+    return Wait(Start(arguments));
+  }
+  void SetIni(const std::string& key, const std::string& value) {
+    // KELT.INI's lines end in CR LF; a new key goes at the end of the one
+    // section.
+    std::string text = ReadAll(project + "/KELT.INI");
+    const std::string line = key + "=";
+    const std::size_t at = text.find(line);
+    if (at != std::string::npos) {
+      const std::size_t end = text.find("\r\n", at);
+      text.replace(at, end == std::string::npos ? std::string::npos : end - at,
+                   line + value);
+    } else {
+      if (!text.empty() && text.back() != '\n')
+        text += "\r\n";
+      text += line + value + "\r\n";
+    }
+    std::ofstream(project + "/KELT.INI", std::ios::binary) << text;
+  }
+  // What timing simulation of the demo's COUNTER.1 needs from the earlier
+  // steps: the timing data and the functional netlist's mark.
+  void TimingReady() {
+    std::ofstream(project + "/qdlba.qdl") << "timing\r\n";
+    std::ofstream(project + "/COUNTER.QZB") << "translation\r\n";
+    SetIni("FUNCSIM", "SNL:COUNTER");
+  }
+
+  TempDir dir;
+  std::unique_ptr<StandinEnvironment> standins;
+  std::string project;
+
+private:
+  std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+TEST_F(HeadlessE2E, FunctionalSimulationRunsTheNetlisterAndPassesItsLogOn) {
+  const Finished done = Run({"--run", "funcsim"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  // The log the netlister wrote, passed through once.
+  EXPECT_NE(done.out.find("0 error(s)"), std::string::npos) << done.out;
+  EXPECT_EQ(done.out.find("0 error(s)"), done.out.rfind("0 error(s)"));
+  EXPECT_NE(done.err.find("kelt: running snl COUNTER.1 > snl.log\n"),
+            std::string::npos)
+      << done.err;
+  EXPECT_NE(done.err.find("kelt: funcsim succeeded\n"), std::string::npos);
+  const auto snl = RunsOf(standins->Runs(), "snl");
+  ASSERT_EQ(snl.size(), 1u);
+  EXPECT_EQ(snl[0].args, std::vector<std::string>{"COUNTER.1"});
+  EXPECT_EQ(snl[0].cwd, project);
+  // Nothing with a window was started, not even Notepad.
+  EXPECT_TRUE(RunsOf(standins->Runs(), "notepad").empty());
+  EXPECT_TRUE(RunsOf(standins->Runs(), "simora").empty());
+  EXPECT_NE(ReadAll(project + "/KELT.INI").find("FUNCSIM=SNL:COUNTER"),
+            std::string::npos);
+}
+
+TEST_F(HeadlessE2E, FailingNetlisterFailsTheStep) {
+  standins->Set("snl", "FAIL", "1");
+  const Finished done = Run({"--run", "funcsim"});
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_NE(done.err.find("kelt: funcsim failed\n"), std::string::npos)
+      << done.err;
+}
+
+TEST_F(HeadlessE2E, OtherProjectAndDesignFromTheCommandLine) {
+  // A copy of the project elsewhere: --project takes it instead of the one
+  // PROJECT.LST names, and --design picks its other schematic.
+  const std::string other = dir / "other";
+  std::filesystem::copy(project, other,
+                        std::filesystem::copy_options::recursive);
+  // Named relative to the working directory, as a script would.
+  const Finished done =
+      Run({"--run", "funcsim", "--project", "other", "--design", "shift.1"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  const auto snl = RunsOf(standins->Runs(), "snl");
+  ASSERT_EQ(snl.size(), 1u);
+  EXPECT_EQ(snl[0].args, std::vector<std::string>{"SHIFT.1"});
+  EXPECT_EQ(snl[0].cwd, other);
+  EXPECT_FALSE(std::filesystem::exists(project + "/snl.log"));
+}
+
+TEST_F(HeadlessE2E, TimingSimulationTakesTheAnswerGiven) {
+  // The translation is missing, so the run asks whether to go on with the
+  // timing data as they are: the default and --yes go on, --no does not.
+  TimingReady();
+  std::filesystem::remove(project + "/COUNTER.QZB");
+  struct Case {
+    std::vector<std::string> extra;
+    int status;
+    bool ran;
+  };
+  for (const Case& c : {Case{{}, 0, true}, Case{{"--yes"}, 0, true},
+                        Case{{"--no"}, 1, false}}) {
+    std::vector<std::string> arguments = {"--run", "timesim"};
+    arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+    const std::size_t before = RunsOf(standins->Runs(), "runTsim.bat").size();
+    const Finished done = Run(arguments);
+    EXPECT_EQ(done.status, c.status) << done.err;
+    EXPECT_NE(done.err.find("Do you wish to proceed"), std::string::npos);
+    EXPECT_EQ(RunsOf(standins->Runs(), "runTsim.bat").size() - before,
+              c.ran ? 1u : 0u)
+        << done.err;
+  }
+}
+
+TEST_F(HeadlessE2E, BadUsageAndStepsThatNeedAWindowExitWithTwo) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"unknown step", {"--run", "download"}, "unknown step 'download'"},
+      {"step missing", {"--run"}, "--run needs a value"},
+      {"unknown option", {"--run", "funcsim", "--fast"}, "unknown option"},
+      {"yes and no", {"--run", "funcsim", "--yes", "--no"}, "exclude"},
+      {"no such project",
+       {"--run", "funcsim", "--project", dir / "none"},
+       "no project directory"},
+      {"no such design",
+       {"--run", "funcsim", "--design", "none.1"},
+       "the design none.1 is not in the project"},
+  };
+  for (const Case& c : cases) {
+    const Finished done = Run(c.arguments);
+    EXPECT_EQ(done.status, 2) << c.what << "\n" << done.err;
+    EXPECT_NE(done.err.find(c.said), std::string::npos) << c.what << "\n"
+                                                        << done.err;
+  }
+  EXPECT_TRUE(standins->Runs().empty());
+
+  // Without a part the timing run would open the part selection dialog.
+  TimingReady();
+  SetIni("FUNCSIM", "TNL:COUNTER");
+  SetIni("design_part", "");
+  const Finished done = Run({"--run", "timesim"});
+  EXPECT_EQ(done.status, 2) << done.err;
+  EXPECT_NE(done.err.find("needs the part selection dialog"), std::string::npos)
+      << done.err;
+}
+
+TEST_F(HeadlessE2E, InterruptStopsTheToolAndEverythingItStarted) {
+  standins->Set("snl", "STUBBORN", "2");
+  const pid_t kelt = Start({"--run", "funcsim"});
+  const bool up = standins->WaitFor([](const std::vector<StandinRun>& runs) {
+    int children = 0;
+    bool parent = false;
+    for (const StandinRun& run : runs) {
+      children += run.forkedChild ? 1 : 0;
+      parent = parent || run.stubborn;
+    }
+    return parent && children == 2;
+  });
+  if (!up)
+    ::kill(kelt, SIGKILL);
+  ASSERT_TRUE(up);
+  ::kill(kelt, SIGTERM);
+  const Finished done = Wait(kelt);
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_NE(done.err.find("kelt: Stopped: snl COUNTER.1 > snl.log\n"),
+            std::string::npos)
+      << done.err;
+  EXPECT_NE(done.err.find("kelt: funcsim was stopped\n"), std::string::npos);
+  for (const StandinRun& run : standins->Runs())
+    EXPECT_FALSE(ProcessRuns(run.pid)) << run.tool << " " << run.pid;
+  EXPECT_FALSE(std::filesystem::exists(project + "/exebat.bat"));
+}
+
+TEST_F(HeadlessE2E, SynthesisAndImplementationSucceedOrFailWithTheirTools) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* failingTool; // told to fail, or none
+    int status;
+    const char* lastTool; // the tool that must have run last
+  };
+  const std::vector<Case> cases = {
+      {"synthesis",
+       {"--run", "synth", "--design", "decoder.vhd"},
+       nullptr,
+       0,
+       "schgen"},
+      {"synthesis fails",
+       {"--run", "synth", "--design", "decoder.vhd"},
+       "snth",
+       1,
+       "snth"},
+      {"implementation", {"--run", "implement"}, nullptr, 0, "qbuild"},
+      {"implementation after synthesis",
+       {"--run", "implement", "--design", "decoder.vhd"},
+       nullptr,
+       0,
+       "qbuild"},
+      {"implementation fails", {"--run", "implement"}, "qbuild", 1, "qbuild"},
+  };
+  for (const Case& c : cases) {
+    // A fresh journal and settings; the old environment goes first, so that
+    // what it restores is not what the new one sets.
+    standins.reset();
+    standins = std::make_unique<StandinEnvironment>(dir.Path());
+    if (c.failingTool)
+      standins->Set(c.failingTool, "FAIL", "1");
+    const Finished done = Run(c.arguments);
+    EXPECT_EQ(done.status, c.status) << c.name << "\n" << done.err;
+    const auto runs = standins->Runs();
+    ASSERT_FALSE(runs.empty()) << c.name;
+    EXPECT_EQ(runs.back().tool, c.lastTool) << c.name;
+    if (std::string(c.name) == "implementation") {
+      // The project's part stands in for the device nobody chose yet.
+      EXPECT_EQ(runs.back().args,
+                (std::vector<std::string>{"-p", "Q1408PQ160-5", "COUNTER",
+                                          "COUNTER.bit"}));
+    }
+  }
+}
+
+TEST_F(HeadlessE2E,
+       SynthesisOfASchematicAndImplementationWithoutAPartExitWithTwo) {
+  Finished done = Run({"--run", "synth"});
+  EXPECT_EQ(done.status, 2) << done.err;
+  EXPECT_NE(done.err.find("does not take a schematic"), std::string::npos)
+      << done.err;
+  SetIni("design_part", "");
+  done = Run({"--run", "implement"});
+  EXPECT_EQ(done.status, 2) << done.err;
+  EXPECT_NE(done.err.find("needs the implementation dialog"), std::string::npos)
+      << done.err;
+  EXPECT_TRUE(RunsOf(standins->Runs(), "qbuild").empty());
+}
+
+} // namespace
+} // namespace kelt::test

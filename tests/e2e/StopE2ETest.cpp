@@ -1,0 +1,200 @@
+// Stop end to end: the real launcher and a real batch run of a stand-in that
+// ignores the terminate signal and forks children. Stop must end all of
+// them, leave nothing running and unwind the step; it must never touch a
+// process KELT did not start.
+#include "core/ToolWatch.h"
+
+#include "core/Launcher.h"
+#include "core/RunObserver.h"
+#include "platform/ProcessLauncher.h"
+#include "simulate/BatchRun.h"
+#include "tests/support/StandinJournal.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WaitingUserPort.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace kelt {
+namespace {
+
+using test::StandinRun;
+
+constexpr int kChildren = 2;
+
+// Records what the watcher is told.
+struct RecordingWatcher final : ToolWatcher {
+  void ToolStarted(const WatchedTool& tool) override {
+    started.push_back(tool);
+  }
+  void ToolEnded(const WatchedTool& tool, const ExitResult& exit,
+                 bool wasStopped) override {
+    ended.push_back(tool);
+    exits.push_back(exit);
+    stopped.push_back(wasStopped);
+  }
+  std::vector<WatchedTool> started;
+  std::vector<WatchedTool> ended;
+  std::vector<ExitResult> exits;
+  std::vector<bool> stopped;
+};
+
+bool StubbornAndChildrenUp(const std::vector<StandinRun>& runs) {
+  int children = 0;
+  bool parent = false;
+  for (const StandinRun& run : runs) {
+    children += run.forkedChild ? 1 : 0;
+    parent = parent || run.stubborn;
+  }
+  return parent && children == kChildren;
+}
+
+class StopE2E : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!test::TestDisplay()) {
+      GTEST_SKIP() << "Xvfb is not installed: no end-to-end tests";
+    }
+    m_cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    standins = std::make_unique<test::StandinEnvironment>(dir.Path());
+    launcher = std::make_unique<ProcessLauncher>();
+    SetLauncherPort(launcher.get());
+    SetToolWatcher(&watcher);
+  }
+  void TearDown() override {
+    if (!launcher) {
+      return;
+    }
+    SetToolWatcher(nullptr);
+    standins.reset(); // kills leftovers, fails the test for them
+    SetLauncherPort(nullptr);
+    launcher.reset();
+    std::filesystem::current_path(m_cwd);
+  }
+
+  // Presses Stop once the stubborn tool and its children are all up, from
+  // the event loop the step's wait runs.
+  void StopWhenUp() {
+    std::ofstream(standins->JournalPath(), std::ios::app).close();
+    m_journalWatch = std::make_unique<QFileSystemWatcher>(
+        QStringList{QString::fromStdString(standins->JournalPath())});
+    QObject::connect(
+        m_journalWatch.get(), &QFileSystemWatcher::fileChanged, [this] {
+          if (m_pressed || !StubbornAndChildrenUp(standins->Runs()))
+            return;
+          m_pressed = true;
+          QTimer::singleShot(0, [this] {
+            const auto before = std::chrono::steady_clock::now();
+            stopResult = StopWaitedTool();
+            stopTook = std::chrono::steady_clock::now() - before;
+          });
+        });
+    // A tool that never comes up must not hang the test: the guard kills
+    // the whole journal's stand-ins, which ends the wait as a failure.
+    m_guard.setSingleShot(true);
+    QObject::connect(&m_guard, &QTimer::timeout,
+                     [this] { standins->KillRunning(); });
+    m_guard.start(std::chrono::seconds(20));
+  }
+
+  test::TempDir dir;
+  test::WaitingUserPort user;
+  RecordingWatcher watcher;
+  std::unique_ptr<test::StandinEnvironment> standins;
+  std::unique_ptr<ProcessLauncher> launcher;
+  bool stopResult = false;
+  std::chrono::steady_clock::duration stopTook{};
+
+private:
+  std::filesystem::path m_cwd;
+  std::unique_ptr<QFileSystemWatcher> m_journalWatch;
+  QTimer m_guard;
+  bool m_pressed = false;
+};
+
+TEST_F(StopE2E, EndsAToolThatIgnoresTerminateAndEverythingItForked) {
+  standins->Set("snl", "STUBBORN", std::to_string(kChildren));
+  StopWhenUp();
+  {
+    const RunStepScope step(ChartStep::FunctionalSimulation);
+    ASSERT_TRUE(
+        RunThroughBatch(Redirected(Command("snl ").Arg("cpu.1"), "snl.log"),
+                        WindowStyle::Maximized, kPldErrorFileName));
+    EXPECT_TRUE(stopResult);
+    EXPECT_TRUE(StepStopped());
+    EXPECT_FALSE(ToolStoppable());
+
+    // The step unwinds: what it would start next starts nothing.
+    ShowLogInNotepad("snl.log");
+    EXPECT_TRUE(test::RunsOf(standins->Runs(), "notepad").empty());
+  }
+  RecordProperty(
+      "stop_ms",
+      static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(stopTook)
+              .count()));
+
+  const std::vector<StandinRun> runs = standins->Runs();
+  ASSERT_TRUE(StubbornAndChildrenUp(runs));
+  for (const StandinRun& run : runs) {
+    EXPECT_FALSE(test::ProcessRuns(run.pid)) << run.tool << " " << run.pid;
+  }
+  // The batch file is cleaned up as after any run.
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/exebat.bat"));
+
+  ASSERT_EQ(watcher.ended.size(), 1u);
+  EXPECT_EQ(watcher.ended[0].command, "snl cpu.1 > snl.log");
+  EXPECT_EQ(watcher.ended[0].outputFile, "snl.log");
+  EXPECT_TRUE(watcher.stopped[0]);
+  EXPECT_TRUE(watcher.exits[0].stopped);
+  // After the step the message line still says what was stopped, and the
+  // next step starts afresh.
+  EXPECT_EQ(user.MessageLine(), "Stopped: snl cpu.1 > snl.log");
+  EXPECT_FALSE(StepStopped());
+}
+
+TEST_F(StopE2E, TouchesNothingKeltDidNotStart) {
+  // Nothing waited for: Stop does nothing.
+  EXPECT_FALSE(StopWaitedTool());
+  EXPECT_FALSE(StepStopped());
+  // A process of someone else's (the test itself, and its session) is
+  // refused; were it signalled, the test would end here.
+  EXPECT_FALSE(launcher->SignalSession(::getpid(), false));
+  EXPECT_FALSE(launcher->SignalSession(::getsid(0), true));
+}
+
+TEST_F(StopE2E, ToolThatEndsOnTerminateIsNotKilled) {
+  // An ordinary tool ends on the terminate signal: no kill is needed, and
+  // the exit shows the signal.
+  standins->Set("snl", "CLOSE_AFTER_SECONDS", "30");
+  standins->Set("snl", "OUTPUT_LINES", "1");
+  std::ofstream(standins->JournalPath(), std::ios::app).close();
+  QFileSystemWatcher journal({QString::fromStdString(standins->JournalPath())});
+  bool pressed = false;
+  QObject::connect(&journal, &QFileSystemWatcher::fileChanged, [&] {
+    if (!pressed && !test::RunsOf(standins->Runs(), "snl").empty()) {
+      pressed = true;
+      QTimer::singleShot(0, [this] { stopResult = StopWaitedTool(); });
+    }
+  });
+  ShellAndWait(Command("snl ").Arg("cpu.1"), WindowStyle::Maximized);
+  EXPECT_TRUE(stopResult);
+  ASSERT_EQ(watcher.exits.size(), 1u);
+  EXPECT_TRUE(watcher.exits[0].crashed);
+  EXPECT_EQ(watcher.exits[0].exitCode, SIGTERM);
+  ClearStepStopped();
+}
+
+} // namespace
+} // namespace kelt

@@ -1,0 +1,273 @@
+// The Tool Output window on a real growing file: it shows what the tool
+// writes while it runs, counts, stops the tool from its button and Escape,
+// and after the run lists the warnings that are new since the last good run,
+// each leading to its line.
+#include "flow/TOUT01F.h"
+
+#include "flow/FlowMonitor.h"
+#include "flow/RunRecord.h"
+
+#include "core/ToolWatch.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace kelt::flow {
+namespace {
+
+// A launcher that only records the stop signals it is asked to send.
+class StopRecorder final : public LauncherPort {
+public:
+  StopRecorder() { SetLauncherPort(this); }
+  ~StopRecorder() override { SetLauncherPort(nullptr); }
+  StopRecorder(const StopRecorder&) = delete;
+  StopRecorder& operator=(const StopRecorder&) = delete;
+
+  StartResult Start(const Command&, WindowStyle) override { return {}; }
+  std::string FindProgram(const std::string&) override { return {}; }
+  bool IsAlive(std::int64_t) override { return true; }
+  ExitResult WaitForExit(std::int64_t) override { return {}; }
+  void WaitForStartup(std::int64_t, std::chrono::milliseconds) override {}
+  std::vector<TaskEntry> Tasks() override { return {}; }
+  std::vector<TopLevelWindow> Windows() override { return {}; }
+  KeysResult SendKeys(const std::string&) override { return {}; }
+  void WaitForChange(const std::vector<std::int64_t>&) override {}
+  bool SignalSession(std::int64_t pid, bool kill) override {
+    sent.emplace_back(pid, kill);
+    return true;
+  }
+  bool WaitSessionEnd(std::int64_t, std::chrono::milliseconds) override {
+    return true; // ended on the terminate signal
+  }
+  std::vector<std::pair<std::int64_t, bool>> sent;
+};
+
+template <typename T> T* Control(QWidget& window, const char* name) {
+  T* control = window.findChild<T*>(name);
+  EXPECT_NE(control, nullptr) << "no control " << name;
+  return control;
+}
+
+class TOUT01FTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetToolWatcher(&output);
+    log = dir / "snl.log";
+    window.show();
+    // The window's shortcuts (Escape) work while it is the active window.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+  void TearDown() override { SetToolWatcher(nullptr); }
+
+  void Write(const std::string& text) {
+    std::ofstream(log, std::ios::app | std::ios::binary) << text;
+  }
+  // Waits (event loop running) until the view holds the text.
+  bool Shows(const std::string& text) {
+    auto* view = Control<QPlainTextEdit>(window, "txtOutput");
+    QSignalSpy changed(&output, &ToolOutput::Changed);
+    for (int i = 0; i < 50; ++i) {
+      if (view->toPlainText().contains(QString::fromStdString(text)))
+        return true;
+      changed.wait(200);
+    }
+    return false;
+  }
+  // One run of snl over the log, ended with exit status 0 once the view
+  // has taken its last line.
+  void GoodRun(const std::string& text) {
+    std::filesystem::remove(log);
+    const ToolOutputScope scope("snl cpu.1 > snl.log", log);
+    WaitedTool waited(77, "exebat.bat");
+    Write(text);
+    const std::size_t last = text.rfind('\n', text.size() - 2) + 1;
+    ASSERT_TRUE(Shows(text.substr(last, text.size() - last - 2)));
+    ExitResult exit;
+    exit.exited = true;
+    waited.End(exit);
+  }
+
+  test::TempDir dir;
+  StopRecorder launcher;
+  ToolOutput output;
+  TOUT01F window{output};
+  std::string log;
+};
+
+TEST_F(TOUT01FTest, ShowsAndCountsWhileTheToolWrites) {
+  const ToolOutputScope scope("snl cpu.1 > snl.log", log);
+  WaitedTool waited(77, "exebat.bat");
+  EXPECT_TRUE(Control<QPushButton>(window, "cmdStop")->isEnabled());
+  Write("snl: netlisting CPU.1\r\nWarning: unused pin P3\r\n");
+  ASSERT_TRUE(Shows("Warning: unused pin P3"));
+  Write("Error: net N12 has no driver\r\nWarning: N4 floats\r\n");
+  ASSERT_TRUE(Shows("Error: net N12 has no driver"));
+  EXPECT_EQ(Control<QLabel>(window, "lblCounts")->text(),
+            "Errors: 1  Warnings: 2");
+  EXPECT_TRUE(Control<QLabel>(window, "lblTool")
+                  ->text()
+                  .startsWith("snl cpu.1 > snl.log: started"));
+}
+
+TEST_F(TOUT01FTest, EscapeAndTheButtonStopTheWaitedTool) {
+  for (bool escape : {true, false}) {
+    launcher.sent.clear();
+    const ToolOutputScope scope("snl cpu.1 > snl.log", log);
+    WaitedTool waited(escape ? 11 : 12, "exebat.bat");
+    if (escape)
+      QTest::keyClick(&window, Qt::Key_Escape);
+    else
+      QTest::mouseClick(Control<QPushButton>(window, "cmdStop"),
+                        Qt::LeftButton);
+    ASSERT_EQ(launcher.sent.size(), 1u) << (escape ? "Escape" : "button");
+    EXPECT_EQ(launcher.sent[0],
+              std::make_pair<std::int64_t>(escape ? 11 : 12, false));
+    EXPECT_FALSE(ToolStoppable());
+    EXPECT_TRUE(waited.End({}).stopped);
+    ClearStepStopped();
+  }
+  // Without a waited tool Escape stops nothing.
+  launcher.sent.clear();
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_TRUE(launcher.sent.empty());
+}
+
+TEST_F(TOUT01FTest, ListsWarningsNewSinceTheLastGoodRunEachLeadingToItsLine) {
+  GoodRun("Warning: unused pin P3\r\n0 error(s), 1 warning(s)\r\n");
+  auto* list = Control<QListWidget>(window, "lstNewWarnings");
+  // The first run has nothing to compare with: its warning is new.
+  ASSERT_EQ(list->count(), 1);
+
+  GoodRun("Warning: unused pin P3\r\nlong line\r\nWarning: N4 floats\r\n"
+          "0 error(s), 2 warning(s)\r\n");
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), "3: Warning: N4 floats");
+  EXPECT_EQ(Control<QLabel>(window, "lblNewWarnings")->text(),
+            "New warnings since the last good run: 1");
+
+  emit list->itemActivated(list->item(0));
+  EXPECT_EQ(
+      Control<QPlainTextEdit>(window, "txtOutput")->textCursor().selectedText(),
+      "Warning: N4 floats");
+}
+
+TEST_F(TOUT01FTest, WarningScrolledOutOfTheViewIsReadBackFromTheLog) {
+  std::string text = "Warning: early\r\n";
+  for (std::size_t i = 0; i < kShownLines + 10; ++i)
+    text += "filler " + std::to_string(i) + "\r\n";
+  GoodRun(text);
+  auto* list = Control<QListWidget>(window, "lstNewWarnings");
+  ASSERT_EQ(list->count(), 1);
+  window.ShowLine(1);
+  EXPECT_EQ(
+      Control<QPlainTextEdit>(window, "txtOutput")->textCursor().selectedText(),
+      "Warning: early");
+}
+
+TEST_F(TOUT01FTest, MenuStopsOnlyWhileAToolIsWaitedForAndOpensTheWindow) {
+  auto parent = std::make_unique<QWidget>();
+  auto* menu = new QMenu(parent.get());
+  AddToolOutputMenuItems(menu, parent.get());
+  auto* stop = menu->findChild<QAction*>("mnuToolsStop");
+  auto* show = menu->findChild<QAction*>("mnuToolsOutput");
+  ASSERT_NE(stop, nullptr);
+  ASSERT_NE(show, nullptr);
+  emit menu->aboutToShow();
+  EXPECT_FALSE(stop->isEnabled());
+  {
+    WaitedTool waited(31, "qbuild -p Q1408PQ160-5 COUNTER COUNTER.bit");
+    emit menu->aboutToShow();
+    EXPECT_TRUE(stop->isEnabled());
+    stop->trigger();
+    ASSERT_EQ(launcher.sent.size(), 1u);
+    EXPECT_EQ(launcher.sent[0].first, 31);
+  }
+  ClearStepStopped();
+
+  InstallToolOutput();
+  auto opened = [] {
+    std::vector<QPointer<TOUT01F>> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* tool = qobject_cast<TOUT01F*>(w);
+          tool != nullptr && tool->isVisible())
+        found.emplace_back(tool);
+    return found;
+  };
+  const std::size_t before = opened().size(); // the fixture's own window
+  show->trigger();
+  ASSERT_EQ(opened().size(), before + 1);
+  show->trigger(); // a second time: the same window
+  const auto all = opened();
+  ASSERT_EQ(all.size(), before + 1);
+  QPointer<TOUT01F> fromMenu;
+  for (const auto& tool : all)
+    if (tool.data() != &window)
+      fromMenu = tool;
+  ASSERT_FALSE(fromMenu.isNull());
+  // Not a child of the main window: a step's dialog disabling that window
+  // leaves Stop usable.
+  parent->setEnabled(false);
+  EXPECT_TRUE(fromMenu->isEnabled());
+  // It goes with the main window.
+  parent.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(fromMenu.isNull());
+  RemoveToolOutput();
+  SetToolWatcher(&output);
+}
+
+TEST_F(TOUT01FTest, ProgramWithoutConsoleOutputIsOneLine) {
+  {
+    WaitedTool waited(41, "kdesk.exe");
+    EXPECT_TRUE(Control<QPlainTextEdit>(window, "txtOutput")
+                    ->toPlainText()
+                    .endsWith(", running"));
+    ExitResult exit;
+    exit.exited = true;
+    exit.exitCode = 3;
+    waited.End(exit);
+  }
+  const QString text =
+      Control<QPlainTextEdit>(window, "txtOutput")->toPlainText();
+  EXPECT_TRUE(text.startsWith("kdesk.exe: started ")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(", exit status 3")) << text.toStdString();
+  EXPECT_FALSE(text.contains('\n'));
+  // No log, so no list of new warnings.
+  EXPECT_TRUE(Control<QLabel>(window, "lblNewWarnings")->text().isEmpty());
+}
+
+TEST_F(TOUT01FTest, WithARunRecordTheGoodRunsWarningsAreKeptInIt) {
+  InstallFlow();
+  ASSERT_TRUE(Monitor()->Record().Open(dir / kRunRecordFileName))
+      << Monitor()->Record().Error();
+  GoodRun("Warning: unused pin P3\r\n0 error(s), 1 warning(s)\r\n");
+  const auto kept = Monitor()->Record().GoodWarnings(
+      std::filesystem::path(log).lexically_normal().string());
+  EXPECT_FALSE(std::filesystem::exists(dir / "snl.wrn"));
+  GoodRun("Warning: unused pin P3\r\nWarning: N4 floats\r\n"
+          "0 error(s), 2 warning(s)\r\n");
+  auto* list = Control<QListWidget>(window, "lstNewWarnings");
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), "2: Warning: N4 floats");
+  RemoveFlow();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, std::vector<std::string>{"Warning: unused pin P3"});
+}
+
+} // namespace
+} // namespace kelt::flow

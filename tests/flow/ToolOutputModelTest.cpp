@@ -1,0 +1,186 @@
+// The Tool Output window's logic: lines cut from output arriving in any
+// pieces, the error and warning counts, the newest lines kept for the view,
+// the new warnings against the last good run and where those are kept.
+#include "flow/TOUT01M.h"
+
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <string>
+#include <vector>
+
+namespace kelt::flow {
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+ExitResult Exited(int code) {
+  ExitResult exit;
+  exit.exited = true;
+  exit.exitCode = code;
+  return exit;
+}
+
+struct ClassifyCase {
+  const char* name;
+  const char* line;
+  bool errorLine;
+  bool warningLine;
+  bool summary;
+  int errors;
+  int warnings;
+};
+
+class ClassifyLineTest : public ::testing::TestWithParam<ClassifyCase> {};
+
+TEST_P(ClassifyLineTest, CountsAsTheLogJudgingDoes) {
+  const ClassifyCase& c = GetParam();
+  const LineKind kind = ClassifyLine(c.line);
+  EXPECT_EQ(kind.errorLine, c.errorLine);
+  EXPECT_EQ(kind.warningLine, c.warningLine);
+  EXPECT_EQ(kind.summary, c.summary);
+  EXPECT_EQ(kind.summaryErrors, c.errors);
+  EXPECT_EQ(kind.summaryWarnings, c.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ClassifyLineTest,
+    ::testing::Values(
+        ClassifyCase{"plain", "snl: netlisting CPU.1", false, false, false, 0,
+                     0},
+        ClassifyCase{"error_line", "Error: net N12 has no driver", true, false,
+                     false, 0, 0},
+        ClassifyCase{"warning_any_case_indented", "  WARNING unused pin P3",
+                     false, true, false, 0, 0},
+        ClassifyCase{"word_inside_is_no_error_line",
+                     "no error found in block 3", false, false, false, 0, 0},
+        ClassifyCase{"zero_summary", "0 error(s), 0 warning(s)", false, false,
+                     true, 0, 0},
+        ClassifyCase{"ten_errors_summary", "10 error(s), 3 warning(s)", false,
+                     false, true, 10, 3},
+        ClassifyCase{"number_without_word", "line 40 of 120", false, false,
+                     false, 0, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+ToolOutputModel Fed(const std::vector<std::string>& pieces) {
+  ToolOutputModel model;
+  model.Begin("snl cpu.1 > snl.log", true, Clock::now());
+  for (const std::string& piece : pieces)
+    model.Append(piece);
+  return model;
+}
+
+TEST(ToolOutputModel, LinesSplitAcrossPiecesAndCrLfComeOutWhole) {
+  ToolOutputModel model =
+      Fed({"first li", "ne\r", "\nsecond\r\nWarn", "ing: third"});
+  bool skipped = true;
+  EXPECT_EQ(model.TakeNewLines(skipped),
+            (std::vector<std::string>{"first line", "second"}));
+  EXPECT_FALSE(skipped);
+  // The last line has no line end until the tool ends.
+  model.End(Exited(0), false, Clock::now());
+  EXPECT_EQ(model.TakeNewLines(skipped),
+            (std::vector<std::string>{"Warning: third"}));
+  EXPECT_EQ(model.LineCount(), 3);
+  ASSERT_EQ(model.WarningLines().size(), 1u);
+  EXPECT_EQ(model.WarningLines()[0].line, 3);
+  EXPECT_EQ(model.WarningLines()[0].text, "Warning: third");
+}
+
+TEST(ToolOutputModel, SummaryCountsWinOverCountedLines) {
+  ToolOutputModel lines = Fed({"Error: a\nError: b\nWarning: c\n"});
+  EXPECT_EQ(lines.Errors(), 2);
+  EXPECT_EQ(lines.Warnings(), 1);
+
+  ToolOutputModel summarised =
+      Fed({"Error: a\nWarning: c\n0 error(s), 4 warning(s)\n"});
+  EXPECT_EQ(summarised.Errors(), 0);
+  EXPECT_EQ(summarised.Warnings(), 4);
+}
+
+TEST(ToolOutputModel, GoodOnlyWhenEndedCleanlyWithoutErrors) {
+  struct Case {
+    const char* name;
+    const char* output;
+    ExitResult exit;
+    bool stopped;
+    bool good;
+  };
+  ExitResult signalled = Exited(15);
+  signalled.crashed = true;
+  for (const Case& c : {Case{"clean", "0 error(s)\n", Exited(0), false, true},
+                        Case{"errors", "2 error(s)\n", Exited(0), false, false},
+                        Case{"status", "0 error(s)\n", Exited(1), false, false},
+                        Case{"signal", "", signalled, false, false},
+                        Case{"stopped", "", Exited(0), true, false}}) {
+    ToolOutputModel model = Fed({c.output});
+    EXPECT_FALSE(model.Good()) << c.name << " while running";
+    model.End(c.exit, c.stopped, Clock::now());
+    EXPECT_EQ(model.Good(), c.good) << c.name;
+  }
+  ToolOutputModel stopped = Fed({});
+  stopped.End(Exited(0), true, Clock::now());
+  EXPECT_NE(stopped.StatusText().find(", stopped"), std::string::npos);
+}
+
+TEST(ToolOutputModel, KeepsOnlyTheNewestLinesForTheView) {
+  std::string flood;
+  for (std::size_t i = 1; i <= kShownLines + 5; ++i)
+    flood += "line " + std::to_string(i) + "\n";
+  ToolOutputModel model = Fed({flood});
+  bool skipped = false;
+  const std::vector<std::string> lines = model.TakeNewLines(skipped);
+  EXPECT_TRUE(skipped);
+  ASSERT_EQ(lines.size(), kShownLines);
+  EXPECT_EQ(lines.front(), "line 6");
+  EXPECT_EQ(model.LineCount(), static_cast<std::int64_t>(kShownLines + 5));
+  // Counting went over every line, shown or not.
+  EXPECT_TRUE(model.TakeNewLines(skipped).empty());
+  EXPECT_FALSE(skipped);
+}
+
+TEST(NewWarnings, OnlyThoseTheLastGoodRunDidNotHave) {
+  const std::vector<WarningLine> now = {{3, "Warning: unused pin P3"},
+                                        {9, "Warning: net N4 floats"}};
+  const auto fresh = NewWarnings(now, {"Warning: unused pin P3"});
+  ASSERT_EQ(fresh.size(), 1u);
+  EXPECT_EQ(fresh[0].line, 9);
+  EXPECT_EQ(NewWarnings(now, {}).size(), 2u);
+}
+
+TEST(LastGoodWarnings, KeptBesideTheLogAndReadBack) {
+  test::TempDir dir;
+  const std::string log = dir / "snl.log";
+  EXPECT_EQ(LastGoodWarningsPath(log), dir / "snl.wrn");
+  EXPECT_EQ(LastGoodWarningsPath("/p/x.d/log"), "/p/x.d/log.wrn");
+  EXPECT_TRUE(ReadLastGoodWarnings(log).empty()); // none kept yet
+
+  ASSERT_TRUE(WriteLastGoodWarnings(
+      log, {{3, "Warning: unused pin P3"}, {9, "Warning: N4"}}));
+  EXPECT_EQ(dir.Read("snl.wrn"), "Warning: unused pin P3\r\nWarning: N4\r\n");
+  EXPECT_EQ(
+      ReadLastGoodWarnings(log),
+      (std::vector<std::string>{"Warning: unused pin P3", "Warning: N4"}));
+}
+
+TEST(LastGoodWarnings, UnwritableDirectoryIsReportedAndLeavesTheOldFile) {
+  test::TempDir dir;
+  const std::string log = dir / "sub/snl.log";
+  dir.Write("sub/snl.wrn", "Warning: old\r\n");
+  std::filesystem::permissions(dir / "sub",
+                               std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::owner_exec);
+  if (::access((dir / "sub").c_str(), W_OK) == 0)
+    GTEST_SKIP() << "running with rights that ignore the permissions";
+  EXPECT_FALSE(WriteLastGoodWarnings(log, {{1, "Warning: new"}}));
+  std::filesystem::permissions(dir / "sub", std::filesystem::perms::owner_all);
+  EXPECT_EQ(dir.Read("sub/snl.wrn"), "Warning: old\r\n");
+}
+
+} // namespace
+} // namespace kelt::flow
