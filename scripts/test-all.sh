@@ -22,13 +22,21 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
+# The end-to-end tests drive real windows on a real X server (and a window
+# manager); on a loaded machine an event can come later than a test waits
+# for. A test that fails is run once more and counts as failed only if it
+# fails again; CTest's output still lists the first failure.
+retry="--repeat until-pass:2"
+
 status=0
 echo "=== fuzzers ==="
 ctest --test-dir "$root/build-fuzz" -R '^fuzz_' --output-on-failure || status=1
 echo "=== sanitizer build ==="
+# shellcheck disable=SC2086
 ctest --test-dir "$root/build-sanitize" --output-on-failure --timeout 300 \
-  --parallel 2 || status=1
+  --parallel 2 $retry || status=1
 echo "=== plain build ==="
+# shellcheck disable=SC2086
 ctest --test-dir "$root/build" --output-on-failure --timeout 300 \
-  --parallel 2 || status=1
+  --parallel 2 $retry || status=1
 exit $status

@@ -1,6 +1,7 @@
 // The program driver of the end-to-end tests.
 #include "ProgramDriver.h"
 
+#include "tests/support/DesktopDriver.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QCoreApplication>
@@ -19,25 +20,11 @@
 namespace kelt::test {
 
 std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+  return ShellQuote(text);
 }
 
 std::string Shell(const std::string& command, int* status) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return output;
-  char buffer[512];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, n);
-  const int rc = pclose(pipe);
-  if (status != nullptr)
-    *status = rc;
-  return output;
+  return RunShell(command, status);
 }
 
 std::vector<std::string> Windows(const std::string& title) {
