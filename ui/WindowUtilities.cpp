@@ -47,6 +47,10 @@ void CenterForm(QWidget* window) {
     screen = QGuiApplication::primaryScreen();
   if (screen == nullptr)
     return;
+  // A window not shown yet still has its default size; its first show
+  // gives it the size of its layout, so centre that size.
+  if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
+    window->adjustSize();
   const QRect area = screen->geometry();
   const QSize size = window->frameGeometry().size();
   window->move(area.x() + (area.width() - size.width()) / 2,

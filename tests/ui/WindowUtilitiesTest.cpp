@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,24 @@ TEST(CenterForm, NormalWindowIsCentredOnItsScreen) {
   const QRect frame = dialog.frameGeometry();
   EXPECT_EQ(frame.x(), screen.x() + (screen.width() - frame.width()) / 2);
   EXPECT_EQ(frame.y(), screen.y() + (screen.height() - frame.height()) / 2);
+}
+
+// Dialogs centre themselves while they are built, before their first show
+// lays them out: the centre must be that of the size they are shown at.
+TEST(CenterForm, DialogNotYetShownIsCentredAtItsLaidOutSize) {
+  QDialog dialog;
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* content = new QWidget(&dialog);
+  content->setMinimumSize(420, 310);
+  layout->addWidget(content);
+  CenterForm(&dialog);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const QRect screen = dialog.screen()->geometry();
+  const QRect frame = dialog.frameGeometry();
+  EXPECT_GE(frame.width(), 420);
+  EXPECT_NEAR(frame.center().x(), screen.center().x(), 2);
+  EXPECT_NEAR(frame.center().y(), screen.center().y(), 2);
 }
 
 TEST(CenterForm, MinimisedWindowStaysPut) {
