@@ -77,17 +77,27 @@ bool FailsOn(const SynthesisToolRun& run, const std::string& word) {
   return false;
 }
 
-// The entity the design's VHDL file declares.
+// The design's source: its VHDL file, or for an ABEL design, which goes
+// through the same synthesis commands, its ABEL file.
+std::string SourceOf(const std::string& design) {
+  if (!Exists(design + ".vhd") && Exists(design + ".abl")) {
+    return design + ".abl";
+  }
+  return design + ".vhd";
+}
+
+// The entity (VHDL) or module (ABEL) the design's source declares.
 std::string EntityOf(const SynthesisToolRun& run, const std::string& design) {
   const std::string given = run.setting("ENTITY");
   if (!given.empty()) {
     return given;
   }
-  std::ifstream in(AnyCase(design + ".vhd"), std::ios::binary);
+  std::ifstream in(AnyCase(SourceOf(design)), std::ios::binary);
   std::string word;
   std::string previous;
   while (in >> word) {
-    if (Lower(previous) == "entity" && !word.empty()) {
+    const std::string keyword = Lower(previous);
+    if ((keyword == "entity" || keyword == "module") && !word.empty()) {
       return word;
     }
     previous = word;
@@ -106,13 +116,14 @@ int Fail(const std::string& message) {
 
 int Compile(const SynthesisToolRun& run, const std::string& design) {
   const std::string entity = EntityOf(run, design);
-  Print("snth: compiling " + design + ".vhd");
-  if (FailsOn(run, "vhdl") || !Exists(design + ".vhd")) {
-    Write(design + ".lis", {"snth listing of " + design + ".vhd",
+  const std::string source = SourceOf(design);
+  Print("snth: compiling " + source);
+  if (FailsOn(run, "vhdl") || !Exists(source)) {
+    Write(design + ".lis", {"snth listing of " + source,
                             "error: entity " + entity + " not compiled"});
     return Fail("snth: 1 error(s)");
   }
-  Write(design + ".lis", {"snth listing of " + design + ".vhd", "0 error(s)"});
+  Write(design + ".lis", {"snth listing of " + source, "0 error(s)"});
   Write(Compiled(entity), {"gnl " + entity});
   Write(fs::path("synth") / entity / (entity + ".pdf"),
         {"-- pin to pin delays of " + entity});

@@ -217,6 +217,21 @@ TEST_F(SynthesizeFiles, YesToTheReportOpensItInNotepad) {
             std::vector<std::string>{dir / "project dir/top.rpt"});
 }
 
+// An ABEL design goes through the same synthesis steps, from its .ABL file.
+TEST_F(SynthesizeFiles, AbelDesignIsSynthesisedFromItsSource) {
+  user.yesNoAnswer = Answer::No;
+  std::ofstream(dir / "project dir/BLINK.ABL")
+      << "MODULE blink\r\n  led := !led;\r\nEND blink\r\n";
+  DesignNameChanged("BLINK.ABL"); // the entity follows the design
+  ASSERT_EQ(Synthesize(project, "blink", "QF1400"), 1)
+      << (Boxes().empty() ? "" : Boxes()[0].text);
+  EXPECT_NE(ProjectFile("blink.lis").find("0 error(s)"), std::string::npos);
+  EXPECT_EQ(ToolRuns(),
+            (std::vector<std::string>{"snth -vhdl blink",
+                                      "snth -synth -iopad -xtech BLINK",
+                                      "schgen BLINK -sheet bl"}));
+}
+
 TEST_F(SynthesizeFiles, WithoutReportSaysCompleteOnly) {
   standins->Set("snth", "NO_REPORT", "1");
 
