@@ -6,14 +6,9 @@
 
 #include "core/Environment.h"
 #include "project/ProjectStatus.h"
+#include "tests/support/FuzzScratch.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
 
 namespace kelt::fuzz {
 
@@ -28,8 +23,7 @@ inline const Scratch& Setup() {
   static const Scratch scratch = [] {
     namespace fs = std::filesystem;
     Scratch s;
-    s.root =
-        fs::temp_directory_path() / ("kelt-fuzz-" + std::to_string(::getpid()));
+    s.root = ScratchDirectory("devicedata");
     s.sdir = s.root / "sdir";
     s.project = s.root / "project";
     s.data = s.root / "kdev" / "DATA";
@@ -47,32 +41,7 @@ inline const Scratch& Setup() {
     ProjectStatus(STATUS_PROJECT, s.project.string());
     return s;
   }();
-  // Registered once the scratch exists, so the handler runs before it is
-  // destroyed at exit.
-  static const bool cleanup = (std::atexit([] {
-                                 std::error_code ec;
-                                 std::filesystem::remove_all(Setup().root, ec);
-                               }),
-                               true);
-  (void)cleanup;
   return scratch;
-}
-
-inline void WriteInput(const std::filesystem::path& path,
-                       const std::uint8_t* data, std::size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data),
-            static_cast<std::streamsize>(size));
-}
-
-inline std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void Require(bool condition) {
-  if (!condition)
-    __builtin_trap();
 }
 
 } // namespace kelt::fuzz

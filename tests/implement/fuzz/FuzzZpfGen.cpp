@@ -8,6 +8,7 @@
 #include "implement/VendorProfiles.h"
 #include "project/ProfileLines.h"
 #include "project/ProjectStatus.h"
+#include "tests/support/FuzzScratch.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,33 +22,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kelt::fuzz::ReadAll;
+using kelt::fuzz::Require;
 
-// The scratch project of the run, removed at exit by a handler registered
-// once the path exists, so it runs before the path is destroyed.
 const fs::path& Project() {
-  static const fs::path dir = [] {
-    const fs::path d = fs::temp_directory_path() /
-                       ("kelt-fuzz-zpfgen-" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  static const bool cleanup = (std::atexit([] {
-                                 std::error_code ec;
-                                 fs::remove_all(Project(), ec);
-                               }),
-                               true);
-  (void)cleanup;
-  return dir;
-}
-
-void Require(bool condition) {
-  if (!condition)
-    __builtin_trap();
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return kelt::fuzz::ScratchDirectory("zpfgen");
 }
 
 // The replacement rule, written out again: the first line holding the key.

@@ -5,6 +5,7 @@
 #include "core/FileLayer.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectStatus.h"
+#include "tests/support/FuzzScratch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,28 +19,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kelt::fuzz::Require;
 
-// The scratch project of the run, removed at exit by a handler registered
-// once the path exists, so it runs before the path is destroyed.
 const fs::path& Project() {
-  static const fs::path dir = [] {
-    const fs::path d = fs::temp_directory_path() /
-                       ("kelt-fuzz-keltini-" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  static const bool cleanup = (std::atexit([] {
-                                 std::error_code ec;
-                                 fs::remove_all(Project(), ec);
-                               }),
-                               true);
-  (void)cleanup;
-  return dir;
-}
-
-void Require(bool condition) {
-  if (!condition)
-    __builtin_trap();
+  return kelt::fuzz::ScratchDirectory("keltini");
 }
 
 // What the reader hands back for a written value: no blanks around it and

@@ -3,6 +3,7 @@
 // same before and after; writing the same value again changes no byte.
 #include "core/FileLayer.h"
 #include "project/ProfileFile.h"
+#include "tests/support/FuzzScratch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,34 +16,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kelt::fuzz::ReadAll;
+using kelt::fuzz::Require;
 
-// The scratch file of the run. Its directory is removed at exit by a
-// handler registered once the path exists, so it runs before the path is
-// destroyed.
-const fs::path& File() {
-  static const fs::path file = [] {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("kelt-fuzz-profile-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir / "TEST.INI";
-  }();
-  static const bool cleanup = (std::atexit([] {
-                                 std::error_code ec;
-                                 fs::remove_all(File().parent_path(), ec);
-                               }),
-                               true);
-  (void)cleanup;
-  return file;
-}
-
-void Require(bool condition) {
-  if (!condition)
-    __builtin_trap();
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+fs::path File() {
+  return kelt::fuzz::ScratchDirectory("profile") / "TEST.INI";
 }
 
 // Section and key names the input picks from: the same names in other

@@ -4,6 +4,7 @@
 // may be split between two reads.
 #include "core/FileLayer.h"
 #include "simulate/BatchRun.h"
+#include "tests/support/FuzzScratch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,27 +23,10 @@ namespace fs = std::filesystem;
 constexpr std::size_t kSeam = 16;
 
 const fs::path& Directory() {
-  static const fs::path dir = [] {
-    const fs::path d = fs::temp_directory_path() /
-                       ("kelt-fuzz-log-" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  // Registered once the path exists, so the handler runs before the path
-  // is destroyed at exit.
-  static const bool cleanup = (std::atexit([] {
-                                 std::error_code ec;
-                                 fs::remove_all(Directory(), ec);
-                               }),
-                               true);
-  (void)cleanup;
-  return dir;
+  return kelt::fuzz::ScratchDirectory("log");
 }
 
-void Require(bool condition) {
-  if (!condition)
-    __builtin_trap();
-}
+using kelt::fuzz::Require;
 
 // Writes bytes at an offset and cuts the file there; the bytes before stay.
 void WriteTail(const fs::path& file, std::size_t offset,
