@@ -5,6 +5,7 @@
 #include "core/WaitState.h"
 #include "entry/FAML01F.h"
 #include "flow/ConsoleUserPort.h"
+#include "flow/ExploreCommandLine.h"
 #include "flow/FlowMonitor.h"
 #include "flow/HeadlessLauncher.h"
 #include "flow/HeadlessRun.h"
@@ -34,6 +35,9 @@ namespace {
 constexpr const char* kUsage =
     "Usage: kelt [--debug]\n"
     "       kelt --run STEP [--project DIR] [--design NAME] [--yes|--no]\n"
+    "       kelt --explore [--placement A-B] [--routing A-B] [--switch NAME]\n"
+    "            [--engine local|slurm] [--slots N] [--partition P]\n"
+    "            [--licenses NAME:COUNT] [--project DIR] [--design NAME]\n"
     "Corvat Quillon design flow manager.\n"
     "\n"
     "  --debug    show the debug messages of the VHDL synthesis run\n"
@@ -49,7 +53,19 @@ constexpr const char* kUsage =
     "                  window\n"
     "  --project DIR   the project directory instead of PROJECT.LST's\n"
     "  --design NAME   the design instead of the project's current one\n"
-    "  --yes, --no     the answer to every question (default: its default)\n";
+    "  --yes, --no     the answer to every question (default: its default)\n"
+    "\n"
+    "Exploring implementation variants without a window:\n"
+    "  --explore       implement every combination of the placement and\n"
+    "                  routing efforts (1-4) and of up to two switches of the\n"
+    "                  implementation options (on and off), at most 64, each\n"
+    "                  in its own copy under explore/; the results go to\n"
+    "                  standard output and explore/results.csv; exit status\n"
+    "                  0 every variant ran, 1 none succeeded or stopped,\n"
+    "                  2 bad usage\n"
+    "  --engine E      local (this computer, --slots at once, default the\n"
+    "                  number of cores) or slurm (one job array, --partition)\n"
+    "  --licenses N:C  at most C variants hold the licence N at once\n";
 
 enum class Switches { Run, Help, Version, Bad };
 
@@ -123,6 +139,37 @@ int RunWithoutWindow(int argc, char* argv[]) {
   return status;
 }
 
+// An exploration from the command line, with the same ports as a run.
+int ExploreWithoutWindow(int argc, char* argv[]) {
+  const kelt::flow::ExploreArguments parsed = kelt::flow::ParseExploreArguments(
+      std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "kelt: %s\n\n%s", parsed.error.c_str(), kUsage);
+    return kelt::flow::kExitUsage;
+  }
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("kelt");
+  kelt::flow::ConsoleUserPort userPort(std::nullopt);
+  kelt::SetUserPort(&userPort);
+  kelt::ProcessLauncher processes;
+  kelt::flow::HeadlessLauncher launcher(processes);
+  kelt::SetLauncherPort(&launcher);
+  kelt::InstallModules();
+  const int status = kelt::flow::RunExplore(
+      parsed, QCoreApplication::applicationFilePath().toStdString());
+  kelt::flow::RemoveFlow();
+  kelt::SetLauncherPort(nullptr);
+  kelt::SetUserPort(nullptr);
+  return status;
+}
+
+bool Asks(int argc, char* argv[], const char* option) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], option) == 0)
+      return true;
+  return false;
+}
+
 bool AsksForRun(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--run") == 0)
@@ -146,6 +193,8 @@ int main(int argc, char* argv[]) {
     }
   }
 
+  if (Asks(argc, argv, "--explore"))
+    return ExploreWithoutWindow(argc, argv);
   if (AsksForRun(argc, argv))
     return RunWithoutWindow(argc, argv);
 

@@ -5,6 +5,7 @@
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
 #include "HeadlessSteps.h"
+#include "InterruptAsStop.h"
 #include "LogFollower.h"
 
 #include "core/ErrorReporting.h"
@@ -15,12 +16,6 @@
 #include "core/VerificationReport.h"
 #include "core/WaitState.h"
 #include "project/ProjectStatus.h"
-
-#include <QSocketNotifier>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -87,60 +82,6 @@ public:
 private:
   HeadlessLauncher& m_launcher;
   std::map<std::int64_t, std::unique_ptr<LogFollower>> m_followers;
-};
-
-// Ctrl-C or a terminate signal stops the tool the step waits for, as the
-// Stop of the window does (a second one kills it at once); the run then
-// ends as failed.
-class InterruptAsStop {
-public:
-  InterruptAsStop() {
-    if (::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-      return;
-    struct sigaction action {};
-    action.sa_handler = &InterruptAsStop::Handler;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &m_oldInt);
-    ::sigaction(SIGTERM, &action, &m_oldTerm);
-    m_notifier =
-        std::make_unique<QSocketNotifier>(s_pipe[0], QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
-      char drained[16];
-      while (::read(s_pipe[0], drained, sizeof drained) > 0) {
-      }
-      m_interrupted = true;
-      // Nothing to stop (or a second interrupt while a tool is being
-      // stopped): the run leaves as the window's Exit does, starting
-      // nothing more and ending every wait.
-      if (!StopWaitedTool())
-        SetProgramEnding();
-    });
-  }
-  ~InterruptAsStop() {
-    if (!m_notifier)
-      return;
-    m_notifier.reset();
-    ::sigaction(SIGINT, &m_oldInt, nullptr);
-    ::sigaction(SIGTERM, &m_oldTerm, nullptr);
-    ::close(s_pipe[0]);
-    ::close(s_pipe[1]);
-  }
-  InterruptAsStop(const InterruptAsStop&) = delete;
-  InterruptAsStop& operator=(const InterruptAsStop&) = delete;
-
-  bool Interrupted() const { return m_interrupted; }
-
-private:
-  static void Handler(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(s_pipe[1], &byte, 1);
-  }
-
-  static inline int s_pipe[2] = {-1, -1};
-  std::unique_ptr<QSocketNotifier> m_notifier;
-  struct sigaction m_oldInt {};
-  struct sigaction m_oldTerm {};
-  bool m_interrupted = false;
 };
 
 ChartStep ChartStepOf(const std::string& step) {
@@ -250,37 +191,21 @@ bool WaitedToolFailed() {
   return g_toolFailed;
 }
 
-int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
-  g_windowNeeded.clear();
-  g_toolFailed = false;
-  InstallHeadlessSteps();
-  const auto step = Steps().find(request.step);
-  if (step == Steps().end() || !step->second) {
-    Say("the step " + request.step + " is not available in this program");
-    return kExitUsage;
-  }
-  if (!request.project.empty()) {
-    const bool isDirectory = IsDirectory(request.project);
+int OpenHeadlessProject(const std::string& project, const std::string& design) {
+  if (!project.empty()) {
+    const bool isDirectory = IsDirectory(project);
     ClearDosError();
     if (!isDirectory) {
-      Say("no project directory " + request.project);
+      Say("no project directory " + project);
       return kExitUsage;
     }
     // Absolute: the checks change into the project, and every path made
     // from it afterwards must still name it.
     std::error_code ignored;
-    SetProjectDirectoryOverride(
-        std::filesystem::absolute(request.project, ignored)
-            .lexically_normal()
-            .string());
+    SetProjectDirectoryOverride(std::filesystem::absolute(project, ignored)
+                                    .lexically_normal()
+                                    .string());
   }
-
-  PassThrough passThrough(launcher);
-  SetToolWatcher(&passThrough);
-  const InterruptAsStop interrupt;
-  struct Unwatch {
-    ~Unwatch() { SetToolWatcher(nullptr); }
-  } unwatch;
 
   const NoDialogs checksAskNothing;
   const StartupFacts facts = RunStartupChecks();
@@ -292,8 +217,8 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
         ": run KELT with its window");
     return kExitUsage;
   }
-  if (!request.design.empty()) {
-    const std::string problem = UseDesign(request.design);
+  if (!design.empty()) {
+    const std::string problem = UseDesign(design);
     if (!problem.empty()) {
       Say(problem);
       return kExitUsage;
@@ -304,6 +229,37 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
     Say("no design is selected: give one with --design NAME");
     return kExitUsage;
   }
+
+  return kExitSucceeded;
+}
+
+int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
+  g_windowNeeded.clear();
+  g_toolFailed = false;
+  InstallHeadlessSteps();
+  const auto step = Steps().find(request.step);
+  if (step == Steps().end() || !step->second) {
+    Say("the step " + request.step + " is not available in this program");
+    return kExitUsage;
+  }
+  PassThrough passThrough(launcher);
+  SetToolWatcher(&passThrough);
+  // Ctrl-C or a terminate signal stops the tool the step waits for, as the
+  // Stop of the window does (a second one kills it at once); the run then
+  // ends as failed. Nothing to stop (or a second interrupt while a tool is
+  // being stopped): the run leaves as the window's Exit does, starting
+  // nothing more and ending every wait.
+  const InterruptAsStop interrupt([] {
+    if (!StopWaitedTool())
+      SetProgramEnding();
+  });
+  struct Unwatch {
+    ~Unwatch() { SetToolWatcher(nullptr); }
+  } unwatch;
+
+  if (const int status = OpenHeadlessProject(request.project, request.design);
+      status != kExitSucceeded)
+    return status;
 
   StepOutcome outcome = StepOutcome::Failed;
   {

@@ -61,6 +61,13 @@ bool WaitedToolFailed();
 // A "kelt: " line on standard error.
 void Say(const std::string& text);
 
+// The project and design of a run without windows: the installation and
+// project checks of start-up (on `project` in place of PROJECT.LST's when
+// given), the module defaults, then the design when one is named.
+// kExitSucceeded when the status table holds a project and a design;
+// otherwise the exit status, after saying why.
+int OpenHeadlessProject(const std::string& project, const std::string& design);
+
 // Runs the request with the console user port and the headless launcher
 // installed by the caller; returns the exit status.
 int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher);

@@ -3,6 +3,7 @@
 #include "HeadlessSteps.h"
 
 #include "ConsoleUserPort.h"
+#include "ExploreVariants.h"
 #include "HeadlessRun.h"
 
 #include "core/FileLayer.h"
@@ -13,6 +14,7 @@
 #include "implement/CORK01M.h"
 #include "implement/ImplementationRun.h"
 #include "project/DeviceLists.h"
+#include "project/ProjectIni.h"
 #include "project/ProjectStatus.h"
 #include "simulate/SimulationOptions.h"
 #include "simulate/SimulatorScript.h"
@@ -84,8 +86,12 @@ bool ChooseDesignPart(CorvatDialog& d, const std::string& fullPart) {
 
 // The implementation dialog's OK with its remembered values, as if the
 // designer had opened it and pressed OK at once. A dialog that remembers no
-// device yet takes the project's part (design_part of KELT.INI).
+// device yet takes the project's part (design_part of KELT.INI), and the
+// implementation options of KELT.INI's [implement] section when it has one.
 StepOutcome RunImplementation() {
+  // Options kept in the project (a variant's copy, or an adopted variant)
+  // take the place of the defaults.
+  ReadVariantOptions(ProjectIniPath(), ImplementationOptions());
   CorvatDialog dialog = LoadCorvatDialog();
   if (!ImplementationLoadSucceeded())
     return StepOutcome::Failed;

@@ -2,7 +2,9 @@
 #include "ImplementationTools.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace kelt::standin {
 namespace {
@@ -56,6 +58,102 @@ int Fail(const std::string& tool, const std::string& design) {
   return 1;
 }
 
+// The text of a file in the working directory named in any case, empty
+// when there is none.
+std::string ReadAnyCase(const std::string& name) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+    std::string found = entry.path().filename().string();
+    if (found.size() != name.size())
+      continue;
+    bool same = true;
+    for (std::size_t i = 0; i < name.size() && same; ++i)
+      same = std::toupper(static_cast<unsigned char>(found[i])) ==
+             std::toupper(static_cast<unsigned char>(name[i]));
+    if (same) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      return text.str();
+    }
+  }
+  return {};
+}
+
+// The first line of the text that starts with the key, empty when none.
+std::string LineOf(const std::string& text, const std::string& key) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0)
+      return line;
+  return {};
+}
+
+bool Has(const std::string& text, const std::string& word) {
+  return text.find(word) != std::string::npos;
+}
+
+// The number after "key=" in the text, or after the switch word ("-R "),
+// else the fallback.
+int NumberAfter(const std::string& text, const std::string& key, int fallback) {
+  const std::size_t at = text.find(key);
+  if (at == std::string::npos)
+    return fallback;
+  return std::atoi(text.c_str() + at + key.size());
+}
+
+// What the options KELT wrote make of the design: the efforts from HTR.PRO
+// (or the VGN switches of the older families), the switches from the
+// profile's option lines and -b. The figures follow from them and from the
+// design's name alone, so equal options give equal figures.
+std::vector<std::string> Figures(const std::vector<std::string>& args,
+                                 const std::string& design) {
+  const std::string htr = ReadAnyCase("HTR.PRO");
+  const std::string zpf = ReadAnyCase("ZPF.PRO");
+  const std::string vgn = LineOf(zpf, "Options VGN");
+  const std::string kmods = LineOf(zpf, "Options KMODS");
+  const std::string qdlprep = LineOf(zpf, "Options QDLPREP");
+  const std::string qdlmap = LineOf(zpf, "Options QDLMAP");
+  const int vgnPlacement = Has(vgn, "-Y") ? 3 : Has(vgn, "-Q") ? 1 : 4;
+  const int placement = NumberAfter(htr, "placer_effort=", vgnPlacement);
+  const int routing =
+      NumberAfter(htr, "router_effort=", NumberAfter(vgn, "-R ", 2));
+  bool buffers = false;
+  for (const std::string& a : args)
+    buffers = buffers || a == "-b";
+  unsigned seed = 0;
+  for (unsigned char c : design)
+    seed = seed * 31 + std::toupper(c);
+  double fmax = 40.0 + (seed % 20) + 4.5 * placement + 3.0 * routing;
+  int clbs = 80 + static_cast<int>(seed % 60) + 3 * routing - placement;
+  if (Has(kmods, "mergeio=true"))
+    fmax += 2.5, clbs -= 4;
+  if (Has(kmods, "archopt=true"))
+    fmax += 4.0, clbs += 6;
+  if (Has(kmods, "reg_rlocs=true"))
+    fmax += 1.5;
+  if (Has(htr, "path_timing=false"))
+    fmax -= 7.0;
+  if (Has(htr, "route_thru_bufg=never"))
+    fmax -= 1.0;
+  if (Has(qdlprep, "savesig=true"))
+    clbs += 9;
+  if (Has(qdlmap, "-F"))
+    clbs -= 12, fmax -= 1.5;
+  if (buffers)
+    fmax += 0.5;
+  char frequency[64];
+  std::snprintf(frequency, sizeof frequency, "%.1f", fmax);
+  char delay[64];
+  std::snprintf(delay, sizeof delay, "%.2f", 1000.0 / fmax);
+  return {"Placement effort: " + std::to_string(placement),
+          "Routing effort: " + std::to_string(routing),
+          "CLBs used: " + std::to_string(clbs) + " of 400",
+          "Maximum frequency: " + std::string(frequency) + " MHz",
+          "Worst path delay: " + std::string(delay) + " ns"};
+}
+
 // qbuild [-b] -p part design target
 int Qbuild(const ImplementationToolRun& run) {
   const std::vector<std::string> names = Names(run.args, {"-p"});
@@ -64,9 +162,13 @@ int Qbuild(const ImplementationToolRun& run) {
   if (run.fail)
     return Fail("qbuild", names[0]);
   const std::string part = OptionValue(run.args, "-p");
-  WriteLines(names[0] + ".OUT",
-             {"qbuild:" + Joined(run.args), "part " + part,
-              "design " + names[0], "target " + names[1], "0 error(s)"});
+  std::vector<std::string> report = {"qbuild:" + Joined(run.args),
+                                     "part " + part, "design " + names[0],
+                                     "target " + names[1]};
+  for (const std::string& line : Figures(run.args, names[0]))
+    report.push_back(line);
+  report.push_back("0 error(s)");
+  WriteLines(names[0] + ".OUT", report);
   WriteLines(names[1], {"bitstream of " + names[0] + " for " + part});
   return 0;
 }

@@ -1,0 +1,310 @@
+// Preparing, running and collecting an exploration, and adopting a variant.
+#include "Exploration.h"
+
+#include "ExploreCopy.h"
+#include "RunRecord.h"
+
+#include "core/FileLayer.h"
+#include "project/ProfileFile.h"
+#include "project/ProjectIni.h"
+#include "simulate/BatchRun.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace kelt::flow {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Stem(const std::string& design) {
+  return design.substr(0, design.find('.'));
+}
+
+// The file of that name in the directory in any case, else the name as
+// given there.
+std::string InDirectory(const std::string& directory, const std::string& name) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(directory, ec))
+    if (SameLetters(entry.path().filename().string(), name))
+      return entry.path().string();
+  return (fs::path(directory) / name).string();
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// The files of a variant's copy that its run made and the project takes:
+// the make tool's products and logs, not the copy's own bookkeeping.
+bool IsProduct(const std::string& name, const std::string& stem) {
+  const std::string upper = UpperCase(name);
+  if (upper.rfind("VARIANT.", 0) == 0 || upper.rfind("KELTHIST.DB", 0) == 0)
+    return false;
+  return upper.rfind(UpperCase(stem) + ".", 0) == 0 &&
+         !SameLetters(upper, UpperCase(stem) + ".VHD") &&
+         !SameLetters(upper, UpperCase(stem) + ".ABL");
+}
+
+} // namespace
+
+std::string CheckFamily(const std::string& family) {
+  if (family == "QF1700")
+    return "the design is a QF1700 design: EPLD fits are not explored, "
+           "only FPGA implementations";
+  return {};
+}
+
+std::string ParseLicense(const std::string& text, EngineSettings& settings) {
+  const std::size_t colon = text.find(':');
+  const std::string name = text.substr(0, colon);
+  const std::string count =
+      colon == std::string::npos ? std::string() : text.substr(colon + 1);
+  if (name.empty())
+    return "the licence '" + text + "' names no licence: give NAME:COUNT";
+  if (count.empty() || count.size() > 4 ||
+      count.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoi(count) < 1)
+    return "the licence '" + text +
+           "' has no count: give NAME:COUNT, such as qbuild:2";
+  settings.license = name;
+  settings.licenseCount = std::stoi(count);
+  return {};
+}
+
+EngineSettings RememberedEngine(const std::string& iniFile) {
+  EngineSettings settings;
+  auto value = [&](const char* key) {
+    return ReadProfileValue(iniFile, kExploreSection, key).value;
+  };
+  if (const std::string engine = value("engine"); !engine.empty())
+    settings.engine = engine;
+  try {
+    settings.slotCount = std::max(0, std::stoi(value("slots")));
+  } catch (...) {
+    settings.slotCount = 0;
+  }
+  settings.partition = value("partition");
+  EngineSettings license;
+  if (ParseLicense(value("licenses"), license).empty()) {
+    settings.license = license.license;
+    settings.licenseCount = license.licenseCount;
+  }
+  return settings;
+}
+
+bool RememberEngine(const std::string& iniFile,
+                    const EngineSettings& settings) {
+  return WriteProfileValue(iniFile, kExploreSection, "engine",
+                           settings.engine) &&
+         WriteProfileValue(iniFile, kExploreSection, "slots",
+                           std::to_string(settings.slotCount)) &&
+         WriteProfileValue(iniFile, kExploreSection, "partition",
+                           settings.partition) &&
+         WriteProfileValue(iniFile, kExploreSection, "licenses",
+                           settings.license.empty()
+                               ? std::string()
+                               : settings.license + ":" +
+                                     std::to_string(settings.licenseCount));
+}
+
+std::string VariantScriptText(const std::string& keltProgram,
+                              const std::string& copy,
+                              const std::string& design) {
+  const std::string q = ShellQuote(copy);
+  std::string run = ShellQuote(keltProgram) + " --run implement --project " + q;
+  if (!design.empty())
+    run += " --design " + ShellQuote(design);
+  return "#!/bin/sh\n"
+         "# One variant of an exploration: the implementation without\n"
+         "# windows in its copy, its exit status and times kept beside it.\n"
+         "started=$(date +%s%N)\n" +
+         run + " < /dev/null > " + q + "/variant.log 2>&1\n" +
+         "status=$?\n"
+         "printf "
+         "'[variant]\\r\\nstatus=%s\\r\\nstarted=%s\\r\\nended=%s\\r\\n' "
+         "\"$status\" \"$started\" \"$(date +%s%N)\" > " +
+         q + "/variant.status.new && mv " + q + "/variant.status.new " + q +
+         "/variant.status\n"
+         "exit $status\n";
+}
+
+Exploration::Exploration(ExploreSetup setup)
+    : m_setup(std::move(setup)), m_variants(MakeVariants(m_setup.choice)) {
+  m_results.resize(m_variants.size());
+  for (std::size_t i = 0; i < m_variants.size(); ++i)
+    m_results[i].variant = m_variants[i];
+}
+
+std::string Exploration::Prepare() {
+  const auto begin = std::chrono::steady_clock::now();
+  const std::string ini = InDirectory(m_setup.project, kSettingsFileName);
+  if (std::string problem = ReadFigureTable(ini, m_figures); !problem.empty())
+    return problem;
+  const std::string explore = ExploreDirectory(m_setup.project);
+  std::error_code ec;
+  fs::create_directories(explore, ec);
+  if (ec)
+    return "cannot make " + explore + ": " + ec.message();
+  if (std::string problem = ClearExploreDirectory(m_setup.project);
+      !problem.empty())
+    return problem;
+  const std::vector<std::string> files = FilesToCopy(m_setup.project);
+  std::string problem;
+  for (const Variant& v : m_variants) {
+    problem = MakeVariantCopy(m_setup.project, files, v.number, m_cost.counts);
+    if (!problem.empty())
+      break;
+    const std::string copy = VariantDirectory(m_setup.project, v.number);
+    const std::string copyIni = InDirectory(copy, kSettingsFileName);
+    if (!Exist(copyIni) || !WriteVariantOptions(copyIni, v)) {
+      ClearDosError();
+      problem = "cannot write the options of variant " +
+                std::to_string(v.number) + " into " + copyIni;
+      break;
+    }
+    VariantJob job{v.number, copy, JoinPath(copy, "variant.bat")};
+    if (!WriteText(job.script, VariantScriptText(m_setup.keltProgram, copy,
+                                                 m_setup.design))) {
+      problem = "cannot write " + job.script;
+      break;
+    }
+    m_jobs.push_back(std::move(job));
+  }
+  if (!problem.empty()) {
+    ClearExploreDirectory(m_setup.project);
+    m_jobs.clear();
+    return problem;
+  }
+  m_cost.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin)
+          .count();
+  return {};
+}
+
+std::string Exploration::Run(const std::function<void()>& changed) {
+  std::string problem;
+  m_engine =
+      MakeEngine(m_setup.engine, ExploreDirectory(m_setup.project), problem);
+  if (!m_engine)
+    return problem;
+  if (m_stopped)
+    return {};
+  problem = m_engine->Run(m_jobs, m_progress, [&] {
+    Collect();
+    if (changed)
+      changed();
+  });
+  Collect();
+  return problem;
+}
+
+void Exploration::Stop() {
+  m_stopped = true;
+  if (m_engine)
+    m_engine->Stop();
+}
+
+void Exploration::Collect() {
+  const std::string stem = Stem(m_setup.design);
+  for (std::size_t i = 0; i < m_results.size() && i < m_progress.size(); ++i) {
+    VariantResult& r = m_results[i];
+    const bool wasEnded = VariantEnded(r.progress.state);
+    r.progress = m_progress[i];
+    if (VariantEnded(r.progress.state) && !wasEnded) {
+      const std::string report =
+          InDirectory(m_jobs[i].directory, stem + ".OUT");
+      r.figures =
+          r.progress.state == VariantState::Succeeded
+              ? ReadFigures(ReadFileBytes(report), m_figures)
+              : std::vector<std::optional<double>>(m_figures.figures.size());
+      ClearDosError();
+    }
+  }
+}
+
+std::string Exploration::WriteResults() const {
+  const std::string path =
+      JoinPath(ExploreDirectory(m_setup.project), kResultsFileName);
+  if (!WriteText(path, ResultsCsv(m_results, m_figures)))
+    return "cannot write " + path;
+  return {};
+}
+
+std::string AdoptVariant(const std::string& project, const std::string& design,
+                         int number) {
+  const std::string copy = VariantDirectory(project, number);
+  VariantProgress progress;
+  if (!ReadVariantStatus(copy, progress) ||
+      progress.state != VariantState::Succeeded)
+    return "variant " + std::to_string(number) +
+           " did not succeed: only a good variant can be adopted";
+  // The profile files first, the products after them: the products are
+  // then the newer, as after a run in the project itself.
+  for (const char* name : {"ZPF.PRO", "HTR.PRO"}) {
+    const std::string source = InDirectory(copy, name);
+    if (!Exist(source)) {
+      ClearDosError();
+      continue;
+    }
+    if (std::string problem =
+            ReplaceFileFrom(source, InDirectory(project, name));
+        !problem.empty())
+      return problem;
+  }
+  const std::string ini = InDirectory(project, kSettingsFileName);
+  ImplementationOptionsRecord options;
+  ReadVariantOptions(InDirectory(copy, kSettingsFileName), options);
+  Variant adopted;
+  adopted.placement = options.Placement;
+  adopted.routing = options.Routing;
+  for (const std::string& name : SwitchNames()) {
+    const ProfileValue value = ReadProfileValue(
+        InDirectory(copy, kSettingsFileName), kVariantSection, name);
+    if (value.found)
+      adopted.switches.emplace_back(name, value.value == "1");
+  }
+  if (!WriteVariantOptions(ini, adopted))
+    return "cannot write the adopted options into " + ini;
+  const std::string stem = Stem(design);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(copy, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file(ec) || !IsProduct(name, stem))
+      continue;
+    if (std::string problem =
+            ReplaceFileFrom(entry.path().string(), InDirectory(project, name));
+        !problem.empty())
+      return problem;
+  }
+  // The variant's implementation runs, as one new session of the project.
+  RunRecord variantRecord;
+  variantRecord.Open(JoinPath(copy, kRunRecordFileName));
+  const std::vector<RunRow> runs =
+      variantRecord.LastSession(design, ChartStep::Implementation);
+  variantRecord.Close();
+  if (runs.empty())
+    return "variant " + std::to_string(number) +
+           " has no implementation run in its run record";
+  RunRecord record;
+  if (!record.Open(JoinPath(project, kRunRecordFileName)))
+    return "the run record cannot be written: " + record.Error();
+  const std::int64_t session =
+      std::chrono::duration_cast<std::chrono::microseconds>(
+          RunClock::now().time_since_epoch())
+          .count();
+  for (RunRow row : runs) {
+    row.id = 0;
+    row.session = session;
+    row.directory = project;
+    if (!record.Add(row))
+      return "the run record cannot be written: " + record.Error();
+  }
+  return {};
+}
+
+} // namespace kelt::flow

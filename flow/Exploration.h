@@ -1,0 +1,99 @@
+// One exploration of implementation variants for the current project and
+// design: the copies with their options and scripts, the run on an engine,
+// the results (also in explore/results.csv), and taking a variant back into
+// the project (Adopt). Both front ends, the window and the command line,
+// drive it.
+#pragma once
+
+#include "ExploreCopy.h"
+#include "ExploreEngine.h"
+#include "ExploreResults.h"
+#include "ExploreVariants.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelt::flow {
+
+struct ExploreSetup {
+  std::string project;     // the project directory
+  std::string design;      // the design's file name (COUNTER.1)
+  std::string family;      // STATUS_FAMILY
+  std::string keltProgram; // the program each variant runs
+  ExploreChoice choice;
+  EngineSettings engine;
+};
+
+// Empty text when the family can be explored; QF1700 designs are EPLD
+// fits, outside exploring.
+std::string CheckFamily(const std::string& family);
+
+// "NAME:COUNT" into the settings. Empty text, or why not.
+std::string ParseLicense(const std::string& text, EngineSettings& settings);
+
+// The engine settings the project's KELT.INI remembers ([explore]), the
+// defaults where it has none.
+EngineSettings RememberedEngine(const std::string& iniFile);
+// Remembers them. False when KELT.INI could not be written.
+bool RememberEngine(const std::string& iniFile, const EngineSettings& settings);
+
+// The script that runs one variant in its copy.
+std::string VariantScriptText(const std::string& keltProgram,
+                              const std::string& copy,
+                              const std::string& design);
+
+struct CopyCost {
+  double seconds = 0; // making every copy and script
+  CopyCounts counts;
+};
+
+class Exploration {
+public:
+  explicit Exploration(ExploreSetup setup);
+
+  const ExploreSetup& Setup() const { return m_setup; }
+  const std::vector<Variant>& Variants() const { return m_variants; }
+  const FigureTable& Figures() const { return m_figures; }
+
+  // Clears explore/ and makes every copy with its options and script.
+  // Empty text, or why not; on failure no copy is left.
+  std::string Prepare();
+  const CopyCost& Cost() const { return m_cost; }
+
+  // Runs the variants on the engine; `changed` after every change of
+  // state. Empty text, or why the engine failed.
+  std::string Run(const std::function<void()>& changed);
+  // Ends every variant (from an event while Run waits).
+  void Stop();
+  bool Stopped() const { return m_stopped; }
+
+  // One row per variant, in variant order, figures read once ended.
+  const std::vector<VariantResult>& Results() const { return m_results; }
+  // Writes explore/results.csv. Empty text, or why not.
+  std::string WriteResults() const;
+
+private:
+  void Collect();
+
+  ExploreSetup m_setup;
+  std::vector<Variant> m_variants;
+  FigureTable m_figures;
+  std::vector<VariantJob> m_jobs;
+  std::vector<VariantProgress> m_progress;
+  std::vector<VariantResult> m_results;
+  std::unique_ptr<ExploreEngine> m_engine;
+  CopyCost m_cost;
+  bool m_stopped = false;
+};
+
+// Takes variant `number` back into the project: its profile files
+// (ZPF.PRO, HTR.PRO) and options, then its products, and adds its good
+// implementation runs to the project's run record, so the implementation
+// counts as done. Empty text, or why not (a variant that did not succeed
+// is not taken).
+std::string AdoptVariant(const std::string& project, const std::string& design,
+                         int number);
+
+} // namespace kelt::flow

@@ -1,0 +1,329 @@
+// The Slurm engine: one job array, squeue for progress, scancel to stop.
+#include "SlurmEngine.h"
+
+#include "core/FileLayer.h"
+#include "core/LauncherPort.h"
+#include "core/WaitState.h"
+#include "simulate/BatchRun.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace kelt::flow {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often the queue is read while the array runs.
+constexpr auto kQueueInterval = 250ms;
+// How long a cancelled array may take to leave the queue.
+constexpr auto kCancelTimeout = 30s;
+
+struct Captured {
+  bool ran = false; // started and ended with status 0
+  std::string output;
+  std::string text; // the command as the user reads it
+};
+
+std::string Joined(const std::string& program,
+                   const std::vector<std::string>& arguments) {
+  std::string text = program;
+  for (const std::string& a : arguments)
+    text += " " + a;
+  return text;
+}
+
+// Runs a cluster command through a script of our own in the exploration's
+// directory, its output (both streams) kept in a file beside it, and
+// waits for its end.
+Captured RunCaptured(const std::string& directory, const std::string& program,
+                     const std::vector<std::string>& arguments) {
+  Captured captured;
+  captured.text = Joined(program, arguments);
+  const std::string script = JoinPath(directory, "slurm-command.bat");
+  const std::string output = JoinPath(directory, "slurm-command.out");
+  std::string line = "exec " + ShellQuote(program);
+  for (const std::string& a : arguments)
+    line += " " + ShellQuote(a);
+  line += " > " + ShellQuote(output) + " 2>&1\n";
+  {
+    std::ofstream out(script, std::ios::binary | std::ios::trunc);
+    out << "#!/bin/sh\n" << line;
+    if (!out) {
+      captured.output = "cannot write " + script;
+      return captured;
+    }
+  }
+  const StartResult started =
+      Launcher().Start(Command().Arg(script), WindowStyle::Minimized);
+  if (!started.started) {
+    captured.output = started.error;
+    return captured;
+  }
+  const ExitResult exit = Launcher().WaitForExit(started.pid);
+  captured.output = ReadFileBytes(output);
+  ClearDosError();
+  captured.ran = exit.exited && !exit.crashed && exit.exitCode == 0;
+  if (!captured.ran && captured.output.empty())
+    captured.output =
+        exit.crashed
+            ? "ended on signal " + std::to_string(exit.exitCode)
+            : "ended with exit status " + std::to_string(exit.exitCode);
+  return captured;
+}
+
+std::string FirstLine(std::string text) {
+  const std::size_t end = text.find_first_of("\r\n");
+  if (end != std::string::npos)
+    text.resize(end);
+  return text;
+}
+
+std::string Failure(const Captured& c) {
+  std::string output = c.output;
+  while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+    output.pop_back();
+  return "the command '" + c.text +
+         "' failed: " + (output.empty() ? std::string("no output") : output);
+}
+
+class SlurmEngine final : public ExploreEngine {
+public:
+  SlurmEngine(EngineSettings settings, std::string directory)
+      : m_settings(std::move(settings)), m_directory(std::move(directory)) {}
+
+  std::string Run(const std::vector<VariantJob>& jobs,
+                  std::vector<VariantProgress>& progress,
+                  const std::function<void()>& changed) override {
+    progress.assign(jobs.size(), {});
+    const std::string script = JoinPath(m_directory, "variants.sh");
+    {
+      std::ofstream out(script, std::ios::binary | std::ios::trunc);
+      out << ArrayScriptText(m_directory);
+      if (!out)
+        return StopAll(progress, changed, "cannot write " + script);
+    }
+    const Captured submitted =
+        RunCaptured(m_directory, "sbatch",
+                    SbatchArguments(m_settings, static_cast<int>(jobs.size()),
+                                    ParallelRuns(m_settings), m_directory));
+    if (!submitted.ran)
+      return StopAll(progress, changed, Failure(submitted));
+    m_job = FirstLine(submitted.output);
+    m_job = m_job.substr(0, m_job.find(';'));
+    if (m_job.empty() ||
+        m_job.find_first_not_of("0123456789") != std::string::npos)
+      return StopAll(progress, changed,
+                     "sbatch gave no job number: " + submitted.output);
+    for (VariantProgress& p : progress)
+      p.state = VariantState::Pending;
+    changed();
+
+    while (true) {
+      if (m_stopping)
+        return Cancel(progress, changed);
+      const Captured queue = RunCaptured(
+          m_directory, "squeue", {"-h", "-r", "-j", m_job, "-o", "%K %T %r"});
+      if (m_stopping)
+        return Cancel(progress, changed);
+      if (!queue.ran) {
+        // The array may still run: it is ended, not left behind.
+        const std::string why = Failure(queue);
+        Cancel(progress, changed);
+        return why;
+      }
+      std::map<int, QueueLine> listed;
+      for (const QueueLine& line : ParseQueue(queue.output))
+        listed[line.task] = line;
+      bool open = false;
+      for (std::size_t i = 0; i < jobs.size(); ++i)
+        open = Update(static_cast<int>(i), jobs[i], listed, progress[i],
+                      changed) ||
+               open;
+      if (!open)
+        return {};
+      Pause();
+    }
+  }
+
+  void Stop() override {
+    m_stopping = true;
+    if (m_pause)
+      m_pause->quit();
+  }
+
+private:
+  // True while the task has not ended.
+  bool Update(int task, const VariantJob& job,
+              const std::map<int, QueueLine>& listed, VariantProgress& p,
+              const std::function<void()>& changed) {
+    if (VariantEnded(p.state))
+      return false;
+    const auto it = listed.find(task);
+    if (it != listed.end()) {
+      const QueueLine& line = it->second;
+      if (line.state == "PENDING" && PendingForEver(line.reason)) {
+        RunCaptured(m_directory, "scancel",
+                    {m_job + "_" + std::to_string(task)});
+        p.state = VariantState::Failed;
+        p.note = "the cluster cannot start it (" + line.reason + ")";
+        p.ended = RunClock::now();
+        changed();
+        return false;
+      }
+      const VariantState now = line.state == "PENDING" ? VariantState::Pending
+                                                       : VariantState::Running;
+      if (now != p.state) {
+        if (now == VariantState::Running)
+          p.started = RunClock::now();
+        p.state = now;
+        changed();
+      }
+      return true;
+    }
+    // Gone from the queue: ended, with or without its result.
+    if (!ReadVariantStatus(job.directory, p)) {
+      p.state = VariantState::Failed;
+      p.ended = RunClock::now();
+      p.note = "the job ended without a result (see " +
+               JoinPath(m_directory, "slurm-" + std::to_string(task) + ".out") +
+               ")";
+    }
+    changed();
+    return false;
+  }
+
+  // Waits for the next look at the queue with the event loop running; a
+  // Stop ends the wait early, except while the array is being cancelled.
+  void Pause(bool cancelling = false) {
+    QEventLoop loop;
+    m_pause = &loop;
+    QTimer::singleShot(kQueueInterval, &loop, &QEventLoop::quit);
+    if ((cancelling || !m_stopping) && !ProgramEnding())
+      loop.exec();
+    m_pause = nullptr;
+  }
+
+  // scancel of the whole array, then until nothing of it is queued.
+  std::string Cancel(std::vector<VariantProgress>& progress,
+                     const std::function<void()>& changed) {
+    std::string problem;
+    const Captured cancel = RunCaptured(m_directory, "scancel", {m_job});
+    if (!cancel.ran)
+      problem = Failure(cancel);
+    const auto deadline = std::chrono::steady_clock::now() + kCancelTimeout;
+    while (problem.empty() && std::chrono::steady_clock::now() < deadline) {
+      const Captured queue =
+          RunCaptured(m_directory, "squeue", {"-h", "-r", "-j", m_job});
+      if (!queue.ran ||
+          queue.output.find_first_not_of(" \r\n") == std::string::npos)
+        break;
+      Pause(true);
+    }
+    for (VariantProgress& p : progress)
+      if (!VariantEnded(p.state)) {
+        p.state = VariantState::Stopped;
+        p.ended = RunClock::now();
+      }
+    changed();
+    return problem;
+  }
+
+  std::string StopAll(std::vector<VariantProgress>& progress,
+                      const std::function<void()>& changed,
+                      const std::string& why) {
+    for (VariantProgress& p : progress)
+      p.state = VariantState::Stopped;
+    changed();
+    return why;
+  }
+
+  EngineSettings m_settings;
+  std::string m_directory;
+  std::string m_job;
+  bool m_stopping = false;
+  QEventLoop* m_pause = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<ExploreEngine> MakeSlurmEngine(const EngineSettings& settings,
+                                               const std::string& directory) {
+  return std::make_unique<SlurmEngine>(settings, directory);
+}
+
+std::string ArrayScriptText(const std::string& exploreDirectory) {
+  return "#!/bin/sh\n"
+         "# One variant of the exploration per array task.\n"
+         "exec /bin/sh " +
+         ShellQuote(exploreDirectory) +
+         "/$((SLURM_ARRAY_TASK_ID + 1))/variant.bat\n";
+}
+
+std::vector<std::string> SbatchArguments(const EngineSettings& settings,
+                                         int variants, int parallel,
+                                         const std::string& exploreDirectory) {
+  std::vector<std::string> args = {
+      "--parsable", "--job-name=kelt-explore",
+      "--array=0-" + std::to_string(variants - 1) + "%" +
+          std::to_string(parallel),
+      "--chdir=" + exploreDirectory,
+      "--output=" + JoinPath(exploreDirectory, "slurm-%a.out")};
+  if (!settings.license.empty())
+    args.push_back("--licenses=" + settings.license + ":1");
+  if (!settings.partition.empty())
+    args.push_back("--partition=" + settings.partition);
+  args.push_back(JoinPath(exploreDirectory, "variants.sh"));
+  return args;
+}
+
+std::vector<QueueLine> ParseQueue(const std::string& text) {
+  std::vector<QueueLine> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    QueueLine q;
+    std::string task;
+    if (!(words >> task >> q.state))
+      continue;
+    std::getline(words, q.reason);
+    q.reason.erase(0, q.reason.find_first_not_of(' '));
+    while (!q.reason.empty() &&
+           (q.reason.back() == '\r' || q.reason.back() == ' '))
+      q.reason.pop_back();
+    try {
+      std::size_t used = 0;
+      q.task = std::stoi(task, &used);
+      if (used != task.size())
+        continue; // the array's own line ("4-15%4") while it is split
+    } catch (...) {
+      continue;
+    }
+    lines.push_back(std::move(q));
+  }
+  return lines;
+}
+
+bool PendingForEver(const std::string& reason) {
+  static const char* const kNever[] = {"DependencyNeverSatisfied",
+                                       "BadConstraints",
+                                       "InvalidAccount",
+                                       "InvalidQOS",
+                                       "PartitionConfig",
+                                       "JobHeldAdmin",
+                                       "JobHeldUser",
+                                       "launch failed requeued held"};
+  for (const char* never : kNever)
+    if (reason.find(never) != std::string::npos)
+      return true;
+  return false;
+}
+
+} // namespace kelt::flow
