@@ -100,11 +100,11 @@ std::string CheckChoice(const ExploreChoice& choice) {
       if (SameLetters(choice.switches[i], choice.switches[j]))
         return "the switch " + choice.switches[i] + " is given twice";
   }
-  if (static_cast<int>(choice.switches.size()) > kMaxSwitches)
-    return "at most two switches can be explored";
   if (VariantCount(choice) > kMaxVariants)
     return std::to_string(VariantCount(choice)) +
            " variants are too many: at most 64 run in one exploration";
+  if (static_cast<int>(choice.switches.size()) > kMaxSwitches)
+    return "at most two switches can be explored";
   return {};
 }
 

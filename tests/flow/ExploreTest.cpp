@@ -1,0 +1,421 @@
+// The exploration's logic without running anything: command-line usage,
+// the variants and their options, the copies, figures and ranking, and the
+// Slurm engine's texts.
+#include "flow/Exploration.h"
+#include "flow/ExploreCommandLine.h"
+#include "flow/ExploreCopy.h"
+#include "flow/ExploreResults.h"
+#include "flow/SlurmEngine.h"
+
+#include "tests/support/Mounts.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace kelt::flow {
+namespace {
+
+using test::TempDir;
+
+// ---- bad usage ------------------------------------------------------------
+
+struct UsageRow {
+  const char* name;
+  std::vector<std::string> args;
+  const char* message; // part of the error
+};
+
+class ExploreUsage : public ::testing::TestWithParam<UsageRow> {};
+
+TEST_P(ExploreUsage, IsRefusedWithAClearMessage) {
+  std::vector<std::string> args = {"--explore"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  const ExploreArguments parsed = ParseExploreArguments(args);
+  ASSERT_TRUE(parsed.isExplore);
+  EXPECT_NE(parsed.error.find(GetParam().message), std::string::npos)
+      << parsed.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExploreUsage,
+    ::testing::Values(
+        UsageRow{"EmptyRange", {"--placement", "-"}, "is empty"},
+        UsageRow{"RangeWithoutEnd", {"--routing", "2-"}, "is empty"},
+        UsageRow{"ReversedRange", {"--placement", "3-1"}, "is reversed"},
+        UsageRow{"EffortFive", {"--routing", "1-5"}, "within efforts 1 to 4"},
+        UsageRow{"EffortZero", {"--placement", "0-2"}, "within efforts 1 to 4"},
+        UsageRow{"NotANumber", {"--placement", "a-b"}, "within efforts 1 to 4"},
+        UsageRow{"MoreThan64",
+                 {"--placement", "1-4", "--routing", "1-4", "--switch",
+                  "PackDesign", "--switch", "MergeFFIO", "--switch",
+                  "CreateRPMS"},
+                 "128 variants are too many"},
+        UsageRow{"ThreeSwitches",
+                 {"--switch", "PackDesign", "--switch", "MergeFFIO", "--switch",
+                  "CreateRPMS"},
+                 "at most two switches"},
+        UsageRow{
+            "UnknownSwitch", {"--switch", "Turbo"}, "unknown switch 'Turbo'"},
+        UsageRow{"SwitchTwice",
+                 {"--switch", "PackDesign", "--switch", "packdesign"},
+                 "given twice"},
+        UsageRow{"UnknownEngine", {"--engine", "lsf"}, "unknown engine 'lsf'"},
+        UsageRow{
+            "LicenceWithoutCount", {"--licenses", "qbuild"}, "has no count"},
+        UsageRow{
+            "LicenceCountZero", {"--licenses", "qbuild:0"}, "has no count"},
+        UsageRow{
+            "LicenceWithoutName", {"--licenses", ":2"}, "names no licence"},
+        UsageRow{"NoSlots", {"--slots", "0"}, "at least 1"},
+        UsageRow{"MissingValue", {"--placement"}, "needs a value"},
+        UsageRow{"UnknownOption", {"--fast"}, "unknown option"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ExploreArguments, AWholeChoiceIsTaken) {
+  const ExploreArguments parsed = ParseExploreArguments(
+      {"--explore", "--placement", "1-4", "--routing", "3", "--switch",
+       "mergeffio", "--engine", "slurm", "--slots", "4", "--partition", "big",
+       "--licenses", "qbuild:2", "--project", "/p", "--design", "TOP.1"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(VariantCount(parsed.choice), 8);
+  EXPECT_EQ(parsed.engine, "slurm");
+  EXPECT_EQ(parsed.slotCount, 4);
+  EXPECT_EQ(parsed.partition, "big");
+  EXPECT_EQ(parsed.licenses, "qbuild:2");
+  EXPECT_EQ(parsed.design, "TOP.1");
+  EXPECT_FALSE(ParseExploreArguments({"--run", "implement"}).isExplore);
+}
+
+TEST(ExploreFamily, Qf1700IsNotExplored) {
+  EXPECT_NE(CheckFamily("QF1700").find("QF1700"), std::string::npos);
+  EXPECT_EQ(CheckFamily("QF1400"), "");
+  EXPECT_EQ(CheckFamily("QF1810"), "");
+}
+
+// ---- variants and their options -------------------------------------------
+
+TEST(ExploreVariants, EveryCombinationOnceWithItsOptions) {
+  ExploreChoice choice;
+  choice.placement = {3, 4};
+  choice.routing = {1, 1};
+  choice.switches = {"MergeFFIO", "PackDesign"};
+  const std::vector<Variant> variants = MakeVariants(choice);
+  std::vector<std::string> texts;
+  for (const Variant& v : variants)
+    texts.push_back(std::to_string(v.number) + " " + VariantText(v));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"1 P3 R1 MergeFFIO=off PackDesign=off",
+                                      "2 P3 R1 MergeFFIO=off PackDesign=on",
+                                      "3 P3 R1 MergeFFIO=on PackDesign=off",
+                                      "4 P3 R1 MergeFFIO=on PackDesign=on",
+                                      "5 P4 R1 MergeFFIO=off PackDesign=off",
+                                      "6 P4 R1 MergeFFIO=off PackDesign=on",
+                                      "7 P4 R1 MergeFFIO=on PackDesign=off",
+                                      "8 P4 R1 MergeFFIO=on PackDesign=on"}));
+}
+
+TEST(ExploreVariants, OptionsGoThroughKeltIniIntoTheRecord) {
+  TempDir dir;
+  const std::string ini =
+      dir.Write("KELT.INI", "[settings]\r\ndesign_name=COUNTER.1\r\n");
+  Variant v;
+  v.placement = 4;
+  v.routing = 1;
+  v.switches = {{"KDEVPerformance", false}, {"UseGlobalBuffers", true}};
+  ASSERT_TRUE(WriteVariantOptions(ini, v));
+  ImplementationOptionsRecord record;
+  ASSERT_TRUE(ReadVariantOptions(ini, record));
+  ImplementationOptionsRecord expected;
+  expected.Placement = 4;
+  expected.Routing = 1;
+  expected.KDEVPerformance = 0;
+  expected.UseGlobalBuffers = 1;
+  EXPECT_EQ(record, expected);
+  // The settings stay as they were.
+  EXPECT_NE(dir.Read("KELT.INI").find("design_name=COUNTER.1\r\n"),
+            std::string::npos);
+}
+
+TEST(ExploreVariants, BadValuesInKeltIniLeaveTheDefaults) {
+  TempDir dir;
+  const std::string ini =
+      dir.Write("KELT.INI",
+                "[implement]\r\nPlacement=7\r\nRouting=x\r\nPackDesign=2\r\n");
+  ImplementationOptionsRecord record;
+  EXPECT_TRUE(ReadVariantOptions(ini, record));
+  EXPECT_EQ(record, ImplementationOptionsRecord{});
+  const std::string none = dir.Write("NONE.INI", "[settings]\r\n");
+  EXPECT_FALSE(ReadVariantOptions(none, record));
+}
+
+// ---- the copies -----------------------------------------------------------
+
+class ExploreCopies : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir.Write("KELT.INI", "[settings]\r\ndesign_name=COUNTER.1\r\n");
+    dir.Write("ZPF.PRO", "Family QF1400\r\n");
+    dir.Write("SCH/COUNTER.1", "schematic");
+    dir.Write("DECODER.VHD", "entity");
+    dir.Write("COUNTER.OUT", "old report");
+    dir.Write("COUNTER.bit", "old data");
+    dir.Write("snl.log", "old log");
+    dir.Write("kelthist.db", "record");
+    dir.Write("explore/1/KELT.INI", "older copy");
+    dir.Write("other/notes.txt", "not read by the implementation");
+  }
+  TempDir dir;
+};
+
+TEST_F(ExploreCopies, TakeWhatTheImplementationReadsOnly) {
+  EXPECT_EQ(FilesToCopy(dir.Path()),
+            (std::vector<std::string>{"DECODER.VHD", "KELT.INI",
+                                      "SCH/COUNTER.1", "ZPF.PRO"}));
+}
+
+TEST_F(ExploreCopies, WritingInACopyLeavesTheProjectAlone) {
+  CopyCounts counts;
+  ASSERT_EQ(MakeVariantCopy(dir.Path(), FilesToCopy(dir.Path()), 1, counts),
+            "");
+  const std::string copy = VariantDirectory(dir.Path(), 1);
+  EXPECT_FALSE(std::filesystem::exists(copy + "/COUNTER.OUT"));
+  // Rewritten in place, as the tools do.
+  for (const char* name :
+       {"ZPF.PRO", "KELT.INI", "SCH/COUNTER.1", "DECODER.VHD"})
+    EXPECT_TRUE(std::filesystem::exists(copy + "/" + name)) << name;
+  {
+    std::FILE* f = std::fopen((copy + "/ZPF.PRO").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("Family QF1200\r\n", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(dir.Read("ZPF.PRO"), "Family QF1400\r\n");
+  EXPECT_EQ(counts.cloned + counts.linked + counts.copied, 4);
+  // Only design sources may share the project's file.
+  struct stat info {};
+  ASSERT_EQ(::stat((copy + "/KELT.INI").c_str(), &info), 0);
+  EXPECT_EQ(info.st_nlink, 1u);
+}
+
+TEST_F(ExploreCopies, AFullDiskLeavesNoCopy) {
+  test::SmallDisk disk(64 * 1024);
+  if (!disk.Available())
+    GTEST_SKIP() << "this machine does not allow mounting";
+  std::filesystem::remove_all(dir / "explore");
+  std::filesystem::create_directory_symlink(disk.Path(), dir / "explore");
+  dir.Write("BIG.DAT", std::string(200 * 1024, 'x'));
+  CopyCounts counts;
+  const std::string problem =
+      MakeVariantCopy(dir.Path(), FilesToCopy(dir.Path()), 1, counts);
+  EXPECT_NE(problem.find("BIG.DAT"), std::string::npos) << problem;
+  EXPECT_FALSE(std::filesystem::exists(disk.Path() + "/1"));
+  EXPECT_EQ(dir.Read("BIG.DAT").size(), 200u * 1024);
+}
+
+// ---- figures and ranking --------------------------------------------------
+
+constexpr const char* kReport =
+    "qbuild: -p Q1408PQ160-5 COUNTER COUNTER.bit\r\n"
+    "CLBs used: 104 of 400\r\n"
+    "Maximum frequency: 55.5 MHz\r\n"
+    "Worst path delay: 18.02 ns\r\n"
+    "0 error(s)\r\n";
+
+TEST(ExploreFigures, TheDefaultsReadTheStandInReport) {
+  const auto figures = ReadFigures(kReport, DefaultFigureTable());
+  ASSERT_EQ(figures.size(), 3u);
+  EXPECT_EQ(figures[0], 55.5);
+  EXPECT_EQ(figures[1], 104);
+  EXPECT_EQ(figures[2], 18.02);
+  const auto none = ReadFigures("0 error(s)\r\n", DefaultFigureTable());
+  EXPECT_FALSE(none[0].has_value());
+}
+
+struct TableRow {
+  const char* name;
+  const char* section;
+  const char* problem; // empty: taken
+};
+
+class ExploreFigureTable : public ::testing::TestWithParam<TableRow> {};
+
+TEST_P(ExploreFigureTable, EntriesAreCheckedWhenRead) {
+  TempDir dir;
+  const std::string ini =
+      dir.Write("KELT.INI", std::string("[explore]\r\n") + GetParam().section);
+  FigureTable table;
+  const std::string problem = ReadFigureTable(ini, table);
+  if (*GetParam().problem == '\0') {
+    EXPECT_EQ(problem, "");
+  } else {
+    EXPECT_NE(problem.find(GetParam().problem), std::string::npos) << problem;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExploreFigureTable,
+    ::testing::Values(
+        TableRow{"OwnFigure", "figure1=Slices;min;Slices: ([0-9]+)\r\n", ""},
+        TableRow{"NoBetter", "figure1=Slices;Slices: ([0-9]+)\r\n",
+                 "NAME;max|min;PATTERN"},
+        TableRow{"BadBetter", "figure1=Slices;most;x([0-9])\r\n",
+                 "neither max nor min"},
+        TableRow{"BadPattern", "figure1=Slices;min;([0-9]\r\n",
+                 "not a regular expression"},
+        TableRow{"NoGroup", "figure1=Slices;min;Slices: [0-9]+\r\n",
+                 "no (group)"},
+        TableRow{"RankUnknown", "rank=Power\r\n", "names no figure"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ExploreFigures, RankByALowerFigure) {
+  TempDir dir;
+  const std::string ini =
+      dir.Write("KELT.INI",
+                "[explore]\r\nfigure1=Fmax;max;Maximum frequency: ([0-9.]+)\r\n"
+                "figure2=CLBs;min;CLBs used: ([0-9]+)\r\nrank=CLBs\r\n");
+  FigureTable table;
+  ASSERT_EQ(ReadFigureTable(ini, table), "");
+  EXPECT_EQ(table.rank, 1);
+  EXPECT_FALSE(table.figures[1].higherIsBetter);
+}
+
+VariantResult Result(int number, VariantState state, double fmax, int clbs) {
+  VariantResult r;
+  r.variant.number = number;
+  r.variant.placement = number;
+  r.progress.state = state;
+  r.progress.started = RunClock::time_point(std::chrono::seconds(100));
+  r.progress.ended = r.progress.started + std::chrono::seconds(number);
+  r.figures = {fmax, clbs, std::nullopt};
+  return r;
+}
+
+TEST(ExploreFigures, TheBestIsAmongTheVariantsThatSucceeded) {
+  FigureTable table = DefaultFigureTable();
+  std::vector<VariantResult> results = {
+      Result(1, VariantState::Succeeded, 50, 100),
+      Result(2, VariantState::Failed, 90, 80), // its report does not count
+      Result(3, VariantState::Succeeded, 60, 120),
+      Result(4, VariantState::Succeeded, 55, 90)};
+  EXPECT_EQ(BestResult(results, table), 2);
+  table.rank = 1; // CLBs: fewer is better
+  EXPECT_EQ(BestResult(results, table), 3);
+  table.rank = 2; // no variant has a delay
+  EXPECT_EQ(BestResult(results, table), -1);
+}
+
+struct SortRow {
+  const char* name;
+  int column;
+  bool ascending;
+  std::vector<int> order;
+};
+
+class ExploreSort : public ::testing::TestWithParam<SortRow> {};
+
+TEST_P(ExploreSort, ByAnyColumn) {
+  std::vector<VariantResult> results = {
+      Result(1, VariantState::Succeeded, 50, 100),
+      Result(2, VariantState::Failed, 90, 80),
+      Result(3, VariantState::Succeeded, 60, 120)};
+  results[1].figures = {std::nullopt, std::nullopt, std::nullopt};
+  SortResults(results, GetParam().column, GetParam().ascending);
+  std::vector<int> order;
+  for (const VariantResult& r : results)
+    order.push_back(r.variant.number);
+  EXPECT_EQ(order, GetParam().order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExploreSort,
+    ::testing::Values(SortRow{"FmaxDescending", 4, false, {3, 1, 2}},
+                      SortRow{"FmaxAscendingNoneLast", 4, true, {1, 3, 2}},
+                      SortRow{"ClbsAscending", 5, true, {1, 3, 2}},
+                      SortRow{"StateAsText", 2, true, {2, 1, 3}},
+                      SortRow{"ElapsedDescending", 3, false, {3, 2, 1}},
+                      SortRow{"NumberBack", 0, true, {1, 2, 3}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ExploreFigures, CsvMarksTheBestAndQuotesFields) {
+  FigureTable table = DefaultFigureTable();
+  table.figures[0].name = "Fmax, MHz";
+  std::vector<VariantResult> results = {
+      Result(1, VariantState::Succeeded, 50, 100),
+      Result(2, VariantState::Succeeded, 62.25, 80)};
+  EXPECT_EQ(
+      ResultsCsv(results, table),
+      "variant,options,state,elapsed s,\"Fmax, MHz\",CLBs,Delay ns,best\r\n"
+      "1,P1 R2,ok,1.0,50,100,,\r\n"
+      "2,P2 R2,ok,2.0,62.25,80,,best\r\n");
+  const std::string text = ResultsTable(results, table);
+  EXPECT_NE(text.find("* 2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("* 1"), std::string::npos) << text;
+}
+
+// ---- engines --------------------------------------------------------------
+
+TEST(ExploreEngines, LicencesLimitTheRunsAtOnce) {
+  EngineSettings settings;
+  settings.slotCount = 4;
+  EXPECT_EQ(ParallelRuns(settings), 4);
+  ASSERT_EQ(ParseLicense("qbuild:2", settings), "");
+  EXPECT_EQ(ParallelRuns(settings), 2);
+  settings.slotCount = 1;
+  EXPECT_EQ(ParallelRuns(settings), 1);
+  settings = {};
+  EXPECT_GE(ParallelRuns(settings), 1);
+}
+
+TEST(ExploreEngines, OneJobArrayWithTheLicenceAndPartition) {
+  EngineSettings settings;
+  settings.partition = "fpga";
+  ASSERT_EQ(ParseLicense("qbuild:2", settings), "");
+  EXPECT_EQ(SbatchArguments(settings, 16, 2, "/p/explore"),
+            (std::vector<std::string>{"--parsable", "--job-name=kelt-explore",
+                                      "--array=0-15%2", "--chdir=/p/explore",
+                                      "--output=/p/explore/slurm-%a.out",
+                                      "--licenses=qbuild:1", "--partition=fpga",
+                                      "/p/explore/variants.sh"}));
+  EXPECT_NE(
+      ArrayScriptText("/p q/explore")
+          .find("'/p q/explore'/$((SLURM_ARRAY_TASK_ID + 1))/variant.bat"),
+      std::string::npos);
+}
+
+TEST(ExploreEngines, QueueLinesAndReasons) {
+  const std::vector<QueueLine> lines = ParseQueue(
+      "0 RUNNING None\n3 PENDING Licenses\n4-15%4 PENDING JobArrayTaskLimit\n"
+      "7 PENDING DependencyNeverSatisfied\n");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].task, 3);
+  EXPECT_EQ(lines[1].state, "PENDING");
+  EXPECT_EQ(lines[1].reason, "Licenses");
+  EXPECT_FALSE(PendingForEver(lines[1].reason));
+  EXPECT_TRUE(PendingForEver(lines[2].reason));
+  EXPECT_FALSE(PendingForEver("Priority"));
+}
+
+TEST(ExploreEngines, EngineSettingsAreRememberedInKeltIni) {
+  TempDir dir;
+  const std::string ini = dir.Write("KELT.INI", "[settings]\r\n");
+  EngineSettings settings;
+  settings.engine = "slurm";
+  settings.slotCount = 3;
+  settings.partition = "fpga";
+  ASSERT_EQ(ParseLicense("qbuild:2", settings), "");
+  ASSERT_TRUE(RememberEngine(ini, settings));
+  const EngineSettings back = RememberedEngine(ini);
+  EXPECT_EQ(back.engine, "slurm");
+  EXPECT_EQ(back.slotCount, 3);
+  EXPECT_EQ(back.partition, "fpga");
+  EXPECT_EQ(back.license, "qbuild");
+  EXPECT_EQ(back.licenseCount, 2);
+  EXPECT_EQ(RememberedEngine(dir / "none.ini").engine, "local");
+}
+
+} // namespace
+} // namespace kelt::flow
