@@ -7,7 +7,7 @@
 #include "core/FileLayer.h"
 #include "project/ProfileFile.h"
 #include "project/ProjectIni.h"
-#include "simulate/BatchRun.h"
+#include "core/BatchRun.h"
 
 #include <chrono>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "core/FileLayer.h"
 #include "core/LauncherPort.h"
 #include "core/WaitState.h"
-#include "simulate/BatchRun.h"
+#include "core/BatchRun.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -3,16 +3,16 @@
 #include "HeadlessSteps.h"
 
 #include "ConsoleUserPort.h"
-#include "ExploreVariants.h"
 #include "HeadlessRun.h"
+#include "flow/ExploreVariants.h"
 
 #include "core/FileLayer.h"
 #include "core/StartupHooks.h"
 #include "core/UserPort.h"
-#include "entry/BRSL01M.h"
 #include "entry/FamilySelection.h"
 #include "implement/CORK01M.h"
 #include "implement/ImplementationRun.h"
+#include "project/BRSL01M.h"
 #include "project/DeviceLists.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectStatus.h"

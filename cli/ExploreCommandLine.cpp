@@ -2,10 +2,10 @@
 // with Ctrl-C as Stop, the results and the exit status.
 #include "ExploreCommandLine.h"
 
-#include "Exploration.h"
-#include "ExploreCopy.h"
 #include "HeadlessRun.h"
 #include "InterruptAsStop.h"
+#include "flow/Exploration.h"
+#include "flow/ExploreCopy.h"
 
 #include "core/FileLayer.h"
 #include "project/ProjectIni.h"

@@ -8,8 +8,8 @@
 // (Ctrl-C) or could not run, 2 for bad usage.
 #pragma once
 
-#include "ExploreEngine.h"
-#include "ExploreVariants.h"
+#include "flow/ExploreEngine.h"
+#include "flow/ExploreVariants.h"
 
 #include <optional>
 #include <string>
