@@ -6,6 +6,7 @@
 #include "InterruptAsStop.h"
 #include "flow/Exploration.h"
 #include "flow/ExploreCopy.h"
+#include "implement/QRVW01M.h"
 
 #include "core/FileLayer.h"
 #include "project/ProjectIni.h"
@@ -111,7 +112,13 @@ int RunExplore(const ExploreArguments& arguments,
   setup.family = Trimmed(ProjectStatus(STATUS_FAMILY));
   setup.keltProgram = keltProgram;
   setup.choice = arguments.choice;
-  if (const std::string problem = CheckFamily(setup.family); !problem.empty()) {
+  // The implementation takes the family of the status table; the options
+  // follow KELT.INI's family_type: either one an EPLD family is no design
+  // to explore.
+  std::string problem = CheckFamily(setup.family);
+  if (problem.empty())
+    problem = CheckFamily(IniFamilyType());
+  if (!problem.empty()) {
     Say(problem);
     return kExitUsage;
   }
@@ -135,7 +142,7 @@ int RunExplore(const ExploreArguments& arguments,
 
   Exploration exploration(setup);
   const InterruptAsStop interrupt([&exploration] { exploration.Stop(); });
-  if (const std::string problem = exploration.Prepare(); !problem.empty()) {
+  if (problem = exploration.Prepare(); !problem.empty()) {
     Say("the copies could not be made: " + problem +
         "; the project is unchanged");
     return kExitFailed;
@@ -146,7 +153,7 @@ int RunExplore(const ExploreArguments& arguments,
 
   std::vector<VariantState> shown(exploration.Variants().size(),
                                   VariantState::Waiting);
-  const std::string problem = exploration.Run([&] {
+  problem = exploration.Run([&] {
     const auto& results = exploration.Results();
     for (std::size_t i = 0; i < results.size(); ++i) {
       const VariantState state = results[i].progress.state;

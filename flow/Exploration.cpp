@@ -4,10 +4,10 @@
 #include "ExploreCopy.h"
 #include "RunRecord.h"
 
+#include "core/BatchRun.h"
 #include "core/FileLayer.h"
 #include "project/ProfileFile.h"
 #include "project/ProjectIni.h"
-#include "core/BatchRun.h"
 
 #include <chrono>
 #include <filesystem>

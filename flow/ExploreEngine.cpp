@@ -8,10 +8,19 @@
 #include "core/LauncherPort.h"
 #include "project/ProfileFile.h"
 
+#include <dirent.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <thread>
 
 namespace kelt::flow {
@@ -32,6 +41,67 @@ RunClock::time_point FromNanoseconds(const std::string& text) {
   }
 }
 
+// The processes whose parent is this one, other than those in `ours`.
+std::vector<pid_t> AdoptedChildren(const std::set<std::int64_t>& ours) {
+  std::vector<pid_t> found;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr)
+    return found;
+  const pid_t self = ::getpid();
+  while (const dirent* entry = ::readdir(proc)) {
+    const std::string name = entry->d_name;
+    if (name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::ifstream stat("/proc/" + name + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+      continue;
+    std::istringstream fields(line.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (parent == self && ours.count(pid) == 0)
+      found.push_back(pid);
+  }
+  ::closedir(proc);
+  return found;
+}
+
+// While it lives, this process adopts the orphans of what it started: a
+// variant's tools run in sessions of their own, and one whose variant ended
+// before it could stop it is found (and ended) here rather than left to
+// run on under init.
+class OrphanCatcher {
+public:
+  OrphanCatcher() { ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0); }
+  ~OrphanCatcher() { ::prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0); }
+  OrphanCatcher(const OrphanCatcher&) = delete;
+  OrphanCatcher& operator=(const OrphanCatcher&) = delete;
+
+  // Ends every adopted process (terminate, then kill after the grace time)
+  // and reaps it; their own children come to this process in turn.
+  void EndOrphans(const std::set<std::int64_t>& ours,
+                  std::chrono::milliseconds grace) {
+    for (int round = 0; round < 100; ++round) {
+      const std::vector<pid_t> orphans = AdoptedChildren(ours);
+      if (orphans.empty())
+        return;
+      for (const pid_t pid : orphans)
+        ::kill(pid, round == 0 ? SIGTERM : SIGKILL);
+      const auto deadline = std::chrono::steady_clock::now() + grace;
+      for (const pid_t pid : orphans) {
+        while (::waitpid(pid, nullptr, WNOHANG) == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      grace = std::chrono::milliseconds(500);
+    }
+  }
+};
+
 class LocalEngine final : public ExploreEngine {
 public:
   explicit LocalEngine(int parallel) : m_parallel(std::max(1, parallel)) {}
@@ -40,6 +110,7 @@ public:
                   std::vector<VariantProgress>& progress,
                   const std::function<void()>& changed) override {
     progress.assign(jobs.size(), {});
+    OrphanCatcher orphans;
     std::map<std::int64_t, std::size_t> running; // pid -> job
     std::size_t next = 0;
     std::string problem;
@@ -62,16 +133,18 @@ public:
           p.state = VariantState::Running;
           running[started.pid] = index;
           m_pids.push_back(started.pid);
+          m_started.insert(started.pid);
         }
         changed();
       }
-      if (running.empty())
-        break;
       if (m_stopping) {
         EndStopped(running, jobs, progress);
+        orphans.EndOrphans(m_started, kStopGrace);
         changed();
         break;
       }
+      if (running.empty())
+        break;
       std::vector<std::int64_t> pids;
       for (const auto& [pid, index] : running)
         pids.push_back(pid);
@@ -118,12 +191,13 @@ private:
   }
 
   // Terminated, given the grace time, then killed: nothing of a stopped
-  // variant is left.
+  // variant is left. A script that has ended may have left the
+  // implementation it ran still ending, so every session is waited for.
   void EndStopped(std::map<std::int64_t, std::size_t>& running,
                   const std::vector<VariantJob>& jobs,
                   std::vector<VariantProgress>& progress) {
     const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
-    for (const auto& [pid, index] : running) {
+    for (const std::int64_t pid : m_started) {
       const auto left =
           std::max(std::chrono::milliseconds(0),
                    std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -132,8 +206,11 @@ private:
         Launcher().SignalSession(pid, true);
         Launcher().WaitSessionEnd(pid, 2s);
       }
-      Finish(jobs[index], Launcher().WaitForExit(pid), progress[index]);
-      Forget(pid);
+      if (const auto it = running.find(pid); it != running.end()) {
+        Finish(jobs[it->second], Launcher().WaitForExit(pid),
+               progress[it->second]);
+        Forget(pid);
+      }
     }
     running.clear();
   }
@@ -144,7 +221,8 @@ private:
 
   int m_parallel;
   bool m_stopping = false;
-  std::vector<std::int64_t> m_pids;
+  std::vector<std::int64_t> m_pids; // running
+  std::set<std::int64_t> m_started; // every script started, for the reaper
 };
 
 } // namespace

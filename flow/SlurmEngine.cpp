@@ -1,10 +1,10 @@
 // The Slurm engine: one job array, squeue for progress, scancel to stop.
 #include "SlurmEngine.h"
 
+#include "core/BatchRun.h"
 #include "core/FileLayer.h"
 #include "core/LauncherPort.h"
 #include "core/WaitState.h"
-#include "core/BatchRun.h"
 
 #include <QEventLoop>
 #include <QTimer>

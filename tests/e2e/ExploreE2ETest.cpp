@@ -1,0 +1,240 @@
+// Exploring end to end on this computer: the real program with --explore on
+// the demo installation, each variant the real program again in its copy,
+// the stand-in make tool writing figures that follow from the options.
+#include "ExploreChecks.h"
+#include "HeadlessProgram.h"
+
+#include "flow/Exploration.h"
+#include "flow/FlowMonitor.h"
+#include "flow/StepState.h"
+
+#include "tests/support/Mounts.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace kelt::test {
+namespace {
+
+class ExploreE2E : public HeadlessProgram {
+protected:
+  // The make tool's runs in the copies.
+  std::vector<StandinRun> VariantQbuilds() const {
+    std::vector<StandinRun> runs;
+    for (const StandinRun& run : RunsOf(standins->Runs(), "qbuild"))
+      if (run.cwd.rfind(project + "/explore/", 0) == 0)
+        runs.push_back(run);
+    return runs;
+  }
+  std::string Csv() const { return ReadAll(project + "/explore/results.csv"); }
+  std::vector<std::string> CsvLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(Csv());
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line.substr(0, line.find('\r')));
+    return lines;
+  }
+};
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* said;
+  const char* family = ""; // KELT.INI's family_type for the case
+};
+
+class ExploreUsageE2E : public ExploreE2E,
+                        public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ExploreUsageE2E, ExitsWithTwoAndSaysWhy) {
+  if (*GetParam().family != '\0')
+    SetIni("family_type", GetParam().family);
+  const auto before = ProjectFiles(project);
+  std::vector<std::string> arguments = {"--explore"};
+  arguments.insert(arguments.end(), GetParam().arguments.begin(),
+                   GetParam().arguments.end());
+  const Finished done = Run(arguments);
+  EXPECT_EQ(done.status, 2) << done.err;
+  EXPECT_NE(done.err.find(GetParam().said), std::string::npos) << done.err;
+  EXPECT_TRUE(RunsOf(standins->Runs(), "qbuild").empty());
+  EXPECT_FALSE(std::filesystem::exists(project + "/explore"));
+  if (*GetParam().family == '\0') {
+    EXPECT_EQ(ProjectFiles(project), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExploreUsageE2E,
+    ::testing::Values(
+        UsageCase{"ReversedRange", {"--placement", "4-1"}, "is reversed"},
+        UsageCase{"EmptyRange", {"--routing", "-"}, "is empty"},
+        UsageCase{"TooMany",
+                  {"--placement", "1-4", "--routing", "1-4", "--switch",
+                   "PackDesign", "--switch", "MergeFFIO", "--switch",
+                   "CreateRPMS"},
+                  "128 variants are too many"},
+        UsageCase{"UnknownSwitch", {"--switch", "Warp"}, "unknown switch"},
+        UsageCase{"UnknownEngine", {"--engine", "grid"}, "unknown engine"},
+        UsageCase{
+            "LicenceWithoutCount", {"--licenses", "qbuild"}, "has no count"},
+        UsageCase{"Qf1700Design", {"--placement", "1-2"}, "QF1700", "QF1700"},
+        UsageCase{"NoProject",
+                  {"--project", "/nonexistent/kelt"},
+                  "no project directory"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ExploreE2E, VariantsRunInCopiesWithinTheLicences) {
+  ImplementOnce();
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "0.4");
+  const auto before = ProjectFiles(project);
+  const Finished done =
+      Run({"--explore", "--placement", "1-2", "--routing", "1-3", "--engine",
+           "local", "--slots", "4", "--licenses", "qbuild:2"});
+  ASSERT_EQ(done.status, 0) << done.err;
+  EXPECT_NE(done.err.find("6 of 6 variants succeeded"), std::string::npos);
+
+  // Each variant's make tool ran in its own copy with its own efforts.
+  const auto qbuilds = VariantQbuilds();
+  ASSERT_EQ(qbuilds.size(), 6u);
+  std::set<std::string> copies;
+  for (const StandinRun& run : qbuilds)
+    copies.insert(run.cwd);
+  EXPECT_EQ(copies.size(), 6u);
+  EXPECT_NE(ReadAll(project + "/explore/4/HTR.PRO").find("placer_effort=2"),
+            std::string::npos);
+  EXPECT_NE(ReadAll(project + "/explore/4/HTR.PRO").find("router_effort=1"),
+            std::string::npos);
+
+  // Never more than the two licences at once, but both used.
+  const std::vector<Interval> runs = QbuildRuns(project);
+  ASSERT_EQ(runs.size(), 6u);
+  EXPECT_EQ(MostAtOnce(runs), 2);
+
+  // The figures follow from the efforts: more effort, a faster design.
+  const std::vector<std::string> lines = CsvLines();
+  ASSERT_EQ(lines.size(), 7u) << Csv();
+  EXPECT_EQ(lines[0],
+            "variant,options,state,elapsed s,Fmax MHz,CLBs,Delay ns,best");
+  EXPECT_EQ(lines[6].rfind("6,P2 R3,ok,", 0), 0u) << lines[6];
+  EXPECT_EQ(lines[6].substr(lines[6].size() - 5), ",best");
+  for (int i = 1; i <= 5; ++i)
+    EXPECT_EQ(lines[i].find("best"), std::string::npos) << lines[i];
+  EXPECT_NE(done.out.find("* 6"), std::string::npos) << done.out;
+
+  // The project is as it was, but for the remembered engine.
+  auto after = ProjectFiles(project);
+  const std::string ini = after["KELT.INI"];
+  EXPECT_EQ(ini.rfind(before.at("KELT.INI"), 0), 0u) << ini;
+  EXPECT_NE(ini.find("[explore]\r\nengine=local\r\nslots=4\r\n"),
+            std::string::npos)
+      << ini;
+  EXPECT_NE(ini.find("licenses=qbuild:2\r\n"), std::string::npos);
+  after["KELT.INI"] = before.at("KELT.INI");
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(ExploreE2E, RememberedEngineIsUsedNextTime) {
+  SetIni("design_name", "COUNTER.1");
+  std::ofstream(project + "/KELT.INI", std::ios::app | std::ios::binary)
+      << "[explore]\r\nengine=local\r\nslots=1\r\n";
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "0.2");
+  const Finished done = Run({"--explore", "--routing", "1-3"});
+  ASSERT_EQ(done.status, 0) << done.err;
+  EXPECT_NE(done.err.find("on the local engine, 1 at once"), std::string::npos)
+      << done.err;
+  EXPECT_EQ(MostAtOnce(QbuildRuns(project)), 1);
+}
+
+TEST_F(ExploreE2E, NoVariantSucceededExitsWithOne) {
+  standins->Set("qbuild", "FAIL", "1");
+  const Finished done = Run({"--explore", "--routing", "1-2"});
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_NE(done.err.find("no variant succeeded"), std::string::npos);
+  const std::vector<std::string> lines = CsvLines();
+  ASSERT_EQ(lines.size(), 3u) << Csv();
+  EXPECT_NE(lines[1].find(",failed,"), std::string::npos) << lines[1];
+  for (std::size_t i = 1; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i].find("best"), std::string::npos) << lines[i];
+}
+
+TEST_F(ExploreE2E, InterruptStopsEveryVariantAndLeavesTheProjectAlone) {
+  ImplementOnce();
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "60");
+  const auto before = ProjectFiles(project);
+  const pid_t kelt = Start({"--explore", "--routing", "1-4", "--slots", "4"});
+  ASSERT_TRUE(standins->WaitFor([&](const std::vector<StandinRun>&) {
+    return VariantQbuilds().size() >= 4;
+  })) << ReadAll(dir / "err.txt");
+  ::kill(kelt, SIGINT);
+  const Finished done = Wait(kelt);
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_NE(done.err.find("the exploration was stopped"), std::string::npos)
+      << done.err;
+  EXPECT_EQ(ProcessesIn(project + "/explore"), std::vector<std::string>{});
+  for (const StandinRun& run : RunsOf(standins->Runs(), "qbuild"))
+    EXPECT_FALSE(ProcessRuns(run.pid)) << run.pid;
+  EXPECT_EQ(ProjectFiles(project), before);
+  EXPECT_NE(Csv().find(",stopped,"), std::string::npos) << Csv();
+}
+
+TEST_F(ExploreE2E, FullDiskWhileCopyingLeavesTheProjectAlone) {
+  ImplementOnce();
+  SmallDisk disk(256 * 1024);
+  if (!disk.Available())
+    GTEST_SKIP() << "this machine does not allow mounting";
+  std::filesystem::create_directory_symlink(disk.Path(), project + "/explore");
+  // More than the disk holds: the copies fill it.
+  std::ofstream(project + "/NETLIST.XNF", std::ios::binary)
+      << std::string(512 * 1024, 'n');
+  const auto before = ProjectFiles(project);
+  const Finished done = Run({"--explore", "--routing", "1-4"});
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_NE(done.err.find("the copies could not be made"), std::string::npos)
+      << done.err;
+  EXPECT_NE(done.err.find("the project is unchanged"), std::string::npos);
+  EXPECT_TRUE(VariantQbuilds().empty());
+  EXPECT_EQ(ProjectFiles(project), before);
+}
+
+TEST_F(ExploreE2E, AdoptTakesTheVariantBackAndTheImplementationIsDone) {
+  const Finished done =
+      Run({"--explore", "--placement", "3-4", "--switch", "MergeFFIO"});
+  ASSERT_EQ(done.status, 0) << done.err;
+  // Variant 4: P4 R2 MergeFFIO=on, the best.
+  ASSERT_NE(CsvLines().at(4).find("4,P4 R2 MergeFFIO=on,ok"), std::string::npos)
+      << Csv();
+  ASSERT_EQ(flow::AdoptVariant(project, "COUNTER.1", 4), "");
+  for (const char* name : {"HTR.PRO", "ZPF.PRO", "COUNTER.OUT", "COUNTER.bit"})
+    EXPECT_EQ(ReadAll(project + "/" + name),
+              ReadAll(project + "/explore/4/" + name))
+        << name;
+  EXPECT_NE(ReadAll(project + "/KELT.INI")
+                .find("[implement]\r\nPlacement=4\r\n"
+                      "Routing=2\r\nMergeFFIO=1\r\n"),
+            std::string::npos);
+
+  flow::RunRecord record;
+  ASSERT_TRUE(record.Open(project + "/" + flow::kRunRecordFileName));
+  const flow::DesignFiles design{project, "COUNTER.1", "SCHEMATIC", "QF1400"};
+  const flow::StepInputs inputs = flow::GatherInputs(design, record);
+  const flow::StepStatus status =
+      flow::DeriveStepStatus(ChartStep::Implementation, inputs,
+                             [](RunClock::time_point) { return ""; });
+  EXPECT_EQ(status.state, flow::StepState::Done) << status.reason;
+
+  // A failed variant is not taken.
+  EXPECT_NE(flow::AdoptVariant(project, "COUNTER.1", 9), "");
+
+  // Implementing the project again now gives the adopted variant's figures.
+  const std::string adopted = ReadAll(project + "/COUNTER.OUT");
+  const Finished again = Run({"--run", "implement"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  const auto figures = [](const std::string& report) {
+    return report.substr(report.find("CLBs used"));
+  };
+  EXPECT_EQ(figures(ReadAll(project + "/COUNTER.OUT")), figures(adopted));
+}
+
+} // namespace
+} // namespace kelt::test

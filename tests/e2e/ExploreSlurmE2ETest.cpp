@@ -1,0 +1,144 @@
+// Exploring end to end on a real Slurm cluster: one node with four CPUs and
+// the licence qbuild:2, started for each test in its own directory by
+// tests/support/slurm-cluster.sh (munged, slurmctld, slurmd) and stopped
+// afterwards. A cluster that cannot start fails the test.
+#include "ExploreChecks.h"
+#include "HeadlessProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdio>
+
+namespace kelt::test {
+namespace {
+
+// A command's standard output and whether it exited with 0.
+std::pair<bool, std::string> Output(const std::string& command) {
+  std::string out;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return {false, out};
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+    out.append(buffer, n);
+  return {::pclose(pipe) == 0, out};
+}
+
+class ExploreSlurmE2E : public HeadlessProgram {
+protected:
+  void SetUp() override {
+    HeadlessProgram::SetUp();
+    cluster = dir / "slurm";
+    const auto [started, said] =
+        Output(std::string("sh '") + KELT_SLURM_CLUSTER + "' start '" +
+               cluster + "' 2>&1");
+    ASSERT_TRUE(started) << "the test cluster did not start:\n" << said;
+    m_ownCluster = true;
+    const char* old = std::getenv("SLURM_CONF");
+    m_oldConf = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("SLURM_CONF", (cluster + "/slurm.conf").c_str(), 1);
+  }
+  void TearDown() override {
+    if (m_ownCluster)
+      Output(std::string("sh '") + KELT_SLURM_CLUSTER + "' stop '" + cluster +
+             "' 2>&1");
+    if (m_oldConf)
+      setenv("SLURM_CONF", m_oldConf->c_str(), 1);
+    else
+      unsetenv("SLURM_CONF");
+    HeadlessProgram::TearDown();
+  }
+  // The jobs the cluster still knows (pending, running or completing).
+  std::string Queue() const { return Output("squeue -h 2>&1").second; }
+
+  std::string cluster;
+
+private:
+  bool m_ownCluster = false;
+  std::optional<std::string> m_oldConf;
+};
+
+TEST_F(ExploreSlurmE2E, VariantsRunAsOneJobArrayWithinTheLicences) {
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "0.5");
+  const Finished done =
+      Run({"--explore", "--placement", "1-2", "--routing", "1-2", "--engine",
+           "slurm", "--slots", "4", "--licenses", "qbuild:2"});
+  ASSERT_EQ(done.status, 0) << done.err << done.out;
+  EXPECT_NE(done.err.find("4 of 4 variants succeeded"), std::string::npos);
+  // The scheduler holds the licence: two of the four at a time.
+  const std::vector<Interval> runs = QbuildRuns(project);
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(MostAtOnce(runs), 2);
+  // Each task ran its own copy.
+  std::set<std::string> copies;
+  for (const StandinRun& run : RunsOf(standins->Runs(), "qbuild"))
+    copies.insert(run.cwd);
+  EXPECT_EQ(copies.size(), 4u);
+  EXPECT_NE(ReadAll(project + "/explore/results.csv").find(",best\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Queue(), "");
+  EXPECT_NE(ReadAll(project + "/KELT.INI").find("engine=slurm\r\n"),
+            std::string::npos);
+}
+
+TEST_F(ExploreSlurmE2E, AFailedVariantHoldsNoOtherBack) {
+  // One slot: a failing task must not leave the others pending.
+  standins->Set("qbuild", "FAIL", "1");
+  const Finished done = Run(
+      {"--explore", "--routing", "1-3", "--engine", "slurm", "--slots", "1"});
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_EQ(RunsOf(standins->Runs(), "qbuild").size(), 3u);
+  EXPECT_NE(done.err.find("no variant succeeded"), std::string::npos);
+  EXPECT_EQ(Queue(), "");
+}
+
+TEST_F(ExploreSlurmE2E, InterruptCancelsTheArray) {
+  ImplementOnce();
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "60");
+  const auto before = ProjectFiles(project);
+  const pid_t kelt = Start({"--explore", "--routing", "1-4", "--engine",
+                            "slurm", "--licenses", "qbuild:2"});
+  ASSERT_TRUE(standins->WaitFor(
+      [](const std::vector<StandinRun>& runs) {
+        return RunsOf(runs, "qbuild").size() >=
+               3; // the first implementation too
+      },
+      std::chrono::seconds(60)))
+      << ReadAll(dir / "err.txt");
+  ::kill(kelt, SIGINT);
+  const Finished done = Wait(kelt);
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_NE(done.err.find("the exploration was stopped"), std::string::npos)
+      << done.err;
+  EXPECT_EQ(Queue(), "");
+  EXPECT_EQ(ProcessesIn(project + "/explore"), std::vector<std::string>{});
+  for (const StandinRun& run : RunsOf(standins->Runs(), "qbuild"))
+    EXPECT_FALSE(ProcessRuns(run.pid)) << run.pid;
+  EXPECT_EQ(ProjectFiles(project), before);
+}
+
+TEST_F(ExploreSlurmE2E, AnUnreachableClusterIsNamed) {
+  ImplementOnce();
+  // The same cluster's settings with a controller port nobody listens on.
+  std::string conf = ReadAll(cluster + "/slurm.conf");
+  const std::size_t at = conf.find("SlurmctldPort=");
+  ASSERT_NE(at, std::string::npos);
+  conf.replace(at, conf.find('\n', at) - at, "SlurmctldPort=9");
+  conf += "MessageTimeout=2\n";
+  std::ofstream(dir / "dead.conf") << conf;
+  setenv("SLURM_CONF", (dir / "dead.conf").c_str(), 1);
+  const auto before = ProjectFiles(project);
+  const Finished done =
+      Run({"--explore", "--routing", "1-2", "--engine", "slurm"});
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_NE(done.err.find("the command 'sbatch "), std::string::npos)
+      << done.err;
+  EXPECT_NE(done.err.find("failed"), std::string::npos) << done.err;
+  EXPECT_EQ(RunsOf(standins->Runs(), "qbuild").size(), 1u); // ImplementOnce
+  EXPECT_EQ(ProjectFiles(project), before);
+}
+
+} // namespace
+} // namespace kelt::test
