@@ -147,6 +147,13 @@ int RunExplore(const ExploreArguments& arguments,
         "; the project is unchanged");
     return kExitFailed;
   }
+  const CopyCost& cost = exploration.Cost();
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3f", cost.seconds);
+  Say(std::to_string(exploration.Variants().size()) + " copies made in " +
+      seconds + " s (" + std::to_string(cost.counts.cloned) + " files cloned, " +
+      std::to_string(cost.counts.linked) + " linked, " +
+      std::to_string(cost.counts.copied) + " copied)");
   Say("exploring " + std::to_string(exploration.Variants().size()) +
       " variants of " + setup.design + " on the " + setup.engine.engine +
       " engine, " + std::to_string(ParallelRuns(setup.engine)) + " at once");

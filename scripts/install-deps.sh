@@ -7,7 +7,8 @@ packages="build-essential cmake ninja-build pkg-config clang-format \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xdotool x11-utils xauth openbox \
   librsvg2-bin desktop-file-utils appstream-util appstream man-db groff-base \
-  dpkg-dev lintian"
+  dpkg-dev lintian \
+  slurmctld slurmd slurm-client munge"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \

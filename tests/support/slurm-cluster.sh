@@ -36,9 +36,18 @@ stop() {
   done
 }
 
-# A free TCP port on localhost, as the kernel hands one out.
+# A TCP port nobody listens on or uses, picked at random from 20000-59999
+# (two clusters of two test runs never share one).
 free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
+  while :; do
+    port=$((20000 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 40000))
+    hex=$(printf '%04X' "$port")
+    if ! cat /proc/net/tcp /proc/net/tcp6 2>/dev/null |
+      awk '{ print $2 }' | grep -q ":$hex\$"; then
+      echo "$port"
+      return
+    fi
+  done
 }
 
 # Waits up to 30 s for a file to appear.
@@ -74,7 +83,7 @@ start) ;;
   ;;
 esac
 
-for program in munged mungekey slurmctld slurmd sinfo python3; do
+for program in munged mungekey slurmctld slurmd sinfo; do
   command -v "$program" >/dev/null 2>&1 ||
     [ -x "/usr/sbin/$program" ] || fail "$program is not installed"
 done
@@ -116,6 +125,10 @@ TaskPlugin=task/none
 SelectType=select/cons_tres
 SelectTypeParameters=CR_CPU
 SchedulerType=sched/builtin
+SchedulerParameters=sched_interval=1,sched_min_interval=1
+# With an epilog the node reports each job's end at once, and the next
+# task of an array starts then instead of at the next scheduler pass.
+Epilog=/bin/true
 JobAcctGatherType=jobacct_gather/none
 AccountingStorageType=accounting_storage/none
 JobCompType=jobcomp/filetxt
