@@ -8,6 +8,7 @@
 #include "core/Help.h"
 #include "core/StartupHooks.h"
 #include "core/WaitState.h"
+#include "flow/EXPL01F.h"
 #include "flow/StepBadges.h"
 #include "flow/TOUT01F.h"
 #include "project/ProjectStatus.h"
@@ -262,6 +263,7 @@ void FMMAIN::BuildMenus() {
        [] { ImplementationMenu(); });
   item(tools, "mnuToolsDownload", "&Download Cable...",
        [] { DownloadCableMenu(); });
+  flow::AddExploreMenuItem(tools, this);
   tools->addSeparator()->setObjectName("mnuToolsSep1");
   flow::AddToolOutputMenuItems(tools, this);
 

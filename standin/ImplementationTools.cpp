@@ -126,7 +126,8 @@ std::vector<std::string> Figures(const std::vector<std::string>& args,
   for (unsigned char c : design)
     seed = seed * 31 + std::toupper(c);
   double fmax = 40.0 + (seed % 20) + 4.5 * placement + 3.0 * routing;
-  int clbs = 80 + static_cast<int>(seed % 60) + 3 * routing - placement;
+  // More effort buys speed with area: placement spreads the logic out.
+  int clbs = 80 + static_cast<int>(seed % 60) + 3 * routing + 2 * placement;
   if (Has(kmods, "mergeio=true"))
     fmax += 2.5, clbs -= 4;
   if (Has(kmods, "archopt=true"))

@@ -1,6 +1,7 @@
 // The exploration's logic without running anything: the family, the
 // variants and their options, the copies, figures and ranking, and the
 // Slurm engine's texts.
+#include "flow/EXPL01M.h"
 #include "flow/Exploration.h"
 #include "flow/ExploreCopy.h"
 #include "flow/ExploreResults.h"
@@ -345,6 +346,92 @@ TEST(ExploreEngines, EngineSettingsAreRememberedInKeltIni) {
   EXPECT_EQ(back.license, "qbuild");
   EXPECT_EQ(back.licenseCount, 2);
   EXPECT_EQ(RememberedEngine(dir / "none.ini").engine, "local");
+}
+
+// ---- the window's rules ---------------------------------------------------
+
+struct CountRow {
+  const char* name;
+  ExploreDialogState state;
+  const char* text;
+  bool start;
+};
+
+ExploreDialogState DialogWith(int p1, int p2, int r1, int r2,
+                              std::string s1 = kNoSwitch,
+                              std::string s2 = kNoSwitch, int slots = 4,
+                              std::string licenses = {}) {
+  ExploreDialogState state;
+  state.placementFrom = p1;
+  state.placementTo = p2;
+  state.routingFrom = r1;
+  state.routingTo = r2;
+  state.switch1 = std::move(s1);
+  state.switch2 = std::move(s2);
+  state.slotCount = slots;
+  state.licenses = std::move(licenses);
+  return state;
+}
+
+class ExploreWindowRules : public ::testing::TestWithParam<CountRow> {};
+
+TEST_P(ExploreWindowRules, CountAndStart) {
+  EXPECT_EQ(CountText(GetParam().state).find(GetParam().text), 0u)
+      << CountText(GetParam().state);
+  EXPECT_EQ(Buttons(GetParam().state, {}).start, GetParam().start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExploreWindowRules,
+    ::testing::Values(
+        CountRow{"One", DialogWith(2, 2, 2, 2), "1 variant, 1 at once", true},
+        CountRow{"AllEfforts", DialogWith(1, 4, 1, 4), "16 variants, 4 at once",
+                 true},
+        CountRow{"TwoSwitches",
+                 DialogWith(1, 4, 1, 4, "PackDesign", "MergeFFIO"),
+                 "64 variants, 4 at once", true},
+        CountRow{"LicenceBelowSlots",
+                 DialogWith(1, 2, 1, 2, kNoSwitch, kNoSwitch, 4, "qbuild:2"),
+                 "4 variants, 2 at once", true},
+        CountRow{"SameSwitchTwice",
+                 DialogWith(1, 1, 1, 1, "PackDesign", "PackDesign"),
+                 "the switch PackDesign is given twice", false},
+        CountRow{"Reversed", DialogWith(3, 2, 1, 1),
+                 "an effort range must lie within 1 to 4", false},
+        CountRow{"BadLicence",
+                 DialogWith(1, 1, 1, 1, kNoSwitch, kNoSwitch, 4, "qbuild"),
+                 "the licence 'qbuild' has no count", false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ExploreWindowRules, StopWhileRunningAdoptOnlyAGoodVariantAfterwards) {
+  ExploreDialogState state = DialogWith(1, 2, 1, 1);
+  std::vector<VariantResult> results = {
+      Result(1, VariantState::Succeeded, 50, 100),
+      Result(2, VariantState::Failed, 0, 0)};
+  state.running = true;
+  state.selectedVariant = 1;
+  ExploreButtons b = Buttons(state, results);
+  EXPECT_FALSE(b.start);
+  EXPECT_TRUE(b.stop);
+  EXPECT_FALSE(b.adopt);
+  EXPECT_FALSE(b.close);
+  state.running = false;
+  b = Buttons(state, results);
+  EXPECT_TRUE(b.start);
+  EXPECT_FALSE(b.stop);
+  EXPECT_TRUE(b.adopt);
+  state.selectedVariant = 2;
+  EXPECT_FALSE(Buttons(state, results).adopt);
+}
+
+TEST(ExploreWindowRules, ExploreRefusesWithoutDesignOrForAnEpldFamily) {
+  EXPECT_NE(ExploreRefusal("   ", "QF1400", "").find("No design"),
+            std::string::npos);
+  EXPECT_NE(ExploreRefusal("COUNTER.1", "QF1700", "").find("QF1700"),
+            std::string::npos);
+  EXPECT_NE(ExploreRefusal("COUNTER.1", "QF1400", "QF1700").find("QF1700"),
+            std::string::npos);
+  EXPECT_EQ(ExploreRefusal("COUNTER.1", "QF1400", "QF1400"), "");
 }
 
 } // namespace

@@ -1,0 +1,79 @@
+// The exploration window (Tools, "Explore..."): effort ranges and up to two
+// switches, the engine and its settings, the number of variants before
+// starting, the variants side by side while and after they run (sortable,
+// the best by the chosen figure marked), Stop, and Adopt of the selected
+// variant. Rules in EXPL01M; the run in Exploration.
+#pragma once
+
+#include "EXPL01M.h"
+#include "Exploration.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace kelt::flow {
+
+class EXPL01F final : public QDialog {
+  Q_OBJECT
+public:
+  // `keltProgram` is the program each variant runs.
+  EXPL01F(std::string keltProgram, QWidget* parent = nullptr);
+  ~EXPL01F() override;
+
+  const ExploreDialogState& State() const { return m_state; }
+  // The results shown, in variant order (empty before a run).
+  std::vector<VariantResult> Results() const;
+
+signals:
+  // The table shows a change of the variants' states.
+  void ProgressShown();
+
+protected:
+  // Escape and the title bar's close wait until the variants have ended.
+  void reject() override;
+
+private:
+  void ReadControls();
+  void Refresh();
+  void FillTable();
+  void Start();
+  void Stop();
+  void Adopt();
+
+  std::string m_program;
+  ExploreDialogState m_state;
+  FigureTable m_figures;
+  std::unique_ptr<Exploration> m_exploration;
+  QSpinBox* m_placementFrom = nullptr;
+  QSpinBox* m_placementTo = nullptr;
+  QSpinBox* m_routingFrom = nullptr;
+  QSpinBox* m_routingTo = nullptr;
+  QComboBox* m_switch1 = nullptr;
+  QComboBox* m_switch2 = nullptr;
+  QComboBox* m_engine = nullptr;
+  QSpinBox* m_slots = nullptr;
+  QLineEdit* m_partition = nullptr;
+  QLineEdit* m_licenses = nullptr;
+  QComboBox* m_rank = nullptr;
+  QLabel* m_count = nullptr;
+  QTableWidget* m_table = nullptr;
+  QPushButton* m_start = nullptr;
+  QPushButton* m_stop = nullptr;
+  QPushButton* m_adopt = nullptr;
+  QPushButton* m_close = nullptr;
+};
+
+// Adds Tools, "Explore..." to the menu: the window for the current design,
+// or the box that says why it cannot be explored.
+void AddExploreMenuItem(QMenu* menu, QWidget* parent);
+
+} // namespace kelt::flow
