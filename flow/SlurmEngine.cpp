@@ -187,13 +187,21 @@ private:
       }
       return true;
     }
-    // Gone from the queue: ended, with or without its result.
+    // Gone from the queue: ended, with or without its result. Without one,
+    // the accounting (where the cluster keeps it) says how it ended.
     if (!ReadVariantStatus(job.directory, p)) {
       p.state = VariantState::Failed;
       p.ended = RunClock::now();
-      p.note = "the job ended without a result (see " +
-               JoinPath(m_directory, "slurm-" + std::to_string(task) + ".out") +
-               ")";
+      const Captured account =
+          RunCaptured(m_directory, "sacct",
+                      {"-n", "-X", "-P", "-o", "State,ExitCode", "-j",
+                       m_job + "_" + std::to_string(task)});
+      const std::string state = FirstLine(account.output);
+      p.note =
+          "the job ended without a result" +
+          (account.ran && !state.empty() ? " (" + state + ")" : std::string()) +
+          ", see " +
+          JoinPath(m_directory, "slurm-" + std::to_string(task) + ".out");
     }
     changed();
     return false;

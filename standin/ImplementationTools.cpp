@@ -128,22 +128,27 @@ std::vector<std::string> Figures(const std::vector<std::string>& args,
   double fmax = 40.0 + (seed % 20) + 4.5 * placement + 3.0 * routing;
   // More effort buys speed with area: placement spreads the logic out.
   int clbs = 80 + static_cast<int>(seed % 60) + 3 * routing + 2 * placement;
-  if (Has(kmods, "mergeio=true"))
-    fmax += 2.5, clbs -= 4;
-  if (Has(kmods, "archopt=true"))
-    fmax += 4.0, clbs += 6;
-  if (Has(kmods, "reg_rlocs=true"))
-    fmax += 1.5;
-  if (Has(htr, "path_timing=false"))
-    fmax -= 7.0;
-  if (Has(htr, "route_thru_bufg=never"))
-    fmax -= 1.0;
-  if (Has(qdlprep, "savesig=true"))
-    clbs += 9;
-  if (Has(qdlmap, "-F"))
-    clbs -= 12, fmax -= 1.5;
-  if (buffers)
-    fmax += 0.5;
+  // Each switch's effect on speed and area.
+  struct Effect {
+    bool on;
+    double speed;
+    int area;
+  };
+  const Effect effects[] = {
+      {Has(kmods, "mergeio=true"), 2.5, -4},
+      {Has(kmods, "archopt=true"), 4.0, 6},
+      {Has(kmods, "reg_rlocs=true"), 1.5, 0},
+      {Has(htr, "path_timing=false"), -7.0, 0},
+      {Has(htr, "route_thru_bufg=never"), -1.0, 0},
+      {Has(qdlprep, "savesig=true"), 0.0, 9},
+      {Has(qdlmap, "-F"), -1.5, -12},
+      {buffers, 0.5, 0},
+  };
+  for (const Effect& e : effects)
+    if (e.on) {
+      fmax += e.speed;
+      clbs += e.area;
+    }
   char frequency[64];
   std::snprintf(frequency, sizeof frequency, "%.1f", fmax);
   char delay[64];
