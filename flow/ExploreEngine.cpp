@@ -9,8 +9,10 @@
 #include "project/ProfileFile.h"
 
 #include <dirent.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,9 +95,18 @@ public:
         ::kill(pid, round == 0 ? SIGTERM : SIGKILL);
       const auto deadline = std::chrono::steady_clock::now() + grace;
       for (const pid_t pid : orphans) {
-        while (::waitpid(pid, nullptr, WNOHANG) == 0 &&
-               std::chrono::steady_clock::now() < deadline)
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Its end wakes the wait (a process descriptor turns readable).
+        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (fd >= 0) {
+          const auto left =
+              std::chrono::duration_cast<std::chrono::milliseconds>(
+                  deadline - std::chrono::steady_clock::now());
+          pollfd end{fd, POLLIN, 0};
+          ::poll(&end, 1,
+                 static_cast<int>(std::max<long long>(0, left.count())));
+          ::close(fd);
+        }
+        ::waitpid(pid, nullptr, WNOHANG);
       }
       grace = std::chrono::milliseconds(500);
     }
@@ -161,6 +172,8 @@ public:
         changed();
       }
     }
+    // Whatever a variant left running when it ended goes with it.
+    orphans.EndOrphans(m_started, std::chrono::milliseconds(500));
     for (std::size_t i = next; i < jobs.size(); ++i)
       if (m_stopping || !problem.empty())
         progress[i].state = VariantState::Stopped;

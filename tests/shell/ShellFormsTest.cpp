@@ -122,7 +122,8 @@ TEST_F(MainWindowForm, MenusInOrderWithTheirTexts) {
       {"mnuSys", "mnuSysNovice=&Large|mnuSysExperienced=&Narrow|"
                  "mnuSysSettings=&Settings|mnuSysHistory=&History..."},
       {"mnuTools", "mnuToolsImplementation=&Implementation...|"
-                   "mnuToolsDownload=&Download Cable...|mnuToolsSep1=|"
+                   "mnuToolsDownload=&Download Cable...|"
+                   "mnuToolsExplore=&Explore...|mnuToolsSep1=|"
                    "mnuToolsOutput=Tool &Output|mnuToolsStop=S&top Tool"},
       {"mnuHelp", "mnuHelpContents=&Contents|mnuHelpSep1=|"
                   "mnuHelpAbout=&About Orvane Flow Manager"},
