@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ExploreE2E, VariantsRunInCopiesWithinTheLicences) {
   ImplementOnce();
-  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "0.4");
+  // Long enough that the first two surely overlap, even on a loaded machine.
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "1");
   const auto before = ProjectFiles(project);
   const Finished done =
       Run({"--explore", "--placement", "1-2", "--routing", "1-3", "--engine",

@@ -61,7 +61,7 @@ private:
 };
 
 TEST_F(ExploreSlurmE2E, VariantsRunAsOneJobArrayWithinTheLicences) {
-  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "0.5");
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "1");
   const Finished done =
       Run({"--explore", "--placement", "1-2", "--routing", "1-2", "--engine",
            "slurm", "--slots", "4", "--licenses", "qbuild:2"});

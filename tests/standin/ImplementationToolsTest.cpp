@@ -86,5 +86,90 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(testInfo.param.name);
     });
 
+// The figures of qbuild's report follow from the options KELT wrote: each
+// row changes one thing against the base profile and says which way the
+// frequency and the CLBs used must move.
+struct FigureCase {
+  const char* name;
+  std::string htr;    // HTR.PRO
+  std::string kmods;  // the Options KMODS line's options
+  std::string qdlmap; // the Options QDLMAP line's options
+  int frequency;      // -1 lower, 0 same, 1 higher than the base
+  int clbs;
+};
+
+void PrintTo(const FigureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+struct Figures {
+  double frequency = 0;
+  int clbs = 0;
+};
+
+Figures RunQbuild(const std::string& htr, const std::string& kmods,
+                  const std::string& qdlmap) {
+  test::TempDir dir;
+  dir.Write("HTR.PRO", htr);
+  dir.Write("zpf.pro", "Family QF1400\r\nOptions KMODS" + kmods +
+                           "\r\nOptions QDLMAP" + qdlmap + "\r\n");
+  int status = 0;
+  test::RunShell("cd " + test::ShellQuote(dir.Path()) + " && " +
+                     test::ShellQuote(test::StandinBinDir() + "/qbuild") +
+                     " -p Q1408PQ160-5 top top.bit",
+                 &status);
+  const std::string report = dir.Read("top.OUT");
+  Figures f;
+  const std::size_t mhz = report.find("Maximum frequency: ");
+  const std::size_t clbs = report.find("CLBs used: ");
+  EXPECT_NE(mhz, std::string::npos) << report;
+  EXPECT_NE(clbs, std::string::npos) << report;
+  if (mhz != std::string::npos && clbs != std::string::npos) {
+    f.frequency = std::stod(report.substr(mhz + 19));
+    f.clbs = std::stoi(report.substr(clbs + 11));
+  }
+  return f;
+}
+
+int Direction(double value, double base) {
+  return value > base ? 1 : value < base ? -1 : 0;
+}
+
+const char* const kBaseHtr = " placer_effort=2 router_effort=2\r\n";
+
+class QbuildFigures : public ::testing::TestWithParam<FigureCase> {};
+
+TEST_P(QbuildFigures, FollowTheOptions) {
+  const FigureCase& c = GetParam();
+  const Figures base = RunQbuild(kBaseHtr, " reg_rlocs=false", "");
+  const Figures changed = RunQbuild(c.htr, c.kmods, c.qdlmap);
+  EXPECT_EQ(Direction(changed.frequency, base.frequency), c.frequency)
+      << changed.frequency << " against " << base.frequency;
+  EXPECT_EQ(Direction(changed.clbs, base.clbs), c.clbs)
+      << changed.clbs << " against " << base.clbs;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, QbuildFigures,
+    ::testing::Values(
+        FigureCase{"SameOptionsSameFigures", kBaseHtr, " reg_rlocs=false", "",
+                   0, 0},
+        FigureCase{"MorePlacementFasterAndLarger",
+                   " placer_effort=4 router_effort=2\r\n", " reg_rlocs=false",
+                   "", 1, 1},
+        FigureCase{"LessRoutingSlowerAndSmaller",
+                   " placer_effort=2 router_effort=1\r\n", " reg_rlocs=false",
+                   "", -1, -1},
+        FigureCase{"MergeIoFasterAndSmaller", kBaseHtr,
+                   " mergeio=true reg_rlocs=false", "", 1, -1},
+        FigureCase{"PackedSlowerAndSmaller", kBaseHtr, " reg_rlocs=false",
+                   " -F", -1, -1},
+        FigureCase{"NoTimingDrivenSlower",
+                   " path_timing=false placer_effort=2 router_effort=2\r\n",
+                   " reg_rlocs=false", "", -1, 0}),
+    [](const ::testing::TestParamInfo<FigureCase>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
+
 } // namespace
 } // namespace kelt
