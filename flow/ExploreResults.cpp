@@ -4,9 +4,10 @@
 
 #include "project/ProfileFile.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cstdio>
-#include <regex>
 
 namespace kelt::flow {
 namespace {
@@ -97,14 +98,13 @@ std::string ReadFigureTable(const std::string& iniFile, FigureTable& table) {
     if (better != "max" && better != "min")
       return key + " in [explore]: '" + better + "' is neither max nor min";
     f.higherIsBetter = better == "max";
-    try {
-      const std::regex compiled(f.pattern);
-      if (compiled.mark_count() < 1)
-        return key + " in [explore]: the pattern has no (group) for the number";
-    } catch (const std::regex_error& e) {
+    const QRegularExpression compiled(QString::fromStdString(f.pattern));
+    if (!compiled.isValid())
       return key + " in [explore]: the pattern '" + f.pattern +
-             "' is not a regular expression (" + e.what() + ")";
-    }
+             "' is not a regular expression (" +
+             compiled.errorString().toStdString() + ")";
+    if (compiled.captureCount() < 1)
+      return key + " in [explore]: the pattern has no (group) for the number";
     read.figures.push_back(std::move(f));
   }
   if (read.figures.empty())
@@ -126,15 +126,17 @@ std::vector<std::optional<double>> ReadFigures(const std::string& report,
                                                const FigureTable& table) {
   std::vector<std::optional<double>> figures;
   for (const FigurePattern& f : table.figures) {
+    // Reports are bytes; a figure's line is plain text either way.
     std::optional<double> value;
-    try {
-      const std::regex pattern(f.pattern);
-      std::smatch match;
-      if (std::regex_search(report, match, pattern) && match.size() > 1)
-        value = std::stod(match[1].str());
-    } catch (...) {
-      value.reset(); // a pattern that matches no number gives no figure
-    }
+    const QRegularExpressionMatch match =
+        QRegularExpression(QString::fromStdString(f.pattern))
+            .match(QString::fromLatin1(report.data(),
+                                       static_cast<qsizetype>(report.size())));
+    bool number = false;
+    const double read =
+        match.hasMatch() ? match.captured(1).toDouble(&number) : 0.0;
+    if (number)
+      value = read;
     figures.push_back(value);
   }
   return figures;
