@@ -1,12 +1,17 @@
 // The user port of a run without windows: every box and message line goes
 // to standard error as "kelt: ..." lines, and a question takes the answer
-// given on the command line (--yes, --no) or its default button.
+// given on the command line (--yes, --no) or its default button. What it
+// writes is valid UTF-8 whatever bytes the texts carry, and a box that
+// points at a button or menu also names what does the same from the
+// command line.
 #pragma once
 
 #include "core/UserPort.h"
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace kelt::flow {
 
@@ -30,7 +35,8 @@ public:
   void WaitFor(std::chrono::milliseconds duration) override;
   void RaiseMainWindow() override {}
 
-  // A box with the stop icon was shown: the step reported a failure.
+  // A box with the stop icon was shown. Steps make their verdicts from
+  // their results, not from this.
   bool FailureShown() const { return m_failure; }
 
 private:
@@ -39,10 +45,22 @@ private:
   std::optional<Answer> m_answer;
   std::FILE* m_out;
   std::string m_line;
+  std::string m_lastSaid; // the last message line written
   bool m_failure = false;
 };
 
-// "kelt: " before every line of the text.
+// "kelt: " before every line of the text, each made TerminalText.
 std::string ConsoleLines(const std::string& text);
+
+// Bytes as text for a terminal: valid UTF-8 stays as it is, any other byte
+// is taken as Windows-ANSI (the suite's files are) and converted, and
+// control characters are shown escaped ("\x1b", "\r"); line breaks are kept
+// only when asked, so a name cannot start a line of its own.
+std::string TerminalText(std::string_view bytes, bool keepLineBreaks);
+
+// For a box that points at a button or menu of the window program, what
+// does the same from the command line ("kelt --run implement"); empty when
+// the box names none.
+std::string CommandLineEquivalent(const std::string& text);
 
 } // namespace kelt::flow

@@ -9,6 +9,7 @@
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
+#include "core/LogProblems.h"
 #include "core/RunObserver.h"
 #include "core/StartupHooks.h"
 #include "core/ToolWatch.h"
@@ -16,6 +17,7 @@
 #include "core/WaitState.h"
 #include "project/ProjectStatus.h"
 
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -27,20 +29,22 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <system_error>
+#include <vector>
 
 namespace kelt::flow {
 namespace {
 
 std::string g_windowNeeded;
-bool g_toolFailed = false;
 
 std::map<std::string, HeadlessStepRunner>& Steps() {
   static std::map<std::string, HeadlessStepRunner> steps;
   return steps;
 }
 
-// Passes the output of every waited tool through while it is written, and
-// says when each starts and ends.
+// Passes the output of every waited tool through while it is written, says
+// when each starts and ends, and counts the problems its log reports for
+// the run's summary.
 class PassThrough final : public ToolWatcher {
 public:
   explicit PassThrough(HeadlessLauncher& launcher) : m_launcher(launcher) {}
@@ -65,15 +69,12 @@ public:
       return;
     if (const auto it = m_followers.find(tool.pid); it != m_followers.end()) {
       it->second->Drain();
-      if (!it->second->OnDisk().empty())
+      if (!it->second->OnDisk().empty()) {
         m_launcher.MarkPassedThrough(it->second->OnDisk());
+        Count(it->second->OnDisk());
+      }
       m_followers.erase(it);
     }
-    // A batch run's status is its interpreter's; the step judges its log.
-    // A tool started directly reports its own.
-    if (stopped || (tool.outputFile.empty() &&
-                    (!exit.exited || exit.crashed || exit.exitCode != 0)))
-      g_toolFailed = true;
     // A stopped tool: the message line has said so.
     if (stopped)
       return;
@@ -84,9 +85,46 @@ public:
           std::to_string(exit.exitCode));
   }
 
+  // "3 errors, 1 warning (/p/snl.log)" over the logs followed; empty when
+  // none was.
+  std::string Summary() const {
+    if (m_logs.empty())
+      return {};
+    auto counted = [](int n, const char* what) {
+      return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    std::string logs;
+    for (const std::string& log : m_logs)
+      logs += (logs.empty() ? "" : ", ") + log;
+    return counted(m_errors, "error") + ", " + counted(m_warnings, "warning") +
+           " (" + logs + ")";
+  }
+
 private:
+  void Count(const std::string& onDisk) {
+    const QFileInfo info(QString::fromStdString(onDisk));
+    if (!info.isFile() || info.size() > kMaxCountedLog)
+      return;
+    const std::string text = ReadFileBytes(onDisk);
+    const bool unreadable = DosError();
+    ClearDosError();
+    if (unreadable)
+      return;
+    const auto [errors, warnings] = CountLogProblems(text);
+    m_errors += errors;
+    m_warnings += warnings;
+    std::error_code ignored;
+    const std::string full =
+        std::filesystem::absolute(onDisk, ignored).lexically_normal().string();
+    if (std::find(m_logs.begin(), m_logs.end(), full) == m_logs.end())
+      m_logs.push_back(full);
+  }
+
   HeadlessLauncher& m_launcher;
   std::map<std::int64_t, std::unique_ptr<LogFollower>> m_followers;
+  int m_errors = 0;
+  int m_warnings = 0;
+  std::vector<std::string> m_logs;
 };
 
 // Ctrl-C or a terminate signal stops the tool the step waits for, as the
@@ -238,7 +276,7 @@ void NoteWindowNeeded(const std::string& what) {
 }
 
 void Say(const std::string& text) {
-  std::fputs(("kelt: " + text + "\n").c_str(), stderr);
+  std::fputs(("kelt: " + TerminalText(text, false) + "\n").c_str(), stderr);
   std::fflush(stderr);
 }
 
@@ -246,13 +284,8 @@ const std::string& WindowNeeded() {
   return g_windowNeeded;
 }
 
-bool WaitedToolFailed() {
-  return g_toolFailed;
-}
-
 int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   g_windowNeeded.clear();
-  g_toolFailed = false;
   InstallHeadlessSteps();
   const auto step = Steps().find(request.step);
   if (step == Steps().end() || !step->second) {
@@ -292,6 +325,17 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
         ": run KELT with its window");
     return kExitUsage;
   }
+  if (!facts.projectVerified) {
+    // What the step would miss next (a design, a part) follows from this.
+    const std::string project = ProjectStatus(STATUS_PROJECT);
+    Say(request.step + " failed: the project " +
+        (project.find_first_not_of(' ') == std::string::npos ? std::string()
+                                                             : project + " ") +
+        "did not pass verification: " +
+        (facts.projectProblem.empty() ? std::string("see the report above")
+                                      : facts.projectProblem));
+    return kExitFailed;
+  }
   if (!request.design.empty()) {
     const std::string problem = UseDesign(request.design);
     if (!problem.empty()) {
@@ -305,17 +349,17 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
     return kExitUsage;
   }
 
-  StepOutcome outcome = StepOutcome::Failed;
+  StepReport report;
   {
     const RunStepScope runs(ChartStepOf(request.step));
-    outcome = step->second();
+    report = step->second();
   }
   if (!launcher.WindowProgramAsked().empty()) {
     Say(request.step + " needs the window program " +
         launcher.WindowProgramAsked() + ": run it from KELT's window");
     return kExitUsage;
   }
-  if (outcome == StepOutcome::NeedsWindow) {
+  if (report.outcome == StepOutcome::NeedsWindow) {
     Say(request.step + " needs " + g_windowNeeded +
         ": run it from KELT's window");
     return kExitUsage;
@@ -324,11 +368,14 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
     Say(request.step + " was stopped");
     return kExitFailed;
   }
-  if (outcome == StepOutcome::Succeeded) {
-    Say(request.step + " succeeded");
+  if (report.outcome == StepOutcome::Succeeded) {
+    const std::string summary = passThrough.Summary();
+    Say(request.step + " succeeded" + (summary.empty() ? "" : ": " + summary));
     return kExitSucceeded;
   }
-  Say(request.step + " failed");
+  Say(request.step + " failed: " +
+      (report.reason.empty() ? std::string("see the messages above")
+                             : report.reason));
   return kExitFailed;
 }
 

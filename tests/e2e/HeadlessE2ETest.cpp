@@ -151,7 +151,11 @@ TEST_F(HeadlessE2E, FunctionalSimulationRunsTheNetlisterAndPassesItsLogOn) {
   EXPECT_NE(done.err.find("kelt: running snl COUNTER.1 > snl.log\n"),
             std::string::npos)
       << done.err;
-  EXPECT_NE(done.err.find("kelt: funcsim succeeded\n"), std::string::npos);
+  // One summary line at the end, with the log's counts and where it is.
+  EXPECT_TRUE(done.err.ends_with("kelt: funcsim succeeded: 0 errors, 0 "
+                                 "warnings (" +
+                                 project + "/snl.log)\n"))
+      << done.err;
   const auto snl = RunsOf(standins->Runs(), "snl");
   ASSERT_EQ(snl.size(), 1u);
   EXPECT_EQ(snl[0].args, std::vector<std::string>{"COUNTER.1"});
@@ -167,7 +171,10 @@ TEST_F(HeadlessE2E, FailingNetlisterFailsTheStep) {
   standins->Set("snl", "FAIL", "1");
   const Finished done = Run({"--run", "funcsim"});
   EXPECT_EQ(done.status, 1) << done.err;
-  EXPECT_NE(done.err.find("kelt: funcsim failed\n"), std::string::npos)
+  // The cause and the file, in the last line.
+  EXPECT_TRUE(done.err.ends_with("kelt: funcsim failed: snl.log reports 10 "
+                                 "errors (" +
+                                 project + "/snl.log)\n"))
       << done.err;
 }
 
