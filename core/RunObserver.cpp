@@ -50,7 +50,7 @@ std::string ObservedRun::ReportedText(const Command& command) {
 }
 
 ObservedRun::ObservedRun(const Command& command)
-    : m_report(NewReport(command)) {
+    : m_report(NewReport(command)), m_throughInterpreter(!g_text.empty()) {
   m_report.result.ending = ToolResult::Ending::LeftRunning;
   if (g_observer != nullptr)
     g_observer->RunStarted(m_report);
@@ -76,6 +76,8 @@ ToolResult ObservedRun::End(const ExitResult& exit) {
     m_ended = true;
     m_report.result = ToolResult::Ended(m_report.result.command, exit,
                                         m_report.result.started);
+    if (m_throughInterpreter)
+      m_report.result = ToolResult::ThroughInterpreter(m_report.result);
     if (g_observer != nullptr)
       g_observer->RunEnded(m_report);
   }

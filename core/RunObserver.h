@@ -71,6 +71,7 @@ public:
 private:
   RunReport m_report;
   bool m_ended = false;
+  bool m_throughInterpreter = false; // started under a RunTextScope
 };
 
 // While a scope lives, runs belong to its step and share one session.
@@ -87,8 +88,9 @@ private:
   ChartStep m_step = ChartStep::None;
 };
 
-// While a scope lives, runs report this text in place of their own command
-// (a batch run names the tool line, not the batch file).
+// While a scope lives, runs report this text in place of their own command:
+// a batch run names the tool line, not the batch file, and its end is read
+// as the tool's (ToolResult::ThroughInterpreter).
 class RunTextScope {
 public:
   explicit RunTextScope(std::string text);

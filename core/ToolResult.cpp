@@ -44,6 +44,23 @@ ToolResult ToolResult::Ended(std::string command, const ExitResult& exit,
   return result;
 }
 
+ToolResult ToolResult::ThroughInterpreter(ToolResult batch) {
+  if (batch.ending != Ending::Exited)
+    return batch;
+  if (batch.exitStatus == 127 || batch.exitStatus == 126) {
+    batch.ending = Ending::NotStarted;
+    batch.error =
+        std::string(batch.exitStatus == 127
+                        ? "the command interpreter did not find it"
+                        : "the command interpreter could not run it") +
+        " (exit status " + std::to_string(batch.exitStatus) + ")";
+  } else if (batch.exitStatus > 128 && batch.exitStatus < 128 + 65) {
+    batch.ending = Ending::Signalled;
+    batch.signal = batch.exitStatus - 128;
+  }
+  return batch;
+}
+
 bool ToolResult::Failed() const {
   switch (ending) {
   case Ending::NotStarted:

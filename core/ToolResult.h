@@ -49,6 +49,12 @@ struct ToolResult {
   static ToolResult Ended(std::string command, const ExitResult& exit,
                           RunClock::time_point started);
 
+  // The result of a batch file that ran the tool line through the command
+  // interpreter, read as the tool's: the interpreter ends with the tool's
+  // status, with 127 or 126 when it could not start the tool, and with
+  // 128 + n when signal n ended the tool.
+  static ToolResult ThroughInterpreter(ToolResult batch);
+
   // True when the program ran (whatever its end).
   bool Ran() const {
     return ending != Ending::NotStarted && ending != Ending::AlreadyRunning;

@@ -8,6 +8,7 @@
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
+#include "core/LogProblems.h"
 #include "core/UserPort.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectStatus.h"
@@ -177,7 +178,7 @@ RunStep RunFpga(SimulationRun& run, SimulationDialogHost& host) {
     // The log is read whether or not runTsim.bat ran: a missing log ends
     // OK through the error exit.
     const std::string log = JoinPath(run.project, logName);
-    if (batch.ending != ToolResult::Ending::Exited)
+    if (CountLogErrors(log).value_or(0) == 0)
       run.verdict.Take(batch);
     const bool judged = JudgeAndShowLog(log, run);
     run.verdict.Take(batch);
@@ -228,7 +229,8 @@ RunStep JudgeToolLog(const std::string& log, SimulationRun& run) {
 
 RunStep JudgeToolRun(const ToolResult& result, const std::string& log,
                      SimulationRun& run) {
-  if (result.ending == ToolResult::Ending::Exited) {
+  if (result.ending == ToolResult::Ending::Exited &&
+      (result.exitStatus == 0 || CountLogErrors(log).value_or(0) > 0)) {
     const RunStep step = JudgeToolLog(log, run);
     run.verdict.Take(result);
     return step;

@@ -56,9 +56,9 @@ bool JudgeAndShowLog(const std::string& log, SimulationRun& run);
 // A log that decides the run: missing means the tool did not do its work
 // (error flag); unreadable means CloseNow.
 RunStep JudgeToolLog(const std::string& log, SimulationRun& run);
-// The tool's result and then its log, which decides the error flag: a tool
-// that ended by itself is judged by its log first (the log tells more than
-// the status), one that did not start, was stopped or was killed by its end.
+// The tool's result and its log, which decides the error flag. The reason
+// the verdict keeps is the log's when the log counts errors (it tells more
+// than the status), else the tool's end when that failed, else the log's.
 RunStep JudgeToolRun(const ToolResult& result, const std::string& log,
                      SimulationRun& run);
 
