@@ -140,7 +140,7 @@ void StepVerdict::LogReportsErrors(const std::string& logPath) {
 }
 
 void StepVerdict::FileMissing(const std::string& path) {
-  Fail(FileName(path) + " was not written (" + FullPath(path) + ")");
+  Fail(FileName(path) + " was not found (" + FullPath(path) + ")");
 }
 
 void StepVerdict::Fail(const std::string& reason) {

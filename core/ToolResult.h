@@ -83,7 +83,7 @@ public:
   // (/p/snl.log)"; the errors are counted in the log.
   void LogReportsErrors(const std::string& logPath);
   // A log or output file the step needed is not there: "snl.log was not
-  // written (/p/snl.log)".
+  // found (/p/snl.log)".
   void FileMissing(const std::string& path);
   // Any other reason, in the words of the step.
   void Fail(const std::string& reason);

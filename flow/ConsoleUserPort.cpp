@@ -194,12 +194,12 @@ Answer ConsoleUserPort::DetailedMessageBox(const std::string& text,
 
 void ConsoleUserPort::SetMessageLine(const std::string& text) {
   // Progress texts come and go, and a routine's exit restores (or clears)
-  // the line: only a non-empty text other than the last one written is
-  // worth a line. A message line is one line, whatever its text holds.
-  if (!text.empty() && text != m_lastSaid) {
+  // the line it found: a text written once is not written again, so a
+  // restored line does not read as new progress. A message line is one
+  // line, whatever its text holds.
+  if (!text.empty() && m_said.insert(text).second) {
     std::fputs(("kelt: " + TerminalText(text, false) + "\n").c_str(), m_out);
     std::fflush(m_out);
-    m_lastSaid = text;
   }
   m_line = text;
 }

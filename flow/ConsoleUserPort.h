@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -45,7 +46,7 @@ private:
   std::optional<Answer> m_answer;
   std::FILE* m_out;
   std::string m_line;
-  std::string m_lastSaid; // the last message line written
+  std::set<std::string> m_said; // message lines written
   bool m_failure = false;
 };
 
