@@ -9,6 +9,7 @@
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
 #include "core/LogProblems.h"
+#include "core/ToolWatch.h"
 #include "core/UserPort.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectStatus.h"
@@ -24,8 +25,8 @@ namespace {
 constexpr const char* kStaleTitle = "Timing Data Not Up To Date";
 constexpr const char* kTimingTitle = "Timing Simulation";
 constexpr const char* kStaleAbandoned =
-    "the timing data are older than the translation, and the run was not to "
-    "go on with them";
+    "the timing data may not be up to date, and the answer was not to go on "
+    "with them";
 constexpr const char* kProceedQuestion =
     "\n\n Do you wish to proceed with the current timing information?";
 
@@ -169,15 +170,20 @@ RunStep RunFpga(SimulationRun& run, SimulationDialogHost& host) {
       return RunStep::CloseNow;
     }
     User().SetBusy(true);
-    const ToolResult batch =
-        ShellAndWait(Command()
-                         .Arg(ResolvePath(JoinPath(directory, "runTsim.bat")))
-                         .Fixed("  ")
-                         .Arg(shortName),
-                     WindowStyle::Maximized);
+    const std::string log = JoinPath(run.project, logName);
+    const Command command =
+        Command()
+            .Arg(ResolvePath(JoinPath(directory, "runTsim.bat")))
+            .Fixed("  ")
+            .Arg(shortName);
+    ToolResult batch;
+    {
+      // Whoever follows tool output follows the log the batch writes.
+      const ToolOutputScope output(command.Text(), log);
+      batch = ShellAndWait(command, WindowStyle::Maximized);
+    }
     // The log is read whether or not runTsim.bat ran: a missing log ends
     // OK through the error exit.
-    const std::string log = JoinPath(run.project, logName);
     if (CountLogErrors(log).value_or(0) == 0)
       run.verdict.Take(batch);
     const bool judged = JudgeAndShowLog(log, run);

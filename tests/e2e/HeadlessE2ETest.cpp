@@ -88,6 +88,14 @@ TEST_F(HeadlessE2E, TimingSimulationTakesTheAnswerGiven) {
     EXPECT_EQ(RunsOf(standins->Runs(), "runTsim.bat").size() - before,
               c.ran ? 1u : 0u)
         << done.err;
+    // The last line says which way it went.
+    EXPECT_TRUE(done.err.ends_with(
+        c.ran ? "kelt: timesim succeeded: 0 errors, 0 warnings (" + project +
+                    "/COUNTER.log)\n"
+              : std::string("kelt: timesim failed: the timing data may not be "
+                            "up to date, and the answer was not to go on "
+                            "with them\n")))
+        << done.err;
   }
 }
 
