@@ -154,10 +154,8 @@ void ConsoleUserPort::Say(const std::string& text) {
 }
 
 Answer ConsoleUserPort::MessageBox(const std::string& text,
-                                   const std::string& title, Icon icon,
+                                   const std::string& title, Icon /*icon*/,
                                    Buttons buttons) {
-  if (icon == Icon::Stop)
-    m_failure = true;
   const std::string heading = title.empty() ? std::string() : title + ": ";
   if (const std::string equivalent = CommandLineEquivalent(text);
       !equivalent.empty())

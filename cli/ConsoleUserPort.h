@@ -36,10 +36,6 @@ public:
   void WaitFor(std::chrono::milliseconds duration) override;
   void RaiseMainWindow() override {}
 
-  // A box with the stop icon was shown. Steps make their verdicts from
-  // their results, not from this.
-  bool FailureShown() const { return m_failure; }
-
 private:
   void Say(const std::string& text);
 
@@ -47,7 +43,6 @@ private:
   std::FILE* m_out;
   std::string m_line;
   std::set<std::string> m_said; // message lines written
-  bool m_failure = false;
 };
 
 // "kelt: " before every line of the text, each made TerminalText.

@@ -59,7 +59,6 @@ TEST(ConsoleUserPort, EveryLineOfABoxAndChangedMessageLinesArePrefixed) {
   EXPECT_EQ(Written(out), "kelt: Timing Simulation: first\n"
                           "kelt: second\n"
                           "kelt: Reading qmdevs.ptl\n");
-  EXPECT_TRUE(port.FailureShown());
   std::fclose(out);
 }
 
