@@ -211,6 +211,33 @@ std::string UseDesign(const std::string& name) {
   return {};
 }
 
+// The verification report for a terminal: the report splits the PATH after
+// a fixed width for its window, which may cut a directory in two; here the
+// continuation goes back onto the PATH line, so the line can be copied.
+std::string ReportForTerminal(const std::string& report) {
+  const std::string pathLine = std::string(kIndentB) + "PATH = ";
+  const std::string continuation = std::string(kIndentB) + "     ";
+  std::string out;
+  std::size_t at = 0;
+  bool afterPath = false;
+  while (at < report.size()) {
+    std::size_t end = report.find('\n', at);
+    end = end == std::string::npos ? report.size() : end + 1;
+    std::string line = report.substr(at, end - at);
+    at = end;
+    if (afterPath && line.rfind(continuation, 0) == 0 &&
+        line.size() > continuation.size() && line[continuation.size()] != ' ') {
+      // Onto the PATH line, in place of its line end.
+      while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+      line.erase(0, continuation.size());
+    }
+    afterPath = line.rfind(pathLine, 0) == 0;
+    out += line;
+  }
+  return out;
+}
+
 } // namespace
 
 const std::vector<std::string>& HeadlessStepNames() {
@@ -319,7 +346,9 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   const StartupFacts facts = RunStartupChecks();
   RunModuleDefaults();
   if (facts.suiteHasError || !facts.vendorToolFound)
-    std::fputs(ConsoleLines(VerificationReportText()).c_str(), stderr);
+    std::fputs(
+        ConsoleLines(ReportForTerminal(VerificationReportText())).c_str(),
+        stderr);
   if (!g_windowNeeded.empty()) {
     Say("the project checks need " + g_windowNeeded +
         ": run KELT with its window");

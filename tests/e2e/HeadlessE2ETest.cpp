@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -264,6 +265,12 @@ TEST_F(HeadlessE2E, AFailedProjectVerificationSaysWhatItFound) {
     EXPECT_NE(done.err.find("ERROR: PROJECT VERIFICATION FAILED"),
               std::string::npos);
     EXPECT_TRUE(IsUtf8(done.err)) << done.err;
+    // The PATH in one line, not cut where the report's window wraps it.
+    std::string path = std::getenv("PATH");
+    for (char& c : path)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(done.err.find("PATH = " + path + "\n"), std::string::npos)
+        << done.err;
   }
   EXPECT_TRUE(standins->Runs().empty());
 }
