@@ -17,7 +17,6 @@
 #include "flow/LogFollower.h"
 #include "project/ProjectStatus.h"
 
-#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -102,17 +101,11 @@ public:
 
 private:
   void Count(const std::string& onDisk) {
-    const QFileInfo info(QString::fromStdString(onDisk));
-    if (!info.isFile() || info.size() > kMaxCountedLog)
+    const auto counted = CountLogFileProblems(onDisk);
+    if (!counted)
       return;
-    const std::string text = ReadFileBytes(onDisk);
-    const bool unreadable = DosError();
-    ClearDosError();
-    if (unreadable)
-      return;
-    const auto [errors, warnings] = CountLogProblems(text);
-    m_errors += errors;
-    m_warnings += warnings;
+    m_errors += counted->first;
+    m_warnings += counted->second;
     std::error_code ignored;
     const std::string full =
         std::filesystem::absolute(onDisk, ignored).lexically_normal().string();

@@ -2,7 +2,6 @@
 // logic.
 #include "HeadlessSteps.h"
 
-#include "ConsoleUserPort.h"
 #include "HeadlessRun.h"
 
 #include "core/FileLayer.h"

@@ -37,7 +37,8 @@ std::pair<int, int> CountLogProblems(std::string_view text) {
   return {errors, warnings};
 }
 
-std::optional<int> CountLogErrors(const std::string& path) {
+std::optional<std::pair<int, int>>
+CountLogFileProblems(const std::string& path) {
   std::error_code ec;
   const std::string onDisk = ResolvePath(path);
   const auto size = std::filesystem::file_size(onDisk, ec);
@@ -48,7 +49,12 @@ std::optional<int> CountLogErrors(const std::string& path) {
   ClearDosError();
   if (unreadable)
     return std::nullopt;
-  return CountLogProblems(text).first;
+  return CountLogProblems(text);
+}
+
+std::optional<int> CountLogErrors(const std::string& path) {
+  const auto counted = CountLogFileProblems(path);
+  return counted ? std::optional<int>(counted->first) : std::nullopt;
 }
 
 } // namespace kelt

@@ -17,8 +17,11 @@ inline constexpr std::int64_t kMaxCountedLog = std::int64_t{64} << 20;
 // Counts "N error(s)" and "N warning(s)" in a log: {errors, warnings}.
 std::pair<int, int> CountLogProblems(std::string_view text);
 
-// The errors the log file reports; std::nullopt when it cannot be read or
-// is larger than kMaxCountedLog.
+// CountLogProblems of a log file; std::nullopt when it cannot be read or is
+// larger than kMaxCountedLog.
+std::optional<std::pair<int, int>>
+CountLogFileProblems(const std::string& path);
+// The errors the log file reports, likewise.
 std::optional<int> CountLogErrors(const std::string& path);
 
 } // namespace kelt
