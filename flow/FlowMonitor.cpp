@@ -38,7 +38,7 @@ void JudgeLog(RunRow& row) {
     return;
   const std::string onDisk = ResolvePath(path);
   const QFileInfo info(QString::fromStdString(onDisk));
-  if (!info.isFile() || info.size() > kMaxCountedLog)
+  if (!info.isFile())
     return;
   // Only a log written by this run counts.
   if (info.lastModified().toMSecsSinceEpoch() + 1000 <
@@ -46,13 +46,11 @@ void JudgeLog(RunRow& row) {
           row.started.time_since_epoch())
           .count())
     return;
-  const std::string text = ReadFileBytes(onDisk);
-  const bool unreadable = DosError();
-  ClearDosError();
-  if (unreadable)
+  const auto counted = CountLogFileProblems(onDisk);
+  if (!counted)
     return;
   row.log = onDisk;
-  std::tie(row.errors, row.warnings) = CountLogProblems(text);
+  std::tie(row.errors, row.warnings) = *counted;
 }
 
 } // namespace
