@@ -103,7 +103,7 @@ ExploreArguments ParseExploreArguments(const std::vector<std::string>& args) {
 int RunExplore(const ExploreArguments& arguments,
                const std::string& keltProgram) {
   if (const int status =
-          OpenHeadlessProject(arguments.project, arguments.design);
+          OpenHeadlessProject(arguments.project, arguments.design, "explore");
       status != kExitSucceeded)
     return status;
   ExploreSetup setup;
@@ -151,8 +151,8 @@ int RunExplore(const ExploreArguments& arguments,
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f", cost.seconds);
   Say(std::to_string(exploration.Variants().size()) + " copies made in " +
-      seconds + " s (" + std::to_string(cost.counts.cloned) + " files cloned, " +
-      std::to_string(cost.counts.linked) + " linked, " +
+      seconds + " s (" + std::to_string(cost.counts.cloned) +
+      " files cloned, " + std::to_string(cost.counts.linked) + " linked, " +
       std::to_string(cost.counts.copied) + " copied)");
   Say("exploring " + std::to_string(exploration.Variants().size()) +
       " variants of " + setup.design + " on the " + setup.engine.engine +

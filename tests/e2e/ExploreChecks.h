@@ -1,7 +1,9 @@
-// What the exploration end-to-end tests look at after a run: the make
-// tool's runs in every copy's run record, how many of them overlapped, the
-// project's files, and processes left in the copies.
+// The exploration end-to-end tests' fixture and what they look at after a
+// run: the make tool's runs in every copy's run record, how many of them
+// overlapped, the project's files, and processes left in the copies.
 #pragma once
+
+#include "HeadlessFixture.h"
 
 #include "flow/RunRecord.h"
 
@@ -20,6 +22,16 @@
 #include <vector>
 
 namespace kelt::test {
+
+// The demo project as after a first implementation: its profile set up by
+// the checks, its products and run record there.
+class ExploreFixture : public HeadlessE2E {
+protected:
+  void ImplementOnce() {
+    const Finished done = Run({"--run", "implement"});
+    ASSERT_EQ(done.status, 0) << done.err;
+  }
+};
 
 struct Interval {
   RunClock::time_point started;

@@ -2,7 +2,6 @@
 // the demo installation, each variant the real program again in its copy,
 // the stand-in make tool writing figures that follow from the options.
 #include "ExploreChecks.h"
-#include "HeadlessProgram.h"
 
 #include "flow/Exploration.h"
 #include "flow/FlowMonitor.h"
@@ -17,7 +16,7 @@
 namespace kelt::test {
 namespace {
 
-class ExploreE2E : public HeadlessProgram {
+class ExploreE2E : public ExploreFixture {
 protected:
   // The make tool's runs in the copies.
   std::vector<StandinRun> VariantQbuilds() const {

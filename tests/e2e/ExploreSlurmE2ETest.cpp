@@ -3,7 +3,6 @@
 // tests/support/slurm-cluster.sh (munged, slurmctld, slurmd) and stopped
 // afterwards. A cluster that cannot start fails the test.
 #include "ExploreChecks.h"
-#include "HeadlessProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +25,10 @@ std::pair<bool, std::string> Output(const std::string& command) {
   return {::pclose(pipe) == 0, out};
 }
 
-class ExploreSlurmE2E : public HeadlessProgram {
+class ExploreSlurmE2E : public ExploreFixture {
 protected:
   void SetUp() override {
-    HeadlessProgram::SetUp();
+    ExploreFixture::SetUp();
     cluster = dir / "slurm";
     const auto [started, said] =
         Output(std::string("sh '") + KELT_SLURM_CLUSTER + "' start '" +
@@ -48,7 +47,7 @@ protected:
       setenv("SLURM_CONF", m_oldConf->c_str(), 1);
     else
       unsetenv("SLURM_CONF");
-    HeadlessProgram::TearDown();
+    ExploreFixture::TearDown();
   }
   // The jobs the cluster still knows (pending, running or completing).
   std::string Queue() const { return Output("squeue -h 2>&1").second; }

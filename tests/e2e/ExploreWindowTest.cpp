@@ -3,7 +3,6 @@
 // for the variants), the table follows them, Stop ends them, Adopt takes the
 // chosen one back.
 #include "ExploreChecks.h"
-#include "HeadlessProgram.h"
 
 #include "flow/EXPL01F.h"
 #include "platform/ProcessLauncher.h"
@@ -24,10 +23,10 @@
 namespace kelt::test {
 namespace {
 
-class ExploreWindow : public HeadlessProgram {
+class ExploreWindow : public ExploreFixture {
 protected:
   void SetUp() override {
-    HeadlessProgram::SetUp();
+    ExploreFixture::SetUp();
     ImplementOnce();
     ProjectStatus(STATUS_PROJECT, project);
     ProjectStatus(STATUS_DESIGN_NAME, "COUNTER.1");
@@ -37,7 +36,7 @@ protected:
   void TearDown() override {
     SetLauncherPort(nullptr);
     ProjectStatus(STATUS_PROJECT, "STATUS_RESET");
-    HeadlessProgram::TearDown();
+    ExploreFixture::TearDown();
   }
 
   // The text of a cell of the variant's row.

@@ -1,6 +1,7 @@
-// The real program run without any display (no DISPLAY, no
-// QT_QPA_PLATFORM) on a demo installation, the stand-in tools on PATH:
-// the fixture of the end-to-end tests of the command-line front end.
+// The fixture of the end-to-end runs without windows: the demo
+// installation with its environment, the stand-ins first on PATH, and the
+// real program started with --run and no display at all, its standard
+// output and error kept in files.
 #pragma once
 
 #include "tests/support/StandinJournal.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelt::test {
@@ -36,7 +38,7 @@ struct Finished {
 };
 
 // The demo installation with its environment, the stand-ins first on PATH.
-class HeadlessProgram : public ::testing::Test {
+class HeadlessE2E : public ::testing::Test {
 protected:
   void SetUp() override {
     const std::string script = dir / "demo-env.sh";
@@ -109,12 +111,6 @@ protected:
   Finished Run(const std::vector<std::string>& arguments) {
     return Wait(Start(arguments));
   }
-  // The project as after a first implementation: its profile set up by
-  // the checks, its products and run record there.
-  void ImplementOnce() {
-    const Finished done = Run({"--run", "implement"});
-    ASSERT_EQ(done.status, 0) << done.err;
-  }
   void SetIni(const std::string& key, const std::string& value) {
     // KELT.INI's lines end in CR LF; a new key goes at the end of the one
     // section.
@@ -132,6 +128,14 @@ protected:
     }
     std::ofstream(project + "/KELT.INI", std::ios::binary) << text;
   }
+  // What timing simulation of the demo's COUNTER.1 needs from the earlier
+  // steps: the timing data and the functional netlist's mark.
+  void TimingReady() {
+    std::ofstream(project + "/qdlba.qdl") << "timing\r\n";
+    std::ofstream(project + "/COUNTER.QZB") << "translation\r\n";
+    SetIni("FUNCSIM", "SNL:COUNTER");
+  }
+
   TempDir dir;
   std::unique_ptr<StandinEnvironment> standins;
   std::string project;
