@@ -4,9 +4,9 @@
 # and on a one-node Slurm cluster started for the purpose, beside one plain
 # `kelt --run implement` of the same project. Prints the three times, the
 # limits they are held to (local: 4 x one + 2 s, Slurm: 4 x one + 5 s) and
-# KELT's own cost per variant: making the copies (from the program's own
-# line) and everything else beyond the 4 rounds of the implementation
-# (submitting, following, collecting).
+# KELT's own cost per variant as the program reports it (making the copies,
+# submitting, collecting the results) and all the time beyond 4 rounds of
+# one plain run (which includes the scheduler's own delays).
 #
 #   bench/explore-bench.sh [BUILD_DIR] [SECONDS]
 #
@@ -46,22 +46,28 @@ explore() { # engine
   elapsed "$start" "$(now)"
 }
 
+# "kelt: own time: copies C s, submitting S s, collecting R s"
+own() { # engine field
+  sed -n "s/^kelt: own time: copies \([0-9.]*\) s, submitting \([0-9.]*\) s, collecting \([0-9.]*\) s/\\$2/p" "$work/$1.err"
+}
+
 local_time=$(explore local)
-local_copy=$(sed -n 's/^kelt: 16 copies made in \([0-9.]*\) s.*/\1/p' "$work/local.err")
 
 sh "$root/tests/support/slurm-cluster.sh" start "$cluster" >/dev/null
 export SLURM_CONF="$cluster/slurm.conf"
 slurm_time=$(explore slurm)
-slurm_copy=$(sed -n 's/^kelt: 16 copies made in \([0-9.]*\) s.*/\1/p' "$work/slurm.err")
 
-report() { # name time copy limit_extra
-  awk -v name="$1" -v t="$2" -v copy="$3" -v extra="$4" -v one="$one" 'BEGIN {
+report() { # engine time limit_extra
+  awk -v name="$1" -v t="$2" -v extra="$3" -v one="$one" \
+    -v copy="$(own "$1" 1)" -v submit="$(own "$1" 2)" -v collect="$(own "$1" 3)" 'BEGIN {
     limit = 4 * one + extra
-    printf "%-6s 16 variants in %6.2f s (limit %6.2f s: %s); per variant: copy %5.1f ms, submit/follow/collect %6.1f ms\n",
-      name, t, limit, t <= limit ? "within" : "OVER", copy * 1000 / 16,
-      (t - 4 * one - copy) * 1000 / 16
+    printf "%-6s 16 variants in %6.2f s (limit %6.2f s: %s)\n", name, t, limit,
+      t <= limit ? "within" : "OVER"
+    printf "       per variant: copy %.1f ms, submit %.1f ms, collect %.1f ms; beyond 4 rounds of one run: %.1f ms\n",
+      copy * 1000 / 16, submit * 1000 / 16, collect * 1000 / 16,
+      (t - 4 * one) * 1000 / 16
   }'
 }
 printf 'one plain implement: %6.2f s (make tool %s s)\n' "$one" "$seconds"
-report local "$local_time" "$local_copy" 2
-report slurm "$slurm_time" "$slurm_copy" 5
+report local "$local_time" 2
+report slurm "$slurm_time" 5

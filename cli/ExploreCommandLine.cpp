@@ -147,9 +147,9 @@ int RunExplore(const ExploreArguments& arguments,
         "; the project is unchanged");
     return kExitFailed;
   }
-  const CopyCost& cost = exploration.Cost();
+  const ExploreCost& cost = exploration.Cost();
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.3f", cost.seconds);
+  std::snprintf(seconds, sizeof seconds, "%.3f", cost.copySeconds);
   Say(std::to_string(exploration.Variants().size()) + " copies made in " +
       seconds + " s (" + std::to_string(cost.counts.cloned) +
       " files cloned, " + std::to_string(cost.counts.linked) + " linked, " +
@@ -180,6 +180,12 @@ int RunExplore(const ExploreArguments& arguments,
   std::fflush(stdout);
   if (const std::string written = exploration.WriteResults(); !written.empty())
     Say(written);
+
+  char own[128];
+  std::snprintf(own, sizeof own,
+                "own time: copies %.3f s, submitting %.3f s, collecting %.3f s",
+                cost.copySeconds, cost.submitSeconds, cost.collectSeconds);
+  Say(own);
 
   int succeeded = 0;
   bool allRan = true;

@@ -180,7 +180,7 @@ std::string Exploration::Prepare() {
     m_jobs.clear();
     return problem;
   }
-  m_cost.seconds =
+  m_cost.copySeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin)
           .count();
   return {};
@@ -200,6 +200,7 @@ std::string Exploration::Run(const std::function<void()>& changed) {
       changed();
   });
   Collect();
+  m_cost.submitSeconds = m_engine->SubmitSeconds();
   return problem;
 }
 
@@ -210,6 +211,16 @@ void Exploration::Stop() {
 }
 
 void Exploration::Collect() {
+  const auto begin = std::chrono::steady_clock::now();
+  struct Timed {
+    std::chrono::steady_clock::time_point begin;
+    double& total;
+    ~Timed() {
+      total += std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                             begin)
+                   .count();
+    }
+  } timed{begin, m_cost.collectSeconds};
   const std::string stem = Stem(m_setup.design);
   for (std::size_t i = 0; i < m_results.size() && i < m_progress.size(); ++i) {
     VariantResult& r = m_results[i];

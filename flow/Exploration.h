@@ -44,8 +44,11 @@ std::string VariantScriptText(const std::string& keltProgram,
                               const std::string& copy,
                               const std::string& design);
 
-struct CopyCost {
-  double seconds = 0; // making every copy and script
+// What the exploration itself costs, beside the variants' own runs.
+struct ExploreCost {
+  double copySeconds = 0;    // making every copy and script
+  double submitSeconds = 0;  // handing them to the scheduler
+  double collectSeconds = 0; // reading the results and reports
   CopyCounts counts;
 };
 
@@ -60,7 +63,7 @@ public:
   // Clears explore/ and makes every copy with its options and script.
   // Empty text, or why not; on failure no copy is left.
   std::string Prepare();
-  const CopyCost& Cost() const { return m_cost; }
+  const ExploreCost& Cost() const { return m_cost; }
 
   // Runs the variants on the engine; `changed` after every change of
   // state. Empty text, or why the engine failed.
@@ -84,7 +87,7 @@ private:
   std::vector<VariantProgress> m_progress;
   std::vector<VariantResult> m_results;
   std::unique_ptr<ExploreEngine> m_engine;
-  CopyCost m_cost;
+  ExploreCost m_cost;
   bool m_stopped = false;
 };
 

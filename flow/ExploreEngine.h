@@ -66,6 +66,9 @@ public:
                           const std::function<void()>& changed) = 0;
   // Ends every variant (may be called while Run waits, from an event).
   virtual void Stop() = 0;
+  // The time spent handing the variants to the scheduler (sbatch), zero
+  // for an engine that starts them itself.
+  virtual double SubmitSeconds() const { return 0; }
 };
 
 // The engine the settings name; nullptr with `error` set for an unknown one.

@@ -109,10 +109,14 @@ public:
       if (!out)
         return StopAll(progress, changed, "cannot write " + script);
     }
+    const auto submitStart = std::chrono::steady_clock::now();
     const Captured submitted =
         RunCaptured(m_directory, "sbatch",
                     SbatchArguments(m_settings, static_cast<int>(jobs.size()),
                                     ParallelRuns(m_settings), m_directory));
+    m_submitSeconds = std::chrono::duration<double>(
+                          std::chrono::steady_clock::now() - submitStart)
+                          .count();
     if (!submitted.ran)
       return StopAll(progress, changed, Failure(submitted));
     m_job = FirstLine(submitted.output);
@@ -157,6 +161,7 @@ public:
     if (m_pause)
       m_pause->quit();
   }
+  double SubmitSeconds() const override { return m_submitSeconds; }
 
 private:
   // True while the task has not ended.
@@ -256,6 +261,7 @@ private:
   std::string m_directory;
   std::string m_job;
   bool m_stopping = false;
+  double m_submitSeconds = 0;
   QEventLoop* m_pause = nullptr;
 };
 
