@@ -289,8 +289,10 @@ std::vector<std::string> SbatchArguments(const EngineSettings& settings,
           std::to_string(parallel),
       "--chdir=" + exploreDirectory,
       "--output=" + JoinPath(exploreDirectory, "slurm-%a.out")};
-  if (!settings.license.empty())
-    args.push_back("--licenses=" + settings.license + ":1");
+  if (!settings.license.empty()) {
+    args.push_back("-L");
+    args.push_back(settings.license + ":1");
+  }
   if (!settings.partition.empty())
     args.push_back("--partition=" + settings.partition);
   args.push_back(JoinPath(exploreDirectory, "variants.sh"));

@@ -306,11 +306,10 @@ TEST(ExploreEngines, OneJobArrayWithTheLicenceAndPartition) {
   settings.partition = "fpga";
   ASSERT_EQ(ParseLicense("qbuild:2", settings), "");
   EXPECT_EQ(SbatchArguments(settings, 16, 2, "/p/explore"),
-            (std::vector<std::string>{"--parsable", "--job-name=kelt-explore",
-                                      "--array=0-15%2", "--chdir=/p/explore",
-                                      "--output=/p/explore/slurm-%a.out",
-                                      "--licenses=qbuild:1", "--partition=fpga",
-                                      "/p/explore/variants.sh"}));
+            (std::vector<std::string>{
+                "--parsable", "--job-name=kelt-explore", "--array=0-15%2",
+                "--chdir=/p/explore", "--output=/p/explore/slurm-%a.out", "-L",
+                "qbuild:1", "--partition=fpga", "/p/explore/variants.sh"}));
   EXPECT_NE(
       ArrayScriptText("/p q/explore")
           .find("'/p q/explore'/$((SLURM_ARRAY_TASK_ID + 1))/variant.bat"),
