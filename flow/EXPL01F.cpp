@@ -37,7 +37,6 @@ QSpinBox* Effort(const char* name, int value, QWidget* parent) {
   box->setObjectName(name);
   box->setRange(kEffortMinimum, kEffortMaximum);
   box->setValue(value);
-  box->setAccessibleName(QString::fromLatin1(name));
   return box;
 }
 
@@ -73,28 +72,38 @@ EXPL01F::EXPL01F(std::string keltProgram, QWidget* parent)
     m_figures = DefaultFigureTable();
 
   auto* form = new QGridLayout;
-  auto label = [this](const char* name, const char* text) {
+  // A label whose mnemonic moves to its control.
+  auto label = [this](const char* name, const char* text, QWidget* buddy) {
     auto* l = new QLabel(QString::fromLatin1(text), this);
     l->setObjectName(name);
+    if (buddy != nullptr) {
+      l->setBuddy(buddy);
+      buddy->setAccessibleName(QString::fromLatin1(text).remove('&'));
+    }
     return l;
   };
   m_placementFrom = Effort("intPlacementFrom", m_state.placementFrom, this);
   m_placementTo = Effort("intPlacementTo", m_state.placementTo, this);
   m_routingFrom = Effort("intRoutingFrom", m_state.routingFrom, this);
   m_routingTo = Effort("intRoutingTo", m_state.routingTo, this);
-  form->addWidget(label("lblPlacement", "&Placement:"), 0, 0);
+  form->addWidget(label("lblPlacement", "&Placement:", m_placementFrom), 0, 0);
   form->addWidget(m_placementFrom, 0, 1);
-  form->addWidget(label("lblPlacementTo", "to"), 0, 2);
+  form->addWidget(label("lblPlacementTo", "to", m_placementTo), 0, 2);
   form->addWidget(m_placementTo, 0, 3);
-  form->addWidget(label("lblRouting", "&Routing:"), 1, 0);
+  form->addWidget(label("lblRouting", "&Routing:", m_routingFrom), 1, 0);
   form->addWidget(m_routingFrom, 1, 1);
-  form->addWidget(label("lblRoutingTo", "to"), 1, 2);
+  form->addWidget(label("lblRoutingTo", "to", m_routingTo), 1, 2);
   form->addWidget(m_routingTo, 1, 3);
   m_switch1 = SwitchBox("cmbSwitch1", this);
   m_switch2 = SwitchBox("cmbSwitch2", this);
-  form->addWidget(label("lblSwitches", "&Switches on and off:"), 2, 0);
+  form->addWidget(label("lblSwitches", "S&witches on and off:", m_switch1), 2,
+                  0);
   form->addWidget(m_switch1, 2, 1, 1, 2);
   form->addWidget(m_switch2, 2, 3, 1, 2);
+
+  m_placementTo->setAccessibleName("Placement to");
+  m_routingTo->setAccessibleName("Routing to");
+  m_switch2->setAccessibleName("Second switch");
 
   m_engine = new QComboBox(this);
   m_engine->setObjectName("cmbEngine");
@@ -110,20 +119,20 @@ EXPL01F::EXPL01F(std::string keltProgram, QWidget* parent)
   m_licenses = new QLineEdit(QString::fromStdString(m_state.licenses), this);
   m_licenses->setObjectName("txtLicenses");
   m_licenses->setPlaceholderText("qbuild:2");
-  form->addWidget(label("lblEngine", "&Engine:"), 3, 0);
+  form->addWidget(label("lblEngine", "&Engine:", m_engine), 3, 0);
   form->addWidget(m_engine, 3, 1);
-  form->addWidget(label("lblSlots", "At &once:"), 3, 2);
+  form->addWidget(label("lblSlots", "At &once:", m_slots), 3, 2);
   form->addWidget(m_slots, 3, 3);
-  form->addWidget(label("lblPartition", "P&artition:"), 4, 0);
+  form->addWidget(label("lblPartition", "P&artition:", m_partition), 4, 0);
   form->addWidget(m_partition, 4, 1);
-  form->addWidget(label("lblLicenses", "&Licence:"), 4, 2);
+  form->addWidget(label("lblLicenses", "&Licence:", m_licenses), 4, 2);
   form->addWidget(m_licenses, 4, 3);
   m_rank = new QComboBox(this);
   m_rank->setObjectName("cmbRank");
   for (const FigurePattern& f : m_figures.figures)
     m_rank->addItem(QString::fromStdString(f.name));
   m_rank->setCurrentIndex(m_figures.rank);
-  form->addWidget(label("lblRank", "&Best by:"), 5, 0);
+  form->addWidget(label("lblRank", "&Best by:", m_rank), 5, 0);
   form->addWidget(m_rank, 5, 1);
 
   m_count = new QLabel(this);
