@@ -166,8 +166,10 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
 
   std::string problem;
   std::optional<ObservedRun> run;
+  std::int64_t startedPid = 0;
   if (!IsTaskRunning(app->moduleName)) {
     const StartResult started = Launcher().Start(command, style);
+    startedPid = started.pid;
     if (!started.started) {
       problem = started.error;
       ObservedRun::FailedToStart(command, problem);
@@ -219,6 +221,8 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
     if (run)
       run->End({});
     User().SetBusy(false);
+  } else if (run) {
+    run->LeaveRunning(startedPid);
   }
 }
 
@@ -268,6 +272,8 @@ void ToolLaunch(const Command& command, WindowStyle style,
   if (wait) {
     WaitedTool waited(started.pid, command.Text());
     run.End(waited.End(Launcher().WaitForExit(started.pid)));
+  } else {
+    run.LeaveRunning(started.pid);
   }
 
   if (raiseMain && !ProgramEnding()) {

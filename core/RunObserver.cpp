@@ -69,6 +69,23 @@ void ObservedRun::End(const ExitResult& exit) {
   g_observer->RunEnded(m_report);
 }
 
+void ObservedRun::LeaveRunning(std::int64_t pid) {
+  if (m_ended || m_report.id == 0 || g_observer == nullptr)
+    return;
+  m_ended = true;
+  m_report.ended = RunClock::now();
+  g_observer->RunEnded(m_report);
+  Launcher().NotifyExit(pid, [report = m_report](const ExitResult& exit) {
+    if (g_observer == nullptr)
+      return;
+    RunReport closed = report;
+    closed.ended = RunClock::now();
+    closed.waited = true;
+    closed.exit = exit;
+    g_observer->RunEnded(closed);
+  });
+}
+
 void ObservedRun::FailedToStart(const Command& command,
                                 const std::string& error) {
   if (g_observer == nullptr)

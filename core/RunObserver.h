@@ -63,6 +63,9 @@ public:
   ObservedRun& operator=(const ObservedRun&) = delete;
   ~ObservedRun();
   void End(const ExitResult& exit);
+  // The program is left running: reported so now, and once more when it
+  // ends (the designer closes it) with that end, as a waited run.
+  void LeaveRunning(std::int64_t pid);
 
   // A program that could not be started: reported at once, start and end.
   static void FailedToStart(const Command& command, const std::string& error);

@@ -218,22 +218,7 @@ std::string FlowMonitor::BadgeText(ChartStep step) const {
   return text;
 }
 
-void FlowMonitor::RunStarted(const RunReport& run) {
-  if (run.step == ChartStep::None || !run.startedOk)
-    return;
-  m_active[run.id] = {run.step, run.started};
-  auto& since = m_since[Index(run.step)];
-  if (!since) {
-    since = run.started;
-    const std::string design = Trimmed(ProjectStatus(STATUS_DESIGN_NAME));
-    m_expected[Index(run.step)] = m_record.ExpectedDuration(design, run.step);
-  }
-  if (!m_tick.isActive())
-    m_tick.start();
-  Refresh();
-}
-
-void FlowMonitor::RunEnded(const RunReport& run) {
+RunRow FlowMonitor::RowOf(const RunReport& run) const {
   RunRow row;
   row.session = run.session;
   row.step = run.step;
@@ -249,12 +234,69 @@ void FlowMonitor::RunEnded(const RunReport& run) {
   row.exitCode = run.exit.exitCode;
   row.crashed = run.exit.crashed;
   row.stopped = run.exit.stopped;
-  if (run.waited)
-    JudgeLog(row);
+  return row;
+}
+
+void FlowMonitor::RunStarted(const RunReport& run) {
+  // The row goes in now: should KELT be killed before the run ends, the
+  // record shows the run as interrupted.
+  OpenRecordFor(Trimmed(ProjectStatus(STATUS_PROJECT)));
+  const std::int64_t id = m_record.Begin(RowOf(run));
+  m_stored[run.id] = {m_record.Path(), id, {}};
+  if (id == 0)
+    Report(m_record.Error());
+  if (run.step == ChartStep::None || !run.startedOk)
+    return;
+  m_active[run.id] = {run.step, run.started};
+  auto& since = m_since[Index(run.step)];
+  if (!since) {
+    since = run.started;
+    const std::string design = Trimmed(ProjectStatus(STATUS_DESIGN_NAME));
+    m_expected[Index(run.step)] = m_record.ExpectedDuration(design, run.step);
+  }
+  if (!m_tick.isActive())
+    m_tick.start();
+  Refresh();
+}
+
+void FlowMonitor::RunEnded(const RunReport& run) {
+  const auto stored = m_stored.find(run.id);
+  RunRow row;
+  if (stored != m_stored.end() && stored->second.leftRunning) {
+    // A program left running has ended since (the designer closed it):
+    // its row says when, and how. A row the record did not take at the
+    // start is not written twice.
+    if (stored->second.id == 0) {
+      m_stored.erase(stored);
+      return;
+    }
+    row = *stored->second.leftRunning;
+    row.ended = run.ended;
+    row.waited = true;
+    row.exited = run.exit.exited;
+    row.exitCode = run.exit.exitCode;
+    row.crashed = run.exit.crashed;
+  } else {
+    row = RowOf(run);
+    if (run.waited)
+      JudgeLog(row);
+  }
   // The project may have been chosen since the record was last looked at.
   OpenRecordFor(Trimmed(ProjectStatus(STATUS_PROJECT)));
-  if (!m_record.Add(row))
+  // The row of its start, when it went into this very record.
+  const std::int64_t id = stored != m_stored.end() &&
+                                  stored->second.path == m_record.Path() &&
+                                  m_record.IsOpen()
+                              ? stored->second.id
+                              : 0;
+  if (!m_record.Finish(id, row))
     Report(m_record.Error());
+  if (stored != m_stored.end()) {
+    if (!run.waited && run.startedOk && !stored->second.leftRunning)
+      stored->second.leftRunning = row;
+    else
+      m_stored.erase(stored);
+  }
 
   m_active.erase(run.id);
   for (int i = 0; i < kChartStepCount; ++i) {

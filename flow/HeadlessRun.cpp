@@ -16,13 +16,10 @@
 #include "core/WaitState.h"
 #include "project/ProjectStatus.h"
 
-#include <QSocketNotifier>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
+#include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -33,6 +30,10 @@ namespace {
 
 std::string g_windowNeeded;
 bool g_toolFailed = false;
+bool g_interrupted = false;
+// The streams whose reader has gone: written no more.
+bool g_outClosed = false;
+bool g_errClosed = false;
 
 std::map<std::string, HeadlessStepRunner>& Steps() {
   static std::map<std::string, HeadlessStepRunner> steps;
@@ -53,10 +54,8 @@ public:
     if (tool.outputFile.empty())
       return;
     m_followers[tool.pid] = std::make_unique<LogFollower>(
-        tool.outputFile, [](std::string_view bytes) {
-          std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-          std::fflush(stdout);
-        });
+        tool.outputFile,
+        [](std::string_view bytes) { ConsoleWrite(stdout, bytes); });
   }
 
   void ToolEnded(const WatchedTool& tool, const ExitResult& exit,
@@ -87,60 +86,6 @@ public:
 private:
   HeadlessLauncher& m_launcher;
   std::map<std::int64_t, std::unique_ptr<LogFollower>> m_followers;
-};
-
-// Ctrl-C or a terminate signal stops the tool the step waits for, as the
-// Stop of the window does (a second one kills it at once); the run then
-// ends as failed.
-class InterruptAsStop {
-public:
-  InterruptAsStop() {
-    if (::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-      return;
-    struct sigaction action {};
-    action.sa_handler = &InterruptAsStop::Handler;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &m_oldInt);
-    ::sigaction(SIGTERM, &action, &m_oldTerm);
-    m_notifier =
-        std::make_unique<QSocketNotifier>(s_pipe[0], QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
-      char drained[16];
-      while (::read(s_pipe[0], drained, sizeof drained) > 0) {
-      }
-      m_interrupted = true;
-      // Nothing to stop (or a second interrupt while a tool is being
-      // stopped): the run leaves as the window's Exit does, starting
-      // nothing more and ending every wait.
-      if (!StopWaitedTool())
-        SetProgramEnding();
-    });
-  }
-  ~InterruptAsStop() {
-    if (!m_notifier)
-      return;
-    m_notifier.reset();
-    ::sigaction(SIGINT, &m_oldInt, nullptr);
-    ::sigaction(SIGTERM, &m_oldTerm, nullptr);
-    ::close(s_pipe[0]);
-    ::close(s_pipe[1]);
-  }
-  InterruptAsStop(const InterruptAsStop&) = delete;
-  InterruptAsStop& operator=(const InterruptAsStop&) = delete;
-
-  bool Interrupted() const { return m_interrupted; }
-
-private:
-  static void Handler(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(s_pipe[1], &byte, 1);
-  }
-
-  static inline int s_pipe[2] = {-1, -1};
-  std::unique_ptr<QSocketNotifier> m_notifier;
-  struct sigaction m_oldInt {};
-  struct sigaction m_oldTerm {};
-  bool m_interrupted = false;
 };
 
 ChartStep ChartStepOf(const std::string& step) {
@@ -238,8 +183,41 @@ void NoteWindowNeeded(const std::string& what) {
 }
 
 void Say(const std::string& text) {
-  std::fputs(("kelt: " + text + "\n").c_str(), stderr);
-  std::fflush(stderr);
+  ConsoleWrite(stderr, "kelt: " + text + "\n");
+}
+
+void ConsoleWrite(std::FILE* stream, std::string_view bytes) {
+  bool* closed = stream == stdout   ? &g_outClosed
+                 : stream == stderr ? &g_errClosed
+                                    : nullptr;
+  if (closed != nullptr && *closed)
+    return;
+  errno = 0;
+  const bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
+      std::fflush(stream) == 0;
+  if (written || errno != EPIPE)
+    return;
+  // Nobody reads any more (a pager quit, a pipe closed): what is left of
+  // the output is dropped and the run stops as on Ctrl-C. The stop runs
+  // from the event loop, not inside whoever was writing.
+  std::clearerr(stream);
+  if (closed != nullptr)
+    *closed = true;
+  QTimer::singleShot(0, [] { InterruptRun(); });
+}
+
+void InterruptRun() {
+  g_interrupted = true;
+  // Nothing to stop (or a second interrupt while a tool is being stopped):
+  // the run leaves as the window's Exit does, starting nothing more and
+  // ending every wait.
+  if (!StopWaitedTool())
+    SetProgramEnding();
+}
+
+bool RunInterrupted() {
+  return g_interrupted;
 }
 
 const std::string& WindowNeeded() {
@@ -253,6 +231,7 @@ bool WaitedToolFailed() {
 int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   g_windowNeeded.clear();
   g_toolFailed = false;
+  g_interrupted = false;
   InstallHeadlessSteps();
   const auto step = Steps().find(request.step);
   if (step == Steps().end() || !step->second) {
@@ -277,7 +256,6 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
 
   PassThrough passThrough(launcher);
   SetToolWatcher(&passThrough);
-  const InterruptAsStop interrupt;
   struct Unwatch {
     ~Unwatch() { SetToolWatcher(nullptr); }
   } unwatch;
@@ -286,7 +264,7 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   const StartupFacts facts = RunStartupChecks();
   RunModuleDefaults();
   if (facts.suiteHasError || !facts.vendorToolFound)
-    std::fputs(ConsoleLines(VerificationReportText()).c_str(), stderr);
+    ConsoleWrite(stderr, ConsoleLines(VerificationReportText()));
   if (!g_windowNeeded.empty()) {
     Say("the project checks need " + g_windowNeeded +
         ": run KELT with its window");
@@ -306,9 +284,13 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   }
 
   StepOutcome outcome = StepOutcome::Failed;
-  {
+  if (!g_interrupted) {
     const RunStepScope runs(ChartStepOf(request.step));
     outcome = step->second();
+  }
+  if (g_interrupted) {
+    Say(request.step + " was stopped");
+    return kExitFailed;
   }
   if (!launcher.WindowProgramAsked().empty()) {
     Say(request.step + " needs the window program " +
@@ -319,10 +301,6 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
     Say(request.step + " needs " + g_windowNeeded +
         ": run it from KELT's window");
     return kExitUsage;
-  }
-  if (interrupt.Interrupted()) {
-    Say(request.step + " was stopped");
-    return kExitFailed;
   }
   if (outcome == StepOutcome::Succeeded) {
     Say(request.step + " succeeded");

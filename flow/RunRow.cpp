@@ -17,7 +17,7 @@ std::string ProgramWord(const std::string& command) {
 } // namespace
 
 bool RunFailed(const RunRow& run) {
-  if (!run.startedOk || run.stopped)
+  if (!run.startedOk || run.stopped || run.interrupted)
     return true;
   if (run.waited && run.exited && (run.crashed || run.exitCode != 0))
     return true;
@@ -31,6 +31,9 @@ std::string RunFailureText(const RunRow& run, const TimeText& time) {
            (run.startError.empty() ? "" : ": " + run.startError);
   if (run.stopped)
     return program + " was stopped at " + time(run.ended);
+  if (run.interrupted)
+    return program + " was interrupted (KELT ended while it ran) at " +
+           time(run.started);
   if (run.waited && run.exited && run.crashed)
     return program + " ended on signal " + std::to_string(run.exitCode) +
            " at " + time(run.ended);
@@ -65,8 +68,12 @@ std::optional<SessionOutcome> JudgeSession(const std::vector<RunRow>& runs,
 }
 
 std::string RunResultText(const RunRow& run) {
+  if (run.inProgress)
+    return "running";
   if (run.stopped)
     return "stopped";
+  if (run.interrupted)
+    return "interrupted";
   if (RunFailed(run))
     return "failed";
   return run.waited ? "ok" : "left running";
