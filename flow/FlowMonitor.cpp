@@ -1,9 +1,12 @@
 // The flow monitor: runs into the record, files and runs into step states.
 #include "FlowMonitor.h"
 
+#include "ProjectLock.h"
 #include "TimeText.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
+#include "core/FlowHooks.h"
+#include "core/UserPort.h"
 #include "project/ProjectStatus.h"
 
 #include <QFileInfo>
@@ -335,13 +338,32 @@ FlowMonitor* Monitor() {
   return g_monitor;
 }
 
+std::shared_ptr<void> AdmitStep(FlowStep step) {
+  // The steps whose tools write files of fixed names into the project.
+  if (step != FlowStep::FunctionalSimulation &&
+      step != FlowStep::TimingSimulation &&
+      step != FlowStep::ImplementationDialog)
+    return std::make_shared<bool>(true);
+  const std::string project = Trimmed(ProjectStatus(STATUS_PROJECT));
+  if (project.empty() || !IsDirectory(project))
+    return std::make_shared<bool>(true);
+  auto lock = std::make_shared<ProjectLock>(ResolvePath(project));
+  if (lock->Held())
+    return lock;
+  ShowBox(ProjectBusyText(*lock), Icon::Exclamation, Buttons::Ok,
+          FlowStepFeatureName(step));
+  return nullptr;
+}
+
 void InstallFlow() {
   g_owned = std::make_unique<FlowMonitor>();
   g_monitor = g_owned.get();
   SetRunObserver(g_monitor);
+  SetStepGate(&AdmitStep);
 }
 
 void RemoveFlow() {
+  SetStepGate(nullptr);
   SetRunObserver(nullptr);
   g_monitor = nullptr;
   g_owned.reset();

@@ -6,6 +6,7 @@
 #include "HeadlessLauncher.h"
 #include "HeadlessSteps.h"
 #include "LogFollower.h"
+#include "ProjectLock.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -283,8 +284,20 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
     return kExitUsage;
   }
 
+  // One step at a time on a project: a second run waits for the first.
+  std::string project = ProjectStatus(STATUS_PROJECT);
+  project.erase(project.find_last_not_of(' ') + 1);
+  ProjectLock lock(ResolvePath(project));
+  if (!lock.Held() && lock.Problem().empty() && !g_interrupted) {
+    Say("waiting for " + lock.Holder() + " to end its step on this project");
+    lock.Wait();
+  }
+  if (!lock.Held() && !lock.Problem().empty()) {
+    Say("the step cannot be run: " + lock.Problem());
+    return kExitFailed;
+  }
   StepOutcome outcome = StepOutcome::Failed;
-  if (!g_interrupted) {
+  if (!g_interrupted && lock.Held()) {
     const RunStepScope runs(ChartStepOf(request.step));
     outcome = step->second();
   }
