@@ -122,13 +122,20 @@ void FlowMonitor::Report(const std::string& problem) {
 }
 
 void FlowMonitor::OpenRecordFor(const std::string& projectDirectory) {
-  if (projectDirectory == m_recordDirectory)
+  // Only a project (a directory with its SKETCHER.INI) gets a record: any
+  // other directory is left as it was, and is looked at again next time,
+  // since verification may make it a project meanwhile.
+  const bool isProject = !projectDirectory.empty() &&
+                         IsDirectory(projectDirectory) &&
+                         Exist(JoinPath(projectDirectory, "sketcher.ini"));
+  const std::string directory = isProject ? projectDirectory : std::string();
+  if (directory == m_recordDirectory)
     return;
-  m_recordDirectory = projectDirectory;
+  m_recordDirectory = directory;
   m_record.Close();
-  if (projectDirectory.empty() || !IsDirectory(projectDirectory))
+  if (directory.empty())
     return;
-  m_record.Open(JoinPath(ResolvePath(projectDirectory), kRunRecordFileName));
+  m_record.Open(JoinPath(ResolvePath(directory), kRunRecordFileName));
   Report(m_record.Error());
 }
 

@@ -363,15 +363,25 @@ std::vector<std::int64_t> ProcessLauncher::Members(std::int64_t pid) {
     return members;
   }
   // One pass over /proc: who is whose parent, and who is in the session.
+  const std::int64_t self = ::getpid();
   std::map<std::int64_t, std::int64_t> parents;
   std::vector<std::int64_t> live;
   ForEachProcess(
       [&](const char* name, const std::string&, const std::string& stat) {
         StatFields fields;
-        if (!ParseStat(stat, fields) || !Live(fields)) {
+        if (!ParseStat(stat, fields)) {
           return;
         }
         const std::int64_t id = std::stoll(name);
+        if (!Live(fields)) {
+          // A process of the session that ended after KELT adopted it.
+          if (fields.parent == self && fields.session == pid &&
+              m_children.count(id) == 0) {
+            int status = 0;
+            ::waitpid(static_cast<pid_t>(id), &status, WNOHANG);
+          }
+          return;
+        }
         parents[id] = fields.parent;
         live.push_back(id);
         if (fields.session == pid) {
@@ -380,7 +390,6 @@ std::vector<std::int64_t> ProcessLauncher::Members(std::int64_t pid) {
       });
   // Our descendants that carry the start's mark: those that left the
   // session (KELT adopted them when their parent went).
-  const std::int64_t self = ::getpid();
   for (std::int64_t id : live) {
     if (std::find(members.begin(), members.end(), id) != members.end()) {
       continue;
