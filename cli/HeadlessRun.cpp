@@ -5,8 +5,6 @@
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
 #include "HeadlessSteps.h"
-#include "LogFollower.h"
-#include "ProjectLock.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -15,6 +13,8 @@
 #include "core/ToolWatch.h"
 #include "core/VerificationReport.h"
 #include "core/WaitState.h"
+#include "flow/LogFollower.h"
+#include "flow/ProjectLock.h"
 #include "project/ProjectStatus.h"
 
 #include <QTimer>
