@@ -159,6 +159,10 @@ std::string Damage(QSqlDatabase& db) {
     if (line != "ok" && found.empty())
       found = line;
   }
+  // The check's report runs over lines; the message is one line.
+  for (char& c : found)
+    if (c == '\n' || c == '\r')
+      c = ' ';
   if (q.lastError().isValid() && IsDamage(q.lastError()) && found.empty())
     found = Why(q.lastError());
   return found;
