@@ -75,8 +75,10 @@ void ObservedRun::LeaveRunning(std::int64_t pid) {
   m_ended = true;
   m_report.ended = RunClock::now();
   g_observer->RunEnded(m_report);
-  Launcher().NotifyExit(pid, [report = m_report](const ExitResult& exit) {
-    if (g_observer == nullptr)
+  // Told only to the observer that saw it start.
+  Launcher().NotifyExit(pid, [report = m_report, observer = g_observer](
+                                 const ExitResult& exit) {
+    if (g_observer == nullptr || g_observer != observer)
       return;
     RunReport closed = report;
     closed.ended = RunClock::now();

@@ -92,7 +92,15 @@ bool OwnerRuns(qint64 pid) {
     return false;
   if (pid == QCoreApplication::applicationPid())
     return true;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+    return false;
+  // Its number may have gone to another program since.
+  QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
+  if (!name.open(QIODevice::ReadOnly))
+    return true; // no process names to look at here
+  const QByteArray program = name.readAll().trimmed();
+  return program == "kelt" ||
+         program == QCoreApplication::applicationName().toUtf8();
 }
 
 RunRow RowFrom(const QSqlQuery& q) {
