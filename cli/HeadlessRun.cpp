@@ -217,10 +217,6 @@ void InterruptRun() {
     SetProgramEnding();
 }
 
-bool RunInterrupted() {
-  return g_interrupted;
-}
-
 const std::string& WindowNeeded() {
   return g_windowNeeded;
 }

@@ -72,7 +72,6 @@ void ConsoleWrite(std::FILE* stream, std::string_view bytes);
 // nothing to stop (or at a second one while it is being stopped) the run
 // ends at once. The step is then reported as stopped.
 void InterruptRun();
-bool RunInterrupted();
 
 // Runs the request with the console user port and the headless launcher
 // installed by the caller; returns the exit status.

@@ -30,8 +30,8 @@ constexpr const char* kSchema =
     " exit_code INTEGER NOT NULL, crashed INTEGER NOT NULL,"
     " log TEXT NOT NULL, errors INTEGER NOT NULL, warnings INTEGER NOT NULL,"
     " stopped INTEGER NOT NULL DEFAULT 0,"
-    " interrupted INTEGER NOT NULL DEFAULT 0, owner INTEGER NOT NULL DEFAULT "
-    "0)";
+    " interrupted INTEGER NOT NULL DEFAULT 0,"
+    " owner INTEGER NOT NULL DEFAULT 0)";
 // Records made by earlier versions get the columns added since.
 // interrupted: the run's end is not recorded (set when it starts, cleared
 // when it ends); owner: the KELT process that runs it, 0 once it ended.
@@ -194,18 +194,11 @@ bool RunRecord::Open(const std::string& path) {
   Close();
   m_path = path;
   m_error.clear();
-  m_deferred = false;
   const QFileInfo info(Q(path));
   if (!info.dir().exists())
     return Fail("cannot be created",
                 "no directory " + info.dir().path().toStdString());
-  // A directory gets its record with its first run: opening one (a
-  // project that turns out not to be one) leaves nothing behind.
-  if (!info.exists()) {
-    m_deferred = true;
-    return true;
-  }
-  const bool readOnly = !info.isWritable();
+  const bool readOnly = info.exists() && !info.isWritable();
   std::string problem;
   std::string damage;
   if (!Connect(readOnly, problem, &damage))
@@ -223,7 +216,8 @@ bool RunRecord::Open(const std::string& path) {
       return Fail("is damaged (" + damage + ")",
                   "it cannot be set aside as " + aside.toStdString());
     QFile::rename(Q(path) + "-journal", aside + "-journal");
-    m_deferred = true;
+    if (!Connect(false, problem, nullptr))
+      return Fail("cannot be created", problem);
     m_error = "Run history " + m_path + " was damaged (" + damage +
               "); it is kept as " + aside.toStdString() +
               " and a new one is started.";
@@ -287,15 +281,6 @@ bool RunRecord::Connect(bool readOnly, std::string& problem,
   return true;
 }
 
-bool RunRecord::Create(std::string& problem) {
-  if (!m_deferred)
-    return !m_connection.empty();
-  if (!Connect(false, problem, nullptr))
-    return false;
-  m_deferred = false;
-  return true;
-}
-
 void RunRecord::Close() {
   if (m_connection.empty())
     return;
@@ -310,8 +295,6 @@ void RunRecord::Close() {
 
 std::optional<std::vector<std::string>>
 RunRecord::GoodWarnings(const std::string& log) {
-  if (m_deferred)
-    return std::vector<std::string>{}; // no record yet: no good run
   if (m_connection.empty())
     return std::nullopt;
   QSqlDatabase db = QSqlDatabase::database(Q(m_connection), false);
@@ -330,12 +313,8 @@ RunRecord::GoodWarnings(const std::string& log) {
 
 bool RunRecord::KeepGoodWarnings(const std::string& log,
                                  const std::vector<std::string>& warnings) {
-  std::string problem;
-  if (!Create(problem)) {
-    if (!problem.empty())
-      Fail("did not take the warnings", problem);
+  if (m_connection.empty())
     return false;
-  }
   QSqlDatabase db = QSqlDatabase::database(Q(m_connection), false);
   // One transaction: the old list stays whole unless the new one is in.
   bool ok = db.transaction();
@@ -383,12 +362,8 @@ bool RunRecord::Finish(std::int64_t id, const RunRow& run) {
 }
 
 bool RunRecord::Store(const RunRow& run, std::int64_t id, bool open) {
-  std::string problem;
-  if (!Create(problem)) {
-    if (m_connection.empty() && !problem.empty())
-      Fail("did not take a run", problem);
+  if (m_connection.empty())
     return false;
-  }
   QSqlDatabase db = QSqlDatabase::database(Q(m_connection), false);
   bool ok = db.transaction();
   if (ok) {
@@ -409,7 +384,7 @@ bool RunRecord::Store(const RunRow& run, std::int64_t id, bool open) {
       q.addBindValue(QVariant::fromValue<qint64>(id));
     }
     ok = q.exec() && (id == 0 || q.numRowsAffected() == 1);
-    if (ok)
+    if (ok && id == 0)
       m_lastId = q.lastInsertId().toLongLong();
     ok = ok && db.commit();
     if (!ok) {

@@ -28,11 +28,10 @@ public:
   RunRecord(const RunRecord&) = delete;
   RunRecord& operator=(const RunRecord&) = delete;
 
-  // Opens the database file; a missing one is created with the first run
-  // stored, so opening leaves nothing behind. Checks it (a quick check of
-  // every page): a damaged one is set aside, renamed, and a new one
-  // started, Error() saying so. False, with Error() set, when it cannot be
-  // used; the record then works in memory.
+  // Opens (creating when missing) the database file and checks it (a quick
+  // check of every page): a damaged one is set aside, renamed, and a new
+  // one started, Error() saying so. False, with Error() set, when it cannot
+  // be used; the record then works in memory.
   bool Open(const std::string& path);
   void Close();
   bool IsOpen() const { return !m_connection.empty(); }
@@ -79,8 +78,6 @@ public:
 private:
   bool Fail(const std::string& what, const std::string& detail);
   bool Connect(bool readOnly, std::string& problem, std::string* damage);
-  // Makes the database of a deferred record; true when one is open.
-  bool Create(std::string& problem);
   bool Store(const RunRow& run, std::int64_t id, bool open);
   std::vector<RunRow> Sessions(const std::string& design, ChartStep step,
                                int sessions);
@@ -89,7 +86,6 @@ private:
   std::string m_connection;
   std::string m_error;
   std::vector<RunRow> m_memory; // runs the database did not take
-  bool m_deferred = false;      // no file yet: made with the first run
   std::int64_t m_lastId = 0;
 };
 

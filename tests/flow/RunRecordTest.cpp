@@ -285,32 +285,6 @@ TEST_F(FlowProject, ARunWhoseKeltEndedFirstIsInterrupted) {
       << status.reason;
 }
 
-TEST(NewRecord, OpeningCreatesNothingTheFirstRunDoes) {
-  kelt::test::TempDir dir;
-  const std::string path = dir / kRunRecordFileName;
-  RunRecord record;
-  ASSERT_TRUE(record.Open(path)) << record.Error();
-  EXPECT_TRUE(record.Runs(std::nullopt, "", 10).empty());
-  EXPECT_TRUE(record.LastSession("top.1", ChartStep::Download).empty());
-  const auto warnings = record.GoodWarnings(dir / "snl.log");
-  ASSERT_TRUE(warnings.has_value());
-  EXPECT_TRUE(warnings->empty());
-  EXPECT_FALSE(std::filesystem::exists(path));
-
-  RunRow run;
-  run.design = "top.1";
-  run.step = ChartStep::Download;
-  run.command = "kdebug";
-  run.session = 1;
-  run.waited = run.exited = true;
-  ASSERT_TRUE(record.Add(run)) << record.Error();
-  EXPECT_TRUE(std::filesystem::exists(path));
-  record.Close();
-  RunRecord reopened;
-  ASSERT_TRUE(reopened.Open(path)) << reopened.Error();
-  EXPECT_EQ(reopened.Runs(std::nullopt, "", 10).size(), 1u);
-}
-
 // Where the damage is: the first page, from the middle of the file on, of
 // the kind given by its first byte (13 a table's leaf, 10 an index's).
 struct Damage {
