@@ -288,12 +288,10 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
     Say("waiting for " + lock.Holder() + " to end its step on this project");
     lock.Wait();
   }
-  if (!lock.Held() && !lock.Problem().empty()) {
-    Say("the step cannot be run: " + lock.Problem());
-    return kExitFailed;
-  }
+  // Where no lock can be made (a read-only project) the step runs and
+  // meets the project's own problem.
   StepOutcome outcome = StepOutcome::Failed;
-  if (!g_interrupted && lock.Held()) {
+  if (!g_interrupted && (lock.Held() || !lock.Problem().empty())) {
     const RunStepScope runs(ChartStepOf(request.step));
     outcome = step->second();
   }

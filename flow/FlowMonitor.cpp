@@ -355,7 +355,9 @@ std::shared_ptr<void> AdmitStep(FlowStep step) {
   if (project.empty() || !IsDirectory(project))
     return std::make_shared<bool>(true);
   auto lock = std::make_shared<ProjectLock>(ResolvePath(project));
-  if (lock->Held())
+  // A project where no lock can be made (read-only) is no one's to spoil:
+  // the step runs and meets the project's own problem.
+  if (lock->Held() || !lock->Problem().empty())
     return lock;
   ShowBox(ProjectBusyText(*lock), Icon::Exclamation, Buttons::Ok,
           FlowStepFeatureName(step));

@@ -98,8 +98,6 @@ bool ProjectLock::Wait() {
 }
 
 std::string ProjectBusyText(const ProjectLock& lock) {
-  if (!lock.Problem().empty())
-    return "A step cannot be run on this project: " + lock.Problem() + ".";
   return "Another KELT (" + lock.Holder() +
          ") is running a step on this project. Run this one when it is done.";
 }

@@ -43,7 +43,7 @@ private:
   std::string m_problem;
 };
 
-// The text a refused step shows.
+// The text a step refused for a busy project shows.
 std::string ProjectBusyText(const ProjectLock& lock);
 
 } // namespace kelt::flow
