@@ -9,14 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +133,27 @@ protected:
     EXPECT_TRUE(record.Open(project + "/" + flow::kRunRecordFileName))
         << record.Error();
     return record.Runs(std::nullopt, "", 100);
+  }
+  // Waits until the record's runs satisfy the condition, looking again
+  // whenever something in the project changes (inotify), for 20 s at most.
+  bool WaitForRecorded(
+      const std::function<bool(const std::vector<flow::RunRow>&)>& holds) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ::inotify_add_watch(watch, project.c_str(),
+                        IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool held = holds(RecordedRuns());
+    while (!held && std::chrono::steady_clock::now() < deadline) {
+      pollfd event{watch, POLLIN, 0};
+      if (::poll(&event, 1, 1000) > 0) {
+        char buffer[4096];
+        [[maybe_unused]] const ssize_t n = ::read(watch, buffer, sizeof buffer);
+      }
+      held = holds(RecordedRuns());
+    }
+    ::close(watch);
+    return held;
   }
   // Waits for the stubborn netlister and its two children.
   bool StubbornUp() {
@@ -341,7 +366,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HeadlessE2E, RunOfAKilledKeltIsInterruptedAndItsLockTakenOver) {
   standins->Set("snl", "STUBBORN", "2");
   const pid_t kelt = Start({"--run", "funcsim"});
-  const bool up = StubbornUp();
+  // Killed once the tool is up and its run is in the record.
+  const bool up =
+      StubbornUp() && WaitForRecorded([](const auto& runs) {
+        return !runs.empty() && flow::RunResultText(runs.front()) == "running";
+      });
   ::kill(kelt, SIGKILL);
   Wait(kelt);
   ASSERT_TRUE(up);
