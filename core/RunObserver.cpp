@@ -76,16 +76,16 @@ void ObservedRun::LeaveRunning(std::int64_t pid) {
   m_report.ended = RunClock::now();
   g_observer->RunEnded(m_report);
   // Told only to the observer that saw it start.
-  Launcher().NotifyExit(pid, [report = m_report, observer = g_observer](
-                                 const ExitResult& exit) {
-    if (g_observer == nullptr || g_observer != observer)
-      return;
-    RunReport closed = report;
-    closed.ended = RunClock::now();
-    closed.waited = true;
-    closed.exit = exit;
-    g_observer->RunEnded(closed);
-  });
+  Launcher().NotifyExit(
+      pid, [report = m_report, observer = g_observer](const ExitResult& exit) {
+        if (g_observer == nullptr || g_observer != observer)
+          return;
+        RunReport closed = report;
+        closed.ended = RunClock::now();
+        closed.waited = true;
+        closed.exit = exit;
+        g_observer->RunEnded(closed);
+      });
 }
 
 void ObservedRun::FailedToStart(const Command& command,
