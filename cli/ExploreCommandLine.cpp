@@ -3,7 +3,6 @@
 #include "ExploreCommandLine.h"
 
 #include "HeadlessRun.h"
-#include "InterruptAsStop.h"
 #include "flow/Exploration.h"
 #include "flow/ExploreCopy.h"
 #include "implement/QRVW01M.h"
@@ -16,6 +15,9 @@
 
 namespace kelt::flow {
 namespace {
+
+Exploration* g_exploration = nullptr; // the one running, if any
+bool g_interrupted = false;
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ')
@@ -100,6 +102,12 @@ ExploreArguments ParseExploreArguments(const std::vector<std::string>& args) {
   return parsed;
 }
 
+void InterruptExplore() {
+  g_interrupted = true;
+  if (g_exploration != nullptr)
+    g_exploration->Stop();
+}
+
 int RunExplore(const ExploreArguments& arguments,
                const std::string& keltProgram) {
   if (const int status =
@@ -141,7 +149,12 @@ int RunExplore(const ExploreArguments& arguments,
   }
 
   Exploration exploration(setup);
-  const InterruptAsStop interrupt([&exploration] { exploration.Stop(); });
+  g_exploration = &exploration;
+  struct Forget {
+    ~Forget() { g_exploration = nullptr; }
+  } forget;
+  if (g_interrupted)
+    exploration.Stop();
   if (problem = exploration.Prepare(); !problem.empty()) {
     Say("the copies could not be made: " + problem +
         "; the project is unchanged");
@@ -198,7 +211,7 @@ int RunExplore(const ExploreArguments& arguments,
     Say(problem);
     return kExitFailed;
   }
-  if (exploration.Stopped() || interrupt.Interrupted()) {
+  if (exploration.Stopped() || g_interrupted) {
     Say("the exploration was stopped");
     return kExitFailed;
   }

@@ -33,9 +33,14 @@ struct ExploreArguments {
 // hold no --explore.
 ExploreArguments ParseExploreArguments(const std::vector<std::string>& args);
 
-// Runs the exploration (console user port and launcher installed by the
-// caller) with `keltProgram` as the program of every variant; returns the
-// exit status.
+// Ctrl-C, a hang-up, a terminate request: ends every variant of the
+// exploration running, as the window's Stop does; before the variants
+// start, none is started.
+void InterruptExplore();
+
+// Runs the exploration (console user port, launcher and the signals that
+// call InterruptExplore installed by the caller) with `keltProgram` as the
+// program of every variant; returns the exit status.
 int RunExplore(const ExploreArguments& arguments,
                const std::string& keltProgram);
 

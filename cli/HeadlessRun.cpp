@@ -5,7 +5,6 @@
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
 #include "HeadlessSteps.h"
-#include "InterruptAsStop.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -16,9 +15,13 @@
 #include "core/VerificationReport.h"
 #include "core/WaitState.h"
 #include "flow/LogFollower.h"
+#include "flow/ProjectLock.h"
 #include "project/ProjectStatus.h"
 
+#include <QTimer>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -30,6 +33,10 @@ namespace kelt::flow {
 namespace {
 
 std::string g_windowNeeded;
+bool g_interrupted = false;
+// The streams whose reader has gone: written no more.
+bool g_outClosed = false;
+bool g_errClosed = false;
 
 std::map<std::string, HeadlessStepRunner>& Steps() {
   static std::map<std::string, HeadlessStepRunner> steps;
@@ -51,10 +58,8 @@ public:
     if (tool.outputFile.empty())
       return;
     m_followers[tool.pid] = std::make_unique<LogFollower>(
-        tool.outputFile, [](std::string_view bytes) {
-          std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-          std::fflush(stdout);
-        });
+        tool.outputFile,
+        [](std::string_view bytes) { ConsoleWrite(stdout, bytes); });
   }
 
   void ToolEnded(const WatchedTool& tool, const ExitResult& exit,
@@ -237,8 +242,37 @@ void NoteWindowNeeded(const std::string& what) {
 }
 
 void Say(const std::string& text) {
-  std::fputs(("kelt: " + TerminalText(text, false) + "\n").c_str(), stderr);
-  std::fflush(stderr);
+  ConsoleWrite(stderr, "kelt: " + TerminalText(text, false) + "\n");
+}
+
+void ConsoleWrite(std::FILE* stream, std::string_view bytes) {
+  bool* closed = stream == stdout   ? &g_outClosed
+                 : stream == stderr ? &g_errClosed
+                                    : nullptr;
+  if (closed != nullptr && *closed)
+    return;
+  errno = 0;
+  const bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
+      std::fflush(stream) == 0;
+  if (written || errno != EPIPE)
+    return;
+  // Nobody reads any more (a pager quit, a pipe closed): what is left of
+  // the output is dropped and the run stops as on Ctrl-C. The stop runs
+  // from the event loop, not inside whoever was writing.
+  std::clearerr(stream);
+  if (closed != nullptr)
+    *closed = true;
+  QTimer::singleShot(0, [] { InterruptRun(); });
+}
+
+void InterruptRun() {
+  g_interrupted = true;
+  // Nothing to stop (or a second interrupt while a tool is being stopped):
+  // the run leaves as the window's Exit does, starting nothing more and
+  // ending every wait.
+  if (!StopWaitedTool())
+    SetProgramEnding();
 }
 
 const std::string& WindowNeeded() {
@@ -266,15 +300,24 @@ int OpenHeadlessProject(const std::string& project, const std::string& design,
   const StartupFacts facts = RunStartupChecks();
   RunModuleDefaults();
   if (facts.suiteHasError || !facts.vendorToolFound)
-    std::fputs(
-        ConsoleLines(ReportForTerminal(VerificationReportText())).c_str(),
-        stderr);
+    ConsoleWrite(stderr,
+                 ConsoleLines(ReportForTerminal(VerificationReportText())));
   if (!g_windowNeeded.empty()) {
     Say("the project checks need " + g_windowNeeded +
         ": run KELT with its window");
     return kExitUsage;
   }
   if (!facts.projectVerified) {
+    // A directory without the suite's SKETCHER.INI is no project at all: the
+    // command line named the wrong place, which is bad usage, not a step
+    // that failed.
+    if (!project.empty() && !Exist(JoinPath(project, "sketcher.ini"))) {
+      ClearDosError();
+      Say("no project in " + project +
+          " (it has no SKETCHER.INI): give a project directory with "
+          "--project DIR");
+      return kExitUsage;
+    }
     // What the step would miss next (a design, a part) follows from this.
     const std::string checked = ProjectStatus(STATUS_PROJECT);
     Say(what + " failed: the project " +
@@ -303,6 +346,7 @@ int OpenHeadlessProject(const std::string& project, const std::string& design,
 
 int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   g_windowNeeded.clear();
+  g_interrupted = false;
   InstallHeadlessSteps();
   const auto step = Steps().find(request.step);
   if (step == Steps().end() || !step->second) {
@@ -311,15 +355,6 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   }
   PassThrough passThrough(launcher);
   SetToolWatcher(&passThrough);
-  // Ctrl-C or a terminate signal stops the tool the step waits for, as the
-  // Stop of the window does (a second one kills it at once); the run then
-  // ends as failed. Nothing to stop (or a second interrupt while a tool is
-  // being stopped): the run leaves as the window's Exit does, starting
-  // nothing more and ending every wait.
-  const InterruptAsStop interrupt([] {
-    if (!StopWaitedTool())
-      SetProgramEnding();
-  });
   struct Unwatch {
     ~Unwatch() { SetToolWatcher(nullptr); }
   } unwatch;
@@ -329,10 +364,25 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
       status != kExitSucceeded)
     return status;
 
+  // One step at a time on a project: a second run waits for the first.
+  std::string project = ProjectStatus(STATUS_PROJECT);
+  project.erase(project.find_last_not_of(' ') + 1);
+  ProjectLock lock(ResolvePath(project));
+  if (!lock.Held() && lock.Problem().empty() && !g_interrupted) {
+    Say("waiting for " + lock.Holder() + " to end its step on this project");
+    lock.Wait();
+  }
+  // Where no lock can be made (a read-only project) the step runs and
+  // meets the project's own problem.
   StepReport report;
-  {
+  report.outcome = StepOutcome::Failed;
+  if (!g_interrupted && (lock.Held() || !lock.Problem().empty())) {
     const RunStepScope runs(ChartStepOf(request.step));
     report = step->second();
+  }
+  if (g_interrupted) {
+    Say(request.step + " was stopped");
+    return kExitFailed;
   }
   if (!launcher.WindowProgramAsked().empty()) {
     Say(request.step + " needs the window program " +
@@ -343,10 +393,6 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
     Say(request.step + " needs " + g_windowNeeded +
         ": run it from KELT's window");
     return kExitUsage;
-  }
-  if (interrupt.Interrupted()) {
-    Say(request.step + " was stopped");
-    return kExitFailed;
   }
   if (report.outcome == StepOutcome::Succeeded) {
     const std::string summary = passThrough.Summary();

@@ -78,8 +78,13 @@ std::vector<pid_t> AdoptedChildren(const std::set<std::int64_t>& ours) {
 // run on under init.
 class OrphanCatcher {
 public:
-  OrphanCatcher() { ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0); }
-  ~OrphanCatcher() { ::prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0); }
+  OrphanCatcher() {
+    ::prctl(PR_GET_CHILD_SUBREAPER, &m_was, 0, 0, 0);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+  }
+  // The process stays what it was before (the launcher may have made it
+  // the subreaper for good).
+  ~OrphanCatcher() { ::prctl(PR_SET_CHILD_SUBREAPER, m_was, 0, 0, 0); }
   OrphanCatcher(const OrphanCatcher&) = delete;
   OrphanCatcher& operator=(const OrphanCatcher&) = delete;
 
@@ -111,6 +116,9 @@ public:
       grace = std::chrono::milliseconds(500);
     }
   }
+
+private:
+  int m_was = 0;
 };
 
 class LocalEngine final : public ExploreEngine {
