@@ -2,6 +2,7 @@
 #include "Exploration.h"
 
 #include "ExploreCopy.h"
+#include "ProjectLock.h"
 #include "RunRecord.h"
 
 #include "core/BatchRun.h"
@@ -153,6 +154,10 @@ std::string Exploration::Prepare() {
   if (std::string problem = ClearExploreDirectory(m_setup.project);
       !problem.empty())
     return problem;
+  // The copies are made while no step writes in the project.
+  const ProjectLock lock(m_setup.project);
+  if (!lock.Held() && lock.Problem().empty())
+    return ProjectBusyText(lock);
   const std::vector<std::string> files = FilesToCopy(m_setup.project);
   std::string problem;
   for (const Variant& v : m_variants) {
@@ -254,6 +259,9 @@ std::string AdoptVariant(const std::string& project, const std::string& design,
       progress.state != VariantState::Succeeded)
     return "variant " + std::to_string(number) +
            " did not succeed: only a good variant can be adopted";
+  const ProjectLock lock(project);
+  if (!lock.Held() && lock.Problem().empty())
+    return ProjectBusyText(lock);
   // The profile files first, the products after them: the products are
   // then the newer, as after a run in the project itself.
   for (const char* name : {"ZPF.PRO", "HTR.PRO"}) {

@@ -2,6 +2,7 @@
 #include "ExploreCopy.h"
 
 #include "core/FileLayer.h"
+#include "flow/ProjectLock.h"
 #include "flow/RunRecord.h"
 
 #include <fcntl.h>
@@ -32,7 +33,9 @@ bool IsProductOrLog(const std::string& name) {
     if (upper.size() > n && upper.compare(upper.size() - n, n, extension) == 0)
       return true;
   }
-  return upper.rfind(UpperCase(kRunRecordFileName), 0) == 0;
+  // Nor the run record, nor the lock of a step running in the project.
+  return upper.rfind(UpperCase(kRunRecordFileName), 0) == 0 ||
+         upper.rfind(UpperCase(kProjectLockFileName), 0) == 0;
 }
 
 bool IsDesignSource(const std::string& relative) {

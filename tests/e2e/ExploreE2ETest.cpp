@@ -5,6 +5,7 @@
 
 #include "flow/Exploration.h"
 #include "flow/FlowMonitor.h"
+#include "flow/ProjectLock.h"
 #include "flow/StepState.h"
 
 #include "tests/support/Mounts.h"
@@ -194,6 +195,21 @@ TEST_F(ExploreE2E, FullDiskWhileCopyingLeavesTheProjectAlone) {
       << done.err;
   EXPECT_NE(done.err.find("the project is unchanged"), std::string::npos);
   EXPECT_TRUE(VariantQbuilds().empty());
+  EXPECT_EQ(ProjectFiles(project), before);
+}
+
+TEST_F(ExploreE2E, ABusyProjectIsNotCopied) {
+  ImplementOnce();
+  const auto before = ProjectFiles(project);
+  std::optional<flow::ProjectLock> step(std::in_place, project);
+  ASSERT_TRUE(step->Held());
+  const Finished done = Run({"--explore", "--routing", "1-2"});
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_NE(done.err.find("is running a step on this project"),
+            std::string::npos)
+      << done.err;
+  EXPECT_TRUE(VariantQbuilds().empty());
+  step.reset();
   EXPECT_EQ(ProjectFiles(project), before);
 }
 

@@ -96,6 +96,7 @@ protected:
     dir.Write("COUNTER.bit", "old data");
     dir.Write("snl.log", "old log");
     dir.Write("kelthist.db", "record");
+    dir.Write("kelt.lck", "12345\nkelt\nhost\n");
     dir.Write("explore/1/KELT.INI", "older copy");
     dir.Write("other/notes.txt", "not read by the implementation");
   }
