@@ -159,7 +159,8 @@ void TOUT01F::ShowLine(std::int64_t line) {
       return;
     const std::int64_t first = std::max<std::int64_t>(1, line - kContextLines);
     std::string shown;
-    for (const std::string& l : LinesOf(text, first, line + kContextLines, true))
+    for (const std::string& l :
+         LinesOf(text, first, line + kContextLines, true))
       shown += l + '\n';
     m_txtOutput->setPlainText(Display(shown));
     m_firstShown = first;

@@ -70,8 +70,8 @@ std::string CutLine(std::string_view kept, std::uint64_t length) {
     if (back < end && (static_cast<unsigned char>(kept[back]) & 0xC0) == 0xC0)
       end = back;
   }
-  return std::string(kept.substr(0, end)) + " [line cut: " +
-         std::to_string(length) + " bytes]";
+  return std::string(kept.substr(0, end)) +
+         " [line cut: " + std::to_string(length) + " bytes]";
 }
 
 LineKind ClassifyLine(std::string_view line) {
@@ -143,8 +143,8 @@ void ToolOutputModel::TakeLine(std::string_view whole, std::uint64_t length,
       whole.remove_suffix(1);
     --length;
   }
-  const std::string cut = length > kMaxLineBytes ? CutLine(whole, length)
-                                                 : std::string();
+  const std::string cut =
+      length > kMaxLineBytes ? CutLine(whole, length) : std::string();
   const std::string_view line = length > kMaxLineBytes ? cut : whole;
   ++m_lines;
   const LineKind kind = ClassifyLine(line);

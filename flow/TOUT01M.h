@@ -93,11 +93,11 @@ private:
   std::chrono::system_clock::time_point m_ended{};
   ExitResult m_exit;
   bool m_stopped = false;
-  std::string m_partial;           // a line still being written (its start)
+  std::string m_partial;             // a line still being written (its start)
   std::uint64_t m_partialLength = 0; // all of its bytes so far
   char m_partialBack = 0;            // and the last of them
-  std::vector<std::string> m_ring; // the lines not yet taken, oldest first
-  std::size_t m_pendingStart = 0;  // from m_pendingStart on
+  std::vector<std::string> m_ring;   // the lines not yet taken, oldest first
+  std::size_t m_pendingStart = 0;    // from m_pendingStart on
   std::size_t m_pendingCount = 0;
   bool m_skipped = false;
   std::int64_t m_lines = 0;

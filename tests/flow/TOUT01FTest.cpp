@@ -171,14 +171,19 @@ TEST_F(TOUT01FTest, HugeAndBinaryLinesAreShownCutAndEscaped) {
   WaitedTool waited(77, "exebat.bat");
   const std::size_t huge = std::size_t{32} << 20;
   Write(std::string(huge, 'x'));
-  Write("\r\n" + std::string("bin\0\x01" "ary\x1B[2J", 12) + "\r\nend\r\n");
+  Write("\r\n" +
+        std::string("bin\0\x01"
+                    "ary\x1B[2J",
+                    12) +
+        "\r\nend\r\n");
   ASSERT_TRUE(Shows("end"));
   const QString text =
       Control<QPlainTextEdit>(window, "txtOutput")->toPlainText();
   EXPECT_TRUE(text.startsWith(QString(kMaxLineBytes, 'x') + " [line cut: " +
                               QString::number(huge) + " bytes]\n"))
       << text.left(80).toStdString();
-  EXPECT_TRUE(text.contains("bin\\x00\\x01ary\\x1B[2J")) << text.right(80).toStdString();
+  EXPECT_TRUE(text.contains("bin\\x00\\x01ary\\x1B[2J"))
+      << text.right(80).toStdString();
   EXPECT_LT(text.size(), static_cast<qsizetype>(2 * kMaxLineBytes));
 }
 

@@ -178,7 +178,9 @@ TEST_P(LongLineTest, IsKeptCutWithItsLength) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, LongLineTest,
     ::testing::Values(
-        LongLineCase{"OnePiece", {kLong + "\r\nnext\r\n"}, false,
+        LongLineCase{"OnePiece",
+                     {kLong + "\r\nnext\r\n"},
+                     false,
                      kLong.substr(0, kMaxLineBytes) + " [line cut: " +
                          std::to_string(kLong.size()) + " bytes]"},
         LongLineCase{"ManyPieces",
@@ -188,14 +190,17 @@ INSTANTIATE_TEST_SUITE_P(
                      kLong.substr(0, kMaxLineBytes) + " [line cut: " +
                          std::to_string(kLong.size()) + " bytes]"},
         LongLineCase{"NoLineEndUntilTheEnd",
-                     {kLong.substr(0, 7000), kLong.substr(7000)}, true,
+                     {kLong.substr(0, 7000), kLong.substr(7000)},
+                     true,
                      kLong.substr(0, kMaxLineBytes) + " [line cut: " +
                          std::to_string(kLong.size()) + " bytes]"},
         LongLineCase{"AtTheLimitWhole", {kLimit + "\r\n"}, false, kLimit},
         LongLineCase{"AtTheLimitWholeInPieces",
                      {kLimit.substr(0, 10), kLimit.substr(10), "\r", "\n"},
-                     false, kLimit},
-        LongLineCase{"CharacterAcrossTheLimitNotSplit", {kAccent + "\n"},
+                     false,
+                     kLimit},
+        LongLineCase{"CharacterAcrossTheLimitNotSplit",
+                     {kAccent + "\n"},
                      false,
                      kAccent.substr(0, kMaxLineBytes - 1) + " [line cut: " +
                          std::to_string(kAccent.size()) + " bytes]"}),
@@ -206,15 +211,13 @@ TEST(ToolOutputModel, LongWarningIsCountedAndListedCut) {
   ToolOutputModel model = Fed({warning + "\nWarning: short\n"});
   EXPECT_EQ(model.Warnings(), 2);
   ASSERT_EQ(model.WarningLines().size(), 2u);
-  EXPECT_EQ(model.WarningLines()[0].text,
-            CutLine(warning, warning.size()));
+  EXPECT_EQ(model.WarningLines()[0].text, CutLine(warning, warning.size()));
   EXPECT_EQ(model.WarningLines()[1].line, 2);
 }
 
 TEST(LinesOf, CutOnlyWhenAsked) {
   const std::string text = "first\r\n" + kLong + "\r\nlast";
-  EXPECT_EQ(LinesOf(text, 2, 3),
-            (std::vector<std::string>{kLong, "last"}));
+  EXPECT_EQ(LinesOf(text, 2, 3), (std::vector<std::string>{kLong, "last"}));
   EXPECT_EQ(LinesOf(text, 2, 3, true),
             (std::vector<std::string>{CutLine(kLong, kLong.size()), "last"}));
 }
