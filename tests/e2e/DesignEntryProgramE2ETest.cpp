@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace kelt {
@@ -63,6 +64,23 @@ TEST_F(DesignEntryProgramE2E, LatinOneDesignNameKeepsItsBytes) {
                 .find("design_name=" + name + "\r\n"),
             std::string::npos)
       << dir.Read("demo/projects/demo/KELT.INI");
+  Leave();
+}
+
+TEST_F(DesignEntryProgramE2E, ProgramInTheProjectDoesNotRunInPlaceOfTheEditor) {
+  // A project someone sent with a program named like the schematic editor.
+  const std::string file =
+      dir.Write("demo/projects/demo/scriba",
+                "#!/bin/sh\ntouch '" + (dir / "project-code-ran") + "'\n");
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  // Closed once it has all its keys: "{ENTER}SCH COUNTER.1{ENTER}".
+  standins.Set("scriba", "CLOSE_AFTER_KEYS", "15");
+
+  ASSERT_NO_FATAL_FAILURE(OpenDesignEntry());
+  Keys(entry, "alt+o");
+
+  ASSERT_TRUE(standins.WaitFor(ToolEnded("scriba"))) << AllTitles();
+  EXPECT_FALSE(std::filesystem::exists(dir / "project-code-ran"));
   Leave();
 }
 

@@ -323,6 +323,25 @@ TEST_F(HeadlessE2E, SynthesisAndImplementationSucceedOrFailWithTheirTools) {
   }
 }
 
+// A project someone sent holds programs named like the tools: none of
+// them runs, the installed tools on PATH do.
+TEST_F(HeadlessE2E, ProgramsInTheProjectDoNotRunInPlaceOfTheTools) {
+  for (const char* tool : {"qbuild", "snl", "QBUILD.EXE", "notepad"}) {
+    const std::string file = project + "/" + tool;
+    std::ofstream(file) << "#!/bin/sh\necho " << tool << " >> '"
+                        << (dir / "project-code-ran") << "'\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  }
+  for (const char* step : {"implement", "funcsim"}) {
+    const Finished done = Run({"--run", step});
+    EXPECT_EQ(done.status, 0) << step << "\n" << done.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "project-code-ran"))
+      << ReadAll(dir / "project-code-ran");
+  EXPECT_EQ(RunsOf(standins->Runs(), "qbuild").size(), 1u);
+  EXPECT_EQ(RunsOf(standins->Runs(), "snl").size(), 1u);
+}
+
 TEST_F(HeadlessE2E,
        SynthesisOfASchematicAndImplementationWithoutAPartExitWithTwo) {
   Finished done = Run({"--run", "synth"});
