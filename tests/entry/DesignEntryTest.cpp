@@ -83,7 +83,8 @@ TEST_P(DesignTypeTable, OpeningAppliesTheRowOfTheStatusType) {
     EXPECT_EQ(C<QRadioButton>(option)->isChecked(),
               std::string(option) == c.option)
         << option;
-  EXPECT_EQ(C<QCheckBox>("cbxStartCapOrNote")->text(), c.caption);
+  EXPECT_EQ(C<QCheckBox>("cbxStartCapOrNote")->text().remove(QLatin1Char('&')),
+            c.caption);
   EXPECT_EQ(C<QLineEdit>("txtFilter")->text(), c.pattern);
   EXPECT_EQ(Files(), c.files);
   EXPECT_EQ(Box(), c.files.front());
@@ -101,7 +102,8 @@ TEST_P(DesignTypeTable, ClickingTheOptionAppliesTheRow) {
   QTest::mouseClick(C<QRadioButton>(c.option), Qt::LeftButton);
   EXPECT_EQ(ProjectStatus(STATUS_DESIGN_TYPE), c.applied);
   EXPECT_TRUE(C<QRadioButton>(c.option)->isChecked());
-  EXPECT_EQ(C<QCheckBox>("cbxStartCapOrNote")->text(), c.caption);
+  EXPECT_EQ(C<QCheckBox>("cbxStartCapOrNote")->text().remove(QLatin1Char('&')),
+            c.caption);
   EXPECT_EQ(C<QLineEdit>("txtFilter")->text(), c.pattern);
   EXPECT_EQ(Files(), c.files);
   EXPECT_EQ(Box(), c.files.front());
