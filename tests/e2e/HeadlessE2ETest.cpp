@@ -59,10 +59,6 @@ protected:
     }
     standins = std::make_unique<StandinEnvironment>(dir.Path());
     project = dir / "demo/projects/demo";
-    // The timing batch is looked for in the suite's directories.
-    std::filesystem::create_symlink(StandinBinDir() + "/runTsim.bat",
-                                    std::string(std::getenv("SDIR")) +
-                                        "/runTsim.bat");
   }
   void TearDown() override {
     standins.reset();
