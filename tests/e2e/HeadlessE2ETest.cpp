@@ -68,7 +68,9 @@ protected:
 
   // Starts the program with the arguments, without any display; stdout and
   // stderr go to files of the test directory.
-  pid_t Start(const std::vector<std::string>& arguments) {
+  // `display`, when given, names an X display for DISPLAY.
+  pid_t Start(const std::vector<std::string>& arguments,
+              const std::string& display = {}) {
     std::vector<std::string> words = {KELT_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());
     const pid_t pid = ::fork();
@@ -76,6 +78,8 @@ protected:
       ::unsetenv("DISPLAY");
       ::unsetenv("WAYLAND_DISPLAY");
       ::unsetenv("QT_QPA_PLATFORM");
+      if (!display.empty())
+        ::setenv("DISPLAY", display.c_str(), 1);
       const int out =
           ::open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int err =
@@ -317,6 +321,37 @@ TEST_F(HeadlessE2E, SynthesisAndImplementationSucceedOrFailWithTheirTools) {
                                           "COUNTER.bit"}));
     }
   }
+}
+
+// The window program without a display (over ssh, from a script) says so
+// and points at the run without a window, instead of ending inside Qt.
+TEST_F(HeadlessE2E, WindowProgramWithoutADisplaySaysSoAndExitsWithTwo) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string display;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"no DISPLAY", {}, "", "DISPLAY is not set"},
+      {"no DISPLAY, debug switch", {"--debug"}, "", "DISPLAY is not set"},
+      {"display that is not there",
+       {},
+       ":93517",
+       "\":93517\" cannot be opened"},
+  };
+  for (const Case& c : cases) {
+    const Finished done = Wait(Start(c.arguments, c.display));
+    EXPECT_EQ(done.status, 2) << c.what << "\n" << done.err;
+    EXPECT_NE(done.err.find("kelt: the window needs a display"),
+              std::string::npos)
+        << c.what << "\n"
+        << done.err;
+    EXPECT_NE(done.err.find(c.said), std::string::npos) << c.what << "\n"
+                                                        << done.err;
+    EXPECT_NE(done.err.find("kelt --run STEP"), std::string::npos) << done.err;
+  }
+  EXPECT_TRUE(standins->Runs().empty());
 }
 
 // A project someone sent holds programs named like the tools: none of
