@@ -66,10 +66,6 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
   }
 }
 
-} // namespace
-
-namespace {
-
 // A control character that would not show: C0 but tab and line feed, DEL,
 // and C1 (as a UTF-8 character or a byte the code page leaves undefined).
 bool Invisible(std::uint32_t code) {
