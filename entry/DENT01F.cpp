@@ -18,8 +18,8 @@
 namespace kelt {
 namespace {
 
-// "Start Scriba" and its kin, with Alt+R as the shortcut: the initials are
-// the design types' own.
+// "Start Scriba" and its kin, with Alt+R as the shortcut: S, D and A belong
+// to the design types.
 QString WithMnemonic(const std::string& caption) {
   QString text = ToDisplay(caption);
   if (text.startsWith(QLatin1String("Start")))
