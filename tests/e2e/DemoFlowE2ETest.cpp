@@ -44,15 +44,15 @@ protected:
     return found.empty() ? std::string() : found.front();
   }
 
-  // How many runs of the program the run record holds: a run is recorded
-  // once KELT has seen it end.
+  // How many runs of the program the run record holds as ended: a run's
+  // row is written when it starts and completed once KELT has seen it end.
   std::size_t Recorded(const std::string& tool) {
     flow::RunRecord record;
     if (!record.Open(Project() + "/" + flow::kRunRecordFileName))
       return 0;
     std::size_t count = 0;
     for (const flow::RunRow& run : record.Runs(std::nullopt, "", 100))
-      count += run.command.rfind(tool, 0) == 0 ? 1 : 0;
+      count += run.command.rfind(tool, 0) == 0 && !run.inProgress ? 1 : 0;
     return count;
   }
 
