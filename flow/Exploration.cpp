@@ -46,6 +46,9 @@ bool IsProduct(const std::string& name, const std::string& stem) {
   const std::string upper = UpperCase(name);
   if (upper.rfind("VARIANT.", 0) == 0 || upper.rfind("KELTHIST.DB", 0) == 0)
     return false;
+  // The timing data the make tools leave for timing simulation as well.
+  if (upper == "QDLBA.QDL" || upper == "SPTIME.QDL")
+    return true;
   return upper.rfind(UpperCase(stem) + ".", 0) == 0 &&
          !SameLetters(upper, UpperCase(stem) + ".VHD") &&
          !SameLetters(upper, UpperCase(stem) + ".ABL");

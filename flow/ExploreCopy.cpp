@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 // a copy, so a variant's figures are its own.
 bool IsProductOrLog(const std::string& name) {
   const std::string upper = UpperCase(name);
-  static const char* const kExtensions[] = {".LOG", ".OUT", ".BIT", ".QBT",
-                                            ".PRG", ".JED", ".TIM", ".VMF",
-                                            ".IMG", ".WRN", ".BAT", ".ERR"};
+  static const char* const kExtensions[] = {
+      ".LOG", ".OUT", ".BIT", ".QBT", ".PRG", ".JED", ".TIM",
+      ".VMF", ".IMG", ".WRN", ".BAT", ".ERR", ".QZB", ".QDL"};
   for (const char* extension : kExtensions) {
     const std::size_t n = std::strlen(extension);
     if (upper.size() > n && upper.compare(upper.size() - n, n, extension) == 0)

@@ -1,11 +1,13 @@
 // What the stand-ins of the vendor's implementation tools write in their
 // working directory: qbuild the design's .OUT report and its target (.bit or
-// .qbt); the report gives the design's figures (CLBs used, maximum
-// frequency, worst path delay), which follow from the efforts and switches
-// in HTR.PRO, ZPF.PRO's option lines and -b, and from the design's name; epfit
-// the fitted design (.prg with a signature, else .jed), tanlz the timing report
-// (.tim), pinkeep the pin freeze file (.vmf) and mkimage the programming image
-// (.img). Told to fail, they write nothing and exit with 1.
+// .qbt), epfit the fitted design (.prg with a signature, else .jed); both
+// the translation <stem>.QZB and then the timing data timing simulation
+// reads (qbuild qdlba.qdl for the FPGA families, epfit sptime.qdl); tanlz
+// the timing report (.tim), pinkeep the pin freeze file (.vmf) and mkimage
+// the programming image (.img). qbuild's report gives the design's figures
+// (CLBs used, maximum frequency, worst path delay), which follow from the
+// efforts and switches in HTR.PRO, ZPF.PRO's option lines and -b, and from
+// the design's name. Told to fail, they write nothing and exit with 1.
 #pragma once
 
 #include <optional>

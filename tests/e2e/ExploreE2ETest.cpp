@@ -221,7 +221,8 @@ TEST_F(ExploreE2E, AdoptTakesTheVariantBackAndTheImplementationIsDone) {
   ASSERT_NE(CsvLines().at(4).find("4,P4 R2 MergeFFIO=on,ok"), std::string::npos)
       << Csv();
   ASSERT_EQ(flow::AdoptVariant(project, "COUNTER.1", 4), "");
-  for (const char* name : {"HTR.PRO", "ZPF.PRO", "COUNTER.OUT", "COUNTER.bit"})
+  for (const char* name : {"HTR.PRO", "ZPF.PRO", "COUNTER.OUT", "COUNTER.bit",
+                           "COUNTER.QZB", "qdlba.qdl"})
     EXPECT_EQ(ReadAll(project + "/" + name),
               ReadAll(project + "/explore/4/" + name))
         << name;

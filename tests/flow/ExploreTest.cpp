@@ -95,6 +95,7 @@ protected:
     dir.Write("COUNTER.OUT", "old report");
     dir.Write("COUNTER.bit", "old data");
     dir.Write("snl.log", "old log");
+    dir.Write("qdlba.qdl", "old timing data");
     dir.Write("kelthist.db", "record");
     dir.Write("kelt.lck", "12345\nkelt\nhost\n");
     dir.Write("explore/1/KELT.INI", "older copy");
