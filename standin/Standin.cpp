@@ -28,6 +28,10 @@
 //                          children are up
 //   OUTPUT_LINES=n         a console tool first prints n numbered lines, one
 //                          in ten a warning ("Warning: ... line n")
+//   STALL_AFTER_READY=s    a window tool's event loop stops for s seconds
+//                          once its window is active, as a busy program's
+//                          does: what the X server sends meanwhile (keys,
+//                          keyboard map changes) is handled afterwards
 // The synthesis tools take further settings (SynthesisTools.h).
 //
 // Window tools show a window titled after the tool, so KELT counts them as
@@ -421,6 +425,12 @@ protected:
     if (e->type() == QEvent::WindowActivate && !m_ready) {
       m_ready = true;
       Journal("ready", {});
+      const double stall = std::atof(Setting("STALL_AFTER_READY").c_str());
+      if (stall > 0) {
+        QTimer::singleShot(0, this, [stall] {
+          std::this_thread::sleep_for(std::chrono::duration<double>(stall));
+        });
+      }
     }
     return QWidget::event(e);
   }

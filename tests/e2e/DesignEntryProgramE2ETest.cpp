@@ -112,6 +112,9 @@ struct LeaveRow {
   const char* name;
   bool ok; // OK with Start Scriba ticked, else Cancel
 };
+void PrintTo(const LeaveRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class DesignEntryFocusE2E : public DesignEntryProgramE2E,
                             public ::testing::WithParamInterface<LeaveRow> {};

@@ -66,6 +66,9 @@ struct ProcessRow {
   ChildState state;
   bool runs;
 };
+void PrintTo(const ProcessRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class ProcessRunsTest : public ::testing::TestWithParam<ProcessRow> {};
 
