@@ -37,10 +37,7 @@ Lines Tools(const std::vector<StandinRun>& runs) {
 class ImplementationProgramE2E : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (test::TestDisplay() == nullptr)
-      GTEST_SKIP() << "Xvfb is not installed";
-    if (!test::HaveXdotool())
-      GTEST_SKIP() << "xdotool is not installed";
+    KELT_E2E_NEEDS_DESKTOP(true);
     int status = 0;
     const std::string values = test::RunShell(
         "eval \"$(" + test::ShellQuote(KELT_DEMO_PROGRAM) + " " +

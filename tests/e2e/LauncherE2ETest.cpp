@@ -34,9 +34,7 @@ using test::ToolReady;
 class LauncherE2E : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!test::TestDisplay()) {
-      GTEST_SKIP() << "Xvfb is not installed: no end-to-end launcher tests";
-    }
+    KELT_E2E_NEEDS_DESKTOP(false);
     m_cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     standins = std::make_unique<test::StandinEnvironment>(dir.Path());

@@ -108,10 +108,7 @@ bool Alive(const QProcess& process) {
 }
 
 void ProgramTest::SetUp() {
-  if (TestDisplay() == nullptr)
-    GTEST_SKIP() << "Xvfb is not installed";
-  if (Shell("command -v xdotool").empty())
-    GTEST_SKIP() << "xdotool is not installed";
+  KELT_E2E_NEEDS_DESKTOP(true);
   // The demo installation and its environment.
   int status = 0;
   const std::string values = Shell(

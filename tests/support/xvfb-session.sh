@@ -49,16 +49,11 @@ start_xvfb() {
   wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
   DISPLAY=:$(cat "$work/display")
   export DISPLAY
-  if [ -n "${KELT_E2E_WINDOW_MANAGER:-}" ]; then
-    "$KELT_E2E_WINDOW_MANAGER" --startup "touch $work/wm-ready" >/dev/null 2>&1 &
-    wm=$!
-    wait_for 200 test -f "$work/wm-ready" || fail "$KELT_E2E_WINDOW_MANAGER did not start"
-  fi
-  unset QT_QPA_PLATFORM
   # The window manager is ready once it has run its start-up command.
   if [ -n "${KELT_E2E_WINDOW_MANAGER:-}" ]; then
     "$KELT_E2E_WINDOW_MANAGER" --startup "touch $work/wm-ready" >/dev/null 2>&1 &
     wm=$!
     wait_for 200 test -f "$work/wm-ready" || fail "$KELT_E2E_WINDOW_MANAGER did not start"
   fi
+  unset QT_QPA_PLATFORM
 }
