@@ -101,31 +101,47 @@ struct XdoKeySender::Xdo {
     return holds;
   }
 
+  // A code to bind: a spare one, else the one used longest ago; 0 when
+  // there is none.
+  KeyCode FreeCode() {
+    if (!spareFound)
+      FindSpareCodes();
+    if (!spare.empty()) {
+      const KeyCode code = spare.back();
+      spare.pop_back();
+      return code;
+    }
+    if (leastRecent.empty())
+      return 0;
+    const KeyCode code = leastRecent.front();
+    leastRecent.erase(leastRecent.begin());
+    std::erase_if(bound,
+                  [code](const auto& entry) { return entry.second == code; });
+    return code;
+  }
+
   // The code that types the keysym, bound now if it has none; 0 when no
   // code can be had or the server did not take the binding.
   KeyCode CodeFor(KeySym sym) {
-    if (const auto found = bound.find(sym); found != bound.end()) {
-      leastRecent.erase(
-          std::find(leastRecent.begin(), leastRecent.end(), found->second));
-      leastRecent.push_back(found->second);
-      return found->second;
-    }
-    if (!spareFound)
-      FindSpareCodes();
     KeyCode code = 0;
-    if (!spare.empty()) {
-      code = spare.back();
-      spare.pop_back();
-    } else if (!leastRecent.empty()) {
-      code = leastRecent.front();
-      leastRecent.erase(leastRecent.begin());
-      std::erase_if(bound,
-                    [code](const auto& entry) { return entry.second == code; });
+    if (const auto found = bound.find(sym); found != bound.end()) {
+      code = found->second;
+      bound.erase(found);
+      leastRecent.erase(
+          std::find(leastRecent.begin(), leastRecent.end(), code));
+      // Someone else may have changed the map since (another keyboard
+      // layout): the code is then bound anew.
+      if (!Holds(code, sym)) {
+        KeySym binding = sym;
+        XChangeKeyboardMapping(handle->xdpy, code, 1, &binding, 1);
+      }
     } else {
-      return 0;
+      code = FreeCode();
+      if (code == 0)
+        return 0;
+      KeySym binding = sym;
+      XChangeKeyboardMapping(handle->xdpy, code, 1, &binding, 1);
     }
-    KeySym binding = sym;
-    XChangeKeyboardMapping(handle->xdpy, code, 1, &binding, 1);
     bound[sym] = code;
     leastRecent.push_back(code);
     // Confirmed on the server before any key is typed through it.
