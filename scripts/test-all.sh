@@ -36,42 +36,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 log=$(mktemp)
 trap 'rm -f "$log" "$log.run" "$log.failed"' EXIT
 
-# The tests of a CTest output that failed their first run, one a line:
-# "tree: name: Failed, passed on its rerun". A test's first run is the line
-# with the "n/m" count in front, a rerun's has none.
-first_failures() {
-  awk -v tree="$1" '
-    match($0, /Test +#[0-9]+: /) {
-      head = substr($0, 1, RSTART - 1)
-      number = substr($0, RSTART, RLENGTH)
-      gsub(/[^0-9]/, "", number)
-      rest = substr($0, RSTART + RLENGTH)
-      if (!match(rest, / +[0-9.]+ sec *$/)) next
-      body = substr(rest, 1, RSTART - 1)
-      if (!match(body, / \.+(\*\*\*| +)[A-Za-z][A-Za-z ]*$/)) next
-      name = substr(body, 1, RSTART - 1)
-      result = substr(body, RSTART)
-      sub(/^ \.+(\*\*\*)? */, "", result)
-      if (head ~ /[0-9]+\/[0-9]+/) {
-        if (result != "Passed" && result != "Skipped" && result != "Not Run") {
-          names[number] = name
-          first[number] = result
-        }
-      } else {
-        rerun[number] = result
-      }
-    }
-    END {
-      for (number in names) {
-        how = "not rerun"
-        if (number in rerun)
-          how = rerun[number] == "Passed" ? "passed on its rerun" \
-                                          : rerun[number] " again"
-        print tree ": " names[number] ": " first[number] ", " how
-      }
-    }' "$2"
-}
-
 # run_ctest tree unit|e2e [ctest args...]: one build tree's tests; what
 # failed at first goes to $log.
 run_ctest() {
@@ -83,7 +47,7 @@ run_ctest() {
       --parallel 2 "$@" || touch "$log.failed"; } 2>&1 | tee "$log.run"
   rc=0
   [ -f "$log.failed" ] && rc=1
-  first_failures "$tree" "$log.run" >>"$log"
+  sh "$root/scripts/ctest-first-failures.sh" "$tree" "$log.run" >>"$log"
   skipped=$(sed -n '/^The following tests did not run:/,/^$/p' "$log.run")
   if [ "$kind" = e2e ] && [ "${KELT_E2E_REQUIRED:-}" = 1 ] &&
     [ -n "$skipped" ]; then
