@@ -482,6 +482,11 @@ int main(int argc, char* argv[]) {
   start.insert(start.end(), run.args.begin(), run.args.end());
   Journal("start", start);
 
+  if (const int signal = std::atoi(Setting("KILLED_BY").c_str()); signal > 0) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+  }
+
   int code = 0;
   // Without a display a window tool runs windowless rather than abort.
   const char* display = std::getenv("DISPLAY");
