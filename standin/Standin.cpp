@@ -142,11 +142,17 @@ struct ToolRun {
 
 // Ignores the terminate signal, starts the children, then waits to be
 // killed. Never returns.
-[[noreturn]] void Stubborn(int children) {
+[[noreturn]] void Stubborn(int children, bool leaveSession) {
   ::signal(SIGTERM, SIG_IGN);
   for (int i = 0; i < children; ++i) {
     const pid_t child = ::fork();
     if (child == 0) {
+      if (leaveSession) {
+        ::setsid();
+        if (::fork() != 0) {
+          ::_exit(0);
+        }
+      }
       Journal("child", {std::to_string(i)});
       while (true) {
         ::pause();
@@ -499,7 +505,7 @@ int main(int argc, char* argv[]) {
     PrintLines(std::atoi(Setting("OUTPUT_LINES").c_str()));
     if (const int children = std::atoi(Setting("STUBBORN").c_str());
         children > 0 || Setting("STUBBORN") == "0") {
-      Stubborn(children);
+      Stubborn(children, Flag("LEAVE_SESSION"));
     }
     const double seconds = std::atof(Setting("CLOSE_AFTER_SECONDS").c_str());
     if (seconds > 0) {
