@@ -32,6 +32,8 @@ public:
 
   // A box with the stop icon was shown: the step reported a failure.
   bool FailureShown() const { return m_failure; }
+  // Before the next step of a run of several.
+  void ClearFailure() { m_failure = false; }
 
 private:
   void Say(const std::string& text);

@@ -5,6 +5,7 @@
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
 #include "HeadlessSteps.h"
+#include "HeadlessUpdate.h"
 #include "LogFollower.h"
 
 #include "core/ErrorReporting.h"
@@ -184,7 +185,8 @@ const std::vector<std::string>& HeadlessStepNames() {
 ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
   ParsedRun parsed;
   for (const std::string& argument : arguments)
-    parsed.isRun = parsed.isRun || argument == "--run";
+    parsed.isRun =
+        parsed.isRun || argument == "--run" || argument == "--update";
   if (!parsed.isRun)
     return parsed;
   HeadlessRequest& request = parsed.request;
@@ -205,6 +207,12 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
     const std::string& a = arguments[i];
     if (a == "--run")
       value(i, a, request.step);
+    else if (a == "--update")
+      request.update = true;
+    else if (a == "--dry-run")
+      request.dryRun = true;
+    else if (a == "--download")
+      request.download = true;
     else if (a == "--project")
       value(i, a, request.project);
     else if (a == "--design")
@@ -219,7 +227,15 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
     else
       parsed.error = "unknown option '" + a + "'";
   }
-  if (parsed.error.empty()) {
+  if (parsed.error.empty() && request.update && !request.step.empty())
+    parsed.error = "--run and --update exclude each other";
+  if (parsed.error.empty() && !request.update &&
+      (request.dryRun || request.download))
+    parsed.error = std::string(request.dryRun ? "--dry-run" : "--download") +
+                   " goes with --update";
+  if (parsed.error.empty() && request.update && request.answer)
+    parsed.error = "--yes and --no go with --run";
+  if (parsed.error.empty() && !request.update) {
     const auto& names = HeadlessStepNames();
     if (std::find(names.begin(), names.end(), request.step) == names.end())
       parsed.error = "unknown step '" + request.step +
@@ -232,6 +248,13 @@ void SetHeadlessStep(const std::string& name, HeadlessStepRunner runner) {
   Steps()[name] = std::move(runner);
 }
 
+StepOutcome RunHeadlessStep(const std::string& name) {
+  const auto step = Steps().find(name);
+  if (step == Steps().end() || !step->second)
+    return StepOutcome::Failed;
+  return step->second();
+}
+
 void NoteWindowNeeded(const std::string& what) {
   if (g_windowNeeded.empty())
     g_windowNeeded = what;
@@ -240,6 +263,13 @@ void NoteWindowNeeded(const std::string& what) {
 void Say(const std::string& text) {
   std::fputs(("kelt: " + text + "\n").c_str(), stderr);
   std::fflush(stderr);
+}
+
+void ClearStepVerdict() {
+  g_windowNeeded.clear();
+  g_toolFailed = false;
+  if (auto* console = dynamic_cast<ConsoleUserPort*>(&User()))
+    console->ClearFailure();
 }
 
 const std::string& WindowNeeded() {
@@ -255,7 +285,7 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   g_toolFailed = false;
   InstallHeadlessSteps();
   const auto step = Steps().find(request.step);
-  if (step == Steps().end() || !step->second) {
+  if (!request.update && (step == Steps().end() || !step->second)) {
     Say("the step " + request.step + " is not available in this program");
     return kExitUsage;
   }
@@ -304,6 +334,10 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
     Say("no design is selected: give one with --design NAME");
     return kExitUsage;
   }
+
+  if (request.update)
+    return RunHeadlessUpdate(request, launcher,
+                             [&interrupt] { return interrupt.Interrupted(); });
 
   StepOutcome outcome = StepOutcome::Failed;
   {

@@ -1,5 +1,7 @@
 // A flow step run from the command line without a window:
 //   kelt --run STEP [--project DIR] [--design NAME] [--yes|--no]
+// or the steps that are out of date, in order:
+//   kelt --update [--dry-run] [--download] [--project DIR] [--design NAME]
 // The installation and project checks of start-up run as usual (on DIR in
 // place of PROJECT.LST's project when given), then the step with the
 // project's settings and the remembered or default options. Boxes and
@@ -27,6 +29,9 @@ struct HeadlessRequest {
   std::string project;          // empty: the project PROJECT.LST names
   std::string design;           // empty: the design of the project's settings
   std::optional<Answer> answer; // --yes / --no; none: each box's default
+  bool update = false;          // --update: every out-of-date step
+  bool dryRun = false;          // --dry-run: only say what would run
+  bool download = false;        // --download: the download is a step too
 };
 
 struct ParsedRun {
@@ -36,7 +41,8 @@ struct ParsedRun {
 };
 
 // Reads the arguments after the program name. isRun is false when they hold
-// no --run (the program then opens its window); error is set for bad usage.
+// neither --run nor --update (the program then opens its window); error is
+// set for bad usage.
 ParsedRun ParseRunArguments(const std::vector<std::string>& arguments);
 
 // The steps a run can take, as --run names them.
@@ -49,6 +55,8 @@ enum class StepOutcome { Succeeded, Failed, NeedsWindow };
 // others install theirs at set-up.
 using HeadlessStepRunner = std::function<StepOutcome()>;
 void SetHeadlessStep(const std::string& name, HeadlessStepRunner runner);
+// Runs the step installed under the name; Failed when there is none.
+StepOutcome RunHeadlessStep(const std::string& name);
 
 // A step asked for something only a window can give (a dialog that must be
 // answered): the run ends saying what it was, with status kExitUsage.
@@ -60,6 +68,8 @@ const std::string& WindowNeeded();
 bool WaitedToolFailed();
 // A "kelt: " line on standard error.
 void Say(const std::string& text);
+// Before each step of a run of several: no window noted, no tool failed.
+void ClearStepVerdict();
 
 // Runs the request with the console user port and the headless launcher
 // installed by the caller; returns the exit status.

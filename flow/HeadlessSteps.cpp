@@ -85,7 +85,7 @@ bool ChooseDesignPart(CorvatDialog& d, const std::string& fullPart) {
 // The implementation dialog's OK with its remembered values, as if the
 // designer had opened it and pressed OK at once. A dialog that remembers no
 // device yet takes the project's part (design_part of KELT.INI).
-StepOutcome RunImplementation() {
+StepOutcome RunImplementation(bool synthesize) {
   CorvatDialog dialog = LoadCorvatDialog();
   if (!ImplementationLoadSucceeded())
     return StepOutcome::Failed;
@@ -96,7 +96,9 @@ StepOutcome RunImplementation() {
     NoteWindowNeeded("the implementation dialog (no part is chosen)");
     return StepOutcome::NeedsWindow;
   }
-  const CorvatOutcome outcome = ConfirmImplementation(dialog);
+  const CorvatOutcome outcome = synthesize || !dialog.cmdSynOptions.enabled
+                                    ? ConfirmImplementation(dialog)
+                                    : ConfirmSynthesizedImplementation(dialog);
   if (!WindowNeeded().empty())
     return StepOutcome::NeedsWindow;
   // The vendor tools leave reports rather than a verdict: a stop box of the
@@ -130,7 +132,11 @@ void InstallHeadlessSteps() {
   SetHeadlessStep("funcsim", [] { return RunSimulation(false); });
   SetHeadlessStep("timesim", [] { return RunSimulation(true); });
   SetHeadlessStep("synth", RunSynthesis);
-  SetHeadlessStep("implement", RunImplementation);
+  SetHeadlessStep("implement", [] { return RunImplementation(true); });
+}
+
+StepOutcome RunSynthesizedImplementation() {
+  return RunImplementation(false);
 }
 
 } // namespace kelt::flow

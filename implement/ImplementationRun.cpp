@@ -158,4 +158,11 @@ CorvatOutcome ConfirmImplementation(CorvatDialog& d) {
   return ImplementationOK(d, result);
 }
 
+CorvatOutcome ConfirmSynthesizedImplementation(CorvatDialog& d) {
+  AcceptEPLDOptions();
+  if (d.cbxRunSynthesisOnly.value == 1)
+    return CorvatOutcome::StayOpen;
+  return ImplementationOK(d, 1);
+}
+
 } // namespace kelt

@@ -1,0 +1,150 @@
+// The update without a window, over the update plan and the headless steps.
+#include "HeadlessUpdate.h"
+
+#include "FlowMonitor.h"
+#include "HeadlessLauncher.h"
+#include "HeadlessSteps.h"
+#include "TimeText.h"
+#include "UpdatePlan.h"
+
+#include "core/RunObserver.h"
+#include "project/ProjectStatus.h"
+
+#include <map>
+
+namespace kelt::flow {
+namespace {
+
+std::string Trim(std::string text) {
+  while (!text.empty() && text.back() == ' ')
+    text.pop_back();
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+DesignFiles CurrentDesign() {
+  DesignFiles design;
+  design.projectDirectory = Trim(ProjectStatus(STATUS_PROJECT));
+  design.designName = Trim(ProjectStatus(STATUS_DESIGN_NAME));
+  design.designType = Trim(ProjectStatus(STATUS_DESIGN_TYPE));
+  design.family = Trim(ProjectStatus(STATUS_FAMILY));
+  return design;
+}
+
+bool Listed(const PlannedStep& step) {
+  return step.verdict != Verdict::NotApplicable &&
+         step.verdict != Verdict::NotAsked;
+}
+
+// The one place a headless step's verdict is made from what its run left:
+// the step's own outcome, the tools it waited for, a window it asked for,
+// and the user's Stop.
+StepVerdict VerdictOf(StepOutcome outcome, bool windowAsked, bool stopped) {
+  if (stopped)
+    return StepVerdict::Stopped;
+  if (windowAsked || outcome == StepOutcome::NeedsWindow)
+    return StepVerdict::NeedsWindow;
+  return outcome == StepOutcome::Succeeded ? StepVerdict::Succeeded
+                                           : StepVerdict::Failed;
+}
+
+StepOutcome RunNode(const UpdateNode& node, const DesignFiles& design) {
+  switch (node.step) {
+  case UpdateStep::Netlist:
+  case UpdateStep::Synthesis:
+  case UpdateStep::TimingData:
+    return RunHeadlessStep(node.name);
+  case UpdateStep::Implementation:
+    // A VHDL or ABEL design has had its synthesis as the step before.
+    return design.designType == "SCHEMATIC" ? RunHeadlessStep("implement")
+                                            : RunSynthesizedImplementation();
+  case UpdateStep::Download:
+    NoteWindowNeeded("the download cable program, a window program");
+    return StepOutcome::NeedsWindow;
+  }
+  return StepOutcome::Failed;
+}
+
+} // namespace
+
+int RunHeadlessUpdate(const HeadlessRequest& request,
+                      HeadlessLauncher& launcher,
+                      const std::function<bool()>& interrupted) {
+  const DesignFiles design = CurrentDesign();
+  FlowMonitor* monitor = Monitor();
+  RunRecord* record = nullptr;
+  if (monitor != nullptr) {
+    // Opens the project's record (saying so once when it cannot be used).
+    monitor->Refresh();
+    record = &monitor->Record();
+  }
+  UpdateScope scope{design, record, request.download};
+  UpdateJudge judge(scope, &LocalTimeText);
+
+  bool anyOutOfDate = false;
+  const bool readableBefore = record == nullptr || record->FactsReadable();
+  std::map<UpdateStep, Verdict> planned;
+  for (const PlannedStep& step : judge.Plan()) {
+    planned[step.node->step] = step.verdict;
+    if (!Listed(step))
+      continue;
+    anyOutOfDate = anyOutOfDate || step.verdict != Verdict::UpToDate;
+    Say(std::string(step.node->name) + ": " + step.reason);
+  }
+  if (readableBefore && record != nullptr && !record->FactsReadable())
+    Say(record->Error());
+  if (request.dryRun)
+    return anyOutOfDate ? kExitFailed : kExitSucceeded;
+
+  std::string windowNeeded;
+  UpdateActions actions;
+  actions.runStep = [&](const UpdateNode& node) {
+    if (interrupted())
+      return StepVerdict::Stopped;
+    ClearStepVerdict();
+    const std::string windowBefore = launcher.WindowProgramAsked();
+    Say(std::string(node.name) + ": running");
+    StepOutcome outcome = StepOutcome::Failed;
+    {
+      const RunStepScope runs(node.chartStep);
+      outcome = RunNode(node, design);
+    }
+    const bool windowAsked = launcher.WindowProgramAsked() != windowBefore;
+    if (windowAsked)
+      windowNeeded = "the window program " + launcher.WindowProgramAsked();
+    else if (outcome == StepOutcome::NeedsWindow)
+      windowNeeded = WindowNeeded();
+    return VerdictOf(outcome, windowAsked, interrupted());
+  };
+  actions.stepJudged = [&planned](const PlannedStep& step) {
+    // Said again when it changed since the plan: up to date after all
+    // (the step before made the same files), or blocked.
+    if (Listed(step) && step.verdict != planned[step.node->step] &&
+        step.verdict != Verdict::OutOfDate)
+      Say(std::string(step.node->name) + ": " + step.reason);
+  };
+  actions.stepRan = [&](const UpdateNode& node, StepVerdict verdict) {
+    switch (verdict) {
+    case StepVerdict::Succeeded:
+      Say(std::string(node.name) + ": succeeded");
+      break;
+    case StepVerdict::Failed:
+      Say(std::string(node.name) + ": failed");
+      break;
+    case StepVerdict::Stopped:
+      Say(std::string(node.name) + ": was stopped");
+      break;
+    case StepVerdict::NeedsWindow:
+      Say(std::string(node.name) + ": needs " + windowNeeded +
+          ": run it from KELT's window");
+      break;
+    }
+  };
+  const UpdateSummary summary = RunUpdate(judge, actions);
+  Say(SummaryText(summary));
+  if (summary.needsWindow && summary.failed == 0)
+    return kExitUsage;
+  return summary.failed > 0 ? kExitFailed : kExitSucceeded;
+}
+
+} // namespace kelt::flow

@@ -1,0 +1,334 @@
+// Judging the update graph by content, and running it.
+#include "UpdatePlan.h"
+
+#include "StepOptions.h"
+#include "StepState.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+namespace kelt::flow {
+namespace {
+
+std::string BaseName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+std::string Describe(const DesignFiles& design) {
+  return design.designType + " designs";
+}
+
+template <typename List>
+auto Find(List& list, const std::string& path) -> decltype(&list.front()) {
+  for (auto& f : list)
+    if (f.path == path)
+      return &f;
+  return nullptr;
+}
+
+// The product a reason names: the first recorded output that existed.
+std::string MadeName(const StepFacts& facts) {
+  for (const FileFacts& f : facts.outputs)
+    if (f.exists)
+      return BaseName(f.path);
+  return {};
+}
+
+PlannedStep OutOfDate(PlannedStep out, const std::string& why) {
+  out.verdict = Verdict::OutOfDate;
+  out.reason = "out of date: " + why;
+  return out;
+}
+
+} // namespace
+
+UpdateJudge::UpdateJudge(UpdateScope scope, TimeText time)
+    : m_scope(std::move(scope)), m_time(std::move(time)) {
+  m_byContent = m_scope.record != nullptr && m_scope.record->KeepsFacts() &&
+                m_scope.record->FactsReadable();
+}
+
+std::vector<std::string> UpdateJudge::Files(std::span<const FileSet> sets) {
+  std::vector<std::string> paths;
+  for (FileSet set : sets)
+    for (std::string& path : FilesOf(set, m_scope.design, m_names))
+      paths.push_back(std::move(path));
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  return paths;
+}
+
+std::vector<PlannedStep> UpdateJudge::Plan() {
+  std::vector<PlannedStep> plan;
+  for (const UpdateNode& node : UpdateGraph()) {
+    bool earlier = false;
+    for (UpdateStep before : node.after)
+      for (const PlannedStep& p : plan)
+        earlier = earlier ||
+                  (p.node->step == before && p.verdict == Verdict::OutOfDate);
+    plan.push_back(Judge(node, earlier));
+  }
+  return plan;
+}
+
+PlannedStep UpdateJudge::Judge(const UpdateNode& node, bool earlierRun) {
+  PlannedStep out;
+  out.node = &node;
+  if (!NodeApplies(node, m_scope.design)) {
+    out.verdict = Verdict::NotApplicable;
+    out.reason = "not applicable to " + Describe(m_scope.design);
+    return out;
+  }
+  if (node.onlyWhenAsked && !m_scope.download) {
+    out.verdict = Verdict::NotAsked;
+    out.reason = "not asked for";
+    return out;
+  }
+  out = m_byContent ? ByFacts(node, out) : ByStamps(node, out);
+  // Still readable? A record that failed while reading falls back.
+  if (m_byContent && !m_scope.record->FactsReadable()) {
+    m_byContent = false;
+    out = ByStamps(node, out);
+  }
+  if (out.verdict == Verdict::UpToDate && earlierRun) {
+    out.verdict = Verdict::OutOfDate;
+    out.pending = true;
+    std::string titles;
+    for (UpdateStep before : node.after)
+      if (NodeApplies(NodeOf(before), m_scope.design))
+        titles +=
+            (titles.empty() ? "" : " or ") + std::string(NodeOf(before).title);
+    out.reason = "out of date: " + titles +
+                 " runs first (up to date if it makes the same files)";
+  }
+  return out;
+}
+
+PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
+  const std::string& design = m_scope.design.designName;
+  const std::optional<StepFacts> facts =
+      m_scope.record->GoodFacts(design, node.name);
+  if (!m_scope.record->FactsReadable())
+    return out;
+  const std::vector<std::string> outputs = Files(node.outputs);
+  if (!facts) {
+    for (const std::string& path : outputs)
+      if (!StatFacts(path).exists)
+        return OutOfDate(out, BaseName(path) + " is missing");
+    return OutOfDate(out, std::string("no good ") + node.title + " run of " +
+                              design + " is recorded");
+  }
+  // A run from the chart that failed after the last good one.
+  const std::vector<RunRow> last =
+      m_scope.record->LastSession(design, node.chartStep);
+  if (const std::optional<SessionOutcome> judged =
+          JudgeSession(last, [](RunClock::time_point) { return ""; });
+      judged && judged->failed && ToNs(judged->ended) > facts->endedNs)
+    return OutOfDate(out,
+                     std::string("the last ") + node.title + " run failed");
+
+  const std::string option = OptionChange(
+      facts->options, CurrentOptions(node.options, m_scope.design));
+  if (!option.empty())
+    return OutOfDate(out, option + " since the last good run");
+
+  const std::string made = MadeName(*facts);
+  const std::string after = made.empty() ? "" : " after " + made + " was made";
+  StepFacts refreshed = *facts;
+  bool anyRefreshed = false;
+  const std::vector<std::string> inputs = Files(node.inputs);
+  for (const std::string& path : inputs) {
+    const FileFacts* recorded = Find(facts->inputs, path);
+    if (recorded == nullptr) {
+      if (StatFacts(path).exists)
+        return OutOfDate(out,
+                         BaseName(path) + " is new since the last good run");
+      continue;
+    }
+    const Comparison c = CompareWithRecord(*recorded, &m_memo);
+    switch (c.change) {
+    case Change::Same:
+      if (c.hashed) {
+        *Find(refreshed.inputs, path) = c.now;
+        anyRefreshed = true;
+      }
+      break;
+    case Change::Changed:
+      if (c.now.mtimeNs < facts->endedNs && c.now.mtimeNs >= facts->startedNs)
+        return OutOfDate(out, BaseName(path) + " changed (content) while " +
+                                  node.title + " ran");
+      return OutOfDate(out, BaseName(path) + " changed (content)" + after);
+    case Change::Missing:
+      return OutOfDate(out, BaseName(path) + " is missing");
+    case Change::Appeared:
+      return OutOfDate(out, BaseName(path) + " is new since the last good run");
+    }
+  }
+  for (const FileFacts& recorded : facts->inputs)
+    if (recorded.exists &&
+        std::find(inputs.begin(), inputs.end(), recorded.path) == inputs.end())
+      return OutOfDate(out, BaseName(recorded.path) +
+                                " is no longer an input since the last good "
+                                "run");
+  for (const std::string& path : outputs)
+    if (Find(facts->outputs, path) == nullptr && !StatFacts(path).exists)
+      return OutOfDate(out, BaseName(path) + " is missing");
+  for (const FileFacts& recorded : facts->outputs) {
+    const Comparison c = CompareWithRecord(recorded, &m_memo);
+    switch (c.change) {
+    case Change::Same:
+      if (c.hashed) {
+        *Find(refreshed.outputs, recorded.path) = c.now;
+        anyRefreshed = true;
+      }
+      break;
+    case Change::Changed:
+    case Change::Appeared:
+      return OutOfDate(out, BaseName(recorded.path) + " changed since " +
+                                node.title + " made it");
+    case Change::Missing:
+      return OutOfDate(out, BaseName(recorded.path) + " is missing");
+    }
+  }
+  if (anyRefreshed)
+    m_refreshed.emplace_back(&node, std::move(refreshed));
+  out.verdict = Verdict::UpToDate;
+  out.reason = "up to date";
+  return out;
+}
+
+PlannedStep UpdateJudge::ByStamps(const UpdateNode& node, PlannedStep out) {
+  // Without facts: every product must be there and newer than every input.
+  // Equal stamps count as changed, since a coarse clock cannot tell.
+  std::optional<FileFacts> oldest;
+  for (const std::string& path : Files(node.outputs)) {
+    const FileFacts f = StatFacts(path);
+    if (!f.exists)
+      return OutOfDate(out, BaseName(path) + " is missing");
+    if (!oldest || f.mtimeNs < oldest->mtimeNs)
+      oldest = f;
+  }
+  if (!oldest)
+    return OutOfDate(out, std::string("no ") + node.title +
+                              " products to compare with");
+  for (const std::string& path : Files(node.inputs)) {
+    const FileFacts f = StatFacts(path);
+    if (f.exists && f.mtimeNs >= oldest->mtimeNs)
+      return OutOfDate(out, BaseName(path) + " changed " +
+                                m_time(FromNs(f.mtimeNs)) + ", after " +
+                                BaseName(oldest->path) + " was made");
+  }
+  const std::string file = OptionFileDiffers(node.options, m_scope.design);
+  if (!file.empty())
+    return OutOfDate(out, file + " does not hold the current options");
+  out.verdict = Verdict::UpToDate;
+  out.reason = "up to date (by time stamps)";
+  return out;
+}
+
+StepFacts UpdateJudge::BeforeRun(const UpdateNode& node) {
+  StepFacts facts;
+  facts.startedNs = NowNs();
+  facts.options = CurrentOptions(node.options, m_scope.design);
+  for (const std::string& path : Files(node.inputs)) {
+    FileFacts f = StatFacts(path);
+    if (f.exists)
+      f.hash = m_memo.Hash(f);
+    facts.inputs.push_back(std::move(f));
+  }
+  return facts;
+}
+
+bool UpdateJudge::AfterGoodRun(const UpdateNode& node, StepFacts facts) {
+  facts.endedNs = NowNs();
+  // Files made by the run: the names are looked up afresh.
+  m_names = NameResolver();
+  for (const std::string& path : Files(node.outputs))
+    facts.outputs.push_back(TakeFacts(path));
+  if (!m_byContent)
+    return true;
+  return m_scope.record->KeepGoodFacts(m_scope.design.designName, node.name,
+                                       facts);
+}
+
+void UpdateJudge::AfterFailedRun(const UpdateNode& node) {
+  m_names = NameResolver();
+  if (m_byContent)
+    m_scope.record->ForgetGoodFacts(m_scope.design.designName, node.name);
+}
+
+void UpdateJudge::KeepRefreshed() {
+  if (m_byContent)
+    for (const auto& [node, facts] : m_refreshed)
+      m_scope.record->KeepGoodFacts(m_scope.design.designName, node->name,
+                                    facts);
+  m_refreshed.clear();
+}
+
+UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions) {
+  const auto start = std::chrono::steady_clock::now();
+  UpdateSummary summary;
+  // Set by the first step that did not succeed: every later step of the
+  // design is blocked by it.
+  std::string haltedBy;
+  for (const UpdateNode& node : UpdateGraph()) {
+    // Judged now: the steps before it have run.
+    PlannedStep step = judge.Judge(node);
+    if (!haltedBy.empty() && step.verdict != Verdict::NotApplicable &&
+        step.verdict != Verdict::NotAsked) {
+      step.verdict = Verdict::Blocked;
+      step.pending = false;
+      step.reason = "blocked: " + haltedBy;
+    }
+    if (actions.stepJudged)
+      actions.stepJudged(step);
+    if (step.verdict == Verdict::UpToDate)
+      ++summary.upToDate;
+    if (step.verdict != Verdict::OutOfDate) {
+      summary.final.push_back(step);
+      continue;
+    }
+    StepFacts facts = judge.BeforeRun(node);
+    const StepVerdict verdict = actions.runStep(node);
+    if (actions.stepRan)
+      actions.stepRan(node, verdict);
+    ++summary.run;
+    if (verdict == StepVerdict::Succeeded) {
+      judge.AfterGoodRun(node, std::move(facts));
+      step.verdict = Verdict::UpToDate;
+      step.reason = "up to date";
+      summary.final.push_back(step);
+      continue;
+    }
+    judge.AfterFailedRun(node);
+    step.verdict = Verdict::OutOfDate;
+    step.reason = verdict == StepVerdict::Stopped ? "out of date: stopped"
+                  : verdict == StepVerdict::NeedsWindow
+                      ? "out of date: needs a window"
+                      : "out of date: the run failed";
+    summary.final.push_back(step);
+    if (verdict == StepVerdict::NeedsWindow)
+      summary.needsWindow = true;
+    else
+      ++summary.failed;
+    summary.stopped = summary.stopped || verdict == StepVerdict::Stopped;
+    haltedBy = std::string(node.title) +
+               (verdict == StepVerdict::Stopped ? " was stopped" : " failed");
+  }
+  judge.KeepRefreshed();
+  summary.elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+      std::chrono::steady_clock::now() - start);
+  return summary;
+}
+
+std::string SummaryText(const UpdateSummary& summary) {
+  auto steps = [](int n) {
+    return std::to_string(n) + (n == 1 ? " step" : " steps");
+  };
+  return steps(summary.run) + " run, " + std::to_string(summary.upToDate) +
+         " up to date, " + std::to_string(summary.failed) + " failed, " +
+         std::to_string(summary.elapsed.count()) + " s";
+}
+
+} // namespace kelt::flow
