@@ -137,9 +137,9 @@ int RunWithoutWindow(int argc, char* argv[]) {
 
 bool AsksForRun(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--run") == 0 ||
-        std::strcmp(argv[i], "--update") == 0)
-      return true;
+    for (const char* word : {"--run", "--update", "--dry-run", "--download"})
+      if (std::strcmp(argv[i], word) == 0)
+        return true;
   return false;
 }
 

@@ -185,8 +185,9 @@ const std::vector<std::string>& HeadlessStepNames() {
 ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
   ParsedRun parsed;
   for (const std::string& argument : arguments)
-    parsed.isRun =
-        parsed.isRun || argument == "--run" || argument == "--update";
+    parsed.isRun = parsed.isRun || argument == "--run" ||
+                   argument == "--update" || argument == "--dry-run" ||
+                   argument == "--download";
   if (!parsed.isRun)
     return parsed;
   HeadlessRequest& request = parsed.request;
@@ -233,8 +234,6 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
       (request.dryRun || request.download))
     parsed.error = std::string(request.dryRun ? "--dry-run" : "--download") +
                    " goes with --update";
-  if (parsed.error.empty() && request.update && request.answer)
-    parsed.error = "--yes and --no go with --run";
   if (parsed.error.empty() && !request.update) {
     const auto& names = HeadlessStepNames();
     if (std::find(names.begin(), names.end(), request.step) == names.end())

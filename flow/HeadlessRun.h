@@ -41,8 +41,8 @@ struct ParsedRun {
 };
 
 // Reads the arguments after the program name. isRun is false when they hold
-// neither --run nor --update (the program then opens its window); error is
-// set for bad usage.
+// none of --run, --update and its switches (the program then opens its
+// window); error is set for bad usage.
 ParsedRun ParseRunArguments(const std::vector<std::string>& arguments);
 
 // The steps a run can take, as --run names them.

@@ -236,5 +236,147 @@ INSTANTIATE_TEST_SUITE_P(
                   Tools{"snl", "qbuild"}, 1, Tools{"qbuild"},
                   "kelt: timesim: blocked: Implementation failed"}));
 
+TEST_F(UpdateE2E, StopInTheMiddleLeavesTheStoppedStepOutOfDate) {
+  ASSERT_EQ(Run({"--update"}).status, 0);
+  ToolsRun();
+  std::ofstream(sheet, std::ios::app) << "comment\r\n";
+  standins->Set("snl", "STUBBORN", "0");
+  const pid_t kelt = Start({"--update"});
+  const bool up = standins->WaitFor([](const std::vector<StandinRun>& runs) {
+    for (const StandinRun& run : runs)
+      if (run.stubborn)
+        return true;
+    return false;
+  });
+  if (!up)
+    ::kill(kelt, SIGKILL);
+  ASSERT_TRUE(up);
+  ::kill(kelt, SIGTERM);
+  Finished done = Wait(kelt);
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_NE(done.err.find("kelt: funcsim: was stopped\n"), std::string::npos)
+      << done.err;
+  EXPECT_NE(done.err.find("kelt: implement: blocked: Functional Simulation "
+                          "was stopped\n"),
+            std::string::npos)
+      << done.err;
+  EXPECT_EQ(ToolsRun(), std::set<std::string>{"snl"});
+
+  done = Run({"--update", "--dry-run"});
+  EXPECT_EQ(done.status, 1);
+  EXPECT_NE(done.err.find("kelt: funcsim: out of date: "), std::string::npos)
+      << done.err;
+  standins.reset();
+  standins = std::make_unique<StandinEnvironment>(dir.Path());
+  ToolsRun();
+  done = Run({"--update"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(ToolsRun(), (std::set<std::string>{"snl", "qbuild"}));
+}
+
+TEST_F(UpdateE2E, AnEditWhileTheStepRunsLeavesItOutOfDate) {
+  ASSERT_EQ(Run({"--update"}).status, 0);
+  ToolsRun();
+  std::ofstream(sheet, std::ios::app) << "first edit\r\n";
+  // The netlister takes a while, long enough for the edit to land during
+  // its run (the edit waits for its start in the journal).
+  standins->Set("snl", "CLOSE_AFTER_SECONDS", "2");
+  const std::size_t before = RunsOf(standins->Runs(), "snl").size();
+  const pid_t kelt = Start({"--update"});
+  const bool started =
+      standins->WaitFor([before](const std::vector<StandinRun>& r) {
+        return RunsOf(r, "snl").size() > before;
+      });
+  std::ofstream(sheet, std::ios::app) << "edit during the run\r\n";
+  Finished done = Wait(kelt);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(RunsOf(standins->Runs(), "snl").back().ended);
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(ToolsRun(), (std::set<std::string>{"snl", "qbuild"}));
+
+  done = Run({"--update", "--dry-run"});
+  EXPECT_NE(done.err.find("kelt: funcsim: out of date: COUNTER.1 changed "
+                          "(content) while Functional Simulation ran\n"),
+            std::string::npos)
+      << done.err;
+  // The implementation started after the edit and read it.
+  EXPECT_NE(done.err.find("kelt: implement: up to date\n"), std::string::npos)
+      << done.err;
+  standins.reset();
+  standins = std::make_unique<StandinEnvironment>(dir.Path());
+  ToolsRun();
+  done = Run({"--update"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(ToolsRun(), std::set<std::string>{"snl"});
+}
+
+TEST_F(UpdateE2E, SynthesisThatMakesTheSameNetlistLeavesTheImplementation) {
+  Finished done = Run({"--update", "--design", "decoder.vhd"});
+  ASSERT_EQ(done.status, 0) << done.err;
+  // Only the steps of a VHDL design are listed.
+  EXPECT_NE(done.err.find("kelt: synth: out of date: "), std::string::npos);
+  EXPECT_EQ(done.err.find("kelt: funcsim:"), std::string::npos) << done.err;
+  EXPECT_EQ(done.err.find("kelt: timesim:"), std::string::npos) << done.err;
+  ToolsRun();
+  std::ofstream(project + "/DECODER.VHD", std::ios::app) << "-- comment\n";
+  const std::size_t snth = RunsOf(standins->Runs(), "snth").size();
+  done = Run({"--update", "--design", "decoder.vhd"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_GT(RunsOf(standins->Runs(), "snth").size(), snth);
+  EXPECT_TRUE(ToolsRun().empty()) << done.err; // no qbuild
+  EXPECT_NE(done.err.find("kelt: implement: up to date\n"), std::string::npos)
+      << done.err;
+}
+
+TEST_F(UpdateE2E, ExitStatusesAndUsage) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    int status;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"dry run, out of date",
+       {"--update", "--dry-run"},
+       1,
+       "kelt: funcsim: out of date: snl.log is missing\n"
+       "kelt: implement: out of date: COUNTER.bit is missing\n"
+       "kelt: timesim: out of date: COUNTER.log is missing\n"},
+      {"dry run only with update", {"--dry-run"}, 2, "goes with --update"},
+      {"download only with update",
+       {"--run", "funcsim", "--download"},
+       2,
+       "goes with --update"},
+      {"run and update",
+       {"--update", "--run", "funcsim"},
+       2,
+       "exclude each other"},
+      {"no such design",
+       {"--update", "--design", "none.1"},
+       2,
+       "the design none.1 is not in the project"},
+  };
+  for (const Case& c : cases) {
+    const Finished done = Run(c.arguments);
+    EXPECT_EQ(done.status, c.status) << c.what << "\n" << done.err;
+    EXPECT_NE(done.err.find(c.said), std::string::npos) << c.what << "\n"
+                                                        << done.err;
+  }
+  EXPECT_TRUE(ToolsRun().empty());
+
+  // The download needs the cable program's window: the steps before it
+  // run, then the update ends with 2.
+  const Finished done = Run({"--update", "--download"});
+  EXPECT_EQ(done.status, 2) << done.err;
+  EXPECT_NE(done.err.find("kelt: download: out of date: "), std::string::npos)
+      << done.err;
+  EXPECT_NE(done.err.find("kelt: download: needs "), std::string::npos)
+      << done.err;
+  EXPECT_EQ(ToolsRun(),
+            std::set<std::string>(kStepTools.begin(), kStepTools.end()));
+  EXPECT_EQ(Run({"--update"}).status, 0);
+  EXPECT_TRUE(ToolsRun().empty());
+}
+
 } // namespace
 } // namespace kelt::test
