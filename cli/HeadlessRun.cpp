@@ -6,7 +6,6 @@
 #include "HeadlessLauncher.h"
 #include "HeadlessSteps.h"
 #include "HeadlessUpdate.h"
-#include "LogFollower.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -15,6 +14,7 @@
 #include "core/ToolWatch.h"
 #include "core/VerificationReport.h"
 #include "core/WaitState.h"
+#include "flow/LogFollower.h"
 #include "project/ProjectStatus.h"
 
 #include <QSocketNotifier>

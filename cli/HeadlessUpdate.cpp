@@ -1,13 +1,13 @@
 // The update without a window, over the update plan and the headless steps.
 #include "HeadlessUpdate.h"
 
-#include "FlowMonitor.h"
 #include "HeadlessLauncher.h"
 #include "HeadlessSteps.h"
-#include "TimeText.h"
-#include "UpdatePlan.h"
 
 #include "core/RunObserver.h"
+#include "flow/FlowMonitor.h"
+#include "flow/TimeText.h"
+#include "flow/UpdatePlan.h"
 #include "project/ProjectStatus.h"
 
 #include <map>
