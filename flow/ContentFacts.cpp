@@ -134,8 +134,13 @@ bool StampTrusted(const FileFacts& recorded) {
 }
 
 Comparison CompareWithRecord(const FileFacts& recorded, HashMemo* memo) {
+  return CompareFacts(recorded, StatFacts(recorded.path), memo);
+}
+
+Comparison CompareFacts(const FileFacts& recorded, FileFacts now,
+                        HashMemo* memo) {
   Comparison out;
-  out.now = StatFacts(recorded.path);
+  out.now = std::move(now);
   if (!out.now.exists) {
     out.change = recorded.exists ? Change::Missing : Change::Same;
     return out;

@@ -77,6 +77,9 @@ private:
 // Compares the file as it is now with the recorded facts.
 Comparison CompareWithRecord(const FileFacts& recorded,
                              HashMemo* memo = nullptr);
+// The same with the file's stat already taken (StatFacts of the path).
+Comparison CompareFacts(const FileFacts& recorded, FileFacts now,
+                        HashMemo* memo = nullptr);
 
 // True when recorded size and time alone may vouch for unchanged bytes.
 bool StampTrusted(const FileFacts& recorded);

@@ -33,19 +33,13 @@ constexpr const char* kAddStopped =
 constexpr const char* kWarningsSchema =
     "CREATE TABLE IF NOT EXISTS good_warnings ("
     " log TEXT NOT NULL, line INTEGER NOT NULL, text TEXT NOT NULL)";
-// Per design and step, the last good run's inputs (role 0), outputs (1)
-// and options (2: name is the key, hash the value).
+// Per design and step, the last good run's times and facts (inputs,
+// outputs, options) in their text form.
 constexpr const char* kFactsSchema =
     "CREATE TABLE IF NOT EXISTS step_facts ("
-    " design TEXT NOT NULL, step TEXT NOT NULL, role INTEGER NOT NULL,"
-    " name TEXT NOT NULL, present INTEGER NOT NULL, size INTEGER NOT NULL,"
-    " mtime INTEGER NOT NULL, hash TEXT NOT NULL, taken INTEGER NOT NULL)";
-constexpr const char* kFactsIndex = "CREATE INDEX IF NOT EXISTS step_facts_by"
-                                    " ON step_facts (design, step)";
-constexpr const char* kGoodRunsSchema =
-    "CREATE TABLE IF NOT EXISTS step_good_runs ("
     " design TEXT NOT NULL, step TEXT NOT NULL, started INTEGER NOT NULL,"
-    " ended INTEGER NOT NULL, PRIMARY KEY (design, step))";
+    " ended INTEGER NOT NULL, facts BLOB NOT NULL,"
+    " PRIMARY KEY (design, step))";
 constexpr const char* kIndex = "CREATE INDEX IF NOT EXISTS runs_by_step"
                                " ON runs (design, step, started)";
 constexpr const char* kColumns =
@@ -153,8 +147,7 @@ bool RunRecord::Open(const std::string& path) {
     if (ok && !readOnly) {
       QSqlQuery q(db);
       ok = q.exec(kSchema) && q.exec(kIndex) && q.exec(kWarningsSchema) &&
-           q.exec(kFactsSchema) && q.exec(kFactsIndex) &&
-           q.exec(kGoodRunsSchema);
+           q.exec(kFactsSchema);
       if (ok) {
         QSqlQuery columns(db);
         bool hasStopped = false;
@@ -288,26 +281,9 @@ std::optional<StepFacts> RunRecord::GoodFacts(const std::string& design,
                                               const std::string& step) {
   if (m_connection.empty())
     return std::nullopt;
-  QSqlDatabase db = QSqlDatabase::database(Q(m_connection), false);
-  QSqlQuery run(db);
-  run.prepare("SELECT started, ended FROM step_good_runs"
-              " WHERE design = ? AND step = ?");
-  run.addBindValue(Q(design));
-  run.addBindValue(Q(step));
-  if (!run.exec()) {
-    m_factsReadable = false;
-    Fail("could not be read", Why(run.lastError()));
-    return std::nullopt;
-  }
-  if (!run.next())
-    return std::nullopt;
-  StepFacts facts;
-  facts.startedNs = run.value(0).toLongLong();
-  facts.endedNs = run.value(1).toLongLong();
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  q.prepare("SELECT role, name, present, size, mtime, hash, taken"
-            " FROM step_facts WHERE design = ? AND step = ?");
+  QSqlQuery q(QSqlDatabase::database(Q(m_connection), false));
+  q.prepare("SELECT started, ended, facts FROM step_facts"
+            " WHERE design = ? AND step = ?");
   q.addBindValue(Q(design));
   q.addBindValue(Q(step));
   if (!q.exec()) {
@@ -315,21 +291,15 @@ std::optional<StepFacts> RunRecord::GoodFacts(const std::string& design,
     Fail("could not be read", Why(q.lastError()));
     return std::nullopt;
   }
-  while (q.next()) {
-    const int role = q.value(0).toInt();
-    if (role == 2) {
-      facts.options.push_back({q.value(1).toString().toStdString(),
-                               q.value(5).toString().toStdString()});
-      continue;
-    }
-    FileFacts f;
-    f.path = q.value(1).toString().toStdString();
-    f.exists = q.value(2).toInt() != 0;
-    f.size = static_cast<std::uint64_t>(q.value(3).toLongLong());
-    f.mtimeNs = q.value(4).toLongLong();
-    f.hash = HashFromText(q.value(5).toString().toStdString());
-    f.takenNs = q.value(6).toLongLong();
-    (role == 0 ? facts.inputs : facts.outputs).push_back(std::move(f));
+  if (!q.next())
+    return std::nullopt;
+  const QByteArray text = q.value(2).toByteArray();
+  // Facts that do not read back are no good run to compare with.
+  std::optional<StepFacts> facts =
+      DecodeFacts(std::string_view(text.constData(), text.size()));
+  if (facts) {
+    facts->startedNs = q.value(0).toLongLong();
+    facts->endedNs = q.value(1).toLongLong();
   }
   return facts;
 }
@@ -338,94 +308,31 @@ bool RunRecord::KeepGoodFacts(const std::string& design,
                               const std::string& step, const StepFacts& facts) {
   if (!KeepsFacts())
     return false;
-  QSqlDatabase db = QSqlDatabase::database(Q(m_connection), false);
-  bool ok = db.transaction();
-  QSqlQuery q(db);
-  auto clear = [&](const char* table) {
-    q.prepare(QStringLiteral("DELETE FROM ") + table +
-              " WHERE design = ? AND step = ?");
-    q.addBindValue(Q(design));
-    q.addBindValue(Q(step));
-    return q.exec();
-  };
-  ok = ok && clear("step_facts") && clear("step_good_runs");
-  if (ok) {
-    q.prepare("INSERT INTO step_good_runs (design, step, started, ended)"
-              " VALUES (?, ?, ?, ?)");
-    q.addBindValue(Q(design));
-    q.addBindValue(Q(step));
-    q.addBindValue(QVariant::fromValue<qint64>(facts.startedNs));
-    q.addBindValue(QVariant::fromValue<qint64>(facts.endedNs));
-    ok = q.exec();
-  }
-  if (ok)
-    ok = q.prepare("INSERT INTO step_facts (design, step, role, name, present,"
-                   " size, mtime, hash, taken) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-                   "?)");
-  auto addFile = [&](int role, const FileFacts& f) {
-    q.addBindValue(Q(design));
-    q.addBindValue(Q(step));
-    q.addBindValue(role);
-    q.addBindValue(Q(f.path));
-    q.addBindValue(f.exists ? 1 : 0);
-    q.addBindValue(QVariant::fromValue<qint64>(static_cast<qint64>(f.size)));
-    q.addBindValue(QVariant::fromValue<qint64>(f.mtimeNs));
-    q.addBindValue(Q(f.hash ? HashText(*f.hash) : std::string()));
-    q.addBindValue(QVariant::fromValue<qint64>(f.takenNs));
-    return q.exec();
-  };
-  for (const FileFacts& f : facts.inputs)
-    ok = ok && addFile(0, f);
-  for (const FileFacts& f : facts.outputs)
-    ok = ok && addFile(1, f);
-  for (const OptionEntry& o : facts.options) {
-    ok = ok && [&] {
-      q.addBindValue(Q(design));
-      q.addBindValue(Q(step));
-      q.addBindValue(2);
-      q.addBindValue(Q(o.key));
-      q.addBindValue(1);
-      q.addBindValue(0);
-      q.addBindValue(0);
-      q.addBindValue(Q(o.value));
-      q.addBindValue(0);
-      return q.exec();
-    }();
-  }
-  ok = ok && db.commit();
-  if (!ok) {
-    const std::string why =
-        Why(q.lastError().isValid() ? q.lastError() : db.lastError());
-    db.rollback();
-    Fail("did not take the step's files", why);
-  }
-  return ok;
+  QSqlQuery q(QSqlDatabase::database(Q(m_connection), false));
+  const std::string text = EncodeFacts(facts);
+  q.prepare("INSERT OR REPLACE INTO step_facts (design, step, started, ended,"
+            " facts) VALUES (?, ?, ?, ?, ?)");
+  q.addBindValue(Q(design));
+  q.addBindValue(Q(step));
+  q.addBindValue(QVariant::fromValue<qint64>(facts.startedNs));
+  q.addBindValue(QVariant::fromValue<qint64>(facts.endedNs));
+  q.addBindValue(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  if (!q.exec())
+    return Fail("did not take the step's files", Why(q.lastError()));
+  return true;
 }
 
 bool RunRecord::ForgetGoodFacts(const std::string& design,
                                 const std::string& step) {
   if (!KeepsFacts())
     return false;
-  QSqlDatabase db = QSqlDatabase::database(Q(m_connection), false);
-  bool ok = db.transaction();
-  QSqlQuery q(db);
-  for (const char* table : {"step_facts", "step_good_runs"}) {
-    if (!ok)
-      break;
-    q.prepare(QStringLiteral("DELETE FROM ") + table +
-              " WHERE design = ? AND step = ?");
-    q.addBindValue(Q(design));
-    q.addBindValue(Q(step));
-    ok = q.exec();
-  }
-  ok = ok && db.commit();
-  if (!ok) {
-    const std::string why =
-        Why(q.lastError().isValid() ? q.lastError() : db.lastError());
-    db.rollback();
-    Fail("did not take the step's files", why);
-  }
-  return ok;
+  QSqlQuery q(QSqlDatabase::database(Q(m_connection), false));
+  q.prepare("DELETE FROM step_facts WHERE design = ? AND step = ?");
+  q.addBindValue(Q(design));
+  q.addBindValue(Q(step));
+  if (!q.exec())
+    return Fail("did not take the step's files", Why(q.lastError()));
+  return true;
 }
 
 std::vector<RunRow> RunRecord::Sessions(const std::string& design,

@@ -5,7 +5,9 @@
 
 #include "ContentFacts.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelt::flow {
@@ -23,5 +25,11 @@ struct StepFacts {
   std::vector<FileFacts> outputs;
   std::vector<OptionEntry> options;
 };
+
+// The facts as one text, as the run record keeps them (a step's facts are
+// always read and written whole), and back; std::nullopt for a text that
+// is not such.
+std::string EncodeFacts(const StepFacts& facts);
+std::optional<StepFacts> DecodeFacts(std::string_view text);
 
 } // namespace kelt::flow

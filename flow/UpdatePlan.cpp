@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 
 namespace kelt::flow {
 namespace {
@@ -19,12 +20,14 @@ std::string Describe(const DesignFiles& design) {
   return design.designType + " designs";
 }
 
-template <typename List>
-auto Find(List& list, const std::string& path) -> decltype(&list.front()) {
-  for (auto& f : list)
-    if (f.path == path)
-      return &f;
-  return nullptr;
+// Recorded facts by path: a step may read thousands of files.
+std::unordered_map<std::string, std::size_t>
+ByPath(const std::vector<FileFacts>& list) {
+  std::unordered_map<std::string, std::size_t> index;
+  index.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i)
+    index.emplace(list[i].path, i);
+  return index;
 }
 
 // The product a reason names: the first recorded output that existed.
@@ -51,12 +54,29 @@ UpdateJudge::UpdateJudge(UpdateScope scope, TimeText time)
 
 std::vector<std::string> UpdateJudge::Files(std::span<const FileSet> sets) {
   std::vector<std::string> paths;
-  for (FileSet set : sets)
-    for (std::string& path : FilesOf(set, m_scope.design, m_names))
-      paths.push_back(std::move(path));
+  for (FileSet set : sets) {
+    auto listed = m_listed.find(set);
+    if (listed == m_listed.end())
+      listed =
+          m_listed.emplace(set, FilesOf(set, m_scope.design, m_names)).first;
+    paths.insert(paths.end(), listed->second.begin(), listed->second.end());
+  }
   std::sort(paths.begin(), paths.end());
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
   return paths;
+}
+
+const FileFacts& UpdateJudge::Stat(const std::string& path) {
+  auto it = m_stats.find(path);
+  if (it == m_stats.end())
+    it = m_stats.emplace(path, StatFacts(path)).first;
+  return it->second;
+}
+
+void UpdateJudge::Forget() {
+  m_names = NameResolver();
+  m_listed.clear();
+  m_stats.clear();
 }
 
 std::vector<PlannedStep> UpdateJudge::Plan() {
@@ -138,19 +158,24 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
   StepFacts refreshed = *facts;
   bool anyRefreshed = false;
   const std::vector<std::string> inputs = Files(node.inputs);
+  const std::unordered_map<std::string, std::size_t> recordedInputs =
+      ByPath(facts->inputs);
+  std::vector<bool> stillInput(facts->inputs.size(), false);
   for (const std::string& path : inputs) {
-    const FileFacts* recorded = Find(facts->inputs, path);
-    if (recorded == nullptr) {
-      if (StatFacts(path).exists)
+    const auto at = recordedInputs.find(path);
+    if (at == recordedInputs.end()) {
+      if (Stat(path).exists)
         return OutOfDate(out,
                          BaseName(path) + " is new since the last good run");
       continue;
     }
-    const Comparison c = CompareWithRecord(*recorded, &m_memo);
+    stillInput[at->second] = true;
+    const Comparison c =
+        CompareFacts(facts->inputs[at->second], Stat(path), &m_memo);
     switch (c.change) {
     case Change::Same:
       if (c.hashed) {
-        *Find(refreshed.inputs, path) = c.now;
+        refreshed.inputs[at->second] = c.now;
         anyRefreshed = true;
       }
       break;
@@ -165,21 +190,22 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
       return OutOfDate(out, BaseName(path) + " is new since the last good run");
     }
   }
-  for (const FileFacts& recorded : facts->inputs)
-    if (recorded.exists &&
-        std::find(inputs.begin(), inputs.end(), recorded.path) == inputs.end())
-      return OutOfDate(out, BaseName(recorded.path) +
-                                " is no longer an input since the last good "
-                                "run");
+  // A sheet that was read and is gone.
+  for (std::size_t i = 0; i < facts->inputs.size(); ++i)
+    if (facts->inputs[i].exists && !stillInput[i])
+      return OutOfDate(out, BaseName(facts->inputs[i].path) + " is missing");
+  const std::unordered_map<std::string, std::size_t> recordedOutputs =
+      ByPath(facts->outputs);
   for (const std::string& path : outputs)
-    if (Find(facts->outputs, path) == nullptr && !StatFacts(path).exists)
+    if (recordedOutputs.count(path) == 0 && !Stat(path).exists)
       return OutOfDate(out, BaseName(path) + " is missing");
-  for (const FileFacts& recorded : facts->outputs) {
-    const Comparison c = CompareWithRecord(recorded, &m_memo);
+  for (std::size_t i = 0; i < facts->outputs.size(); ++i) {
+    const FileFacts& recorded = facts->outputs[i];
+    const Comparison c = CompareFacts(recorded, Stat(recorded.path), &m_memo);
     switch (c.change) {
     case Change::Same:
       if (c.hashed) {
-        *Find(refreshed.outputs, recorded.path) = c.now;
+        refreshed.outputs[i] = c.now;
         anyRefreshed = true;
       }
       break;
@@ -231,10 +257,25 @@ StepFacts UpdateJudge::BeforeRun(const UpdateNode& node) {
   StepFacts facts;
   facts.startedNs = NowNs();
   facts.options = CurrentOptions(node.options, m_scope.design);
+  // A file whose trusted stamp is unchanged since the last good run keeps
+  // its hash; only the others are read.
+  std::optional<StepFacts> before;
+  if (m_byContent)
+    before = m_scope.record->GoodFacts(m_scope.design.designName, node.name);
+  const auto known = before ? ByPath(before->inputs)
+                            : std::unordered_map<std::string, std::size_t>();
   for (const std::string& path : Files(node.inputs)) {
     FileFacts f = StatFacts(path);
-    if (f.exists)
-      f.hash = m_memo.Hash(f);
+    if (f.exists) {
+      const auto at = known.find(path);
+      const FileFacts* old =
+          at == known.end() ? nullptr : &before->inputs[at->second];
+      if (old != nullptr && old->exists && old->size == f.size &&
+          old->mtimeNs == f.mtimeNs && StampTrusted(*old))
+        f.hash = old->hash;
+      else
+        f.hash = m_memo.Hash(f);
+    }
     facts.inputs.push_back(std::move(f));
   }
   return facts;
@@ -243,7 +284,7 @@ StepFacts UpdateJudge::BeforeRun(const UpdateNode& node) {
 bool UpdateJudge::AfterGoodRun(const UpdateNode& node, StepFacts facts) {
   facts.endedNs = NowNs();
   // Files made by the run: the names are looked up afresh.
-  m_names = NameResolver();
+  Forget();
   for (const std::string& path : Files(node.outputs))
     facts.outputs.push_back(TakeFacts(path));
   if (!m_byContent)
@@ -253,7 +294,7 @@ bool UpdateJudge::AfterGoodRun(const UpdateNode& node, StepFacts facts) {
 }
 
 void UpdateJudge::AfterFailedRun(const UpdateNode& node) {
-  m_names = NameResolver();
+  Forget();
   if (m_byContent)
     m_scope.record->ForgetGoodFacts(m_scope.design.designName, node.name);
 }

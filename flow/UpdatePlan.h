@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kelt::flow {
@@ -73,12 +75,18 @@ private:
   PlannedStep ByFacts(const UpdateNode& node, PlannedStep out);
   PlannedStep ByStamps(const UpdateNode& node, PlannedStep out);
   std::vector<std::string> Files(std::span<const FileSet> sets);
+  // The file as it is; kept until a step runs.
+  const FileFacts& Stat(const std::string& path);
+  // A step ran: names, listings and stats are taken afresh.
+  void Forget();
 
   UpdateScope m_scope;
   TimeText m_time;
   bool m_byContent = false;
   HashMemo m_memo;
   NameResolver m_names;
+  std::map<FileSet, std::vector<std::string>> m_listed;
+  std::unordered_map<std::string, FileFacts> m_stats;
   // Steps whose facts were confirmed by hash with new stamps.
   std::vector<std::pair<const UpdateNode*, StepFacts>> m_refreshed;
 };
