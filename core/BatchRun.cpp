@@ -60,12 +60,15 @@ std::string BatchCommand::Text() const {
   std::string text = command.Text();
   if (!redirectTo.empty()) {
     text += " > " + redirectTo;
+    if (errorsToo) {
+      text += " 2>&1";
+    }
   }
   return text;
 }
 
 BatchCommand Redirected(Command command, std::string target) {
-  return BatchCommand{std::move(command), std::move(target)};
+  return BatchCommand{std::move(command), std::move(target), false};
 }
 
 std::string ShellQuote(std::string_view word) {
@@ -93,6 +96,9 @@ std::string BatchScriptText(const BatchCommand& command) {
   }
   if (!command.redirectTo.empty()) {
     line += " > " + ShellQuote(command.redirectTo);
+    if (command.errorsToo) {
+      line += " 2>&1";
+    }
   }
   return "#!/bin/sh\n" + line + "\n";
 }

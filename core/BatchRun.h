@@ -23,6 +23,7 @@ inline constexpr const char* kPldErrorFileName = "plderfil.err";
 struct BatchCommand {
   Command command;
   std::string redirectTo; // empty: no redirection
+  bool errorsToo = false; // standard error goes into the file as well
 
   // The command line as the user and the journal see it.
   std::string Text() const;
