@@ -103,14 +103,17 @@ std::string BatchScriptText(const BatchCommand& command) {
   return "#!/bin/sh\n" + line + "\n";
 }
 
-int runbat(const BatchCommand& command) {
-  RewriteFile(kBatchFileName, BatchScriptText(command));
+namespace {
+
+// Writes the batch file and makes it a program; 0 or the DOS error number.
+int WriteBatch(const std::string& file, const BatchCommand& command) {
+  RewriteFile(file, BatchScriptText(command));
   if (DosError()) {
     return WhichError();
   }
   // The launcher runs the batch file as a program.
   std::error_code ignored;
-  std::filesystem::permissions(ResolvePath(kBatchFileName),
+  std::filesystem::permissions(ResolvePath(file),
                                std::filesystem::perms::owner_exec |
                                    std::filesystem::perms::group_exec |
                                    std::filesystem::perms::others_exec,
@@ -118,15 +121,15 @@ int runbat(const BatchCommand& command) {
   return 0;
 }
 
-bool RunThroughBatch(const BatchCommand& command, WindowStyle style,
-                     const std::string& extraFile) {
-  const int written = runbat(command);
+bool RunBatch(const std::string& file, const BatchCommand& command,
+              WindowStyle style, const std::string& extraFile) {
+  const int written = WriteBatch(file, command);
   if (written != 0) {
     SetDosError(written);
-    CheckDosError("RunThroughBatch: Creating " + std::string(kBatchFileName));
+    CheckDosError("RunThroughBatch: Creating " + file);
     return false;
   }
-  if (!Exist(kBatchFileName)) {
+  if (!Exist(file)) {
     return false;
   }
   // Named with its directory: programs without one are looked up on PATH,
@@ -134,14 +137,33 @@ bool RunThroughBatch(const BatchCommand& command, WindowStyle style,
   // reported under the tool's line, not the batch file's name.
   const RunTextScope reportAs(command.Text());
   const ToolOutputScope output(command.Text(), command.redirectTo);
-  ShellAndWait(Command().Arg(JoinPath(".", kBatchFileName)), style);
-  KillFile(kBatchFileName);
-  CheckDosError("RunThroughBatch: Deleting " + std::string(kBatchFileName));
+  ShellAndWait(Command().Arg(file.find('/') == std::string::npos
+                                 ? JoinPath(".", file)
+                                 : file),
+               style);
+  KillFile(file);
+  CheckDosError("RunThroughBatch: Deleting " + file);
   if (!extraFile.empty() && Exist(extraFile)) {
     KillFile(extraFile);
     CheckDosError("RunThroughBatch: Deleting " + extraFile);
   }
   return true;
+}
+
+} // namespace
+
+int runbat(const BatchCommand& command) {
+  return WriteBatch(kBatchFileName, command);
+}
+
+bool RunThroughBatch(const BatchCommand& command, WindowStyle style,
+                     const std::string& extraFile) {
+  return RunBatch(kBatchFileName, command, style, extraFile);
+}
+
+bool RunThroughBatchFile(const std::string& batchFile,
+                         const BatchCommand& command, WindowStyle style) {
+  return RunBatch(batchFile, command, style, {});
 }
 
 bool LogTextHasErrors(std::string_view text) {

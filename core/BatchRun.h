@@ -54,6 +54,10 @@ int runbat(const BatchCommand& command);
 // ran for a successful one.
 bool RunThroughBatch(const BatchCommand& command, WindowStyle style,
                      const std::string& extraFile = {});
+// The same through a batch file of another name (a path), for a run that
+// itself runs tools through exebat.bat in the same directory.
+bool RunThroughBatchFile(const std::string& batchFile,
+                         const BatchCommand& command, WindowStyle style);
 
 // True unless the text holds "0 error(s)" whose preceding character (on the
 // same line) is not a digit.

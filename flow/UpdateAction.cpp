@@ -136,7 +136,9 @@ void BringUpToDate(const std::string& program) {
     return;
   const BatchCommand command = UpdateBatchCommand(program, design);
   ClearStepStopped();
-  const bool ran = RunThroughBatch(command, WindowStyle::Minimized);
+  const bool ran =
+      RunThroughBatchFile(JoinPath(design.projectDirectory, kUpdateBatchName),
+                          command, WindowStyle::Minimized);
   const bool stopped = StepStopped();
   const std::string logPath = command.redirectTo;
   const bool there = ran && Exist(logPath);

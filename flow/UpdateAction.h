@@ -18,6 +18,8 @@ namespace kelt::flow {
 
 // Where the update's output goes, in the project directory.
 inline constexpr const char* kUpdateLogName = "update.log";
+// The batch file it runs through (the steps use exebat.bat beside it).
+inline constexpr const char* kUpdateBatchName = "update.bat";
 
 // The design of the status table.
 DesignFiles CurrentDesignFiles();

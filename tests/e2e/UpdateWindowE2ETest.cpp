@@ -1,0 +1,82 @@
+// Tools, Bring Up to Date in the real program under a private Xvfb: the plan
+// dialog, Run, the steps' tools started in order, the summary in the log the
+// Tool Output window follows, and a second update that starts nothing;
+// Cancel starts nothing either.
+#include "ProgramDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace kelt {
+namespace {
+
+using namespace test;
+
+using UpdateWindowE2E = ProgramTest;
+
+TEST_F(UpdateWindowE2E, RunsThePlanThenFindsEverythingUpToDate) {
+  namespace fs = std::filesystem;
+  const std::string project = Project();
+  // What the timing network needs besides the implementation.
+  std::ofstream(project + "/qdlba.qdl") << "timing\r\n";
+  std::ofstream(project + "/COUNTER.QZB") << "translation\r\n";
+  fs::last_write_time(project + "/COUNTER.QZB",
+                      fs::file_time_type::clock::now() - std::chrono::hours(1));
+  fs::create_symlink(StandinBinDir() + "/runTsim.bat",
+                     environment.value("SDIR").toStdString() + "/runTsim.bat");
+
+  QProcess program;
+  Start(program);
+  const std::string main = MainWindow();
+
+  Keys(main, "ctrl+u");
+  ASSERT_TRUE(WaitUntil([] { return !Windows("Bring Up to Date").empty(); }))
+      << AllTitles();
+  Screenshot(Windows("Bring Up to Date").front(), "update-plan");
+  // Run is the default button while something is out of date.
+  Keys(Windows("Bring Up to Date").front(), "Return");
+  ASSERT_TRUE(standins.WaitFor(ToolEnded("runTsim.bat"), 60s)) << AllTitles();
+  const std::string log = project + "/update.log";
+  ASSERT_TRUE(WaitUntil([&] {
+    return ReadBytes(log).find("kelt: 3 steps run, 0 up to date, 0 failed") !=
+           std::string::npos;
+  })) << ReadBytes(log);
+  const std::vector<StandinRun> first = standins.Runs();
+  EXPECT_EQ(RunsOf(first, "snl").size(), 1u);
+  EXPECT_EQ(RunsOf(first, "qbuild").size(), 1u);
+  // The update started no window program.
+  EXPECT_TRUE(RunsOf(first, "simora").empty());
+
+  // Everything is up to date now: the plan skips every step, and Run (not
+  // the default any more) starts no tool.
+  ASSERT_TRUE(WaitUntil([] { return Windows("Bring Up to Date").empty(); }));
+  Keys(main, "ctrl+u");
+  ASSERT_TRUE(WaitUntil([] { return !Windows("Bring Up to Date").empty(); }))
+      << AllTitles();
+  Keys(Windows("Bring Up to Date").front(), "alt+r");
+  ASSERT_TRUE(WaitUntil([&] {
+    return ReadBytes(log).find("kelt: 0 steps run, 3 up to date, 0 failed") !=
+           std::string::npos;
+  })) << ReadBytes(log);
+
+  // Cancel: nothing runs, the log stays.
+  std::ofstream(project + "/SCH/COUNTER.1", std::ios::app) << "edit\r\n";
+  ASSERT_TRUE(WaitUntil([] { return Windows("Bring Up to Date").empty(); }));
+  Keys(main, "ctrl+u");
+  ASSERT_TRUE(WaitUntil([] { return !Windows("Bring Up to Date").empty(); }))
+      << AllTitles();
+  Keys(Windows("Bring Up to Date").front(), "Escape");
+  ASSERT_TRUE(WaitUntil([] { return Windows("Bring Up to Date").empty(); }));
+  EXPECT_EQ(standins.Runs().size(), first.size());
+
+  Keys(main, "alt+f");
+  Keys(main, "x");
+  ASSERT_TRUE(program.waitForFinished(20000)) << AllTitles();
+  EXPECT_EQ(program.exitCode(), 0);
+}
+
+} // namespace
+} // namespace kelt
