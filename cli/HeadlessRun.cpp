@@ -14,6 +14,7 @@
 #include "core/ToolWatch.h"
 #include "core/VerificationReport.h"
 #include "core/WaitState.h"
+#include "flow/KeptChoices.h"
 #include "flow/LogFollower.h"
 #include "project/ProjectStatus.h"
 
@@ -314,6 +315,7 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   const NoDialogs checksAskNothing;
   const StartupFacts facts = RunStartupChecks();
   RunModuleDefaults();
+  RestoreChoices();
   if (facts.suiteHasError || !facts.vendorToolFound)
     std::fputs(ConsoleLines(VerificationReportText()).c_str(), stderr);
   if (!g_windowNeeded.empty()) {

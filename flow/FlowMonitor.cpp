@@ -1,6 +1,8 @@
 // The flow monitor: runs into the record, files and runs into step states.
 #include "FlowMonitor.h"
 
+#include "KeptChoices.h"
+
 #include "TimeText.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -271,6 +273,8 @@ void FlowMonitor::RunEnded(const RunReport& run) {
 }
 
 void FlowMonitor::StepFinished(ChartStep /*step*/) {
+  // The options the step was run or set up with last beyond this session.
+  KeepChoices();
   Refresh();
 }
 

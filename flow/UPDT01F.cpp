@@ -1,6 +1,7 @@
 // The plan dialog and the menu item.
 #include "UPDT01F.h"
 
+#include "KeptChoices.h"
 #include "UpdateAction.h"
 
 #include "ui/WindowUtilities.h"
@@ -76,6 +77,14 @@ void AddUpdateMenuItem(QMenu* menu, QWidget* parent) {
   QObject::connect(update, &QAction::triggered, parent, [] {
     BringUpToDate(QCoreApplication::applicationFilePath().toStdString());
   });
+  // Off: every start begins from the default options, as the dialogs did
+  // before choices were kept.
+  QAction* keep = menu->addAction(QStringLiteral("&Keep Option Choices"));
+  keep->setObjectName("mnuToolsKeepChoices");
+  keep->setCheckable(true);
+  keep->setChecked(KeepingChoices());
+  QObject::connect(keep, &QAction::toggled, parent,
+                   [](bool on) { SetKeepingChoices(on); });
 }
 
 } // namespace kelt::flow

@@ -23,8 +23,8 @@ private:
   QTableWidget* m_plan = nullptr;
 };
 
-// Adds "Bring Up to Date" (Ctrl+U) to the menu and installs the plan
-// dialog over the parent window.
+// Adds "Bring Up to Date" (Ctrl+U) and the per-user switch "Keep Option
+// Choices" to the menu, and installs the plan dialog over the parent window.
 void AddUpdateMenuItem(QMenu* menu, QWidget* parent);
 
 } // namespace kelt::flow

@@ -83,6 +83,7 @@ struct Scene {
   std::string project;
   std::string sheet;
   StandinEnvironment* standins;
+  std::function<void(const std::string& key, const std::string& value)> setIni;
 };
 
 struct StaleCase {
@@ -114,7 +115,10 @@ TEST_P(Staleness, RerunsWhatChangedAndNothingElse) {
             std::set<std::string>(kStepTools.begin(), kStepTools.end()))
       << done.err;
 
-  c.change({project, sheet, standins.get()});
+  c.change({project, sheet, standins.get(),
+            [this](const std::string& key, const std::string& value) {
+              SetIni(key, value);
+            }});
   done = Run({"--update", "--dry-run"});
   EXPECT_NE(done.err.find(std::string(c.dryRunSays) + "\n"), std::string::npos)
       << done.err;
@@ -217,6 +221,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "kelt: timesim: out of date: qdlba.qdl changed (content) "
                   "after COUNTER.log was made",
                   Tools{"runTsim.bat"}, 0, Tools{}},
+        // Kept in KELT.INI as the implementation options dialog keeps it;
+        // the configuration data come out the same, so the timing network
+        // stays.
+        StaleCase{"placer effort changed",
+                  [](const Scene& s) { s.setIni("kept_Placement", "3"); },
+                  "kelt: implement: out of date: placer effort 2 \u2192 3 "
+                  "since the last good run",
+                  Tools{"qbuild"}, 0, Tools{}, "kelt: timesim: up to date"},
         StaleCase{"netlister fails",
                   [](const Scene& s) {
                     std::ofstream(s.sheet, std::ios::app) << "comment\r\n";
