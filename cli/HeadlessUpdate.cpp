@@ -15,22 +15,6 @@
 namespace kelt::flow {
 namespace {
 
-std::string Trim(std::string text) {
-  while (!text.empty() && text.back() == ' ')
-    text.pop_back();
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first);
-}
-
-DesignFiles CurrentDesign() {
-  DesignFiles design;
-  design.projectDirectory = Trim(ProjectStatus(STATUS_PROJECT));
-  design.designName = Trim(ProjectStatus(STATUS_DESIGN_NAME));
-  design.designType = Trim(ProjectStatus(STATUS_DESIGN_TYPE));
-  design.family = Trim(ProjectStatus(STATUS_FAMILY));
-  return design;
-}
-
 bool Listed(const PlannedStep& step) {
   return step.verdict != Verdict::NotApplicable &&
          step.verdict != Verdict::NotAsked;
@@ -70,7 +54,7 @@ StepOutcome RunNode(const UpdateNode& node, const DesignFiles& design) {
 int RunHeadlessUpdate(const HeadlessRequest& request,
                       HeadlessLauncher& launcher,
                       const std::function<bool()>& interrupted) {
-  const DesignFiles design = CurrentDesign();
+  const DesignFiles design = CurrentDesignFiles();
   FlowMonitor* monitor = Monitor();
   RunRecord* record = nullptr;
   if (monitor != nullptr) {

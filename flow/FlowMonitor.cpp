@@ -2,6 +2,9 @@
 #include "FlowMonitor.h"
 
 #include "KeptChoices.h"
+#include "UpdatePlan.h"
+
+#include "project/ProjectIni.h"
 
 #include "TimeText.h"
 #include "core/ErrorReporting.h"
@@ -103,13 +106,27 @@ FlowMonitor::FlowMonitor(QObject* parent)
 
 FlowMonitor::~FlowMonitor() = default;
 
-DesignFiles FlowMonitor::CurrentDesign() const {
+DesignFiles CurrentDesignFiles() {
   DesignFiles design;
   design.projectDirectory = Trimmed(ProjectStatus(STATUS_PROJECT));
   design.designName = Trimmed(ProjectStatus(STATUS_DESIGN_NAME));
   design.designType = Trimmed(ProjectStatus(STATUS_DESIGN_TYPE));
   design.family = Trimmed(ProjectStatus(STATUS_FAMILY));
   return design;
+}
+
+std::string FuncsimMark() {
+  if (Trimmed(ProjectStatus(STATUS_PROJECT)).empty())
+    return {};
+  const std::string ini = ProjectIniPath();
+  const bool there = Exist(ini);
+  ClearDosError();
+  return there ? Trimmed(ReadIni(kSettingsSection, "FUNCSIM", "", 100, ini))
+               : std::string();
+}
+
+DesignFiles FlowMonitor::CurrentDesign() const {
+  return CurrentDesignFiles();
 }
 
 void FlowMonitor::Report(const std::string& problem) {
@@ -171,6 +188,7 @@ void FlowMonitor::Refresh() {
   UpdateWatches(design, names);
 
   StepInputs inputs = GatherInputs(design, m_record);
+  inputs.funcsim = FuncsimMark();
   for (int i = 0; i < kChartStepCount; ++i) {
     StepRuns& runs = inputs.runs[static_cast<std::size_t>(i)];
     runs.runningSince = m_since[static_cast<std::size_t>(i)];
@@ -184,6 +202,20 @@ void FlowMonitor::Refresh() {
             DeriveStepStatus(static_cast<ChartStep>(i), inputs, m_time);
   } else {
     m_status = DeriveAllSteps(inputs, m_time, &names);
+    // Where the record keeps a step's files, their content decides; not
+    // while a step runs, when its files are being written.
+    if (m_active.empty()) {
+      UpdateJudge judge({design, &m_record, false}, m_time, &m_hashes);
+      for (int i = 0; i < kChartStepCount; ++i) {
+        StepStatus& status = m_status[static_cast<std::size_t>(i)];
+        if (status.state != StepState::Done &&
+            status.state != StepState::OutOfDate)
+          continue;
+        if (const std::optional<StepStatus> byContent =
+                ContentStatus(static_cast<ChartStep>(i), judge))
+          status = *byContent;
+      }
+    }
   }
   emit StatesChanged();
 }
@@ -207,6 +239,8 @@ std::string FlowMonitor::BadgeText(ChartStep step) const {
     return "X";
   case StepState::OutOfDate:
     return "!";
+  case StepState::NotApplicable:
+    return "";
   case StepState::Running:
     break;
   }

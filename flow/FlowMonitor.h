@@ -6,6 +6,7 @@
 // its elapsed time.
 #pragma once
 
+#include "ContentFacts.h"
 #include "RunRecord.h"
 #include "StepState.h"
 
@@ -72,7 +73,13 @@ private:
   std::array<std::optional<std::chrono::seconds>, kChartStepCount> m_expected;
   std::array<std::optional<RunClock::time_point>, kChartStepCount> m_since;
   TimeText m_time;
+  HashMemo m_hashes; // files read by the content rule, kept between refreshes
 };
+
+// The design of the status table.
+DesignFiles CurrentDesignFiles();
+// FUNCSIM of the project's KELT.INI: whose functional netlist it holds.
+std::string FuncsimMark();
 
 // What the derivation needs for the design: its files and, from the
 // record, each step's newest session and last good end.

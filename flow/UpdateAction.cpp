@@ -21,13 +21,6 @@ constexpr const char* kTitle = "Bring Up to Date";
 
 UpdatePlanDialog g_dialog;
 
-std::string Trim(std::string text) {
-  while (!text.empty() && text.back() == ' ')
-    text.pop_back();
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first);
-}
-
 const UpdateNode* NodeNamed(const std::string& name) {
   for (const UpdateNode& node : UpdateGraph())
     if (name == node.name)
@@ -36,15 +29,6 @@ const UpdateNode* NodeNamed(const std::string& name) {
 }
 
 } // namespace
-
-DesignFiles CurrentDesignFiles() {
-  DesignFiles design;
-  design.projectDirectory = Trim(ProjectStatus(STATUS_PROJECT));
-  design.designName = Trim(ProjectStatus(STATUS_DESIGN_NAME));
-  design.designType = Trim(ProjectStatus(STATUS_DESIGN_TYPE));
-  design.family = Trim(ProjectStatus(STATUS_FAMILY));
-  return design;
-}
 
 std::vector<PlannedStep> CurrentUpdatePlan() {
   RunRecord* record = Monitor() != nullptr ? &Monitor()->Record() : nullptr;

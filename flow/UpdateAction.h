@@ -21,9 +21,6 @@ inline constexpr const char* kUpdateLogName = "update.log";
 // The batch file it runs through (the steps use exebat.bat beside it).
 inline constexpr const char* kUpdateBatchName = "update.bat";
 
-// The design of the status table.
-DesignFiles CurrentDesignFiles();
-
 // The plan for the current design as it is now.
 std::vector<PlannedStep> CurrentUpdatePlan();
 

@@ -46,8 +46,9 @@ PlannedStep OutOfDate(PlannedStep out, const std::string& why) {
 
 } // namespace
 
-UpdateJudge::UpdateJudge(UpdateScope scope, TimeText time)
-    : m_scope(std::move(scope)), m_time(std::move(time)) {
+UpdateJudge::UpdateJudge(UpdateScope scope, TimeText time, HashMemo* memo)
+    : m_scope(std::move(scope)), m_time(std::move(time)),
+      m_memo(memo != nullptr ? memo : &m_ownMemo) {
   m_byContent = m_scope.record != nullptr && m_scope.record->KeepsFacts() &&
                 m_scope.record->FactsReadable();
 }
@@ -171,7 +172,7 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
     }
     stillInput[at->second] = true;
     const Comparison c =
-        CompareFacts(facts->inputs[at->second], Stat(path), &m_memo);
+        CompareFacts(facts->inputs[at->second], Stat(path), m_memo);
     switch (c.change) {
     case Change::Same:
       if (c.hashed) {
@@ -201,7 +202,7 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
       return OutOfDate(out, BaseName(path) + " is missing");
   for (std::size_t i = 0; i < facts->outputs.size(); ++i) {
     const FileFacts& recorded = facts->outputs[i];
-    const Comparison c = CompareFacts(recorded, Stat(recorded.path), &m_memo);
+    const Comparison c = CompareFacts(recorded, Stat(recorded.path), m_memo);
     switch (c.change) {
     case Change::Same:
       if (c.hashed) {
@@ -274,7 +275,7 @@ StepFacts UpdateJudge::BeforeRun(const UpdateNode& node) {
           old->mtimeNs == f.mtimeNs && StampTrusted(*old))
         f.hash = old->hash;
       else
-        f.hash = m_memo.Hash(f);
+        f.hash = m_memo->Hash(f);
     }
     facts.inputs.push_back(std::move(f));
   }
@@ -305,6 +306,37 @@ void UpdateJudge::KeepRefreshed() {
       m_scope.record->KeepGoodFacts(m_scope.design.designName, node->name,
                                     facts);
   m_refreshed.clear();
+}
+
+std::optional<StepStatus> ContentStatus(ChartStep step, UpdateJudge& judge) {
+  const UpdateScope& scope = judge.Scope();
+  if (!judge.ByContent())
+    return std::nullopt;
+  bool known = false;
+  std::optional<StepFacts> made;
+  for (const UpdateNode& node : UpdateGraph()) {
+    if (node.chartStep != step || node.onlyWhenAsked ||
+        !NodeApplies(node, scope.design))
+      continue;
+    std::optional<StepFacts> facts =
+        scope.record->GoodFacts(scope.design.designName, node.name);
+    if (!facts)
+      continue;
+    known = true;
+    const PlannedStep judged = judge.Judge(node);
+    if (judged.verdict == Verdict::OutOfDate)
+      return StepStatus{StepState::OutOfDate, judged.reason};
+    made = std::move(facts);
+  }
+  if (!known || !made)
+    return std::nullopt;
+  // Done: named by the product of the last of its steps, as the stamps do.
+  for (const FileFacts& f : made->outputs)
+    if (f.exists)
+      return StepStatus{StepState::Done, "done: " + BaseName(f.path) +
+                                             " was made " +
+                                             judge.TimeOf(f.mtimeNs)};
+  return std::nullopt;
 }
 
 UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions) {

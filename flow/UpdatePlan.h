@@ -8,6 +8,7 @@
 
 #include "RunRecord.h"
 #include "StepFacts.h"
+#include "StepState.h"
 #include "UpdateGraph.h"
 
 #include <chrono>
@@ -47,7 +48,8 @@ struct UpdateScope {
 // Judges steps; hashes read once per file and judge.
 class UpdateJudge {
 public:
-  explicit UpdateJudge(UpdateScope scope, TimeText time);
+  // `memo`: hashes kept by the caller between judges; else the judge's own.
+  UpdateJudge(UpdateScope scope, TimeText time, HashMemo* memo = nullptr);
 
   // True when facts are compared; false when stamps decide.
   bool ByContent() const { return m_byContent; }
@@ -68,8 +70,9 @@ public:
   // so the next judgement can trust them.
   void KeepRefreshed();
 
-  std::uint64_t BytesHashed() const { return m_memo.BytesHashed(); }
+  std::uint64_t BytesHashed() const { return m_memo->BytesHashed(); }
   const UpdateScope& Scope() const { return m_scope; }
+  std::string TimeOf(std::int64_t ns) const { return m_time(FromNs(ns)); }
 
 private:
   PlannedStep ByFacts(const UpdateNode& node, PlannedStep out);
@@ -83,13 +86,19 @@ private:
   UpdateScope m_scope;
   TimeText m_time;
   bool m_byContent = false;
-  HashMemo m_memo;
+  HashMemo m_ownMemo;
+  HashMemo* m_memo;
   NameResolver m_names;
   std::map<FileSet, std::vector<std::string>> m_listed;
   std::unordered_map<std::string, FileFacts> m_stats;
   // Steps whose facts were confirmed by hash with new stamps.
   std::vector<std::pair<const UpdateNode*, StepFacts>> m_refreshed;
 };
+
+// The content rule's word on a chart step (its update steps) where the
+// record keeps the facts of a good run: out of date with the reason, or
+// done; std::nullopt where it keeps none (the stamps decide then).
+std::optional<StepStatus> ContentStatus(ChartStep step, UpdateJudge& judge);
 
 // How a step's run went.
 enum class StepVerdict { Succeeded, Failed, Stopped, NeedsWindow };

@@ -250,3 +250,97 @@ TEST_F(FlowProject, FactsKeptAfterAGoodRunDecideTheNextJudgement) {
 
 } // namespace
 } // namespace kelt::flow::test
+
+namespace kelt::flow::test {
+namespace {
+
+// A step's state belongs to the current design.
+TEST_F(FlowProject, StatesBelongToTheDesign) {
+  struct Case {
+    const char* what;
+    DesignFiles design;
+    const char* funcsim;
+    ChartStep step;
+    StepState state;
+    std::string reason;
+  };
+  File("SCH/shift.1", 10);
+  File("decoder.vhd", 10);
+  File("blink.abl", 10);
+  File("snl.log", 20);
+  const std::string p = dir.Path();
+  const Case cases[] = {
+      {"VHDL design, functional simulation",
+       {p, "decoder.vhd", "VHDL", "QF1200"},
+       "",
+       ChartStep::FunctionalSimulation,
+       StepState::NotApplicable,
+       "not applicable to VHDL designs"},
+      {"ABEL design, timing simulation",
+       {p, "blink.abl", "ABEL", "QF1200"},
+       "",
+       ChartStep::TimingSimulation,
+       StepState::NotApplicable,
+       "not applicable to ABEL designs"},
+      {"another design's netlist",
+       {p, "shift.1", "SCHEMATIC", "QF1200"},
+       "SNL:COUNTER",
+       ChartStep::FunctionalSimulation,
+       StepState::NotRun,
+       "not run: snl.log is the netlist of COUNTER"},
+      {"its own netlist",
+       {p, "shift.1", "SCHEMATIC", "QF1200"},
+       "SNL:SHIFT",
+       ChartStep::FunctionalSimulation,
+       StepState::Done,
+       "done: snl.log was made t+20"},
+  };
+  for (const Case& c : cases) {
+    StepInputs inputs = GatherInputs(c.design, record);
+    inputs.funcsim = c.funcsim;
+    const StepStatus status = DeriveStepStatus(c.step, inputs, &TestTime);
+    EXPECT_EQ(status.state, c.state) << c.what << ": " << status.reason;
+    EXPECT_EQ(status.reason, c.reason) << c.what;
+  }
+}
+
+// Where the record keeps a step's facts, the badge's state and reason come
+// from the content rule: a touch leaves it done, an edit makes it out of
+// date whatever the stamps say.
+TEST_F(FlowProject, KeptFactsDecideTheChartStepsState) {
+  File("SCH/top.1", 10, "sheet");
+  const UpdateNode& netlist = NodeOf(UpdateStep::Netlist);
+  {
+    UpdateJudge judge({design, &record, false}, &TestTime);
+    EXPECT_FALSE(ContentStatus(ChartStep::FunctionalSimulation, judge))
+        << "no facts yet: the stamps decide";
+    StepFacts facts = judge.BeforeRun(netlist);
+    File("snl.log", 20, "0 error(s)");
+    ASSERT_TRUE(judge.AfterGoodRun(netlist, std::move(facts)));
+  }
+  struct Case {
+    const char* what;
+    const char* bytes;
+    StepState state;
+    std::string reason;
+  };
+  for (const Case& c :
+       {Case{"touched after the netlist", "sheet", StepState::Done,
+             "done: snl.log was made t+20"},
+        Case{"edited", "sheet, edited", StepState::OutOfDate,
+             "out of date: top.1 changed (content) after snl.log was made"}}) {
+    File("SCH/top.1", 30, c.bytes);
+    ASSERT_EQ(Derive(ChartStep::FunctionalSimulation).state,
+              StepState::OutOfDate)
+        << "the stamps alone call it out of date";
+    UpdateJudge judge({design, &record, false}, &TestTime);
+    const std::optional<StepStatus> status =
+        ContentStatus(ChartStep::FunctionalSimulation, judge);
+    ASSERT_TRUE(status) << c.what;
+    EXPECT_EQ(status->state, c.state) << c.what;
+    EXPECT_EQ(status->reason, c.reason) << c.what;
+  }
+}
+
+} // namespace
+} // namespace kelt::flow::test
