@@ -2,6 +2,7 @@
 #include "KeptChoices.h"
 
 #include "core/FileLayer.h"
+#include "implement/CORK01M.h"
 #include "implement/QRVW01M.h"
 #include "implement/QRVW02M.h"
 #include "project/ProjectIni.h"
@@ -68,6 +69,9 @@ const std::vector<Field>& Fields() {
     auto* epld = &EpldOptions;
     auto* syn = &SynthesisOptions;
     auto* adv = &SynthesisAdvancedOptions;
+    using D = ImplementationDialogState;
+    const D d;
+    auto* dialog = &ImplementationDialog;
     return std::vector<Field>{
         IntField("Placement", impl, &I::Placement, i),
         IntField("Routing", impl, &I::Routing, i),
@@ -104,6 +108,14 @@ const std::vector<Field>& Fields() {
         TextField("process", adv, &A::process, a),
         TextField("temperature", adv, &A::temperature, a),
         TextField("voltage", adv, &A::voltage, a),
+        // The implementation dialog's device, so that it opens with the
+        // device design_part names. Guide and constraints file names may be
+        // longer than a KELT.INI value and are not kept.
+        TextField("Part", dialog, &D::Part, d),
+        TextField("Package", dialog, &D::Package, d),
+        TextField("Speed", dialog, &D::Speed, d),
+        IntField("ProduceConfig", dialog, &D::ProduceConfig, d),
+        IntField("RunSynthesisOnly", dialog, &D::RunSynthesisOnly, d),
     };
   }();
   return fields;

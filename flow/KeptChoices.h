@@ -1,5 +1,5 @@
 // Choices that last: the implementation, EPLD and synthesis option records
-// are kept per project in KELT.INI (keys "kept_<field>") whenever a step is
+// and the implementation dialog's device are kept per project in KELT.INI (keys "kept_<field>") whenever a step is
 // over, and set from there after the start-up defaults, so that after a
 // restart the dialogs show, and the steps run with, what was last chosen
 // (and the update does not see every option as changed). A field the

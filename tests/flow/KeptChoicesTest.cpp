@@ -2,6 +2,7 @@
 // written when they differ, and not at all when the user keeps none.
 #include "flow/KeptChoices.h"
 
+#include "implement/CORK01M.h"
 #include "implement/QRVW01M.h"
 #include "project/ProjectStatus.h"
 #include "synth/SynthesisOptions.h"
@@ -63,6 +64,21 @@ TEST_F(KeptChoices, RestoresWhatWasKeptAndDefaultsTheRest) {
     EXPECT_EQ(ImplementationOptions().Routing, c.routing) << c.name;
     EXPECT_EQ(SynthesisOptions().optimization, c.optimization) << c.name;
   }
+}
+
+TEST_F(KeptChoices, TheImplementationDialogOpensWithTheKeptDevice) {
+  InitImplementationDialog();
+  ImplementationDialog().Part = "1408";
+  ImplementationDialog().Package = "PQ160";
+  ImplementationDialog().Speed = "-5";
+  dir.Write("KELT.INI", "[settings]\r\n");
+  KeepChoices();
+  InitImplementationDialog(); // a new start
+  RestoreChoices();
+  EXPECT_EQ(ImplementationDialog().Part, "1408");
+  EXPECT_EQ(ImplementationDialog().Package, "PQ160");
+  EXPECT_EQ(ImplementationDialog().Speed, "-5");
+  EXPECT_EQ(ImplementationDialog().ProduceConfig, 1);
 }
 
 TEST_F(KeptChoices, KeepsOnlyWhatDiffersAndNothingWhenSwitchedOff) {
