@@ -61,6 +61,8 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
     // Opens the project's record (saying so once when it cannot be used).
     monitor->Refresh();
     record = &monitor->Record();
+    // The update keeps the facts of the steps it runs itself.
+    monitor->KeepFactsOfRuns(false);
   }
   UpdateScope scope{design, record, request.download};
   UpdateJudge judge(scope, &LocalTimeText);

@@ -257,6 +257,27 @@ std::string FlowMonitor::BadgeText(ChartStep step) const {
 void FlowMonitor::RunStarted(const RunReport& run) {
   if (run.step == ChartStep::None || !run.startedOk)
     return;
+  if (m_keepFacts) {
+    const DesignFiles design = CurrentDesign();
+    OpenRecordFor(design.projectDirectory);
+    auto pending = m_pending.find(run.session);
+    if (pending == m_pending.end() && !design.designName.empty() &&
+        m_record.KeepsFacts()) {
+      // Inputs as they are before the session's first program reads them.
+      UpdateJudge judge({design, &m_record, false}, m_time, &m_hashes);
+      std::vector<PendingFacts> facts;
+      for (const UpdateNode& node : UpdateGraph())
+        if (node.chartStep == run.step && NodeApplies(node, design))
+          facts.push_back({&node, judge.BeforeRun(node), false});
+      pending = m_pending.emplace(run.session, std::move(facts)).first;
+    }
+    if (pending != m_pending.end()) {
+      const std::string program = ProgramName(run.command);
+      for (PendingFacts& p : pending->second)
+        for (const char* name : p.node->programs)
+          p.ran = p.ran || program == name;
+    }
+  }
   m_active[run.id] = {run.step, run.started};
   auto& since = m_since[Index(run.step)];
   if (!since) {
@@ -306,9 +327,32 @@ void FlowMonitor::RunEnded(const RunReport& run) {
   Refresh();
 }
 
-void FlowMonitor::StepFinished(ChartStep /*step*/) {
+void FlowMonitor::StepFinished(ChartStep step) {
   // The options the step was run or set up with last beyond this session.
   KeepChoices();
+  // The session's good runs leave their files' facts for the content rule;
+  // a failed one leaves its steps without a good run.
+  if (!m_pending.empty()) {
+    const DesignFiles design = CurrentDesign();
+    const std::optional<SessionOutcome> outcome =
+        JudgeSession(m_record.LastSession(design.designName, step), m_time);
+    UpdateJudge judge({design, &m_record, false}, m_time, &m_hashes);
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+      bool ofStep = false;
+      for (PendingFacts& p : it->second) {
+        if (p.node->chartStep != step)
+          continue;
+        ofStep = true;
+        if (!p.ran || !outcome)
+          continue;
+        if (outcome->failed)
+          judge.AfterFailedRun(*p.node);
+        else
+          judge.AfterGoodRun(*p.node, std::move(p.facts));
+      }
+      it = ofStep ? m_pending.erase(it) : std::next(it);
+    }
+  }
   Refresh();
 }
 

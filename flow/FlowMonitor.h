@@ -9,6 +9,7 @@
 #include "ContentFacts.h"
 #include "RunRecord.h"
 #include "StepState.h"
+#include "UpdateGraph.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -40,6 +41,10 @@ public:
   RunRecord& Record() { return m_record; }
   // The paths the watcher follows (for tests).
   QStringList WatchedFiles() const;
+
+  // Whether the facts of every good run from the chart are kept for the
+  // content rule (on unless an update keeps its own).
+  void KeepFactsOfRuns(bool keep) { m_keepFacts = keep; }
 
   // Used when the time should come from elsewhere (tests).
   void SetTimeText(TimeText time) { m_time = std::move(time); }
@@ -74,6 +79,15 @@ private:
   std::array<std::optional<RunClock::time_point>, kChartStepCount> m_since;
   TimeText m_time;
   HashMemo m_hashes; // files read by the content rule, kept between refreshes
+  // The facts taken when a session's first program started, per update
+  // step of its chart step, kept when the session ends well.
+  struct PendingFacts {
+    const UpdateNode* node = nullptr;
+    StepFacts facts;
+    bool ran = false; // one of the step's programs ran in the session
+  };
+  std::map<std::int64_t, std::vector<PendingFacts>> m_pending; // by session
+  bool m_keepFacts = true;
 };
 
 // The design of the status table.

@@ -116,8 +116,7 @@ StepStatus Derive(ChartStep step, const StepInputs& inputs,
   }
   // The netlister's report belongs to the design FUNCSIM names: another
   // design's does not make this one done.
-  if (rule->product == FileKind::SimulationData &&
-      !inputs.funcsim.empty()) {
+  if (rule->product == FileKind::SimulationData && !inputs.funcsim.empty()) {
     const std::string& mark = inputs.funcsim;
     const std::string owner = mark.substr(mark.find(':') + 1);
     const std::string stem =

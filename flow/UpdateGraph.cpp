@@ -32,22 +32,29 @@ constexpr UpdateStep kAfterImplementation[] = {UpdateStep::Netlist,
                                                UpdateStep::Implementation};
 constexpr UpdateStep kAfterConfiguration[] = {UpdateStep::Implementation};
 
+constexpr const char* kNetlisters[] = {"snl", "simprep"};
+constexpr const char* kSynthesizer[] = {"snth"};
+constexpr const char* kVendorChains[] = {"qbuild", "epfit"};
+constexpr const char* kTimingRuns[] = {"runtsim", "simprep", "snl"};
+constexpr const char* kCable[] = {"kdebug"};
+
 const UpdateNode kGraph[] = {
     {UpdateStep::Netlist, "funcsim", "Functional Simulation",
      ChartStep::FunctionalSimulation, Applies::Schematic, false, kNetlistIn,
-     kNetlistOut, OptionSet::None, std::span<const UpdateStep>()},
+     kNetlistOut, OptionSet::None, std::span<const UpdateStep>(), kNetlisters},
     {UpdateStep::Synthesis, "synth", "Synthesis", ChartStep::Implementation,
      Applies::Synthesized, false, kSynthesisIn, kSynthesisOut,
-     OptionSet::Synthesis, std::span<const UpdateStep>()},
+     OptionSet::Synthesis, std::span<const UpdateStep>(), kSynthesizer},
     {UpdateStep::Implementation, "implement", "Implementation",
      ChartStep::Implementation, Applies::Every, false, kImplementationIn,
-     kImplementationOut, OptionSet::Implementation, kAfterSynthesis},
+     kImplementationOut, OptionSet::Implementation, kAfterSynthesis,
+     kVendorChains},
     {UpdateStep::TimingData, "timesim", "Timing Simulation",
      ChartStep::TimingSimulation, Applies::Schematic, false, kTimingIn,
-     kTimingOut, OptionSet::None, kAfterImplementation},
+     kTimingOut, OptionSet::None, kAfterImplementation, kTimingRuns},
     {UpdateStep::Download, "download", "Download", ChartStep::Download,
      Applies::Every, true, kDownloadIn, std::span<const FileSet>(),
-     OptionSet::None, kAfterConfiguration},
+     OptionSet::None, kAfterConfiguration, kCable},
 };
 
 std::string Stem(const std::string& designName) {

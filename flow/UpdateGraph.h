@@ -49,6 +49,8 @@ struct UpdateNode {
   std::span<const FileSet> outputs;
   OptionSet options;
   std::span<const UpdateStep> after; // steps whose products it reads
+  // The programs whose run is this step's run (as ProgramName gives them).
+  std::span<const char* const> programs;
 };
 
 // The steps in the order they run.
