@@ -8,7 +8,6 @@
 #include "flow/FlowMonitor.h"
 #include "flow/TimeText.h"
 #include "flow/UpdatePlan.h"
-#include "project/ProjectStatus.h"
 
 #include <map>
 

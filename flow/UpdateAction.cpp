@@ -10,7 +10,6 @@
 #include "core/ToolWatch.h"
 #include "core/UserPort.h"
 #include "core/WaitState.h"
-#include "project/ProjectStatus.h"
 
 #include <map>
 
