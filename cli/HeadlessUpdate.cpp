@@ -57,11 +57,11 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
   FlowMonitor* monitor = Monitor();
   RunRecord* record = nullptr;
   if (monitor != nullptr) {
+    // The update judges the steps and keeps their facts itself.
+    monitor->SetUpdateRunning(true);
     // Opens the project's record (saying so once when it cannot be used).
     monitor->Refresh();
     record = &monitor->Record();
-    // The update keeps the facts of the steps it runs itself.
-    monitor->KeepFactsOfRuns(false);
   }
   UpdateScope scope{design, record, request.download};
   UpdateJudge judge(scope, &LocalTimeText);

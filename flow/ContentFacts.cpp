@@ -67,7 +67,9 @@ std::optional<std::uint64_t> HashFile(const std::string& path) {
     ::close(fd);
     return std::nullopt;
   }
-  const std::unique_ptr<char[]> buffer(new char[kChunk]);
+  // One buffer for every file: a fresh one would be mapped and its pages
+  // faulted in for each file.
+  thread_local const std::unique_ptr<char[]> buffer(new char[kChunk]);
   bool ok = true;
   while (true) {
     const ssize_t n = ::read(fd, buffer.get(), kChunk);

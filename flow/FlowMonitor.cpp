@@ -204,7 +204,7 @@ void FlowMonitor::Refresh() {
     m_status = DeriveAllSteps(inputs, m_time, &names);
     // Where the record keeps a step's files, their content decides; not
     // while a step runs, when its files are being written.
-    if (m_active.empty()) {
+    if (m_active.empty() && !m_updateRunning) {
       UpdateJudge judge({design, &m_record, false}, m_time, &m_hashes);
       for (int i = 0; i < kChartStepCount; ++i) {
         StepStatus& status = m_status[static_cast<std::size_t>(i)];
@@ -257,7 +257,7 @@ std::string FlowMonitor::BadgeText(ChartStep step) const {
 void FlowMonitor::RunStarted(const RunReport& run) {
   if (run.step == ChartStep::None || !run.startedOk)
     return;
-  if (m_keepFacts) {
+  if (!m_updateRunning) {
     const DesignFiles design = CurrentDesign();
     OpenRecordFor(design.projectDirectory);
     auto pending = m_pending.find(run.session);

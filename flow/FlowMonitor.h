@@ -42,9 +42,9 @@ public:
   // The paths the watcher follows (for tests).
   QStringList WatchedFiles() const;
 
-  // Whether the facts of every good run from the chart are kept for the
-  // content rule (on unless an update keeps its own).
-  void KeepFactsOfRuns(bool keep) { m_keepFacts = keep; }
+  // While an update runs it judges and keeps the steps' facts itself: the
+  // monitor then neither keeps the facts of runs nor judges by content.
+  void SetUpdateRunning(bool running) { m_updateRunning = running; }
 
   // Used when the time should come from elsewhere (tests).
   void SetTimeText(TimeText time) { m_time = std::move(time); }
@@ -87,7 +87,7 @@ private:
     bool ran = false; // one of the step's programs ran in the session
   };
   std::map<std::int64_t, std::vector<PendingFacts>> m_pending; // by session
-  bool m_keepFacts = true;
+  bool m_updateRunning = false;
 };
 
 // The design of the status table.
