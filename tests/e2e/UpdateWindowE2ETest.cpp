@@ -78,5 +78,49 @@ TEST_F(UpdateWindowE2E, RunsThePlanThenFindsEverythingUpToDate) {
   EXPECT_EQ(program.exitCode(), 0);
 }
 
+TEST_F(UpdateWindowE2E, StopEndsTheUpdateWithNothingAfterTheStoppedStep) {
+  // The netlister hangs, ignoring the terminate signal.
+  standins.Set("snl", "STUBBORN", "0");
+  QProcess program;
+  Start(program);
+  const std::string main = MainWindow();
+  Keys(main, "ctrl+u");
+  ASSERT_TRUE(WaitUntil([] { return !Windows("Bring Up to Date").empty(); }))
+      << AllTitles();
+  Keys(Windows("Bring Up to Date").front(), "Return");
+  ASSERT_TRUE(standins.WaitFor([](const std::vector<StandinRun>& runs) {
+    for (const StandinRun& run : runs)
+      if (run.stubborn)
+        return true;
+    return false;
+  })) << AllTitles();
+  ASSERT_TRUE(WaitUntil([] { return Windows("Bring Up to Date").empty(); }));
+  // Tools, Stop Tool.
+  Keys(main, "alt+t");
+  Keys(main, "t");
+  const std::vector<StandinRun> started = standins.Runs();
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const StandinRun& run : started)
+      if (ProcessRuns(run.pid))
+        return false;
+    return true;
+  })) << "the stopped netlister is gone";
+  // The main window takes keys again once the update is over: its next
+  // question shows.
+  Keys(main, "ctrl+u");
+  ASSERT_TRUE(WaitUntil([] { return !Windows("Bring Up to Date").empty(); }))
+      << AllTitles();
+  Keys(Windows("Bring Up to Date").front(), "Escape");
+  ASSERT_TRUE(WaitUntil([] { return Windows("Bring Up to Date").empty(); }));
+  const std::vector<StandinRun> runs = standins.Runs();
+  EXPECT_TRUE(RunsOf(runs, "qbuild").empty()) << "nothing after the stop";
+  const std::string log = ReadBytes(Project() + "/update.log");
+  EXPECT_EQ(log.find("kelt: implement: running"), std::string::npos) << log;
+
+  Keys(main, "alt+f");
+  Keys(main, "x");
+  ASSERT_TRUE(program.waitForFinished(20000)) << AllTitles();
+}
+
 } // namespace
 } // namespace kelt
