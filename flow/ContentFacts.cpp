@@ -6,9 +6,12 @@
 #include <unistd.h>
 #include <xxhash.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace kelt::flow {
@@ -17,6 +20,8 @@ namespace {
 // Large reads keep the hash at the speed of memory for files in the page
 // cache.
 constexpr std::size_t kChunk = 1 << 20;
+// Files read at once by HashAll.
+constexpr unsigned kHashWorkers = 4;
 
 struct HashState {
   XXH3_state_t* state = XXH3_createState();
@@ -129,6 +134,36 @@ std::optional<std::uint64_t> HashMemo::Hash(const FileFacts& facts) {
   m_bytes += facts.size;
   m_known[facts.path] = {facts, hash};
   return hash;
+}
+
+void HashMemo::HashAll(const std::vector<FileFacts>& files) {
+  std::vector<const FileFacts*> wanted;
+  for (const FileFacts& f : files) {
+    const auto it = m_known.find(f.path);
+    if (f.exists && (it == m_known.end() || it->second.first.size != f.size ||
+                     it->second.first.mtimeNs != f.mtimeNs))
+      wanted.push_back(&f);
+  }
+  // A few files are read as they come.
+  constexpr std::size_t kAlone = 16;
+  if (wanted.size() < kAlone)
+    return;
+  std::vector<std::optional<std::uint64_t>> hashes(wanted.size());
+  std::atomic<std::size_t> next{0};
+  const unsigned workers =
+      std::clamp(std::thread::hardware_concurrency(), 1u, kHashWorkers);
+  {
+    std::vector<std::jthread> threads;
+    for (unsigned w = 0; w < workers; ++w)
+      threads.emplace_back([&] {
+        for (std::size_t i = next++; i < wanted.size(); i = next++)
+          hashes[i] = HashFile(wanted[i]->path);
+      });
+  }
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    m_bytes += wanted[i]->size;
+    m_known[wanted[i]->path] = {*wanted[i], hashes[i]};
+  }
 }
 
 bool StampTrusted(const FileFacts& recorded) {

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelt::flow {
 
@@ -65,6 +66,10 @@ struct Comparison {
 class HashMemo {
 public:
   std::optional<std::uint64_t> Hash(const FileFacts& facts);
+  // Reads the files not known yet, several at a time, so that a judgement
+  // over many files (all touched, none changed) reads at the disk's or the
+  // memory's speed.
+  void HashAll(const std::vector<FileFacts>& files);
   // Bytes read so far.
   std::uint64_t BytesHashed() const { return m_bytes; }
 

@@ -162,6 +162,19 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
   const std::unordered_map<std::string, std::size_t> recordedInputs =
       ByPath(facts->inputs);
   std::vector<bool> stillInput(facts->inputs.size(), false);
+  // Every input whose stamp does not vouch for it is read first, at once.
+  std::vector<FileFacts> toRead;
+  for (const std::string& path : inputs) {
+    const auto at = recordedInputs.find(path);
+    if (at == recordedInputs.end())
+      continue;
+    const FileFacts& recorded = facts->inputs[at->second];
+    const FileFacts& now = Stat(path);
+    if (now.exists && recorded.exists && now.size == recorded.size &&
+        !(now.mtimeNs == recorded.mtimeNs && StampTrusted(recorded)))
+      toRead.push_back(now);
+  }
+  m_memo->HashAll(toRead);
   for (const std::string& path : inputs) {
     const auto at = recordedInputs.find(path);
     if (at == recordedInputs.end()) {
@@ -265,6 +278,7 @@ StepFacts UpdateJudge::BeforeRun(const UpdateNode& node) {
     before = m_scope.record->GoodFacts(m_scope.design.designName, node.name);
   const auto known = before ? ByPath(before->inputs)
                             : std::unordered_map<std::string, std::size_t>();
+  std::vector<FileFacts> toRead;
   for (const std::string& path : Files(node.inputs)) {
     FileFacts f = StatFacts(path);
     if (f.exists) {
@@ -275,10 +289,14 @@ StepFacts UpdateJudge::BeforeRun(const UpdateNode& node) {
           old->mtimeNs == f.mtimeNs && StampTrusted(*old))
         f.hash = old->hash;
       else
-        f.hash = m_memo->Hash(f);
+        toRead.push_back(f);
     }
     facts.inputs.push_back(std::move(f));
   }
+  m_memo->HashAll(toRead);
+  for (FileFacts& f : facts.inputs)
+    if (f.exists && !f.hash)
+      f.hash = m_memo->Hash(f);
   return facts;
 }
 
