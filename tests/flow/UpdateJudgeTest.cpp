@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 
@@ -103,6 +104,35 @@ INSTANTIATE_TEST_SUITE_P(
                      std::filesystem::remove(p);
                    },
                    60, Change::Missing, false}));
+
+TEST(ContentHash, IsXxh3AndReadsEachFileOnceWhenManyAreRead) {
+  TempDir dir;
+  std::vector<FileFacts> files;
+  std::uint64_t bytes = 0;
+  for (int i = 0; i < 40; ++i) {
+    const std::string text(1000 + i * 997, static_cast<char>('a' + i % 26));
+    files.push_back(StatFacts(dir.Write("SCH/s" + std::to_string(i), text)));
+    bytes += text.size();
+  }
+  HashMemo memo;
+  memo.HashAll(files);
+  for (const FileFacts& f : files)
+    EXPECT_EQ(memo.Hash(f), HashFile(f.path)) << f.path;
+  EXPECT_EQ(memo.BytesHashed(), bytes) << "a file was read twice";
+
+  // The hash the record keeps is the one `xxhsum -H3` prints.
+  const std::string command = "xxhsum -H3 '" + files[7].path + "' 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[512] = {};
+  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  ::pclose(pipe);
+  if (!read)
+    GTEST_SKIP() << "no xxhsum here";
+  EXPECT_NE(std::string(line).find(HashText(*HashFile(files[7].path))),
+            std::string::npos)
+      << line;
+}
 
 TEST(ContentRule, AFileThatWasMissingAndIsThereHasAppeared) {
   TempDir dir;
