@@ -125,7 +125,13 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
       break;
     }
   };
+  const std::string problemBefore =
+      record != nullptr ? record->Error() : std::string();
   const UpdateSummary summary = RunUpdate(judge, actions);
+  // A record that stopped taking the steps' facts says so once.
+  if (record != nullptr && !record->Error().empty() &&
+      record->Error() != problemBefore)
+    Say(record->Error());
   Say(SummaryText(summary));
   if (summary.needsWindow && summary.failed == 0)
     return kExitUsage;
