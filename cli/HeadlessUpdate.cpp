@@ -4,6 +4,7 @@
 #include "HeadlessLauncher.h"
 #include "HeadlessSteps.h"
 
+#include "core/ErrorReporting.h"
 #include "core/RunObserver.h"
 #include "flow/FlowMonitor.h"
 #include "flow/TimeText.h"
@@ -62,6 +63,9 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
     // Opens the project's record (saying so once when it cannot be used).
     monitor->Refresh();
     record = &monitor->Record();
+    // Said once: a step that restores the message line must not say it
+    // again.
+    ShowMessage("");
   }
   UpdateScope scope{design, record, request.download};
   UpdateJudge judge(scope, &LocalTimeText);

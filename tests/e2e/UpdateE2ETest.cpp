@@ -390,5 +390,38 @@ TEST_F(UpdateE2E, ExitStatusesAndUsage) {
   EXPECT_TRUE(ToolsRun().empty());
 }
 
+TEST_F(UpdateE2E, ACorruptRecordFallsBackToStampsWithOneMessage) {
+  Write(project + "/kelthist.db", std::string(4096, 'Z') + "not a database");
+  Finished done = Run({"--update"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(ToolsRun(),
+            std::set<std::string>(kStepTools.begin(), kStepTools.end()));
+  const auto count = [](const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos;
+         at = text.find(part, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count(done.err, "kelthist.db"), 1u) << done.err;
+
+  // Judged by stamps now: the products are newer than what they were made
+  // from, so nothing runs; an edit still reruns its steps.
+  done = Run({"--update"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_NE(done.err.find("kelt: funcsim: up to date (by time stamps)\n"),
+            std::string::npos)
+      << done.err;
+  EXPECT_TRUE(ToolsRun().empty()) << done.err;
+  // Without facts the stamps cannot tell configuration data made again with
+  // the same bytes: the timing network reruns too.
+  std::ofstream(sheet, std::ios::app) << "edit\r\n";
+  done = Run({"--update"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(ToolsRun(),
+            std::set<std::string>(kStepTools.begin(), kStepTools.end()))
+      << done.err;
+}
+
 } // namespace
 } // namespace kelt::test
