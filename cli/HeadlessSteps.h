@@ -25,6 +25,6 @@ void InstallHeadlessSteps();
 
 // The implementation of a VHDL or ABEL design whose synthesis has just been
 // brought up to date, without synthesising again.
-StepOutcome RunSynthesizedImplementation();
+StepReport RunSynthesizedImplementation();
 
 } // namespace kelt::flow

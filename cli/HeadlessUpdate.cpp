@@ -23,16 +23,16 @@ bool Listed(const PlannedStep& step) {
 // The one place a headless step's verdict is made from what its run left:
 // the step's own outcome, the tools it waited for, a window it asked for,
 // and the user's Stop.
-StepVerdict VerdictOf(StepOutcome outcome, bool windowAsked, bool stopped) {
+RunVerdict VerdictOf(const StepReport& report, bool windowAsked, bool stopped) {
   if (stopped)
-    return StepVerdict::Stopped;
-  if (windowAsked || outcome == StepOutcome::NeedsWindow)
-    return StepVerdict::NeedsWindow;
-  return outcome == StepOutcome::Succeeded ? StepVerdict::Succeeded
-                                           : StepVerdict::Failed;
+    return RunVerdict::Stopped;
+  if (windowAsked || report.outcome == StepOutcome::NeedsWindow)
+    return RunVerdict::NeedsWindow;
+  return report.outcome == StepOutcome::Succeeded ? RunVerdict::Succeeded
+                                                  : RunVerdict::Failed;
 }
 
-StepOutcome RunNode(const UpdateNode& node, const DesignFiles& design) {
+StepReport RunNode(const UpdateNode& node, const DesignFiles& design) {
   switch (node.step) {
   case UpdateStep::Netlist:
   case UpdateStep::Synthesis:
@@ -44,9 +44,9 @@ StepOutcome RunNode(const UpdateNode& node, const DesignFiles& design) {
                                             : RunSynthesizedImplementation();
   case UpdateStep::Download:
     NoteWindowNeeded("the download cable program, a window program");
-    return StepOutcome::NeedsWindow;
+    return {StepOutcome::NeedsWindow, {}};
   }
-  return StepOutcome::Failed;
+  return {StepOutcome::Failed, {}};
 }
 
 } // namespace
@@ -86,24 +86,26 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
     return anyOutOfDate ? kExitFailed : kExitSucceeded;
 
   std::string windowNeeded;
+  std::string failure; // the failed step's reason
   UpdateActions actions;
   actions.runStep = [&](const UpdateNode& node) {
     if (interrupted())
-      return StepVerdict::Stopped;
-    ClearStepVerdict();
+      return RunVerdict::Stopped;
+    ClearStepNotes();
     const std::string windowBefore = launcher.WindowProgramAsked();
     Say(std::string(node.name) + ": running");
-    StepOutcome outcome = StepOutcome::Failed;
+    StepReport report;
     {
       const RunStepScope runs(node.chartStep);
-      outcome = RunNode(node, design);
+      report = RunNode(node, design);
     }
     const bool windowAsked = launcher.WindowProgramAsked() != windowBefore;
     if (windowAsked)
       windowNeeded = "the window program " + launcher.WindowProgramAsked();
-    else if (outcome == StepOutcome::NeedsWindow)
+    else if (report.outcome == StepOutcome::NeedsWindow)
       windowNeeded = WindowNeeded();
-    return VerdictOf(outcome, windowAsked, interrupted());
+    failure = report.reason;
+    return VerdictOf(report, windowAsked, interrupted());
   };
   actions.stepJudged = [&planned](const PlannedStep& step) {
     // Said again when it changed since the plan: up to date after all
@@ -112,18 +114,19 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
         step.verdict != Verdict::OutOfDate)
       Say(std::string(step.node->name) + ": " + step.reason);
   };
-  actions.stepRan = [&](const UpdateNode& node, StepVerdict verdict) {
+  actions.stepRan = [&](const UpdateNode& node, RunVerdict verdict) {
     switch (verdict) {
-    case StepVerdict::Succeeded:
+    case RunVerdict::Succeeded:
       Say(std::string(node.name) + ": succeeded");
       break;
-    case StepVerdict::Failed:
-      Say(std::string(node.name) + ": failed");
+    case RunVerdict::Failed:
+      Say(std::string(node.name) + ": failed" +
+          (failure.empty() ? std::string() : ": " + failure));
       break;
-    case StepVerdict::Stopped:
+    case RunVerdict::Stopped:
       Say(std::string(node.name) + ": was stopped");
       break;
-    case StepVerdict::NeedsWindow:
+    case RunVerdict::NeedsWindow:
       Say(std::string(node.name) + ": needs " + windowNeeded +
           ": run it from KELT's window");
       break;

@@ -121,33 +121,35 @@ int WriteBatch(const std::string& file, const BatchCommand& command) {
   return 0;
 }
 
-bool RunBatch(const std::string& file, const BatchCommand& command,
-              WindowStyle style, const std::string& extraFile) {
+std::optional<ToolResult> RunBatch(const std::string& file,
+                                   const BatchCommand& command,
+                                   WindowStyle style,
+                                   const std::string& extraFile) {
   const int written = WriteBatch(file, command);
   if (written != 0) {
     SetDosError(written);
     CheckDosError("RunThroughBatch: Creating " + file);
-    return false;
+    return std::nullopt;
   }
   if (!Exist(file)) {
-    return false;
+    return std::nullopt;
   }
   // Named with its directory: programs without one are looked up on PATH,
   // while the batch file lives in the current directory. The run is
   // reported under the tool's line, not the batch file's name.
   const RunTextScope reportAs(command.Text());
   const ToolOutputScope output(command.Text(), command.redirectTo);
-  ShellAndWait(Command().Arg(file.find('/') == std::string::npos
-                                 ? JoinPath(".", file)
-                                 : file),
-               style);
+  ToolResult result = ShellAndWait(
+      Command().Arg(file.find('/') == std::string::npos ? JoinPath(".", file)
+                                                        : file),
+      style);
   KillFile(file);
   CheckDosError("RunThroughBatch: Deleting " + file);
   if (!extraFile.empty() && Exist(extraFile)) {
     KillFile(extraFile);
     CheckDosError("RunThroughBatch: Deleting " + extraFile);
   }
-  return true;
+  return result;
 }
 
 } // namespace
@@ -156,13 +158,15 @@ int runbat(const BatchCommand& command) {
   return WriteBatch(kBatchFileName, command);
 }
 
-bool RunThroughBatch(const BatchCommand& command, WindowStyle style,
-                     const std::string& extraFile) {
+std::optional<ToolResult> RunThroughBatch(const BatchCommand& command,
+                                          WindowStyle style,
+                                          const std::string& extraFile) {
   return RunBatch(kBatchFileName, command, style, extraFile);
 }
 
-bool RunThroughBatchFile(const std::string& batchFile,
-                         const BatchCommand& command, WindowStyle style) {
+std::optional<ToolResult> RunThroughBatchFile(const std::string& batchFile,
+                                              const BatchCommand& command,
+                                              WindowStyle style) {
   return RunBatch(batchFile, command, style, {});
 }
 

@@ -11,6 +11,8 @@
 #include "StepState.h"
 #include "UpdateGraph.h"
 
+#include "core/LogProblems.h"
+
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
@@ -105,8 +107,5 @@ FlowMonitor* Monitor();
 // takes it away again.
 void InstallFlow();
 void RemoveFlow();
-
-// Counts "N error(s)" and "N warning(s)" in a log: {errors, warnings}.
-std::pair<int, int> CountLogProblems(std::string_view text);
 
 } // namespace kelt::flow

@@ -78,7 +78,7 @@ UpdateOutcome ReadUpdateLog(const std::string& text) {
     if (it == last.end())
       continue;
     out.steps.push_back(std::string(node.title) + ": " + it->second);
-    out.failed = out.failed || it->second == "failed" ||
+    out.failed = out.failed || it->second.rfind("failed", 0) == 0 ||
                  it->second == "was stopped" ||
                  it->second.rfind("blocked", 0) == 0;
   }
@@ -119,10 +119,12 @@ void BringUpToDate(const std::string& program) {
     return;
   const BatchCommand command = UpdateBatchCommand(program, design);
   ClearStepStopped();
-  const bool ran =
-      RunThroughBatchFile(JoinPath(design.projectDirectory, kUpdateBatchName),
-                          command, WindowStyle::Minimized);
-  const bool stopped = StepStopped();
+  const std::optional<ToolResult> result = RunThroughBatchFile(
+      JoinPath(design.projectDirectory, kUpdateBatchName), command,
+      WindowStyle::Minimized);
+  const bool ran = result.has_value();
+  const bool stopped =
+      StepStopped() || (ran && result->ending == ToolResult::Ending::Stopped);
   const std::string logPath = command.redirectTo;
   const bool there = ran && Exist(logPath);
   const std::string text = there ? ReadFileBytes(logPath) : std::string();

@@ -381,11 +381,11 @@ UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions) {
       continue;
     }
     StepFacts facts = judge.BeforeRun(node);
-    const StepVerdict verdict = actions.runStep(node);
+    const RunVerdict verdict = actions.runStep(node);
     if (actions.stepRan)
       actions.stepRan(node, verdict);
     ++summary.run;
-    if (verdict == StepVerdict::Succeeded) {
+    if (verdict == RunVerdict::Succeeded) {
       judge.AfterGoodRun(node, std::move(facts));
       step.verdict = Verdict::UpToDate;
       step.reason = "up to date";
@@ -394,18 +394,18 @@ UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions) {
     }
     judge.AfterFailedRun(node);
     step.verdict = Verdict::OutOfDate;
-    step.reason = verdict == StepVerdict::Stopped ? "out of date: stopped"
-                  : verdict == StepVerdict::NeedsWindow
+    step.reason = verdict == RunVerdict::Stopped ? "out of date: stopped"
+                  : verdict == RunVerdict::NeedsWindow
                       ? "out of date: needs a window"
                       : "out of date: the run failed";
     summary.final.push_back(step);
-    if (verdict == StepVerdict::NeedsWindow)
+    if (verdict == RunVerdict::NeedsWindow)
       summary.needsWindow = true;
     else
       ++summary.failed;
-    summary.stopped = summary.stopped || verdict == StepVerdict::Stopped;
+    summary.stopped = summary.stopped || verdict == RunVerdict::Stopped;
     haltedBy = std::string(node.title) +
-               (verdict == StepVerdict::Stopped ? " was stopped" : " failed");
+               (verdict == RunVerdict::Stopped ? " was stopped" : " failed");
   }
   judge.KeepRefreshed();
   summary.elapsed = std::chrono::duration_cast<std::chrono::seconds>(

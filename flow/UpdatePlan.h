@@ -101,7 +101,7 @@ private:
 std::optional<StepStatus> ContentStatus(ChartStep step, UpdateJudge& judge);
 
 // How a step's run went.
-enum class StepVerdict { Succeeded, Failed, Stopped, NeedsWindow };
+enum class RunVerdict { Succeeded, Failed, Stopped, NeedsWindow };
 
 struct UpdateSummary {
   int run = 0;
@@ -115,11 +115,11 @@ struct UpdateSummary {
 
 struct UpdateActions {
   // Runs the step's tools; the verdict comes from the run alone.
-  std::function<StepVerdict(const UpdateNode&)> runStep;
+  std::function<RunVerdict(const UpdateNode&)> runStep;
   // Told of each step as it is decided (skipped, run, blocked) and after
   // it ran.
   std::function<void(const PlannedStep&)> stepJudged;
-  std::function<void(const UpdateNode&, StepVerdict)> stepRan;
+  std::function<void(const UpdateNode&, RunVerdict)> stepRan;
 };
 
 // Runs the out-of-date steps of the plan in order.

@@ -2,10 +2,11 @@
 // on a demo installation, without any display (no DISPLAY, no
 // QT_QPA_PLATFORM), the stand-in tools on PATH. Each case checks the exit
 // status, what the program said on standard error and what the tools did.
-#include "HeadlessFixture.h"
+#include "tests/e2e/HeadlessFixture.h"
 
 #include <signal.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,7 +24,11 @@ TEST_F(HeadlessE2E, FunctionalSimulationRunsTheNetlisterAndPassesItsLogOn) {
   EXPECT_NE(done.err.find("kelt: running snl COUNTER.1 > snl.log\n"),
             std::string::npos)
       << done.err;
-  EXPECT_NE(done.err.find("kelt: funcsim succeeded\n"), std::string::npos);
+  // One summary line at the end, with the log's counts and where it is.
+  EXPECT_TRUE(done.err.ends_with("kelt: funcsim succeeded: 0 errors, 0 "
+                                 "warnings (" +
+                                 project + "/snl.log)\n"))
+      << done.err;
   const auto snl = RunsOf(standins->Runs(), "snl");
   ASSERT_EQ(snl.size(), 1u);
   EXPECT_EQ(snl[0].args, std::vector<std::string>{"COUNTER.1"});
@@ -39,7 +44,10 @@ TEST_F(HeadlessE2E, FailingNetlisterFailsTheStep) {
   standins->Set("snl", "FAIL", "1");
   const Finished done = Run({"--run", "funcsim"});
   EXPECT_EQ(done.status, 1) << done.err;
-  EXPECT_NE(done.err.find("kelt: funcsim failed\n"), std::string::npos)
+  // The cause and the file, in the last line.
+  EXPECT_TRUE(done.err.ends_with("kelt: funcsim failed: snl.log reports 10 "
+                                 "errors (" +
+                                 project + "/snl.log)\n"))
       << done.err;
 }
 
@@ -80,6 +88,14 @@ TEST_F(HeadlessE2E, TimingSimulationTakesTheAnswerGiven) {
     EXPECT_NE(done.err.find("Do you wish to proceed"), std::string::npos);
     EXPECT_EQ(RunsOf(standins->Runs(), "runTsim.bat").size() - before,
               c.ran ? 1u : 0u)
+        << done.err;
+    // The last line says which way it went.
+    EXPECT_TRUE(done.err.ends_with(
+        c.ran ? "kelt: timesim succeeded: 0 errors, 0 warnings (" + project +
+                    "/COUNTER.log)\n"
+              : std::string("kelt: timesim failed: the timing data may not be "
+                            "up to date, and the answer was not to go on "
+                            "with them\n")))
         << done.err;
   }
 }
@@ -207,6 +223,88 @@ TEST_F(HeadlessE2E,
   EXPECT_NE(done.err.find("needs the implementation dialog"), std::string::npos)
       << done.err;
   EXPECT_TRUE(RunsOf(standins->Runs(), "qbuild").empty());
+}
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing past U+10FFFF).
+bool IsUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t n = lead < 0x80                    ? 1
+                          : lead >= 0xC2 && lead <= 0xDF ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
+    if (n == 0 || i + n > text.size())
+      return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+        return false;
+    const auto second = static_cast<unsigned char>(n > 1 ? text[i + 1] : 0);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+      return false;
+    i += n;
+  }
+  return true;
+}
+
+TEST_F(HeadlessE2E, AFailedProjectVerificationSaysWhatItFound) {
+  // ZPF.PRO cannot be copied into the project: the report is shown (its
+  // rules are Windows-ANSI bytes) and the run ends with the finding, not
+  // with a design or part the settings do name.
+  std::filesystem::create_directory(project + "/ZPF.PRO");
+  for (const char* step : {"funcsim", "implement"}) {
+    const Finished done = Run({"--run", step});
+    EXPECT_EQ(done.status, 1) << done.err;
+    EXPECT_TRUE(done.err.ends_with(
+        "kelt: " + std::string(step) + " failed: the project " + project +
+        " did not pass verification: Problem copying ZPF.PRO into project "
+        "directory\n"))
+        << done.err;
+    EXPECT_NE(done.err.find("ERROR: PROJECT VERIFICATION FAILED"),
+              std::string::npos);
+    EXPECT_TRUE(IsUtf8(done.err)) << done.err;
+    // The PATH in one line, not cut where the report's window wraps it.
+    std::string path = std::getenv("PATH");
+    for (char& c : path)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(done.err.find("PATH = " + path + "\n"), std::string::npos)
+        << done.err;
+  }
+  EXPECT_TRUE(standins->Runs().empty());
+}
+
+TEST_F(HeadlessE2E, ControlCharactersInANameCannotForgeALine) {
+  const Finished done = Run(
+      {"--run", "funcsim", "--design", "x\nkelt: funcsim succeeded\x1b[2K.1"});
+  EXPECT_EQ(done.status, 2) << done.err;
+  EXPECT_EQ(done.err.find("\nkelt: funcsim succeeded"), std::string::npos)
+      << done.err;
+  EXPECT_EQ(done.err.find('\x1b'), std::string::npos) << done.err;
+  EXPECT_NE(done.err.find("the design x\\x0akelt: funcsim succeeded\\x1b[2K.1 "
+                          "is not in the project"),
+            std::string::npos)
+      << done.err;
+}
+
+TEST_F(HeadlessE2E, ABoxNamingAButtonNamesTheCommandLineAndTheRunSaysWhy) {
+  // No timing data: the box points at the Corvat Implementation button.
+  SetIni("FUNCSIM", "SNL:COUNTER");
+  const Finished done = Run({"--run", "timesim"});
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_NE(done.err.find("Use the Corvat Implementation button"),
+            std::string::npos)
+      << done.err;
+  EXPECT_NE(done.err.find("kelt: (from the command line: kelt --run "
+                          "implement)\n"),
+            std::string::npos)
+      << done.err;
+  EXPECT_TRUE(done.err.ends_with("kelt: timesim failed: the timing data "
+                                 "qdlba.qdl are not in the project " +
+                                 project +
+                                 " (the implementation makes them)\n"))
+      << done.err;
 }
 
 } // namespace

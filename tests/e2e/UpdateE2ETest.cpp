@@ -4,7 +4,7 @@
 // update each case changes the project and checks both ways which tools run
 // in the next update and which do not, then that one more update starts
 // nothing.
-#include "HeadlessFixture.h"
+#include "tests/e2e/HeadlessFixture.h"
 
 #include <fcntl.h>
 #include <signal.h>
