@@ -139,9 +139,16 @@ public:
         std::make_unique<QSocketNotifier>(s_pipe[0], QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
       char drained[16];
-      while (::read(s_pipe[0], drained, sizeof drained) > 0) {
-      }
+      bool terminated = false;
+      for (ssize_t n = 0; (n = ::read(s_pipe[0], drained, sizeof drained)) > 0;)
+        for (ssize_t i = 0; i < n; ++i)
+          terminated = terminated || drained[i] == SIGTERM;
       m_interrupted = true;
+      // Whoever terminates the run (the window's Stop of its update, a
+      // build server) will not wait for it: the tool is killed at once
+      // rather than after the grace time, so that no tool outlives the run.
+      if (terminated)
+        SetProgramEnding();
       // Nothing to stop (or a second interrupt while a tool is being
       // stopped): the run leaves as the window's Exit does, starting
       // nothing more and ending every wait.
@@ -164,8 +171,8 @@ public:
   bool Interrupted() const { return m_interrupted; }
 
 private:
-  static void Handler(int) {
-    const char byte = 1;
+  static void Handler(int signal) {
+    const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t n = ::write(s_pipe[1], &byte, 1);
   }
 

@@ -142,7 +142,9 @@ void BringUpToDate(const std::string& program) {
   ShowMessage(
       (stopped ? StoppedMessage(command.Text()) + "; " : std::string()) +
       summary);
-  if (outcome.failed) {
+  // A failure shows each step's end; a Stop is the user's own doing and the
+  // message line says it.
+  if (outcome.failed && !stopped) {
     std::string lines;
     for (const std::string& step : outcome.steps)
       lines += step + "\n";

@@ -105,8 +105,17 @@ TEST_F(UpdateWindowE2E, StopEndsTheUpdateWithNothingAfterTheStoppedStep) {
         return false;
     return true;
   })) << "the stopped netlister is gone";
-  // The main window takes keys again once the update is over: its next
-  // question shows.
+  // The update is over once its batch file is gone; the main window then
+  // takes the next one.
+  ASSERT_TRUE(WaitUntil(
+      [&] { return !std::filesystem::exists(Project() + "/update.bat"); }));
+  const std::string said = ReadBytes(Project() + "/update.log");
+  EXPECT_NE(said.find("kelt: funcsim: was stopped\n"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("kelt: implement: blocked: Functional Simulation was "
+                      "stopped\n"),
+            std::string::npos)
+      << said;
   Keys(main, "ctrl+u");
   ASSERT_TRUE(WaitUntil([] { return !Windows("Bring Up to Date").empty(); }))
       << AllTitles();
