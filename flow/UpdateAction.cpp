@@ -119,9 +119,9 @@ void BringUpToDate(const std::string& program) {
     return;
   const BatchCommand command = UpdateBatchCommand(program, design);
   ClearStepStopped();
-  const std::optional<ToolResult> result = RunThroughBatchFile(
-      JoinPath(design.projectDirectory, kUpdateBatchName), command,
-      WindowStyle::Minimized);
+  const std::optional<ToolResult> result =
+      RunThroughBatchFile(JoinPath(design.projectDirectory, kUpdateBatchName),
+                          command, WindowStyle::Minimized);
   const bool ran = result.has_value();
   const bool stopped =
       StepStopped() || (ran && result->ending == ToolResult::Ending::Stopped);
