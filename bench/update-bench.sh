@@ -13,7 +13,7 @@
 set -eu
 build=$(cd "${1:-build}" && pwd)
 work=${2:-$(mktemp -d)}
-runs=7
+runs=${RUNS:-7}
 kelt="$build/app/kelt"
 files=5000
 size=209715 # bytes per sheet: 5 000 of them make 1 GB

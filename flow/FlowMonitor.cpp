@@ -154,7 +154,9 @@ void FlowMonitor::Refresh() {
   const DesignFiles design = CurrentDesign();
   OpenRecordFor(design.projectDirectory);
   NameResolver names;
-  UpdateWatches(design, names);
+  // An update without a window ends before any change could be watched.
+  if (!m_updateRunning)
+    UpdateWatches(design, names);
 
   StepInputs inputs = GatherInputs(design, m_record);
   inputs.funcsim = FuncsimMark();

@@ -44,6 +44,34 @@ PlannedStep OutOfDate(PlannedStep out, const std::string& why) {
   return out;
 }
 
+constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
+
+// For each path, the index of its recorded facts, or kNoMatch. The record
+// keeps them sorted by path, as the sets are listed: one walk along both;
+// facts in another order are looked up by path.
+std::vector<std::size_t> MatchByPath(const std::vector<std::string>& paths,
+                                     const std::vector<FileFacts>& recorded) {
+  std::vector<std::size_t> match(paths.size(), kNoMatch);
+  const bool sorted = std::is_sorted(
+      recorded.begin(), recorded.end(),
+      [](const FileFacts& a, const FileFacts& b) { return a.path < b.path; });
+  if (!sorted) {
+    const auto index = ByPath(recorded);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+      if (const auto it = index.find(paths[i]); it != index.end())
+        match[i] = it->second;
+    return match;
+  }
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    while (j < recorded.size() && recorded[j].path < paths[i])
+      ++j;
+    if (j < recorded.size() && recorded[j].path == paths[i])
+      match[i] = j;
+  }
+  return match;
+}
+
 } // namespace
 
 UpdateJudge::UpdateJudge(UpdateScope scope, TimeText time, HashMemo* memo)
@@ -156,42 +184,44 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
 
   const std::string made = MadeName(*facts);
   const std::string after = made.empty() ? "" : " after " + made + " was made";
-  StepFacts refreshed = *facts;
-  bool anyRefreshed = false;
+  // Copied only when a hash confirmed a file whose stamp changed.
+  std::optional<StepFacts> refreshed;
+  auto refresh = [&]() -> StepFacts& {
+    if (!refreshed)
+      refreshed = *facts;
+    return *refreshed;
+  };
   const std::vector<std::string> inputs = Files(node.inputs);
-  const std::unordered_map<std::string, std::size_t> recordedInputs =
-      ByPath(facts->inputs);
+  const std::vector<std::size_t> match = MatchByPath(inputs, facts->inputs);
   std::vector<bool> stillInput(facts->inputs.size(), false);
-  // Every input whose stamp does not vouch for it is read first, at once.
+  // Each input's stat once; every input whose stamp does not vouch for it
+  // is read first, all at once.
+  std::vector<const FileFacts*> now(inputs.size());
   std::vector<FileFacts> toRead;
-  for (const std::string& path : inputs) {
-    const auto at = recordedInputs.find(path);
-    if (at == recordedInputs.end())
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    now[i] = &Stat(inputs[i]);
+    if (match[i] == kNoMatch)
       continue;
-    const FileFacts& recorded = facts->inputs[at->second];
-    const FileFacts& now = Stat(path);
-    if (now.exists && recorded.exists && now.size == recorded.size &&
-        !(now.mtimeNs == recorded.mtimeNs && StampTrusted(recorded)))
-      toRead.push_back(now);
+    const FileFacts& recorded = facts->inputs[match[i]];
+    if (now[i]->exists && recorded.exists && now[i]->size == recorded.size &&
+        !(now[i]->mtimeNs == recorded.mtimeNs && StampTrusted(recorded)))
+      toRead.push_back(*now[i]);
   }
   m_memo->HashAll(toRead);
-  for (const std::string& path : inputs) {
-    const auto at = recordedInputs.find(path);
-    if (at == recordedInputs.end()) {
-      if (Stat(path).exists)
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const std::string& path = inputs[i];
+    if (match[i] == kNoMatch) {
+      if (now[i]->exists)
         return OutOfDate(out,
                          BaseName(path) + " is new since the last good run");
       continue;
     }
-    stillInput[at->second] = true;
-    const Comparison c =
-        CompareFacts(facts->inputs[at->second], Stat(path), m_memo);
+    stillInput[match[i]] = true;
+    const Comparison c = CompareFacts(facts->inputs[match[i]], *now[i], m_memo);
     switch (c.change) {
     case Change::Same:
-      if (c.hashed) {
-        refreshed.inputs[at->second] = c.now;
-        anyRefreshed = true;
-      }
+      if (c.hashed)
+        refresh().inputs[match[i]] = c.now;
       break;
     case Change::Changed:
       if (c.now.mtimeNs < facts->endedNs && c.now.mtimeNs >= facts->startedNs)
@@ -218,10 +248,8 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
     const Comparison c = CompareFacts(recorded, Stat(recorded.path), m_memo);
     switch (c.change) {
     case Change::Same:
-      if (c.hashed) {
-        refreshed.outputs[i] = c.now;
-        anyRefreshed = true;
-      }
+      if (c.hashed)
+        refresh().outputs[i] = c.now;
       break;
     case Change::Changed:
     case Change::Appeared:
@@ -231,8 +259,8 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
       return OutOfDate(out, BaseName(recorded.path) + " is missing");
     }
   }
-  if (anyRefreshed)
-    m_refreshed.emplace_back(&node, std::move(refreshed));
+  if (refreshed)
+    m_refreshed.emplace_back(&node, std::move(*refreshed));
   out.verdict = Verdict::UpToDate;
   out.reason = "up to date";
   return out;
