@@ -5,12 +5,15 @@
 #include "cli/HeadlessLauncher.h"
 #include "cli/HeadlessRun.h"
 #include "core/StartupHooks.h"
+#include "core/ToolWatch.h"
 #include "core/WaitState.h"
 #include "entry/FAML01F.h"
 #include "flow/FlowMonitor.h"
 #include "flow/ToolOutput.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtUserPort.h"
+#include "platform/StopSignals.h"
+#include "platform/X11Windows.h"
 #include "shell/FMABOUT.h"
 #include "shell/FMMAIN.h"
 #include "shell/SETT01F.h"
@@ -24,6 +27,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -122,6 +126,21 @@ int RunWithoutWindow(int argc, char* argv[]) {
   }
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("kelt");
+  // Ctrl-C, a hang-up or a terminate request stops the tool like Stop. A
+  // terminate request comes from whoever runs this one (the window's Stop
+  // of its update, a build server) and will not wait for it: the tool is
+  // killed at once, so that none outlives the run.
+  const kelt::StopSignals* caught = nullptr;
+  const kelt::StopSignals stopSignals([&caught] {
+    kelt::flow::InterruptRun(caught != nullptr &&
+                             caught->LastSignal() == SIGTERM);
+  });
+  caught = &stopSignals;
+  if (!stopSignals.Problem().empty()) {
+    std::fprintf(stderr, "kelt: %s: the step is not run\n",
+                 stopSignals.Problem().c_str());
+    return kelt::flow::kExitFailed;
+  }
   kelt::flow::ConsoleUserPort userPort(parsed.request.answer);
   kelt::SetUserPort(&userPort);
   kelt::ProcessLauncher processes;
@@ -133,6 +152,27 @@ int RunWithoutWindow(int argc, char* argv[]) {
   kelt::SetLauncherPort(nullptr);
   kelt::SetUserPort(nullptr);
   return status;
+}
+
+// Why the window program cannot show its window, or empty. Qt ends the
+// program inside its platform plugin when the X display it needs cannot be
+// opened, so the display is looked at first; a platform chosen by the user
+// (offscreen, Wayland) is left to Qt.
+std::string DisplayProblem(int argc, char* argv[]) {
+  std::string platform;
+  if (const char* chosen = std::getenv("QT_QPA_PLATFORM"))
+    platform = chosen;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "-platform") == 0 ||
+        std::strcmp(argv[i], "--platform") == 0)
+      platform = argv[i + 1];
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool x11 = platform.rfind("xcb", 0) == 0 ||
+                   (platform.empty() && (wayland == nullptr || !*wayland));
+  std::string why;
+  if (!x11 || kelt::X11Windows::Reachable(why))
+    return {};
+  return why;
 }
 
 bool AsksForRun(int argc, char* argv[]) {
@@ -162,6 +202,16 @@ int main(int argc, char* argv[]) {
   if (AsksForRun(argc, argv))
     return RunWithoutWindow(argc, argv);
 
+  const std::string noDisplay = DisplayProblem(argc, argv);
+  if (!noDisplay.empty()) {
+    std::fprintf(stderr,
+                 "kelt: the window needs a display, and %s.\n"
+                 "kelt: a step runs without one: kelt --run STEP (see kelt "
+                 "--help)\n",
+                 noDisplay.c_str());
+    return 2;
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName("kelt");
   // Ties the windows to the installed desktop entry (menu, task bar icon).
@@ -177,6 +227,21 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   kelt::SetDebugMessages(debug);
+
+  // A hang-up or a terminate request (the session ends, the machine shuts
+  // down) acts as Stop and then leaves without asking; the exit status says
+  // the program was stopped.
+  bool stoppedBySignal = false;
+  const kelt::StopSignals stopSignals([&stoppedBySignal] {
+    stoppedBySignal = true;
+    kelt::StopWaitedTool();
+    kelt::SetProgramEnding();
+  });
+  if (!stopSignals.Problem().empty()) {
+    std::fprintf(stderr, "kelt: %s: KELT does not start\n",
+                 stopSignals.Problem().c_str());
+    return 1;
+  }
 
   kelt::QtUserPort userPort;
   kelt::SetUserPort(&userPort);
@@ -227,5 +292,5 @@ int main(int argc, char* argv[]) {
   kelt::flow::RemoveFlow();
   kelt::SetLauncherPort(nullptr);
   kelt::SetUserPort(nullptr);
-  return result;
+  return stoppedBySignal ? 1 : result;
 }

@@ -11,9 +11,11 @@
 
 #include "core/UserPort.h"
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelt::flow {
@@ -75,6 +77,18 @@ const std::string& WindowNeeded();
 void Say(const std::string& text);
 // Before each step of a run of several: no window noted.
 void ClearStepNotes();
+// Writes the bytes to the run's standard output or error. When the reader
+// has gone (EPIPE) the stream is written no more and the run is
+// interrupted, once, from the event loop.
+void ConsoleWrite(std::FILE* stream, std::string_view bytes);
+
+// Ctrl-C, a hang-up, a terminate request or a closed output: stops the
+// waited tool and everything it started, as the window's Stop does; with
+// nothing to stop (or at a second one while it is being stopped) the run
+// ends at once. The step is then reported as stopped.
+// atOnce: the tool is killed without the grace time (see main's terminate
+// request).
+void InterruptRun(bool atOnce = false);
 
 // Runs the request with the console user port and the headless launcher
 // installed by the caller; returns the exit status.

@@ -18,16 +18,9 @@ using namespace test;
 using UpdateWindowE2E = ProgramTest;
 
 TEST_F(UpdateWindowE2E, RunsThePlanThenFindsEverythingUpToDate) {
-  namespace fs = std::filesystem;
   const std::string project = Project();
-  // What the timing network needs besides the implementation.
-  std::ofstream(project + "/qdlba.qdl") << "timing\r\n";
-  std::ofstream(project + "/COUNTER.QZB") << "translation\r\n";
-  fs::last_write_time(project + "/COUNTER.QZB",
-                      fs::file_time_type::clock::now() - std::chrono::hours(1));
-  fs::create_symlink(StandinBinDir() + "/runTsim.bat",
-                     environment.value("SDIR").toStdString() + "/runTsim.bat");
-
+  // The demo's suite has the timing batch, and the stand-in vendor chain
+  // leaves the timing data the timing network is made from.
   QProcess program;
   Start(program);
   const std::string main = MainWindow();
