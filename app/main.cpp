@@ -5,6 +5,7 @@
 #include "cli/ExploreCommandLine.h"
 #include "cli/HeadlessLauncher.h"
 #include "cli/HeadlessRun.h"
+#include "core/FileLayer.h"
 #include "core/StartupHooks.h"
 #include "core/ToolWatch.h"
 #include "core/WaitState.h"
@@ -42,6 +43,8 @@ constexpr const char* kUsage =
     "       kelt --explore [--placement A-B] [--routing A-B] [--switch NAME]\n"
     "            [--engine local|slurm] [--slots N] [--partition P]\n"
     "            [--licenses NAME:COUNT] [--project DIR] [--design NAME]\n"
+    "       kelt --update [--dry-run] [--download] [--project DIR]"
+    " [--design NAME]\n"
     "Corvat Quillon design flow manager.\n"
     "\n"
     "  --debug    show the debug messages of the VHDL synthesis run\n"
@@ -57,6 +60,16 @@ constexpr const char* kUsage =
     "                  standard output; exit status 0 success, 1 failed or\n"
     "                  stopped (Ctrl-C), 2 bad usage or a step that needs a\n"
     "                  window\n"
+    "  --update        run every step that is out of date (decided by the\n"
+    "                  content of its files and its options), in order; one\n"
+    "                  line per step first, 'kelt: STEP: up to date' or\n"
+    "                  'kelt: STEP: out of date: REASON'; exit status 0 when\n"
+    "                  every step is up to date at the end, 1 a step failed\n"
+    "                  or was stopped, 2 bad usage or a step that needs a\n"
+    "                  window\n"
+    "  --dry-run       with --update: only print the lines (exit status 1\n"
+    "                  when a step is out of date)\n"
+    "  --download      with --update: the download is a step too\n"
     "  --project DIR   the project directory instead of PROJECT.LST's\n"
     "  --design NAME   the design instead of the project's current one\n"
     "  --yes, --no     the answer to every question (default: its default)\n"
@@ -133,8 +146,16 @@ int RunWithoutWindow(int argc, char* argv[]) {
   }
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("kelt");
-  // Ctrl-C, a hang-up or a terminate request stops the tool like Stop.
-  const kelt::StopSignals stopSignals([] { kelt::flow::InterruptRun(); });
+  // Ctrl-C, a hang-up or a terminate request stops the tool like Stop. A
+  // terminate request comes from whoever runs this one (the window's Stop
+  // of its update, a build server) and will not wait for it: the tool is
+  // killed at once, so that none outlives the run.
+  const kelt::StopSignals* caught = nullptr;
+  const kelt::StopSignals stopSignals([&caught] {
+    kelt::flow::InterruptRun(caught != nullptr &&
+                             caught->LastSignal() == SIGTERM);
+  });
+  caught = &stopSignals;
   if (!stopSignals.Problem().empty()) {
     std::fprintf(stderr, "kelt: %s: the step is not run\n",
                  stopSignals.Problem().c_str());
@@ -191,6 +212,21 @@ bool Asks(int argc, char* argv[], const char* option) {
   return false;
 }
 
+// For tests and scripts that drive the window program: with KELT_READY_FILE
+// naming a file, "ready" is written to it once start-up is over and the
+// event loop meets input as a user's would, so nobody has to guess that
+// from the files start-up writes or the windows it shows.
+void SignalReady() {
+  const QByteArray path = qgetenv("KELT_READY_FILE");
+  if (path.isEmpty())
+    return;
+  kelt::RewriteFile(path.toStdString(), "ready\r\n");
+  if (kelt::DosError())
+    std::fprintf(stderr, "kelt: KELT_READY_FILE %s cannot be written\n",
+                 path.constData());
+  kelt::ClearDosError();
+}
+
 // Why the window program cannot show its window, or empty. Qt ends the
 // program inside its platform plugin when the X display it needs cannot be
 // opened, so the display is looked at first; a platform chosen by the user
@@ -214,8 +250,9 @@ std::string DisplayProblem(int argc, char* argv[]) {
 
 bool AsksForRun(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--run") == 0)
-      return true;
+    for (const char* word : {"--run", "--update", "--dry-run", "--download"})
+      if (std::strcmp(argv[i], word) == 0)
+        return true;
   return false;
 }
 
@@ -317,6 +354,7 @@ int main(int argc, char* argv[]) {
         break;
       // The project is known now: open its run record, derive the states.
       kelt::flow::Monitor()->Refresh();
+      QTimer::singleShot(0, &app, &SignalReady);
       if (qEnvironmentVariableIsSet("KELT_QUIT_WHEN_IDLE"))
         QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
       result = QApplication::exec();

@@ -95,7 +95,7 @@ bool ChooseDesignPart(CorvatDialog& d, const std::string& fullPart) {
 // designer had opened it and pressed OK at once. A dialog that remembers no
 // device yet takes the project's part (design_part of KELT.INI), and the
 // implementation options of KELT.INI's [implement] section when it has one.
-StepReport RunImplementation() {
+StepReport RunImplementation(bool synthesize) {
   // Options kept in the project (a variant's copy, or an adopted variant)
   // take the place of the defaults.
   ReadVariantOptions(ProjectIniPath(), ImplementationOptions());
@@ -111,7 +111,9 @@ StepReport RunImplementation() {
     NoteWindowNeeded("the implementation dialog (no part is chosen)");
     return {StepOutcome::NeedsWindow, {}};
   }
-  const CorvatOutcome outcome = ConfirmImplementation(dialog);
+  const CorvatOutcome outcome = synthesize || !dialog.cmdSynOptions.enabled
+                                    ? ConfirmImplementation(dialog)
+                                    : ConfirmSynthesizedImplementation(dialog);
   // The vendor tools leave reports rather than a verdict: the run's verdict
   // holds the tools' ends, the errors their reports count and the aborts.
   return Judged(dialog.verdict, outcome == CorvatOutcome::Close,
@@ -142,7 +144,11 @@ void InstallHeadlessSteps() {
   SetHeadlessStep("funcsim", [] { return RunSimulation(false); });
   SetHeadlessStep("timesim", [] { return RunSimulation(true); });
   SetHeadlessStep("synth", RunSynthesis);
-  SetHeadlessStep("implement", RunImplementation);
+  SetHeadlessStep("implement", [] { return RunImplementation(true); });
+}
+
+StepReport RunSynthesizedImplementation() {
+  return RunImplementation(false);
 }
 
 } // namespace kelt::flow

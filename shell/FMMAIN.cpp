@@ -11,6 +11,7 @@
 #include "flow/EXPL01F.h"
 #include "flow/StepBadges.h"
 #include "flow/TOUT01F.h"
+#include "flow/UPDT01F.h"
 #include "project/ProjectStatus.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FlowWindow.h"
@@ -265,6 +266,7 @@ void FMMAIN::BuildMenus() {
        [] { DownloadCableMenu(); });
   flow::AddExploreMenuItem(tools, this);
   tools->addSeparator()->setObjectName("mnuToolsSep1");
+  flow::AddUpdateMenuItem(tools, this);
   flow::AddToolOutputMenuItems(tools, this);
 
   QMenu* help = menu("mnuHelp", "&Help");
