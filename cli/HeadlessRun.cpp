@@ -15,9 +15,11 @@
 #include "core/ToolWatch.h"
 #include "core/VerificationReport.h"
 #include "core/WaitState.h"
+#include "flow/ExploreVariants.h"
 #include "flow/KeptChoices.h"
 #include "flow/LogFollower.h"
 #include "flow/ProjectLock.h"
+#include "project/ProjectIni.h"
 #include "project/ProjectStatus.h"
 
 #include <QTimer>
@@ -328,6 +330,10 @@ int OpenHeadlessProject(const std::string& project, const std::string& design,
   const NoDialogs checksAskNothing;
   const StartupFacts facts = RunStartupChecks();
   RunModuleDefaults();
+  // Implementation options kept in the project (a variant's copy, or an
+  // adopted variant) take the place of the defaults, for the steps and for
+  // the update's judgement alike.
+  ReadVariantOptions(ProjectIniPath(), ImplementationOptions());
   RestoreChoices();
   if (facts.suiteHasError || !facts.vendorToolFound)
     ConsoleWrite(stderr,

@@ -3,7 +3,6 @@
 #include "HeadlessSteps.h"
 
 #include "HeadlessRun.h"
-#include "flow/ExploreVariants.h"
 
 #include "core/FileLayer.h"
 #include "core/StartupHooks.h"
@@ -13,7 +12,6 @@
 #include "implement/ImplementationRun.h"
 #include "project/BRSL01M.h"
 #include "project/DeviceLists.h"
-#include "project/ProjectIni.h"
 #include "project/ProjectStatus.h"
 #include "simulate/SimulationOptions.h"
 #include "simulate/SimulatorScript.h"
@@ -93,12 +91,8 @@ bool ChooseDesignPart(CorvatDialog& d, const std::string& fullPart) {
 
 // The implementation dialog's OK with its remembered values, as if the
 // designer had opened it and pressed OK at once. A dialog that remembers no
-// device yet takes the project's part (design_part of KELT.INI), and the
-// implementation options of KELT.INI's [implement] section when it has one.
+// device yet takes the project's part (design_part of KELT.INI).
 StepReport RunImplementation(bool synthesize) {
-  // Options kept in the project (a variant's copy, or an adopted variant)
-  // take the place of the defaults.
-  ReadVariantOptions(ProjectIniPath(), ImplementationOptions());
   CorvatDialog dialog = LoadCorvatDialog();
   if (!ImplementationLoadSucceeded())
     return {StepOutcome::Failed,

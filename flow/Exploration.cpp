@@ -19,6 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The name the update keeps the implementation's facts under.
+constexpr const char* kImplementFactsStep = "implement";
+
 std::string Stem(const std::string& design) {
   return design.substr(0, design.find('.'));
 }
@@ -308,7 +311,18 @@ std::string AdoptVariant(const std::string& project, const std::string& design,
   variantRecord.Open(JoinPath(copy, kRunRecordFileName));
   const std::vector<RunRow> runs =
       variantRecord.LastSession(design, ChartStep::Implementation);
+  // The facts of its files, as the project's files now are the same.
+  std::optional<StepFacts> facts =
+      variantRecord.GoodFacts(design, kImplementFactsStep);
   variantRecord.Close();
+  if (facts) {
+    const std::string from = fs::path(copy).lexically_normal().string();
+    const std::string to = fs::path(project).lexically_normal().string();
+    for (auto* files : {&facts->inputs, &facts->outputs})
+      for (FileFacts& f : *files)
+        if (f.path.rfind(from, 0) == 0)
+          f.path = to + f.path.substr(from.size());
+  }
   if (runs.empty())
     return "variant " + std::to_string(number) +
            " has no implementation run in its run record";
@@ -326,6 +340,8 @@ std::string AdoptVariant(const std::string& project, const std::string& design,
     if (!record.Add(row))
       return "the run record cannot be written: " + record.Error();
   }
+  if (facts && !record.KeepGoodFacts(design, kImplementFactsStep, *facts))
+    return "the run record cannot be written: " + record.Error();
   return {};
 }
 

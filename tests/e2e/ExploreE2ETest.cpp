@@ -240,6 +240,11 @@ TEST_F(ExploreE2E, AdoptTakesTheVariantBackAndTheImplementationIsDone) {
                              [](RunClock::time_point) { return ""; });
   EXPECT_EQ(status.state, flow::StepState::Done) << status.reason;
 
+  // The update, which judges by content, finds nothing to do for it.
+  const Finished update = Run({"--update", "--dry-run"});
+  EXPECT_NE(update.err.find("kelt: implement: up to date"), std::string::npos)
+      << update.err;
+
   // A failed variant is not taken.
   EXPECT_NE(flow::AdoptVariant(project, "COUNTER.1", 9), "");
 
