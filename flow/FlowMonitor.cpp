@@ -1,9 +1,11 @@
 // The flow monitor: runs into the record, files and runs into step states.
 #include "FlowMonitor.h"
 
+#include "StepEnd.h"
 #include "TimeText.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
+#include "core/UserPort.h"
 #include "project/ProjectStatus.h"
 
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <utility>
 
 namespace kelt::flow {
 namespace {
@@ -55,6 +58,31 @@ void JudgeLog(RunRow& row) {
     return;
   row.log = onDisk;
   std::tie(row.errors, row.warnings) = CountLogProblems(text);
+}
+
+// The file name of what the step made in this session: its product, newest
+// candidate first, written since the session began.
+std::string MadeProduct(ChartStep step, const DesignFiles& design,
+                        RunClock::time_point since) {
+  for (const StepRule& rule : StepRules()) {
+    if (rule.step != step)
+      continue;
+    std::optional<RunClock::time_point> newest;
+    std::string name;
+    for (const std::string& path : CandidatePaths(rule.product, design)) {
+      const std::string onDisk = ResolvePath(path);
+      const auto stamp = FileStamp(onDisk);
+      // File stamps may be a second coarser than the clock.
+      if (stamp && *stamp + std::chrono::seconds(1) >= since &&
+          (!newest || *stamp > *newest)) {
+        newest = stamp;
+        name =
+            QFileInfo(QString::fromStdString(onDisk)).fileName().toStdString();
+      }
+    }
+    return name;
+  }
+  return {};
 }
 
 } // namespace
@@ -222,6 +250,11 @@ void FlowMonitor::RunStarted(const RunReport& run) {
   if (run.step == ChartStep::None || !run.startedOk)
     return;
   m_active[run.id] = {run.step, run.started};
+  m_session[Index(run.step)] = run.session;
+  // The next run clears the line the last step ended with.
+  if (!m_endMessage.empty() && User().MessageLine() == m_endMessage)
+    ShowMessage(std::string());
+  m_endMessage.clear();
   auto& since = m_since[Index(run.step)];
   if (!since) {
     since = run.started;
@@ -270,7 +303,26 @@ void FlowMonitor::RunEnded(const RunReport& run) {
   Refresh();
 }
 
-void FlowMonitor::StepFinished(ChartStep /*step*/) {
+void FlowMonitor::StepFinished(ChartStep step) {
+  if (step != ChartStep::None && m_session[Index(step)] != 0) {
+    const DesignFiles design = CurrentDesign();
+    std::vector<RunRow> runs = m_record.LastSession(design.designName, step);
+    const std::int64_t session = std::exchange(m_session[Index(step)], 0);
+    std::erase_if(
+        runs, [session](const RunRow& run) { return run.session != session; });
+    // After a Stop the line says so already, in the words of the Stop.
+    const bool stopped =
+        std::any_of(runs.begin(), runs.end(),
+                    [](const RunRow& run) { return run.stopped; });
+    if (!runs.empty() && !stopped) {
+      const std::string message = StepEndMessage(
+          step, runs, MadeProduct(step, design, runs.front().started));
+      if (!message.empty()) {
+        ShowMessage(message);
+        m_endMessage = message;
+      }
+    }
+  }
   Refresh();
 }
 

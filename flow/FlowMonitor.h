@@ -47,6 +47,9 @@ public:
   void RunEnded(const RunReport& run) override;
   void StepFinished(ChartStep step) override;
 
+  // The line the last step ended with, empty once the next one started.
+  const std::string& EndMessage() const { return m_endMessage; }
+
 signals:
   void StatesChanged();
 
@@ -71,6 +74,9 @@ private:
   std::array<StepStatus, kChartStepCount> m_status;
   std::array<std::optional<std::chrono::seconds>, kChartStepCount> m_expected;
   std::array<std::optional<RunClock::time_point>, kChartStepCount> m_since;
+  // The session the step's last runs belonged to.
+  std::array<std::int64_t, kChartStepCount> m_session{};
+  std::string m_endMessage;
   TimeText m_time;
 };
 

@@ -4,6 +4,7 @@
 #include "StepRules.h"
 #include "TimeText.h"
 #include "core/Launcher.h"
+#include "core/RunObserver.h"
 #include "ui/WindowUtilities.h"
 
 #include <QComboBox>
@@ -145,6 +146,7 @@ void HIST01F::OpenLog() {
   const std::string log = SelectedLog();
   if (log.empty())
     return;
+  const ViewerScope viewer;
   ToolLaunch(Command("notepad ").Arg(log), WindowStyle::Normal, "", false,
              false);
 }

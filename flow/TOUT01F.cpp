@@ -120,9 +120,7 @@ void TOUT01F::Take() {
   // how.
   if (!model.HasOutput() && !model.Command().empty())
     m_txtOutput->setPlainText(Display(model.StatusText()));
-  m_lblCounts->setText(QStringLiteral("Errors: %1  Warnings: %2")
-                           .arg(model.Errors())
-                           .arg(model.Warnings()));
+  m_lblCounts->setText(Display(model.CountsText()));
   m_cmdStop->setEnabled(model.Running() && ToolStoppable());
   if (!model.Running() && m_wasRunning) {
     m_lstNewWarnings->clear();
@@ -130,8 +128,7 @@ void TOUT01F::Take() {
     m_lblNewWarnings->setText(
         m_output.LogPath().empty()
             ? QString()
-            : QStringLiteral("New warnings since the last good run: %1")
-                  .arg(fresh.size()));
+            : Display(NewWarningsText(fresh.size(), model.WarningLineCount())));
     for (const WarningLine& warning : fresh) {
       auto* item = new QListWidgetItem(
           QStringLiteral("%1: ").arg(warning.line) + Display(warning.text),

@@ -59,6 +59,13 @@ public:
 
   int Errors() const;
   int Warnings() const;
+  // Lines that begin with "error" / "warning", whatever a summary says.
+  int ErrorLineCount() const { return m_errorLines; }
+  int WarningLineCount() const { return m_warningLines; }
+  // "Errors: 2  Warnings: 5"; where the tool's summary and its own lines
+  // disagree, both, so that the count never stands unexplained beside the
+  // list of warning lines: "... Warnings: 0 (summary; 10000 warning lines)".
+  std::string CountsText() const;
   std::int64_t LineCount() const { return m_lines; }
   const std::vector<WarningLine>& WarningLines() const { return m_warnings; }
   bool Running() const { return m_running; }
@@ -97,6 +104,11 @@ private:
 // by their text).
 std::vector<WarningLine> NewWarnings(const std::vector<WarningLine>& now,
                                      const std::vector<std::string>& lastGood);
+
+// The caption over the new-warnings list: "New warnings since the last good
+// run: 3", and where the warning lines were more than were kept, of how
+// many they were picked.
+std::string NewWarningsText(std::size_t fresh, int warningLines);
 
 // Where the warnings of a tool's last good run are kept when the project
 // has no run record: beside its log, with the extension ".wrn" ("snl.log"

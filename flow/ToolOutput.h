@@ -11,9 +11,25 @@
 
 #include <QObject>
 
+#include <array>
 #include <memory>
 
 namespace kelt::flow {
+
+// What a step's last tool with console output left: kept until the step
+// runs such a tool again, whatever is started meanwhile.
+struct KeptOutput {
+  bool present = false;
+  std::string command;
+  std::string log; // on disk, empty when it was not found
+  int errors = 0;
+  int warnings = 0;
+  std::string counts;             // as the window shows them
+  std::vector<WarningLine> fresh; // new since the last good run
+  int warningLines = 0;
+  bool good = false;
+  bool stopped = false;
+};
 
 class ToolOutput final : public QObject, public ToolWatcher {
   Q_OBJECT
@@ -30,6 +46,8 @@ public:
   const std::vector<WarningLine>& NewWarningLines() const { return m_new; }
   // The log on disk of the last run, empty when it wrote none.
   const std::string& LogPath() const { return m_log; }
+  // The step's kept output (not present before its first such tool).
+  const KeptOutput& Kept(ChartStep step) const;
 
 signals:
   // New output, a start or an end: the window takes what is new.
@@ -41,6 +59,8 @@ private:
   std::int64_t m_pid = 0;
   std::string m_log;
   std::vector<WarningLine> m_new;
+  ChartStep m_step = ChartStep::None;
+  std::array<KeptOutput, kChartStepCount> m_kept;
 };
 
 // The program's tool output while one is installed, else nullptr.

@@ -8,6 +8,7 @@
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
+#include "core/RunObserver.h"
 #include "core/UserPort.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectSetup.h"
@@ -99,6 +100,7 @@ CorvatOutcome RunFpgaImplementation(CorvatDialog& d) {
   const std::string report = ResolvePath(JoinPath(project, stem + ".OUT"));
   if (Exist(report)) {
     User().SetBusy(true);
+    const ViewerScope viewer;
     ToolLaunch(Command("notepad ").Arg(report), WindowStyle::Normal, "", true,
                true);
     User().SetBusy(false);

@@ -4,6 +4,7 @@
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
+#include "core/RunObserver.h"
 #include "core/StartupHooks.h"
 #include "core/ToolWatch.h"
 #include "synth/SynthesisLines.h"
@@ -115,6 +116,7 @@ void SynthesisDebugBox(const std::string& text) {
 
 void ViewInNotepad(const std::string& path) {
   // Notepad gets the file's own spelling: it was found in any case.
+  const ViewerScope viewer;
   ToolLaunch(Command("notepad ").Arg(ResolvePath(path)), WindowStyle::Normal,
              {}, true, false);
 }

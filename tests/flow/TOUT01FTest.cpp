@@ -7,6 +7,7 @@
 #include "flow/FlowMonitor.h"
 #include "flow/RunRecord.h"
 
+#include "core/RunObserver.h"
 #include "core/ToolWatch.h"
 #include "tests/support/TempDir.h"
 
@@ -164,6 +165,39 @@ TEST_F(TOUT01FTest, ListsWarningsNewSinceTheLastGoodRunEachLeadingToItsLine) {
   EXPECT_EQ(
       Control<QPlainTextEdit>(window, "txtOutput")->textCursor().selectedText(),
       "Warning: N4 floats");
+}
+
+TEST_F(TOUT01FTest, NotepadOnTheLogLeavesTheToolsOutputCountsAndWarnings) {
+  std::string text;
+  for (int i = 0; i < 30; ++i)
+    text += "Warning: unused pin P" + std::to_string(i) + "\r\n";
+  text += "0 error(s), 30 warning(s)\r\n";
+  {
+    const RunStepScope step(ChartStep::FunctionalSimulation);
+    GoodRun(text);
+    // What the step does next: its log in Notepad, waited for.
+    const ViewerScope viewer;
+    WaitedTool notepad(90, "notepad snl.log");
+    EXPECT_FALSE(ToolStoppable()) << "Stop would end the viewer";
+    ExitResult closed;
+    closed.exited = true;
+    notepad.End(closed);
+  }
+  EXPECT_TRUE(Control<QLabel>(window, "lblTool")
+                  ->text()
+                  .startsWith("snl cpu.1 > snl.log: started"));
+  EXPECT_EQ(Control<QLabel>(window, "lblCounts")->text(),
+            "Errors: 0  Warnings: 30");
+  EXPECT_EQ(Control<QListWidget>(window, "lstNewWarnings")->count(), 30);
+  EXPECT_EQ(Control<QLabel>(window, "lblNewWarnings")->text(),
+            "New warnings since the last good run: 30");
+  // The step keeps them until it runs again; other steps have none.
+  const KeptOutput& kept = output.Kept(ChartStep::FunctionalSimulation);
+  EXPECT_TRUE(kept.present);
+  EXPECT_EQ(kept.command, "snl cpu.1 > snl.log");
+  EXPECT_EQ(kept.warnings, 30);
+  EXPECT_EQ(kept.fresh.size(), 30u);
+  EXPECT_FALSE(output.Kept(ChartStep::Implementation).present);
 }
 
 TEST_F(TOUT01FTest, WarningScrolledOutOfTheViewIsReadBackFromTheLog) {
