@@ -98,8 +98,7 @@ HIST01F::HIST01F(RunRecord& record, QWidget* parent)
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
   Fill();
-  resize(900, 420);
-  CenterForm(this);
+  ShowBeside(this, QSize(900, 420));
 }
 
 void HIST01F::Fill() {

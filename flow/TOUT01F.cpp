@@ -3,6 +3,7 @@
 
 #include "core/FileLayer.h"
 #include "core/ToolWatch.h"
+#include "ui/WindowUtilities.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -30,6 +31,11 @@ constexpr qint64 kMaxReadBack = qint64{256} << 20;
 // log), so that following it costs little.
 constexpr std::size_t kFloodLines = 300;
 
+QPointer<TOUT01F>& ToolOutputWindow() {
+  static QPointer<TOUT01F> window;
+  return window;
+}
+
 QString Display(const std::string& text) {
   // Tool output is Windows-ANSI: Latin-1 keeps every byte visible.
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -45,6 +51,8 @@ TOUT01F::TOUT01F(ToolOutput& output, QWidget* parent)
 
   m_lblTool = new QLabel(this);
   m_lblTool->setObjectName("lblTool");
+  // The status text is cut, not a reason for the window to widen.
+  m_lblTool->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   m_lblCounts = new QLabel(this);
   m_lblCounts->setObjectName("lblCounts");
   m_txtOutput = new QPlainTextEdit(this);
@@ -116,6 +124,7 @@ void TOUT01F::Take() {
       bar->setValue(bar->maximum());
   }
   m_lblTool->setText(Display(model.StatusText()));
+  m_lblTool->setToolTip(m_lblTool->text());
   // A program without console output is its one line: started, ended and
   // how.
   if (!model.HasOutput() && !model.Command().empty())
@@ -173,6 +182,21 @@ void TOUT01F::Stop() {
   StopWaitedTool();
 }
 
+void ShowToolOutputWindow() {
+  if (ToolOutputWatch() == nullptr)
+    return;
+  QPointer<TOUT01F>& window = ToolOutputWindow();
+  if (window.isNull()) {
+    // A window of no parent: a dialog of the step, modal to the main window
+    // and disabling it, must leave Stop usable.
+    window = new TOUT01F(*ToolOutputWatch());
+    ShowBeside(window, QSize(720, 480));
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 void AddToolOutputMenuItems(QMenu* menu, QWidget* parent) {
   QAction* show = menu->addAction(QStringLiteral("Tool &Output"));
   show->setObjectName("mnuToolsOutput");
@@ -183,21 +207,12 @@ void AddToolOutputMenuItems(QMenu* menu, QWidget* parent) {
   QObject::connect(menu, &QMenu::aboutToShow, stop,
                    [stop] { stop->setEnabled(ToolStoppable()); });
   QObject::connect(stop, &QAction::triggered, parent, [] { StopWaitedTool(); });
-  auto window = std::make_shared<QPointer<TOUT01F>>();
-  QObject::connect(show, &QAction::triggered, parent, [parent, window] {
-    if (ToolOutputWatch() == nullptr)
-      return;
-    if (window->isNull()) {
-      // A window of no parent: a dialog of the step, modal to the main
-      // window and disabling it, must leave Stop usable. It goes with the
-      // main window.
-      *window = new TOUT01F(*ToolOutputWatch());
-      QObject::connect(parent, &QObject::destroyed, window->data(),
-                       &QObject::deleteLater);
-    }
-    (*window)->show();
-    (*window)->raise();
-    (*window)->activateWindow();
+  QObject::connect(show, &QAction::triggered, parent,
+                   [] { ShowToolOutputWindow(); });
+  // The window goes with the main window.
+  QObject::connect(parent, &QObject::destroyed, [] {
+    if (!ToolOutputWindow().isNull())
+      ToolOutputWindow()->deleteLater();
   });
 }
 

@@ -73,6 +73,7 @@ public:
   bool HasOutput() const { return m_hasOutput; }
   bool Good() const; // ended on its own, exit status 0, no errors
   const std::string& Command() const { return m_command; }
+  std::chrono::system_clock::time_point Started() const { return m_started; }
   // "snl cpu.1 > snl.log: running", "...: ended, exit status 0", ...
   std::string StatusText() const;
 

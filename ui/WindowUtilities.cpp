@@ -1,6 +1,7 @@
 // Window helpers: centring, the guarded dialog show, the upper-case filter.
 #include "WindowUtilities.h"
 
+#include "FlowWindow.h"
 #include "core/ErrorReporting.h"
 #include "core/WaitState.h"
 
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <algorithm>
 #include <vector>
 
 namespace kelt {
@@ -55,6 +57,79 @@ void CenterForm(QWidget* window) {
   const QSize size = window->frameGeometry().size();
   window->move(area.x() + (area.width() - size.width()) / 2,
                area.y() + (area.height() - size.height()) / 2);
+}
+
+QRect PlaceBeside(const QRect& anchorFrame, QSize frame, const QRect& area,
+                  bool belowFirst) {
+  frame = frame.boundedTo(area.size());
+  const int gap = 4;
+  auto clampedX = [&](int x) {
+    return std::clamp(x, area.left(), area.right() + 1 - frame.width());
+  };
+  auto clampedY = [&](int y) {
+    return std::clamp(y, area.top(), area.bottom() + 1 - frame.height());
+  };
+  const QRect right(
+      QPoint(anchorFrame.right() + 1 + gap, clampedY(anchorFrame.top())),
+      frame);
+  const QRect below(
+      QPoint(clampedX(anchorFrame.left()), anchorFrame.bottom() + 1 + gap),
+      frame);
+  const QRect left(QPoint(anchorFrame.left() - gap - frame.width(),
+                          clampedY(anchorFrame.top())),
+                   frame);
+  const QRect above(QPoint(clampedX(anchorFrame.left()),
+                           anchorFrame.top() - gap - frame.height()),
+                    frame);
+  const std::vector<QRect> sides =
+      belowFirst ? std::vector<QRect>{below, right, above, left}
+                 : std::vector<QRect>{right, below, left, above};
+  for (const QRect& side : sides)
+    if (area.contains(side))
+      return side;
+  // No side has room: inside the area, covering the least of the anchor.
+  QRect best;
+  long long bestCover = -1;
+  for (const QRect& side : sides) {
+    const QRect inside(QPoint(clampedX(side.left()), clampedY(side.top())),
+                       frame);
+    const QRect cover = inside.intersected(anchorFrame);
+    const long long covered =
+        static_cast<long long>(cover.width()) * cover.height();
+    if (bestCover < 0 || covered < bestCover) {
+      best = inside;
+      bestCover = covered;
+    }
+  }
+  return best;
+}
+
+void ShowBeside(QWidget* window, QSize wanted, const QWidget* anchor,
+                bool belowFirst) {
+  if (window == nullptr)
+    return;
+  if (anchor == nullptr)
+    anchor = FlowWindow();
+  if (anchor == nullptr || !anchor->isVisible() || anchor == window) {
+    window->resize(wanted);
+    return;
+  }
+  const QScreen* screen = anchor->screen();
+  if (screen == nullptr)
+    return;
+  const QRect area = screen->availableGeometry();
+  // The window manager's decorations, as it gave them to the anchor.
+  const QRect outer = anchor->frameGeometry();
+  const QRect inner = anchor->geometry();
+  const QMargins decoration(
+      inner.left() - outer.left(), inner.top() - outer.top(),
+      outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  const QSize extra(decoration.left() + decoration.right(),
+                    decoration.top() + decoration.bottom());
+  const QSize frame = (wanted + extra).boundedTo(area.size());
+  const QRect placed = PlaceBeside(outer, frame, area, belowFirst);
+  window->resize(placed.size() - extra);
+  window->move(placed.topLeft());
 }
 
 int ShowDialog(QWidget* parent, QDialog* dialog, bool modal) {

@@ -4,14 +4,18 @@
 // each leading to its line.
 #include "flow/TOUT01F.h"
 
+#include "flow/RunningStrip.h"
+
 #include "flow/FlowMonitor.h"
 #include "flow/RunRecord.h"
 
 #include "core/RunObserver.h"
 #include "core/ToolWatch.h"
 #include "tests/support/TempDir.h"
+#include "ui/WindowUtilities.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -20,6 +24,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -301,6 +306,64 @@ TEST_F(TOUT01FTest, WithARunRecordTheGoodRunsWarningsAreKeptInIt) {
   RemoveFlow();
   ASSERT_TRUE(kept);
   EXPECT_EQ(*kept, std::vector<std::string>{"Warning: unused pin P3"});
+}
+
+} // namespace
+} // namespace kelt::flow
+
+namespace kelt::flow {
+namespace {
+
+// A dialog shown as a step's dialogs are, and inside its modal loop a tool
+// the step waits for: the strip below it says what runs and stops it.
+TEST(RunningStrip, ADialogsWaitShowsTheCommandAndStopsIt) {
+  StopRecorder launcher;
+  InstallToolOutput();
+  AttachRunningStrips();
+  QWidget main;
+  main.setObjectName("FMMAIN");
+  main.show();
+  auto* dialog = new QDialog(&main);
+  dialog->resize(400, 300);
+  bool shown = false;
+  bool hiddenAfter = false;
+  QString running;
+  bool outputOpened = false;
+  QTimer::singleShot(0, dialog, [&] {
+    {
+      const RunStepScope step(ChartStep::Implementation);
+      WaitedTool waited(41, "qbuild -p q1200pq100-4 CPU CPU.bit");
+      auto* strip = dialog->findChild<RunningStrip*>();
+      ASSERT_NE(strip, nullptr);
+      shown = strip->isVisible();
+      running = Control<QLabel>(*strip, "lblRunning")->text();
+      QTest::mouseClick(Control<QPushButton>(*strip, "cmdOutput"),
+                        Qt::LeftButton);
+      for (QWidget* w : QApplication::topLevelWidgets())
+        outputOpened =
+            outputOpened || (w->objectName() == "TOUT01F" && w->isVisible() &&
+                             w->parent() == nullptr);
+      QTest::mouseClick(Control<QPushButton>(*strip, "cmdStop"),
+                        Qt::LeftButton);
+      waited.End({});
+      hiddenAfter = !strip->isVisible();
+    }
+    dialog->reject();
+  });
+  ShowDialog(&main, dialog, true);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(running.toStdString(),
+            "Running: qbuild -p q1200pq100-4 CPU CPU.bit");
+  EXPECT_TRUE(outputOpened) << "Tool Output is a window of no parent";
+  ASSERT_EQ(launcher.sent.size(), 1u);
+  EXPECT_EQ(launcher.sent[0], std::make_pair<std::int64_t>(41, false));
+  EXPECT_TRUE(hiddenAfter);
+  ClearStepStopped();
+  delete dialog;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "TOUT01F")
+      delete w;
+  RemoveToolOutput();
 }
 
 } // namespace
