@@ -222,6 +222,20 @@ const StepStatus& FlowMonitor::Status(ChartStep step) const {
   return m_status.at(Index(step));
 }
 
+std::optional<std::chrono::seconds> FlowMonitor::Elapsed(ChartStep step) const {
+  const auto since = m_since.at(Index(step));
+  if (!since)
+    return std::nullopt;
+  return std::max(std::chrono::seconds{0},
+                  std::chrono::duration_cast<std::chrono::seconds>(
+                      RunClock::now() - *since));
+}
+
+std::optional<std::chrono::seconds>
+FlowMonitor::Expected(ChartStep step) const {
+  return m_expected.at(Index(step));
+}
+
 std::string FlowMonitor::BadgeText(ChartStep step) const {
   const StepStatus& status = Status(step);
   switch (status.state) {

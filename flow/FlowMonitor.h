@@ -37,6 +37,11 @@ public:
   // elapsed time and, once known, the expected one.
   std::string BadgeText(ChartStep step) const;
   RunRecord& Record() { return m_record; }
+  // While the step runs: for how long, and how long it usually takes.
+  std::optional<std::chrono::seconds> Elapsed(ChartStep step) const;
+  std::optional<std::chrono::seconds> Expected(ChartStep step) const;
+  // The design the states are of, as the status table names it.
+  DesignFiles Design() const { return CurrentDesign(); }
   // The paths the watcher follows (for tests).
   QStringList WatchedFiles() const;
 

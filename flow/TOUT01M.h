@@ -101,6 +101,21 @@ private:
   std::vector<WarningLine> m_warnings;
 };
 
+// What a step's last tool with console output left: kept until the step
+// runs such a tool again, whatever is started meanwhile.
+struct KeptOutput {
+  bool present = false;
+  std::string command;
+  std::string log; // on disk, empty when it was not found
+  int errors = 0;
+  int warnings = 0;
+  std::string counts;             // as the window shows them
+  std::vector<WarningLine> fresh; // new since the last good run
+  int warningLines = 0;
+  bool good = false;
+  bool stopped = false;
+};
+
 // The warnings of this run that the last good run did not have (compared
 // by their text).
 std::vector<WarningLine> NewWarnings(const std::vector<WarningLine>& now,

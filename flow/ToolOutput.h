@@ -16,21 +16,6 @@
 
 namespace kelt::flow {
 
-// What a step's last tool with console output left: kept until the step
-// runs such a tool again, whatever is started meanwhile.
-struct KeptOutput {
-  bool present = false;
-  std::string command;
-  std::string log; // on disk, empty when it was not found
-  int errors = 0;
-  int warnings = 0;
-  std::string counts;             // as the window shows them
-  std::vector<WarningLine> fresh; // new since the last good run
-  int warningLines = 0;
-  bool good = false;
-  bool stopped = false;
-};
-
 class ToolOutput final : public QObject, public ToolWatcher {
   Q_OBJECT
 public:

@@ -41,7 +41,8 @@ while [ "$n" -lt 30 ]; do
   # KELT's own windows: a window manager shows some of its own.
   for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
     title=$(xdotool getwindowname "$w" 2>/dev/null || true)
-    if [ -n "$title" ] && [ "$title" != "Corvat Quillon" ]; then
+    # The Flow Status pane comes up beside the main window.
+    if [ -n "$title" ] && [ "$title" != "Corvat Quillon" ] && [ "$title" != "Flow Status" ]; then
       fail "unexpected window: $title"
     fi
   done

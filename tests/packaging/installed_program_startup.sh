@@ -64,7 +64,8 @@ while [ "$n" -lt 20 ]; do
   [ ! -s "$work/exit" ] || fail "KELT ended"
   for w in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
     title=$(xdotool getwindowname "$w" 2>/dev/null || true)
-    if [ -n "$title" ] && [ "$title" != "Corvat Quillon" ]; then
+    # The Flow Status pane comes up beside the main window.
+    if [ -n "$title" ] && [ "$title" != "Corvat Quillon" ] && [ "$title" != "Flow Status" ]; then
       fail "unexpected window: $title"
     fi
   done

@@ -120,7 +120,8 @@ TEST_F(MainWindowForm, MenusInOrderWithTheirTexts) {
   const Row rows[] = {
       {"mnuFileS", "mnuFileStatus=&Status|mnuFileExit=E&xit"},
       {"mnuSys", "mnuSysNovice=&Large|mnuSysExperienced=&Narrow|"
-                 "mnuSysSettings=&Settings|mnuSysHistory=&History..."},
+                 "mnuSysSettings=&Settings|mnuSysHistory=&History...|"
+                 "mnuSysFlowStatus=Flow Status &Pane"},
       {"mnuTools", "mnuToolsImplementation=&Implementation...|"
                    "mnuToolsDownload=&Download Cable...|mnuToolsSep1=|"
                    "mnuToolsOutput=Tool &Output|mnuToolsStop=S&top Tool"},
