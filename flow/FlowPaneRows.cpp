@@ -105,11 +105,9 @@ PaneRow MakePaneRow(const PaneInputs& in, const TimeText& time) {
               *in.before == StepState::NotRun)) {
     const std::optional<ChartStep> before = StepBefore(in.step);
     row.state = PaneState::Blocked;
-    row.reason =
-        std::string("blocked: ") +
-        (before ? StepTitle(*before) : "the step before") +
-        (*in.before == StepState::Failed ? " failed" : " has not run") +
-        (in.status.reason.empty() ? "" : "; " + in.status.reason);
+    row.reason = std::string("blocked: ") +
+                 (before ? StepTitle(*before) : "the step before") +
+                 (*in.before == StepState::Failed ? " failed" : " has not run");
   }
   row.stateText = PaneStateText(row.state);
   if (row.state == PaneState::Running && in.elapsed) {

@@ -9,6 +9,7 @@
 #include "core/RunObserver.h"
 #include "core/ToolWatch.h"
 #include "core/WaitState.h"
+#include "ui/ElidedLabel.h"
 #include "ui/WindowUtilities.h"
 
 #include <QAction>
@@ -111,13 +112,13 @@ FlowStatusPane::FlowStatusPane(
     name->setFont(bold);
     w.state = new QLabel(w.frame);
     w.state->setObjectName("lblState" + key);
-    w.reason = new QLabel(w.frame);
+    // A long reason is cut with an ellipsis and shown whole as the tooltip:
+    // it never widens the pane nor makes it grow.
+    w.reason = new ElidedLabel(w.frame);
     w.reason->setObjectName("lblReason" + key);
-    w.reason->setWordWrap(true);
     w.reason->setTextFormat(Qt::PlainText);
-    // A long reason wraps within the pane's width, never widens it.
     w.reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    w.lastRun = new QLabel(w.frame);
+    w.lastRun = new ElidedLabel(w.frame);
     w.lastRun->setObjectName("lblLastRun" + key);
     w.lastRun->setTextFormat(Qt::PlainText);
     w.lastRun->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -237,13 +238,11 @@ void FlowStatusPane::Update() {
     w.reason->setAccessibleName(Q(row.reason));
     w.reason->setAccessibleDescription(QString::fromLatin1(StepTitle(step)) +
                                        " reason");
-    w.reason->setToolTip(Q(row.reason));
     std::string last = row.lastRun;
     if (!row.countsText.empty())
       last += (last.empty() ? "" : "; ") + row.countsText;
     w.lastRun->setText(Q(last));
     w.lastRun->setAccessibleName(Q(last));
-    w.lastRun->setToolTip(Q(last));
     w.log->setVisible(!row.log.empty());
     w.log->setAccessibleName("Open the log " + Q(row.log));
     w.report->setVisible(!row.report.empty());

@@ -2,6 +2,7 @@
 // reasons and the History window, through real widgets (offscreen).
 #include "FlowFixture.h"
 
+#include "flow/FlowStatusPane.h"
 #include "flow/HIST01F.h"
 #include "project/ProjectStatus.h"
 #include "shell/FMMAIN.h"
@@ -9,6 +10,8 @@
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -116,6 +119,93 @@ TEST_F(FlowForms, ARunningStepShowsElapsedAndExpectedClearOfThePicture) {
   ExpectBadgesClear(window, "large, running");
   run.End({true, 0, false});
   EXPECT_EQ(badge->accessibleName().toStdString(), "out of date");
+}
+
+// The accessible interface under the root whose name is the text.
+QAccessibleInterface* FindAccessible(QAccessibleInterface* root,
+                                     const QString& name) {
+  if (root == nullptr)
+    return nullptr;
+  if (root->text(QAccessible::Name) == name)
+    return root;
+  for (int i = 0; i < root->childCount(); ++i)
+    if (QAccessibleInterface* found = FindAccessible(root->child(i), name))
+      return found;
+  return nullptr;
+}
+
+TEST_F(FlowForms, PaneRowsAndReasonsAreReadThroughTheAccessibilityTree) {
+  FMMAIN window;
+  window.ShowAtLoad();
+  FlowStatusPane* pane = FlowStatusPaneWidget();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->isVisible());
+  QAccessibleInterface* root = QAccessible::queryAccessibleInterface(pane);
+  const struct {
+    const char* name;
+    const char* description;
+  } rows[] = {
+      {"Design Entry: Done", "done: top.1 was made "},
+      {"Implementation: Out of date", "out of date: top.1 changed "},
+      {"Timing Simulation: Not run", "not run: no Timing Simulation run"},
+  };
+  for (const auto& row : rows) {
+    QAccessibleInterface* found = FindAccessible(root, row.name);
+    ASSERT_NE(found, nullptr) << row.name;
+    EXPECT_EQ(found->text(QAccessible::Description)
+                  .toStdString()
+                  .rfind(row.description, 0),
+              0u)
+        << found->text(QAccessible::Description).toStdString();
+  }
+  // The reason is a label of its own, read by its text.
+  const std::string reason = pane->Row(C::Implementation).reason;
+  EXPECT_NE(FindAccessible(root, QString::fromStdString(reason)), nullptr)
+      << reason;
+}
+
+TEST_F(FlowForms, PaneTogglesFromTheSystemMenuAndLeavesTheChartAsItWas) {
+  FMMAIN window;
+  window.ShowAtLoad();
+  auto* item = window.findChild<QAction*>("mnuSysFlowStatus");
+  ASSERT_NE(item, nullptr);
+  FlowStatusPane* pane = FlowStatusPaneWidget();
+  ASSERT_NE(pane, nullptr);
+  for (int mode : {LAYOUT_LARGE, LAYOUT_NARROW}) {
+    window.SetWindowMode(mode);
+    const QSize size = window.size();
+    const QRect corvat =
+        window.findChild<QToolButton*>("cmdCorvat")->geometry();
+    item->trigger();
+    EXPECT_FALSE(pane->isVisible()) << mode;
+    item->trigger();
+    EXPECT_TRUE(pane->isVisible()) << mode;
+    EXPECT_EQ(window.size(), size) << mode;
+    EXPECT_EQ(window.findChild<QToolButton*>("cmdCorvat")->geometry(), corvat)
+        << mode;
+  }
+  // Closed from its title bar, the menu item follows.
+  pane->close();
+  EXPECT_FALSE(item->isChecked());
+}
+
+TEST_F(FlowForms, PaneRunIsTheChartButtonsOwnAction) {
+  FMMAIN window;
+  window.ShowAtLoad();
+  FlowStatusPane* pane = FlowStatusPaneWidget();
+  ASSERT_NE(pane, nullptr);
+  auto* chart = window.findChild<QToolButton*>("cmdCorvat");
+  int clicked = 0;
+  QObject::connect(chart, &QToolButton::clicked, [&clicked] { ++clicked; });
+  auto* run = pane->findChild<QPushButton*>("cmdRunImplementation");
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->isEnabled());
+  run->click();
+  EXPECT_EQ(clicked, 1);
+  // Disabled with its chart button (not used for the design).
+  chart->setEnabled(false);
+  EXPECT_FALSE(run->isEnabled());
+  EXPECT_EQ(pane->Row(C::Implementation).stateText, "Not applicable");
 }
 
 TEST_F(FlowForms, StatusDialogGivesEachStepsReason) {
