@@ -13,8 +13,13 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -270,6 +275,68 @@ TEST_F(FlowForms, HistoryListsNewestFirstFiltersAndOpensALog) {
   log->click();
   ASSERT_EQ(launcher.starts.size(), 1u);
   EXPECT_EQ(launcher.starts[0].text, "notepad " + (dir / "snl.log"));
+}
+
+TEST_F(FlowForms, HistoryPagesThroughManyRunsSayingHowManyWithLongTextsCut) {
+  constexpr int kRuns = kHistoryRows + 5;
+  {
+    QSqlDatabase db = QSqlDatabase::database(
+        QString::fromStdString(Monitor()->Record().ConnectionName()));
+    ASSERT_TRUE(db.transaction());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.prepare(
+        "INSERT INTO runs (session, step, design, command, directory,"
+        " started, ended, started_ok, start_error, waited, exited, exit_code,"
+        " crashed, log, errors, warnings) VALUES (?, 2, 'top.1', ?, '/p', ?,"
+        " ?, 1, '', 1, 1, 0, 0, '', -1, -1)"));
+    const qint64 base = QDateTime::currentMSecsSinceEpoch() - 86'400'000LL * 3;
+    for (int i = 0; i < kRuns; ++i) {
+      q.addBindValue(i);
+      // The oldest run has a command of 100 kB.
+      q.addBindValue(i == 0 ? QString(100'000, 'x')
+                            : QStringLiteral("qbuild run %1").arg(i));
+      q.addBindValue(base + i * 1000);
+      q.addBindValue(base + i * 1000 + 500);
+      ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    ASSERT_TRUE(db.commit());
+  }
+  HIST01F window(Monitor()->Record());
+  auto* table = window.findChild<QTableWidget*>("grdRuns");
+  auto* count = window.findChild<QLabel*>("lblCount");
+  auto* older = window.findChild<QPushButton*>("cmdOlder");
+  auto* newer = window.findChild<QPushButton*>("cmdNewer");
+  ASSERT_NE(count, nullptr);
+  ASSERT_NE(older, nullptr);
+  ASSERT_NE(newer, nullptr);
+  const QLocale locale;
+  EXPECT_EQ(count->text(), QStringLiteral("Runs 1 to %1 of %2")
+                               .arg(locale.toString(kHistoryRows))
+                               .arg(locale.toString(kRuns)));
+  EXPECT_EQ(table->rowCount(), kHistoryRows);
+  EXPECT_EQ(table->item(0, 3)->text(),
+            QStringLiteral("qbuild run %1").arg(kRuns - 1));
+  // Runs of other days show their date with the time.
+  const QString started = table->item(0, 0)->text();
+  EXPECT_TRUE(started.contains(locale.toString(
+      QDateTime::currentDateTime().addDays(-3).date(), QLocale::ShortFormat)))
+      << started.toStdString();
+  EXPECT_FALSE(newer->isEnabled());
+  ASSERT_TRUE(older->isEnabled());
+  older->click();
+  EXPECT_EQ(count->text(), QStringLiteral("Runs %1 to %2 of %2")
+                               .arg(locale.toString(kHistoryRows + 1))
+                               .arg(locale.toString(kRuns)));
+  ASSERT_EQ(table->rowCount(), 5);
+  EXPECT_EQ(table->item(4, 3)->text().size(), kHistoryTextLength);
+  EXPECT_FALSE(older->isEnabled());
+  newer->click();
+  EXPECT_EQ(window.Offset(), 0);
+  // A filter starts at the newest again and counts its own runs.
+  auto* step = window.findChild<QComboBox*>("cmbStep");
+  step->setCurrentIndex(step->findText("Download"));
+  EXPECT_EQ(window.Total(), 0);
+  EXPECT_EQ(count->text(), "No runs");
 }
 
 } // namespace
