@@ -143,8 +143,11 @@ void HIST01F::Fill() {
   m_table->setRowCount(0);
   m_rows.clear();
   m_rows.shrink_to_fit();
-  m_rows = m_record.RunsPage(filter, result, kHistoryRows, m_offset,
-                             kHistoryTextLength);
+  // Nothing to read past the count (a filter no run passes would otherwise
+  // be looked for through every run).
+  if (m_offset < m_total)
+    m_rows = m_record.RunsPage(filter, result, kHistoryRows, m_offset,
+                               kHistoryTextLength);
   const QLocale locale;
   m_count->setText(
       m_rows.empty()

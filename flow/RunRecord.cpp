@@ -39,6 +39,8 @@ constexpr const char* kIndex = "CREATE INDEX IF NOT EXISTS runs_by_step"
 // there are: without these each look went through every run.
 constexpr const char* kIndexByTime =
     "CREATE INDEX IF NOT EXISTS runs_by_time ON runs (started, id)";
+constexpr const char* kIndexByStepTime =
+    "CREATE INDEX IF NOT EXISTS runs_by_step_time ON runs (step, started, id)";
 constexpr const char* kIndexByResult =
     "CREATE INDEX IF NOT EXISTS runs_by_result ON runs (step, started_ok,"
     " stopped, waited, exited, crashed, exit_code, errors)";
@@ -145,7 +147,8 @@ bool RunRecord::Open(const std::string& path) {
     if (ok && !readOnly) {
       QSqlQuery q(db);
       ok = q.exec(kSchema) && q.exec(kIndex) && q.exec(kIndexByTime) &&
-           q.exec(kIndexByResult) && q.exec(kWarningsSchema);
+           q.exec(kIndexByStepTime) && q.exec(kIndexByResult) &&
+           q.exec(kWarningsSchema);
       if (ok) {
         QSqlQuery columns(db);
         bool hasStopped = false;
