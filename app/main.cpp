@@ -1,13 +1,13 @@
 // Program entry: command-line switches, the real ports, the modules' set-up,
 // then the start-up sequence and the event loop.
 #include "app/InstallModules.h"
+#include "cli/ConsoleUserPort.h"
+#include "cli/HeadlessLauncher.h"
+#include "cli/HeadlessRun.h"
 #include "core/StartupHooks.h"
 #include "core/WaitState.h"
 #include "entry/FAML01F.h"
-#include "flow/ConsoleUserPort.h"
 #include "flow/FlowMonitor.h"
-#include "flow/HeadlessLauncher.h"
-#include "flow/HeadlessRun.h"
 #include "flow/RunningStrip.h"
 #include "flow/ToolOutput.h"
 #include "platform/ProcessLauncher.h"

@@ -1,8 +1,8 @@
 // Judging a 200 MB tool log: LogHasErrors and FileSearch side by side with
 // grep -c on the same file, in one run. The log is written once, with its
 // summary in the last line, so every reader goes through all of it.
+#include "core/BatchRun.h"
 #include "core/FileLayer.h"
-#include "simulate/BatchRun.h"
 
 #include <benchmark/benchmark.h>
 

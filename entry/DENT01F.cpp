@@ -1,7 +1,7 @@
 #include "DENT01F.h"
 
-#include "entry/DesignEntryWidgets.h"
 #include "platform/DisplayText.h"
+#include "ui/WidgetHelpers.h"
 #include "ui/WindowUtilities.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "core/FlowHooks.h"
 #include "core/StartupHooks.h"
-#include "entry/BRSL01F.h"
+#include "dialogs/BRSL01F.h"
 #include "entry/DENT01F.h"
 #include "entry/DesignEntryStep.h"
 #include "ui/FlowWindow.h"

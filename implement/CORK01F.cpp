@@ -7,6 +7,7 @@
 #include "core/Help.h"
 #include "platform/DisplayText.h"
 #include "synth/SYNO01F.h"
+#include "ui/WidgetHelpers.h"
 #include "ui/WindowUtilities.h"
 
 #include <QCheckBox>
@@ -23,17 +24,6 @@
 
 namespace kelt {
 namespace {
-
-QString Accessible(const char* caption) {
-  return QString::fromLatin1(caption).remove('&').trimmed();
-}
-
-template <typename W>
-W* Named(W* widget, const char* name, const char* caption) {
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setAccessibleName(Accessible(caption));
-  return widget;
-}
 
 QGroupBox* Frame(QWidget* parent, const char* name, const char* caption) {
   return Named(new QGroupBox(QString::fromLatin1(caption), parent), name,

@@ -5,8 +5,8 @@
 #include "core/FileLayer.h"
 #include "core/Help.h"
 #include "core/UserPort.h"
-#include "entry/BRSL01M.h"
-#include "entry/BrowseReceiver.h"
+#include "project/BRSL01M.h"
+#include "project/BrowseReceiver.h"
 #include "project/PartTable.h"
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
@@ -83,7 +83,7 @@ CorvatDialog LoadCorvatDialog() {
   d.family = ProjectStatus(STATUS_FAMILY);
   d.designType = ProjectStatus(STATUS_DESIGN_TYPE);
   const std::string design = ProjectStatus(STATUS_DESIGN_NAME);
-  d.caption = "Corvat Implementation [" + StripExtension(design) + "]";
+  d.caption = "Corvat Implementation [" + CutAtFirstDot(design) + "]";
 
   const std::string previous =
       SwapMessage("Loading Part/Package/Speed information for " + d.family +

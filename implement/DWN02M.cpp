@@ -4,7 +4,7 @@
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
 #include "core/UserPort.h"
-#include "entry/DesignEntryFileList.h"
+#include "project/DesignEntryFileList.h"
 #include "project/ProjectStatus.h"
 
 namespace kelt {

@@ -38,7 +38,7 @@ std::string StoreDevice(const CorvatDialog& d, const std::string& fullPart) {
   ProjectStatus(STATUS_PACKAGE, DialogPackage(d));
   ProjectStatus(STATUS_SPEED, DialogSpeed(d));
   ProjectStatus(STATUS_PART, fullPart);
-  return StripExtension(ProjectStatus(STATUS_DESIGN_NAME));
+  return CutAtFirstDot(ProjectStatus(STATUS_DESIGN_NAME));
 }
 
 // Runs one of the family runs; a failure that none of its steps reports

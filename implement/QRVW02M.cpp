@@ -13,8 +13,8 @@ namespace {
 
 inline constexpr const char* kSignatureKey = "epld_signature";
 
-std::string DesignStem() {
-  return StripExtension(ProjectStatus(STATUS_DESIGN_NAME));
+std::string DesignStemAtFirstDot() {
+  return CutAtFirstDot(ProjectStatus(STATUS_DESIGN_NAME));
 }
 
 } // namespace
@@ -35,7 +35,7 @@ void StartEPLDOptions() {
 
 std::string PinFreezeFilePath() {
   return ResolvePath(
-      JoinPath(ProjectStatus(STATUS_PROJECT), DesignStem() + ".vmf"));
+      JoinPath(ProjectStatus(STATUS_PROJECT), DesignStemAtFirstDot() + ".vmf"));
 }
 
 EpldDialogState LoadEPLDDialog() {
@@ -53,7 +53,7 @@ EpldDialogState LoadEPLDDialog() {
   SignatureRule(state);
   User().ProcessEvents();
   if (RTrim(record.Signature).empty())
-    state.txtSignature.text = DesignStem();
+    state.txtSignature.text = DesignStemAtFirstDot();
   if (!Exist(PinFreezeFilePath())) {
     state.obtFreezePins.value = 0;
     state.obtFreezePins.enabled = false;

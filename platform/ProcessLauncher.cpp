@@ -73,7 +73,8 @@ template <typename Visit> void ForEachProcess(Visit visit) {
   ::closedir(proc);
 }
 
-std::string StripExtension(const std::string& name) {
+// A module name: the text before the last "." unless the name starts with it.
+std::string CutAtLastDot(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
@@ -511,7 +512,7 @@ std::vector<TaskEntry> ProcTasks() {
         module = first;
       }
     }
-    tasks.push_back({std::stoll(name), StripExtension(module)});
+    tasks.push_back({std::stoll(name), CutAtLastDot(module)});
   });
   return tasks;
 }

@@ -48,7 +48,7 @@ std::string RTrim(const std::string& text) {
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-std::string StripExtension(const std::string& fileName) {
+std::string CutAtFirstDot(const std::string& fileName) {
   const std::string name = RTrim(fileName);
   const std::size_t dot = name.find('.');
   return dot == std::string::npos ? name : name.substr(0, dot);

@@ -10,7 +10,7 @@ namespace kelt {
 bool CreateProjectIni(const std::string& projectDirectory);
 
 // Trailing blanks removed; the text before the first "." if there is one.
-std::string StripExtension(const std::string& fileName);
+std::string CutAtFirstDot(const std::string& fileName);
 
 // The value of the digits of the text, everything else dropped; 0 for none.
 int DigitsToInt(const std::string& text);

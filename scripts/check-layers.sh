@@ -1,59 +1,134 @@
 #!/bin/sh
-# Fails when an #include "..." points up the floors of the source tree:
-#   core/                                   includes nothing of ours
-#   platform/, project/, ui/                the ground floor only
-#   entry/, implement/, simulate/, synth/   the floors below and each other
-#   flow/                                   everything below the shell
-#   shell/, app/                            everything
+# Fails when an #include "..." goes against the floors of the source tree,
+# when the includes between folders or between files go round in a circle, or
+# when the subsystem order below names a use that points up. The floors,
+# bottom up, and what each may include besides itself:
+#   core/                          nothing of ours
+#   platform/, project/, ui/       core/
+#   dialogs/                       core/, platform/, project/, ui/
+#   entry/ simulate/ synth/        the floors above, and of the other
+#     implement/                   subsystems only what `subsystem_uses` names
+#   flow/                          everything below
+#   cli/, shell/                   everything below flow/ and flow/ (peers:
+#                                  neither includes the other)
+#   app/                           everything
 # An include without a folder names a file beside the includer and must exist
 # there. Tests, benchmarks, stand-in tools and tools are not checked.
 set -eu
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
+# The subsystems in their order: one may use only subsystems before it, and
+# only those named here, where its step really runs the other's
+# (implementation runs synthesis).
+subsystems="entry simulate synth implement"
+subsystem_uses() {
+  case $1 in
+  implement) echo "synth" ;;
+  *) echo "" ;;
+  esac
+}
+
+below_subsystems="core platform project ui dialogs"
+floors="$below_subsystems $subsystems flow cli shell app"
+
+is_subsystem() {
+  case " $subsystems " in
+  *" $1 "*) return 0 ;;
+  *) return 1 ;;
+  esac
+}
+
 allowed() {
   case $1 in
   core) echo "core" ;;
   platform | project | ui) echo "core $1" ;;
-  entry | implement | simulate | synth)
-    echo "core platform project ui entry implement simulate synth" ;;
-  flow) echo "core platform project ui entry implement simulate synth flow" ;;
-  *) echo "*" ;;
+  dialogs) echo "$below_subsystems" ;;
+  flow) echo "$below_subsystems $subsystems flow" ;;
+  cli | shell) echo "$below_subsystems $subsystems flow $1" ;;
+  app) echo "$floors" ;;
+  *)
+    if is_subsystem "$1"; then
+      echo "$below_subsystems $1 $(subsystem_uses "$1")"
+    fi
+    ;;
   esac
 }
 
+# Every use a subsystem is given must point to a subsystem before it.
+order_report() {
+  earlier=""
+  for sub in $subsystems; do
+    for used in $(subsystem_uses "$sub"); do
+      case " $earlier " in
+      *" $used "*) ;;
+      *) echo "check-layers.sh: $sub may use $used, which is not before it in the subsystem order" ;;
+      esac
+    done
+    earlier="$earlier $sub"
+  done
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+: >"$work/folders"
+: >"$work/files"
+
 report() {
-for floor in core platform project ui entry implement simulate synth flow shell app; do
-  [ -d "$floor" ] || continue
-  ok=$(allowed "$floor")
-  for file in $(find "$floor" -name '*.cpp' -o -name '*.h' -o -name '*.inl'); do
-    grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
-      sed 's/^\([0-9]*\):.*include[[:space:]]*"\([^"]*\)".*/\1 \2/' |
-      while read -r line target; do
-        case $target in
-        */*)
-          top=${target%%/*}
-          if [ "$ok" != "*" ]; then
+  for floor in $floors; do
+    [ -d "$floor" ] || continue
+    ok=$(allowed "$floor")
+    for file in $(find "$floor" -name '*.cpp' -o -name '*.h' -o -name '*.inl'); do
+      echo "$file $file" >>"$work/files"
+      grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
+        sed 's/^\([0-9]*\):.*include[[:space:]]*"\([^"]*\)".*/\1 \2/' |
+        while read -r line target; do
+          case $target in
+          */*)
+            top=${target%%/*}
+            echo "$floor $top" >>"$work/folders"
+            [ -f "$target" ] && echo "$file $target" >>"$work/files"
             case " $ok " in
             *" $top "*) ;;
             *)
-              echo "$file:$line: includes $target, which is above $floor/"
+              if is_subsystem "$floor" && is_subsystem "$top"; then
+                echo "$file:$line: includes $target, but $floor/ may not use the $top/ subsystem"
+              else
+                echo "$file:$line: includes $target, which is not below $floor/"
+              fi
               ;;
             esac
-          fi
-          ;;
-        *)
-          if [ ! -f "$(dirname "$file")/$target" ]; then
-            echo "$file:$line: includes $target without its folder"
-          fi
-          ;;
-        esac
-      done
+            ;;
+          *)
+            beside="$(dirname "$file")/$target"
+            if [ -f "$beside" ]; then
+              echo "$file $beside" >>"$work/files"
+            else
+              echo "$file:$line: includes $target without its folder"
+            fi
+            ;;
+          esac
+        done
+    done
   done
-done
 }
 
-found=$(report)
+# tsort names the members of a circle on standard error.
+cycle_report() {
+  what=$1
+  edges=$2
+  if ! tsort "$edges" >/dev/null 2>"$work/loop"; then
+    echo "includes between $what go round in a circle:"
+    sed -n 's/^tsort: \([^:]*\)$/  \1/p' "$work/loop"
+  fi
+}
+
+found=$(
+  order_report
+  report
+  cycle_report folders "$work/folders"
+  cycle_report files "$work/files"
+)
 [ -z "$found" ] && exit 0
 echo "$found"
 exit 1

@@ -27,7 +27,7 @@ seeds_of() {
   projectlist) echo "$root/tests/data/verify/fuzz/$1" ;;
   profile | keltini) echo "$root/tests/data/project/fuzz/$1" ;;
   zpfgen) echo "$root/tests/data/implement/fuzz/$1" ;;
-  log) echo "$root/tests/data/simulate/fuzz/$1" ;;
+  log) echo "$root/tests/data/core/fuzz/$1" ;;
   *) echo "fuzz-long.sh: no reader called $1" >&2; exit 2 ;;
   esac
 }

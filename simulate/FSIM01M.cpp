@@ -2,18 +2,18 @@
 // the OK routine's preamble and functional run.
 #include "FSIM01M.h"
 
-#include "BatchRun.h"
 #include "SimulationOptions.h"
 #include "SimulatorScript.h"
 #include "TimingRun.h"
+#include "core/BatchRun.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
 #include "core/StartupHooks.h"
 #include "core/UserPort.h"
-#include "entry/BRSL01M.h"
-#include "entry/BrowseReceiver.h"
+#include "project/BRSL01M.h"
+#include "project/BrowseReceiver.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
@@ -293,7 +293,7 @@ DialogOutcome RunSimulationSetup(SimulationDialogState& state,
   run.designType = ProjectStatus(STATUS_DESIGN_TYPE);
   run.designPart = IniDesignPart();
   run.family = SimulationFamily();
-  run.stem = DesignStem(run.designName);
+  run.stem = DesignStemCutFromEnd(run.designName);
   run.baseName = DesignBaseName(run.designName);
 
   if (state.cbxCmdFile.value == 1 && Blank(state.txtCmdFile.text)) {

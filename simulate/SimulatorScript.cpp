@@ -23,7 +23,7 @@ std::string& StoredScript() {
 
 } // namespace
 
-std::string DesignStem(const std::string& designName) {
+std::string DesignStemCutFromEnd(const std::string& designName) {
   const bool vhdl = designName.size() >= 3 &&
                     designName.compare(designName.size() - 3, 3, "VHD") == 0;
   const std::size_t cut = vhdl ? 4 : 2;
@@ -32,7 +32,7 @@ std::string DesignStem(const std::string& designName) {
 }
 
 std::string DesignBaseName(const std::string& designName) {
-  return StripExtension(designName);
+  return CutAtFirstDot(designName);
 }
 
 std::string ResetPulse(const std::string& family) {

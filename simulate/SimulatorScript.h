@@ -10,7 +10,7 @@ namespace kelt {
 // The design name without its extension for FUNCSIM and the timing log:
 // a name ending in upper-case "VHD" loses four characters, any other two
 // (cpu.1 gives cpu, CPU.VHD gives CPU, cpu.vhd gives cpu.v).
-std::string DesignStem(const std::string& designName);
+std::string DesignStemCutFromEnd(const std::string& designName);
 
 // The design name up to its first "." with trailing blanks removed.
 std::string DesignBaseName(const std::string& designName);
@@ -22,7 +22,7 @@ std::string ResetPulse(const std::string& family);
 struct KeyScriptInputs {
   std::string family;             // KELT.INI family (or the status table's)
   std::string baseName;           // DesignBaseName of the design
-  std::string designStem;         // DesignStem of the design
+  std::string designStem;         // DesignStemCutFromEnd of the design
   std::string funcsim;            // FUNCSIM of KELT.INI
   bool modulesTicked = false;     // cbxDesign
   bool resetTicked = false;       // cbxExecute

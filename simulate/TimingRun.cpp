@@ -2,7 +2,7 @@
 // ways the timing network is made.
 #include "TimingRun.h"
 
-#include "BatchRun.h"
+#include "core/BatchRun.h"
 
 #include "core/Environment.h"
 #include "core/ErrorReporting.h"

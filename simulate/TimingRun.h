@@ -18,7 +18,7 @@ struct SimulationRun {
   std::string designType; // STATUS_DESIGN_TYPE
   std::string designPart; // design_part of KELT.INI, upper case
   std::string family;     // family_type of KELT.INI or STATUS_FAMILY
-  std::string stem;       // DesignStem
+  std::string stem;       // DesignStemCutFromEnd
   std::string baseName;   // DesignBaseName
   bool runNetlister = false;
   bool error = false; // the error flag: the simulator is not started

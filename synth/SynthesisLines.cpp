@@ -1,9 +1,9 @@
 // Texts of the synthesis run.
 #include "SynthesisLines.h"
 
+#include "core/BatchRun.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
-#include "simulate/BatchRun.h"
 
 namespace kelt {
 namespace {

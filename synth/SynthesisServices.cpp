@@ -5,7 +5,6 @@
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
-#include "simulate/SimulatorScript.h"
 #include "synth/SynthesisStep.h"
 
 namespace kelt {

@@ -4,10 +4,10 @@
 // process KELT did not start.
 #include "core/ToolWatch.h"
 
+#include "core/BatchRun.h"
 #include "core/Launcher.h"
 #include "core/RunObserver.h"
 #include "platform/ProcessLauncher.h"
-#include "simulate/BatchRun.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitingUserPort.h"

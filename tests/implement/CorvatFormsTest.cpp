@@ -7,10 +7,10 @@
 
 #include "core/Help.h"
 #include "core/StartupHooks.h"
-#include "entry/BRSL01M.h"
 #include "implement/CORK01F.h"
 #include "implement/CORK01M.h"
 #include "implement/DWN02F.h"
+#include "project/BRSL01M.h"
 #include "project/ProjectStatus.h"
 
 #include <QApplication>

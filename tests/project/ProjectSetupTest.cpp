@@ -72,7 +72,7 @@ TEST(CreateProjectIni, MissingDirectory) {
       << user.boxes[0].text;
 }
 
-TEST(StripExtension, Cases) {
+TEST(CutAtFirstDot, Cases) {
   const std::pair<const char*, const char*> cases[] = {
       {"CPU.VHD", "CPU"},
       {"CPU", "CPU"},
@@ -83,7 +83,7 @@ TEST(StripExtension, Cases) {
       {"MY DESIGN.ABL", "MY DESIGN"},
   };
   for (const auto& [in, out] : cases)
-    EXPECT_EQ(StripExtension(in), out) << in;
+    EXPECT_EQ(CutAtFirstDot(in), out) << in;
 }
 
 TEST(DigitsToInt, Cases) {

@@ -3,7 +3,7 @@
 #include "SimulationFixture.h"
 
 #include "core/Help.h"
-#include "entry/BRSL01M.h"
+#include "project/BRSL01M.h"
 #include "project/ProjectStatus.h"
 #include "simulate/FSIM01M.h"
 #include "simulate/SimulationOptions.h"

@@ -21,7 +21,7 @@ TEST(DesignNames, StemAndBaseName) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.design);
-    EXPECT_EQ(DesignStem(row.design), row.stem);
+    EXPECT_EQ(DesignStemCutFromEnd(row.design), row.stem);
     EXPECT_EQ(DesignBaseName(row.design), row.base);
   }
 }

@@ -4,7 +4,7 @@
 // and forwards every event.
 #pragma once
 
-#include "entry/BRSL01M.h"
+#include "project/BRSL01M.h"
 
 #include <QDialog>
 

@@ -5,7 +5,6 @@
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
 #include "HeadlessSteps.h"
-#include "LogFollower.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -14,6 +13,7 @@
 #include "core/ToolWatch.h"
 #include "core/VerificationReport.h"
 #include "core/WaitState.h"
+#include "flow/LogFollower.h"
 #include "project/ProjectStatus.h"
 
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
 // The user port of a run without windows: what each box answers with and
 // without --yes/--no, and every line of a box on standard error prefixed.
-#include "flow/ConsoleUserPort.h"
+#include "cli/ConsoleUserPort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The batch runner writes a /bin/sh script that runs exactly one command,
 // the log judgement reads every byte, and the cleanup removes what it must.
-#include "SimulationFixture.h"
+#include "tests/simulate/SimulationFixture.h"
 
+#include "core/BatchRun.h"
 #include "core/FileLayer.h"
-#include "simulate/BatchRun.h"
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/Mounts.h"
 

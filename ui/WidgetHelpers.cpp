@@ -1,4 +1,4 @@
-#include "DesignEntryWidgets.h"
+#include "WidgetHelpers.h"
 
 #include <QKeyEvent>
 #include <QWidget>

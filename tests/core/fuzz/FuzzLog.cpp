@@ -2,8 +2,8 @@
 // decides whether the log starts with filler that puts the rest of the input
 // across the boundary of the first read block, where a "0 error(s)" summary
 // may be split between two reads.
+#include "core/BatchRun.h"
 #include "core/FileLayer.h"
-#include "simulate/BatchRun.h"
 #include "tests/support/FuzzScratch.h"
 
 #include <cstddef>

@@ -1,10 +1,10 @@
 // The file-browse dialog: its modes, the pattern rules of the file list,
 // the keyboard and mouse paths of the real widgets (offscreen), OK's checks
 // and the name handed to the mode's receiver.
-#include "entry/BRSL01F.h"
-#include "entry/BRSL01M.h"
+#include "dialogs/BRSL01F.h"
+#include "project/BRSL01M.h"
 
-#include "DesignEntryTestSupport.h"
+#include "tests/entry/DesignEntryTestSupport.h"
 
 #include "core/FileLayer.h"
 #include "core/Help.h"

@@ -1,8 +1,8 @@
 #include "BRSL01F.h"
 
 #include "core/Help.h"
-#include "entry/DesignEntryWidgets.h"
 #include "platform/DisplayText.h"
+#include "ui/WidgetHelpers.h"
 #include "ui/WindowUtilities.h"
 
 #include <QApplication>

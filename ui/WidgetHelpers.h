@@ -1,7 +1,9 @@
-// Small widget helpers shared by the design-entry and browse dialogs.
+// Small widget helpers every form uses: control names, accessible captions,
+// Enter in a text box or a list.
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -24,13 +26,22 @@ private:
   std::function<void()> m_onEnter;
 };
 
+// Sets a widget's accessible name (screen readers and GUI tests see it).
+void SetAccessibleCaption(QWidget* widget, const QString& caption);
+
 // Gives a new control its name, the one tests and the help refer to.
 template <typename W> W* Named(W* widget, const char* name) {
   widget->setObjectName(QLatin1String(name));
   return widget;
 }
 
-// Sets a widget's accessible name (screen readers and GUI tests see it).
-void SetAccessibleCaption(QWidget* widget, const QString& caption);
+// Gives a new control its name and, from its caption without the blanks
+// around it, its accessible name.
+template <typename W>
+W* Named(W* widget, const char* name, const char* caption) {
+  SetAccessibleCaption(Named(widget, name),
+                       QString::fromLatin1(caption).trimmed());
+  return widget;
+}
 
 } // namespace kelt
