@@ -147,15 +147,15 @@ bool RunRecord::Open(const std::string& path) {
     if (ok && !readOnly) {
       QSqlQuery q(db);
       ok = q.exec(kSchema) && q.exec(kIndex) && q.exec(kIndexByTime) &&
-           q.exec(kIndexByStepTime) && q.exec(kIndexByResult) &&
-           q.exec(kWarningsSchema);
+           q.exec(kIndexByStepTime) && q.exec(kWarningsSchema);
       if (ok) {
         QSqlQuery columns(db);
         bool hasStopped = false;
         if (columns.exec("PRAGMA table_info(runs)"))
           while (columns.next())
             hasStopped = hasStopped || columns.value(1).toString() == "stopped";
-        ok = hasStopped || q.exec(kAddStopped);
+        // The result index names the column an older record gets first.
+        ok = (hasStopped || q.exec(kAddStopped)) && q.exec(kIndexByResult);
       }
       if (!ok)
         problem = Why(q.lastError());
