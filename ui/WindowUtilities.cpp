@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
@@ -60,7 +61,7 @@ void CenterForm(QWidget* window) {
 }
 
 QRect PlaceBeside(const QRect& anchorFrame, QSize frame, const QRect& area,
-                  bool belowFirst) {
+                  bool belowFirst, QSize minimum) {
   frame = frame.boundedTo(area.size());
   const int gap = 4;
   auto clampedX = [&](int x) {
@@ -87,6 +88,27 @@ QRect PlaceBeside(const QRect& anchorFrame, QSize frame, const QRect& area,
   for (const QRect& side : sides)
     if (area.contains(side))
       return side;
+  // Made smaller to fit a side, where the window allows it.
+  if (minimum.isValid()) {
+    const int rightRoom = area.right() - anchorFrame.right() - gap;
+    const int leftRoom = anchorFrame.left() - area.left() - gap;
+    const int belowRoom = area.bottom() - anchorFrame.bottom() - gap;
+    const int aboveRoom = anchorFrame.top() - area.top() - gap;
+    const QRect narrowRight(right.topLeft(), QSize(rightRoom, frame.height()));
+    const QRect narrowLeft(QPoint(area.left(), left.top()),
+                           QSize(leftRoom, frame.height()));
+    const QRect lowBelow(below.topLeft(), QSize(frame.width(), belowRoom));
+    const QRect lowAbove(QPoint(above.left(), area.top()),
+                         QSize(frame.width(), aboveRoom));
+    const std::vector<QRect> smaller =
+        belowFirst
+            ? std::vector<QRect>{lowBelow, narrowRight, lowAbove, narrowLeft}
+            : std::vector<QRect>{narrowRight, lowBelow, narrowLeft, lowAbove};
+    for (const QRect& side : smaller)
+      if (side.width() >= minimum.width() &&
+          side.height() >= minimum.height() && area.contains(side))
+        return side;
+  }
   // No side has room: inside the area, covering the least of the anchor.
   QRect best;
   long long bestCover = -1;
@@ -117,7 +139,11 @@ void ShowBeside(QWidget* window, QSize wanted, const QWidget* anchor,
   const QScreen* screen = anchor->screen();
   if (screen == nullptr)
     return;
-  const QRect area = screen->availableGeometry();
+  // A few pixels off the edges: decorations come in whole device pixels,
+  // which at a scale of 2 are half pixels here.
+  const QRect area = screen->availableGeometry().adjusted(4, 4, -4, -4);
+  if (window->layout() != nullptr)
+    window->layout()->activate();
   // The window manager's decorations, as it gave them to the anchor.
   const QRect outer = anchor->frameGeometry();
   const QRect inner = anchor->geometry();
@@ -127,9 +153,20 @@ void ShowBeside(QWidget* window, QSize wanted, const QWidget* anchor,
   const QSize extra(decoration.left() + decoration.right(),
                     decoration.top() + decoration.bottom());
   const QSize frame = (wanted + extra).boundedTo(area.size());
-  const QRect placed = PlaceBeside(outer, frame, area, belowFirst);
+  const QSize minimum = window->minimumSizeHint().isValid()
+                            ? window->minimumSizeHint() + extra
+                            : QSize();
+  const QRect placed = PlaceBeside(outer, frame, area, belowFirst, minimum);
   window->resize(placed.size() - extra);
-  window->move(placed.topLeft());
+  // A window that has not been on the screen yet has no decorations Qt
+  // knows of: its position is taken for the client area's and the window
+  // manager puts the decorations around it. Where the frame is to be is
+  // asked for with them taken off.
+  const bool framed = window->testAttribute(Qt::WA_WState_Created) &&
+                      window->frameGeometry() != window->geometry();
+  window->move(framed ? placed.topLeft()
+                      : placed.topLeft() -
+                            QPoint(decoration.left(), decoration.top()));
 }
 
 int ShowDialog(QWidget* parent, QDialog* dialog, bool modal) {

@@ -23,9 +23,11 @@ void CenterForm(QWidget* window);
 // on a screen's available area: to its right, then below, left and above,
 // the first side where it fits whole; where none does, the place inside the
 // area that covers the least of the other window. A window larger than the
-// area is first made to fit it. Returns the frame's rectangle.
+// area is first made to fit it; one that may shrink to `minimum` is made
+// narrower (or lower) to fit a side before it would cover the other.
+// Returns the frame's rectangle.
 QRect PlaceBeside(const QRect& anchorFrame, QSize frame, const QRect& area,
-                  bool belowFirst = false);
+                  bool belowFirst = false, QSize minimum = {});
 
 // Sizes (at most `wanted`, at least to fit the area) and moves a top-level
 // window that is about to be shown beside the anchor window (the main

@@ -159,7 +159,7 @@ void ProgramTest::Start(QProcess& process) {
   ASSERT_TRUE(process.waitForStarted(10000));
 }
 
-std::string ProgramTest::MainWindow(bool idle) {
+std::string ProgramTest::MainWindow(bool idle, int scale) {
   if (idle) {
     const std::string profile = Project() + "/ZPF.PRO";
     EXPECT_TRUE(WaitUntil([&profile] {
@@ -178,7 +178,7 @@ std::string ProgramTest::MainWindow(bool idle) {
   // The window is shown before it is laid out and centred: clicks go where
   // its buttons are only once it has its Large size and stays put.
   const std::string id = found.front();
-  const int largeWidth = kLargeWindowWidth * 96 / 1440;
+  const int largeWidth = kLargeWindowWidth * 96 / 1440 * scale;
   QRect last;
   const bool settled = WaitUntil([&] {
     const QRect now = Geometry(id);
