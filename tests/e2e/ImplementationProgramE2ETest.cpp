@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -200,6 +201,47 @@ TEST_F(ImplementationProgramE2E, FpgaDesignRunsQbuildAndShowsItsReport) {
   EXPECT_TRUE(Has("COUNTER.bit"));
   EXPECT_NE(Ini().find("design_part=Q1403PC84-4\r\n"), std::string::npos)
       << Ini();
+}
+
+// A long implementation started from the dialog: the dialog shows what
+// runs in its strip, and Stop there ends it, a tool that ignores the
+// terminate signal too (killed after the grace time). Nothing more starts
+// (no report in Notepad) and the dialog goes.
+TEST_F(ImplementationProgramE2E, StopFromTheRunningDialogEndsALongQbuild) {
+  // A plain one first: the stubborn setting stays once it is made.
+  for (const char* stubborn : {"", "2"}) {
+    SCOPED_TRACE(std::string("stubborn children: ") + stubborn);
+    standins.Set("qbuild", "CLOSE_AFTER_SECONDS", "30");
+    if (*stubborn != 0)
+      standins.Set("qbuild", "STUBBORN", stubborn);
+    Configure("QF1400", "SCHEMATIC", "COUNTER.1");
+    const std::string main = StartKelt();
+    const std::string dialog = OpenImplementation(main, "COUNTER");
+    ASSERT_FALSE(dialog.empty());
+    test::WindowMapWatcher closing;
+    TypeKeys(dialog, "Down");
+    TypeKeys(dialog, "alt+o");
+    const std::string strip = WaitForWindow("Running");
+    ASSERT_FALSE(strip.empty()) << test::VisibleTitles();
+    ASSERT_TRUE(standins.WaitFor([](const std::vector<StandinRun>& runs) {
+      return !RunsOf(runs, "qbuild").empty();
+    }));
+    const auto pressed = std::chrono::steady_clock::now();
+    TypeKeys(strip, "Escape");
+    ASSERT_TRUE(closing.WaitForGone(dialog, std::chrono::seconds(10)))
+        << test::VisibleTitles();
+    const auto took = std::chrono::steady_clock::now() - pressed;
+    RecordProperty(
+        std::string("stop_ms_stubborn_") + (*stubborn ? "yes" : "no"),
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(took)
+                .count()));
+    for (const StandinRun& run : standins.Runs())
+      EXPECT_FALSE(test::ProcessRuns(run.pid)) << run.tool << " left running";
+    EXPECT_TRUE(RunsOf(standins.Runs(), "notepad").empty()) << Journal();
+    Exit(main);
+    standins.KillRunning();
+  }
 }
 
 TEST_F(ImplementationProgramE2E, EpldDesignWithAllTargets) {
