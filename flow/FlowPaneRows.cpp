@@ -155,6 +155,12 @@ PaneRow MakePaneRow(const PaneInputs& in, const TimeText& time) {
       parts.push_back(Counted(row.errors, "error"));
     if (row.warnings >= 0)
       parts.push_back(Counted(row.warnings, "warning"));
+    // The tool's summary and its own lines disagree: both, as Tool Output
+    // shows them.
+    if (in.kept != nullptr && in.kept->present &&
+        in.kept->warningLines != in.kept->warnings)
+      parts.back() +=
+          " (" + Counted(in.kept->warningLines, "warning line") + ")";
     if (row.newWarnings >= 0)
       parts.push_back(std::to_string(row.newWarnings) + " new");
     for (std::size_t i = 0; i < parts.size(); ++i)

@@ -28,11 +28,19 @@ KeptOutput Kept(int errors, int warnings, int fresh) {
   kept.present = true;
   kept.errors = errors;
   kept.warnings = warnings;
+  kept.warningLines = warnings;
   kept.fresh.resize(static_cast<std::size_t>(fresh));
   return kept;
 }
 
 const KeptOutput kThirtyWarnings = Kept(0, 30, 3);
+
+KeptOutput SummaryOfNone() {
+  KeptOutput kept = Kept(0, 0, 30);
+  kept.warningLines = 30;
+  return kept;
+}
+const KeptOutput kSummaryOfNone = SummaryOfNone();
 
 struct PaneCase {
   const char* name;
@@ -142,7 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
                         in.kept = &kThirtyWarnings;
                       }),
                  "Done", "done: snl.log was made t+1", "Last run t+0, 0:01",
-                 "0 errors, 30 warnings, 3 new", false}),
+                 "0 errors, 30 warnings, 3 new", false},
+        PaneCase{"a_summary_beside_more_warning_lines_says_both",
+                 With(In(C::FunctionalSimulation, StepState::Done, "done"),
+                      [](PaneInputs& in) { in.kept = &kSummaryOfNone; }),
+                 "Done", "done", "",
+                 "0 errors, 0 warnings (30 warning lines), 30 new", false}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
