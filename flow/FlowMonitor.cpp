@@ -21,14 +21,14 @@ namespace {
 FlowMonitor* g_monitor = nullptr;
 std::unique_ptr<FlowMonitor> g_owned;
 
+std::size_t Index(ChartStep step) {
+  return static_cast<std::size_t>(step);
+}
+
 // Change events of one save arrive within a few milliseconds.
 constexpr int kSettleMs = 150;
 // Logs larger than this are not counted (a runaway tool's output).
 constexpr std::int64_t kMaxCountedLog = std::int64_t{64} << 20;
-
-std::size_t Index(ChartStep step) {
-  return static_cast<std::size_t>(step);
-}
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ')
@@ -201,6 +201,9 @@ void FlowMonitor::Refresh() {
     StepRuns& runs = inputs.runs[static_cast<std::size_t>(i)];
     runs.runningSince = m_since[static_cast<std::size_t>(i)];
     runs.expected = m_expected[static_cast<std::size_t>(i)];
+    m_stopped[static_cast<std::size_t>(i)] =
+        std::any_of(runs.lastSession.begin(), runs.lastSession.end(),
+                    [](const RunRow& run) { return run.stopped; });
   }
   if (design.designName.empty()) {
     m_status.fill({StepState::NotRun, "not run: no design selected"});
@@ -220,6 +223,10 @@ void FlowMonitor::RefreshSoon() {
 
 const StepStatus& FlowMonitor::Status(ChartStep step) const {
   return m_status.at(Index(step));
+}
+
+bool FlowMonitor::Stopped(ChartStep step) const {
+  return m_stopped.at(Index(step));
 }
 
 std::optional<std::chrono::seconds> FlowMonitor::Elapsed(ChartStep step) const {
@@ -244,7 +251,7 @@ std::string FlowMonitor::BadgeText(ChartStep step) const {
   case StepState::Done:
     return "ok";
   case StepState::Failed:
-    return "X";
+    return Stopped(step) ? "\u25A0" : "X"; // a stop sign, not a failure
   case StepState::OutOfDate:
     return "!";
   case StepState::Running:

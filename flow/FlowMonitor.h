@@ -33,6 +33,9 @@ public:
   void RefreshSoon();
 
   const StepStatus& Status(ChartStep step) const;
+  // The step's newest session was ended by the user's Stop (its state is
+  // failed all the same: what it was to make is not made).
+  bool Stopped(ChartStep step) const;
   // What the badge on the step's button says: a mark, or while running the
   // elapsed time and, once known, the expected one.
   std::string BadgeText(ChartStep step) const;
@@ -81,6 +84,7 @@ private:
   std::array<std::optional<RunClock::time_point>, kChartStepCount> m_since;
   // The session the step's last runs belonged to.
   std::array<std::int64_t, kChartStepCount> m_session{};
+  std::array<bool, kChartStepCount> m_stopped{};
   std::string m_endMessage;
   TimeText m_time;
 };

@@ -55,6 +55,11 @@ TOUT01F::TOUT01F(ToolOutput& output, QWidget* parent)
   m_lblTool->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   m_lblCounts = new QLabel(this);
   m_lblCounts->setObjectName("lblCounts");
+  // Counts that grow a note stay within their room (the whole text is the
+  // tooltip).
+  m_lblCounts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  m_lblCounts->setMinimumWidth(m_lblCounts->fontMetrics().horizontalAdvance(
+      QStringLiteral("Errors: 0000  Warnings: 0000")));
   m_txtOutput = new QPlainTextEdit(this);
   m_txtOutput->setObjectName("txtOutput");
   m_txtOutput->setReadOnly(true);
@@ -130,6 +135,7 @@ void TOUT01F::Take() {
   if (!model.HasOutput() && !model.Command().empty())
     m_txtOutput->setPlainText(Display(model.StatusText()));
   m_lblCounts->setText(Display(model.CountsText()));
+  m_lblCounts->setToolTip(m_lblCounts->text());
   m_cmdStop->setEnabled(model.Running() && ToolStoppable());
   if (!model.Running() && m_wasRunning) {
     m_lstNewWarnings->clear();

@@ -213,6 +213,38 @@ TEST_F(FlowForms, PaneRunIsTheChartButtonsOwnAction) {
   EXPECT_EQ(pane->Row(C::Implementation).stateText, "Not applicable");
 }
 
+TEST_F(FlowForms, AStoppedStepIsNoFailureOnItsBadgeAndTheButtonSaysWhy) {
+  RunRow stopped;
+  stopped.design = "top.1";
+  stopped.step = C::Implementation;
+  stopped.command = "qbuild";
+  stopped.session = 7;
+  stopped.started = RunClock::now() - std::chrono::minutes(1);
+  stopped.ended = stopped.started + std::chrono::seconds(5);
+  stopped.waited = true;
+  stopped.stopped = true;
+  ASSERT_TRUE(Monitor()->Record().Add(stopped));
+  FMMAIN window;
+  window.ShowAtLoad();
+  Monitor()->Refresh();
+  auto* corvat = window.findChild<QToolButton*>("cmdCorvat");
+  auto* badge = corvat->findChild<QLabel*>("cmdCorvatBadge");
+  EXPECT_EQ(badge->accessibleName().toStdString(), "stopped");
+  const std::string description = corvat->accessibleDescription().toStdString();
+  EXPECT_EQ(description.rfind("Corvat Implementation: stopped; failed: qbuild "
+                              "was stopped at ",
+                              0),
+            0u)
+      << description;
+  EXPECT_EQ(FlowStatusPaneWidget()->Row(C::Implementation).stateText,
+            "Stopped");
+  // Each mark is at least as wide as it is high.
+  for (const char* name : kStepButtons) {
+    auto* mark = window.findChild<QLabel*>(QString(name) + "Badge");
+    EXPECT_GE(mark->width(), std::min(mark->height(), 10)) << name;
+  }
+}
+
 TEST_F(FlowForms, StatusDialogGivesEachStepsReason) {
   STAT01F dialog;
   for (int i = 0; i < kChartStepCount; ++i) {
@@ -221,6 +253,8 @@ TEST_F(FlowForms, StatusDialogGivesEachStepsReason) {
     ASSERT_NE(reason, nullptr) << i;
     EXPECT_EQ(reason->text().toStdString(),
               Monitor()->Status(static_cast<C>(i)).reason);
+    // Read by a screen reader as the reason, not as its caption.
+    EXPECT_EQ(reason->accessibleName(), reason->text());
   }
   EXPECT_NE(dialog.findChild<QLabel*>("lblFile"), nullptr);
 }

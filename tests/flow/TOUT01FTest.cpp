@@ -130,6 +130,19 @@ TEST_F(TOUT01FTest, ShowsAndCountsWhileTheToolWrites) {
                   .startsWith("snl cpu.1 > snl.log: started"));
 }
 
+TEST_F(TOUT01FTest, LongStatusAndCountTextsDoNotResizeTheWindow) {
+  const QSize before = window.size();
+  const std::string command = "snl " + std::string(300, 'x') + " > snl.log";
+  const ToolOutputScope scope(command, log);
+  WaitedTool waited(78, "exebat.bat");
+  Write("Warning: a\r\nWarning: b\r\n0 error(s), 0 warning(s)\r\n");
+  ASSERT_TRUE(Shows("0 error(s), 0 warning(s)"));
+  QApplication::processEvents();
+  EXPECT_EQ(window.size(), before);
+  EXPECT_EQ(Control<QLabel>(window, "lblCounts")->toolTip().toStdString(),
+            "Errors: 0  Warnings: 0 (summary; 2 warning lines)");
+}
+
 TEST_F(TOUT01FTest, EscapeAndTheButtonStopTheWaitedTool) {
   for (bool escape : {true, false}) {
     launcher.sent.clear();
