@@ -166,9 +166,16 @@ FlowStatusPane::FlowStatusPane(
   if (Monitor() != nullptr)
     connect(Monitor(), &FlowMonitor::StatesChanged, this,
             &FlowStatusPane::Update);
+  // A fast tool changes its output many times a second: the pane follows
+  // at a pace a reader can take, each change read once.
+  m_soon.setSingleShot(true);
+  m_soon.setInterval(250);
+  connect(&m_soon, &QTimer::timeout, this, &FlowStatusPane::Update);
   if (ToolOutputWatch() != nullptr)
-    connect(ToolOutputWatch(), &ToolOutput::Changed, this,
-            &FlowStatusPane::Update);
+    connect(ToolOutputWatch(), &ToolOutput::Changed, this, [this] {
+      if (!m_soon.isActive())
+        m_soon.start();
+    });
   Update();
 }
 

@@ -8,6 +8,7 @@
 
 #include "FlowPaneRows.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -54,6 +55,7 @@ private:
   std::array<QToolButton*, kChartStepCount> m_buttons;
   std::array<RowWidgets, kChartStepCount> m_widgets;
   std::array<PaneRow, kChartStepCount> m_rows;
+  QTimer m_soon; // coalesces the tool output's changes
   std::array<bool, kChartStepCount> m_applicable{true, true, true, true, true};
 };
 
