@@ -24,7 +24,10 @@ QString Display(const std::string& text) {
 } // namespace
 
 RunningStrip::RunningStrip(ToolOutput& output, QWidget* dialog)
-    : QWidget(dialog, Qt::Tool), m_output(output) {
+    : QWidget(dialog, Qt::Dialog), m_output(output) {
+  // A window of the dialog's own (kept above it), not a tool window: the
+  // keys of a tool window are taken as its parent's, and the dialog's take
+  // no input while its step waits.
   setObjectName("RunningStrip");
   setWindowTitle("Running");
   // It must not take the keyboard from the dialog when it appears.

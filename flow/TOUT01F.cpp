@@ -55,9 +55,8 @@ TOUT01F::TOUT01F(ToolOutput& output, QWidget* parent)
   m_lblTool->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   m_lblCounts = new QLabel(this);
   m_lblCounts->setObjectName("lblCounts");
-  // Counts that grow a note stay within their room (the whole text is the
-  // tooltip).
-  m_lblCounts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // Counts that grow a note do not make the window grow: a minimum of its
+  // own stands for the text's (the whole text is the tooltip).
   m_lblCounts->setMinimumWidth(m_lblCounts->fontMetrics().horizontalAdvance(
       QStringLiteral("Errors: 0000  Warnings: 0000")));
   m_txtOutput = new QPlainTextEdit(this);

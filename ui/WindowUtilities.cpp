@@ -153,9 +153,12 @@ void ShowBeside(QWidget* window, QSize wanted, const QWidget* anchor,
   const QSize extra(decoration.left() + decoration.right(),
                     decoration.top() + decoration.bottom());
   const QSize frame = (wanted + extra).boundedTo(area.size());
-  const QSize minimum = window->minimumSizeHint().isValid()
-                            ? window->minimumSizeHint() + extra
-                            : QSize();
+  // What the window's layout lets it shrink to (set on the window when the
+  // layout was activated above), at least its own hint.
+  const QSize least =
+      window->minimumSize().expandedTo(window->minimumSizeHint());
+  const QSize minimum =
+      least.isValid() && !least.isEmpty() ? least + extra : QSize();
   const QRect placed = PlaceBeside(outer, frame, area, belowFirst, minimum);
   window->resize(placed.size() - extra);
   // A window that has not been on the screen yet has no decorations Qt

@@ -141,6 +141,15 @@ TEST_F(TOUT01FTest, LongStatusAndCountTextsDoNotResizeTheWindow) {
   EXPECT_EQ(window.size(), before);
   EXPECT_EQ(Control<QLabel>(window, "lblCounts")->toolTip().toStdString(),
             "Errors: 0  Warnings: 0 (summary; 2 warning lines)");
+  // Made narrow beside the main window, the top line's parts stay apart.
+  window.resize(560, before.height());
+  QApplication::processEvents();
+  const QRect tool = Control<QLabel>(window, "lblTool")->geometry();
+  const QRect counts = Control<QLabel>(window, "lblCounts")->geometry();
+  const QRect stop = Control<QPushButton>(window, "cmdStop")->geometry();
+  EXPECT_LT(tool.right(), counts.left());
+  EXPECT_LT(counts.right(), stop.left());
+  EXPECT_LE(stop.right(), window.width());
 }
 
 TEST_F(TOUT01FTest, EscapeAndTheButtonStopTheWaitedTool) {
