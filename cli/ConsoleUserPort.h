@@ -1,12 +1,18 @@
 // The user port of a run without windows: every box and message line goes
 // to standard error as "kelt: ..." lines, and a question takes the answer
-// given on the command line (--yes, --no) or its default button.
+// given on the command line (--yes, --no) or its default button. What it
+// writes is valid UTF-8 whatever bytes the texts carry, and a box that
+// points at a button or menu also names what does the same from the
+// command line.
 #pragma once
 
 #include "core/UserPort.h"
 
 #include <cstdio>
 #include <optional>
+#include <set>
+#include <string>
+#include <string_view>
 
 namespace kelt::flow {
 
@@ -30,19 +36,27 @@ public:
   void WaitFor(std::chrono::milliseconds duration) override;
   void RaiseMainWindow() override {}
 
-  // A box with the stop icon was shown: the step reported a failure.
-  bool FailureShown() const { return m_failure; }
-
 private:
   void Say(const std::string& text);
 
   std::optional<Answer> m_answer;
   std::FILE* m_out;
   std::string m_line;
-  bool m_failure = false;
+  std::set<std::string> m_said; // message lines written
 };
 
-// "kelt: " before every line of the text.
+// "kelt: " before every line of the text, each made TerminalText.
 std::string ConsoleLines(const std::string& text);
+
+// Bytes as text for a terminal: valid UTF-8 stays as it is, any other byte
+// is taken as Windows-ANSI (the suite's files are) and converted, and
+// control characters are shown escaped ("\x1b", "\r"); line breaks are kept
+// only when asked, so a name cannot start a line of its own.
+std::string TerminalText(std::string_view bytes, bool keepLineBreaks);
+
+// For a box that points at a button or menu of the window program, what
+// does the same from the command line ("kelt --run implement"); empty when
+// the box names none.
+std::string CommandLineEquivalent(const std::string& text);
 
 } // namespace kelt::flow

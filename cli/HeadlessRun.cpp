@@ -8,6 +8,7 @@
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
+#include "core/LogProblems.h"
 #include "core/RunObserver.h"
 #include "core/StartupHooks.h"
 #include "core/ToolWatch.h"
@@ -27,20 +28,22 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <system_error>
+#include <vector>
 
 namespace kelt::flow {
 namespace {
 
 std::string g_windowNeeded;
-bool g_toolFailed = false;
 
 std::map<std::string, HeadlessStepRunner>& Steps() {
   static std::map<std::string, HeadlessStepRunner> steps;
   return steps;
 }
 
-// Passes the output of every waited tool through while it is written, and
-// says when each starts and ends.
+// Passes the output of every waited tool through while it is written, says
+// when each starts and ends, and counts the problems its log reports for
+// the run's summary.
 class PassThrough final : public ToolWatcher {
 public:
   explicit PassThrough(HeadlessLauncher& launcher) : m_launcher(launcher) {}
@@ -65,15 +68,12 @@ public:
       return;
     if (const auto it = m_followers.find(tool.pid); it != m_followers.end()) {
       it->second->Drain();
-      if (!it->second->OnDisk().empty())
+      if (!it->second->OnDisk().empty()) {
         m_launcher.MarkPassedThrough(it->second->OnDisk());
+        Count(it->second->OnDisk());
+      }
       m_followers.erase(it);
     }
-    // A batch run's status is its interpreter's; the step judges its log.
-    // A tool started directly reports its own.
-    if (stopped || (tool.outputFile.empty() &&
-                    (!exit.exited || exit.crashed || exit.exitCode != 0)))
-      g_toolFailed = true;
     // A stopped tool: the message line has said so.
     if (stopped)
       return;
@@ -84,9 +84,40 @@ public:
           std::to_string(exit.exitCode));
   }
 
+  // "3 errors, 1 warning (/p/snl.log)" over the logs followed; empty when
+  // none was.
+  std::string Summary() const {
+    if (m_logs.empty())
+      return {};
+    auto counted = [](int n, const char* what) {
+      return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    std::string logs;
+    for (const std::string& log : m_logs)
+      logs += (logs.empty() ? "" : ", ") + log;
+    return counted(m_errors, "error") + ", " + counted(m_warnings, "warning") +
+           " (" + logs + ")";
+  }
+
 private:
+  void Count(const std::string& onDisk) {
+    const auto counted = CountLogFileProblems(onDisk);
+    if (!counted)
+      return;
+    m_errors += counted->first;
+    m_warnings += counted->second;
+    std::error_code ignored;
+    const std::string full =
+        std::filesystem::absolute(onDisk, ignored).lexically_normal().string();
+    if (std::find(m_logs.begin(), m_logs.end(), full) == m_logs.end())
+      m_logs.push_back(full);
+  }
+
   HeadlessLauncher& m_launcher;
   std::map<std::int64_t, std::unique_ptr<LogFollower>> m_followers;
+  int m_errors = 0;
+  int m_warnings = 0;
+  std::vector<std::string> m_logs;
 };
 
 // Ctrl-C or a terminate signal stops the tool the step waits for, as the
@@ -173,6 +204,33 @@ std::string UseDesign(const std::string& name) {
   return {};
 }
 
+// The verification report for a terminal: the report splits the PATH after
+// a fixed width for its window, which may cut a directory in two; here the
+// continuation goes back onto the PATH line, so the line can be copied.
+std::string ReportForTerminal(const std::string& report) {
+  const std::string pathLine = std::string(kIndentB) + "PATH = ";
+  const std::string continuation = std::string(kIndentB) + "     ";
+  std::string out;
+  std::size_t at = 0;
+  bool afterPath = false;
+  while (at < report.size()) {
+    std::size_t end = report.find('\n', at);
+    end = end == std::string::npos ? report.size() : end + 1;
+    std::string line = report.substr(at, end - at);
+    at = end;
+    if (afterPath && line.rfind(continuation, 0) == 0 &&
+        line.size() > continuation.size() && line[continuation.size()] != ' ') {
+      // Onto the PATH line, in place of its line end.
+      while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+      line.erase(0, continuation.size());
+    }
+    afterPath = line.rfind(pathLine, 0) == 0;
+    out += line;
+  }
+  return out;
+}
+
 } // namespace
 
 const std::vector<std::string>& HeadlessStepNames() {
@@ -238,7 +296,7 @@ void NoteWindowNeeded(const std::string& what) {
 }
 
 void Say(const std::string& text) {
-  std::fputs(("kelt: " + text + "\n").c_str(), stderr);
+  std::fputs(("kelt: " + TerminalText(text, false) + "\n").c_str(), stderr);
   std::fflush(stderr);
 }
 
@@ -246,13 +304,8 @@ const std::string& WindowNeeded() {
   return g_windowNeeded;
 }
 
-bool WaitedToolFailed() {
-  return g_toolFailed;
-}
-
 int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   g_windowNeeded.clear();
-  g_toolFailed = false;
   InstallHeadlessSteps();
   const auto step = Steps().find(request.step);
   if (step == Steps().end() || !step->second) {
@@ -286,11 +339,24 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   const StartupFacts facts = RunStartupChecks();
   RunModuleDefaults();
   if (facts.suiteHasError || !facts.vendorToolFound)
-    std::fputs(ConsoleLines(VerificationReportText()).c_str(), stderr);
+    std::fputs(
+        ConsoleLines(ReportForTerminal(VerificationReportText())).c_str(),
+        stderr);
   if (!g_windowNeeded.empty()) {
     Say("the project checks need " + g_windowNeeded +
         ": run KELT with its window");
     return kExitUsage;
+  }
+  if (!facts.projectVerified) {
+    // What the step would miss next (a design, a part) follows from this.
+    const std::string project = ProjectStatus(STATUS_PROJECT);
+    Say(request.step + " failed: the project " +
+        (project.find_first_not_of(' ') == std::string::npos ? std::string()
+                                                             : project + " ") +
+        "did not pass verification: " +
+        (facts.projectProblem.empty() ? std::string("see the report above")
+                                      : facts.projectProblem));
+    return kExitFailed;
   }
   if (!request.design.empty()) {
     const std::string problem = UseDesign(request.design);
@@ -305,17 +371,17 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
     return kExitUsage;
   }
 
-  StepOutcome outcome = StepOutcome::Failed;
+  StepReport report;
   {
     const RunStepScope runs(ChartStepOf(request.step));
-    outcome = step->second();
+    report = step->second();
   }
   if (!launcher.WindowProgramAsked().empty()) {
     Say(request.step + " needs the window program " +
         launcher.WindowProgramAsked() + ": run it from KELT's window");
     return kExitUsage;
   }
-  if (outcome == StepOutcome::NeedsWindow) {
+  if (report.outcome == StepOutcome::NeedsWindow) {
     Say(request.step + " needs " + g_windowNeeded +
         ": run it from KELT's window");
     return kExitUsage;
@@ -324,11 +390,14 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
     Say(request.step + " was stopped");
     return kExitFailed;
   }
-  if (outcome == StepOutcome::Succeeded) {
-    Say(request.step + " succeeded");
+  if (report.outcome == StepOutcome::Succeeded) {
+    const std::string summary = passThrough.Summary();
+    Say(request.step + " succeeded" + (summary.empty() ? "" : ": " + summary));
     return kExitSucceeded;
   }
-  Say(request.step + " failed");
+  Say(request.step + " failed: " +
+      (report.reason.empty() ? std::string("see the messages above")
+                             : report.reason));
   return kExitFailed;
 }
 

@@ -45,9 +45,16 @@ const std::vector<std::string>& HeadlessStepNames();
 // How a step went.
 enum class StepOutcome { Succeeded, Failed, NeedsWindow };
 
+// A step's outcome with its reason when it failed (from the step's
+// verdict: "snl.log reports 3 errors (/p/snl.log)").
+struct StepReport {
+  StepOutcome outcome = StepOutcome::Failed;
+  std::string reason;
+};
+
 // A step's run without windows. The simulation steps are built in; the
 // others install theirs at set-up.
-using HeadlessStepRunner = std::function<StepOutcome()>;
+using HeadlessStepRunner = std::function<StepReport()>;
 void SetHeadlessStep(const std::string& name, HeadlessStepRunner runner);
 
 // A step asked for something only a window can give (a dialog that must be
@@ -55,10 +62,8 @@ void SetHeadlessStep(const std::string& name, HeadlessStepRunner runner);
 void NoteWindowNeeded(const std::string& what);
 // What the step needed a window for, empty when nothing.
 const std::string& WindowNeeded();
-// A tool the step waited for was stopped, or, started directly (not
-// through a batch file), ended with a failure status or a signal.
-bool WaitedToolFailed();
-// A "kelt: " line on standard error.
+// A "kelt: " line on standard error: one line, valid UTF-8, whatever the
+// names in it hold.
 void Say(const std::string& text);
 
 // Runs the request with the console user port and the headless launcher

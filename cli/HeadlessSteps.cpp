@@ -2,7 +2,6 @@
 // logic.
 #include "HeadlessSteps.h"
 
-#include "ConsoleUserPort.h"
 #include "HeadlessRun.h"
 
 #include "core/FileLayer.h"
@@ -21,41 +20,49 @@
 namespace kelt::flow {
 namespace {
 
-// A box with the stop icon ended an operation.
-bool FailureShown() {
-  const auto* console = dynamic_cast<const ConsoleUserPort*>(&User());
-  return console != nullptr && console->FailureShown();
+// The step's report from its verdict and whether its own rules let the
+// flow go on; a step that stopped short without a reason names what it
+// could not do.
+StepReport Judged(const StepVerdict& verdict, bool goesOn,
+                  const std::string& otherwise) {
+  if (!WindowNeeded().empty())
+    return {StepOutcome::NeedsWindow, {}};
+  if (verdict.Failed())
+    return {StepOutcome::Failed, verdict.Reason()};
+  if (!goesOn)
+    return {StepOutcome::Failed, otherwise};
+  return {StepOutcome::Succeeded, {}};
 }
 
-StepOutcome RunSimulation(bool timing) {
+StepReport RunSimulation(bool timing) {
   SetSimulationMode(timing ? SIM_MODE_TIMING : SIM_MODE_FUNCTIONAL);
   NoDialogs host;
   SimulationDialogState state = NewSimulationDialog(timing);
   SetupSimulationDialog(state);
   const DialogOutcome outcome = RunSimulationSetup(state, host);
-  if (!WindowNeeded().empty())
-    return StepOutcome::NeedsWindow;
-  if (outcome != DialogOutcome::Close || !SimulationReady())
-    return StepOutcome::Failed;
+  const StepReport report = Judged(
+      state.verdict, outcome == DialogOutcome::Close && SimulationReady(),
+      "the simulation data were not made");
+  if (report.outcome != StepOutcome::Succeeded)
+    return report;
   // The simulator is a window program: the run ends with its data ready.
   Say("ready for " + SimulatorProgram() +
       "with the keys: " + SimulatorKeyScript());
-  return StepOutcome::Succeeded;
+  return report;
 }
 
-StepOutcome RunSynthesis() {
+StepReport RunSynthesis() {
   if (UpperCase(ProjectStatus(STATUS_DESIGN_TYPE)) == "SCHEMATIC") {
     NoteWindowNeeded("a VHDL or ABEL design (synthesis does not take a "
                      "schematic)");
-    return StepOutcome::NeedsWindow;
+    return {StepOutcome::NeedsWindow, {}};
   }
   std::string name = ProjectStatus(STATUS_DESIGN_NAME);
   name = LowerCase(name.substr(0, name.find('.')));
+  StepVerdict verdict;
   const int result = Synthesize(ProjectStatus(STATUS_PROJECT), name,
-                                ProjectStatus(STATUS_FAMILY));
-  if (!WindowNeeded().empty())
-    return StepOutcome::NeedsWindow;
-  return result == 1 ? StepOutcome::Succeeded : StepOutcome::Failed;
+                                ProjectStatus(STATUS_FAMILY), &verdict);
+  return Judged(verdict, result == 1, "synthesis did not complete");
 }
 
 // The full part name the implementation run makes of the dialog's choice.
@@ -85,25 +92,24 @@ bool ChooseDesignPart(CorvatDialog& d, const std::string& fullPart) {
 // The implementation dialog's OK with its remembered values, as if the
 // designer had opened it and pressed OK at once. A dialog that remembers no
 // device yet takes the project's part (design_part of KELT.INI).
-StepOutcome RunImplementation() {
+StepReport RunImplementation() {
   CorvatDialog dialog = LoadCorvatDialog();
   if (!ImplementationLoadSucceeded())
-    return StepOutcome::Failed;
+    return {StepOutcome::Failed,
+            "the part, package and speed lists could not be loaded "
+            "(devfam.dat)"};
   const std::string part = ProjectStatus(STATUS_PART);
   if (!dialog.cmdOK.enabled && part.find_first_not_of(' ') != std::string::npos)
     ChooseDesignPart(dialog, part);
   if (!dialog.cmdOK.enabled) {
     NoteWindowNeeded("the implementation dialog (no part is chosen)");
-    return StepOutcome::NeedsWindow;
+    return {StepOutcome::NeedsWindow, {}};
   }
   const CorvatOutcome outcome = ConfirmImplementation(dialog);
-  if (!WindowNeeded().empty())
-    return StepOutcome::NeedsWindow;
-  // The vendor tools leave reports rather than a verdict: a stop box of the
-  // run or a tool that failed makes the step failed.
-  if (outcome != CorvatOutcome::Close || FailureShown() || WaitedToolFailed())
-    return StepOutcome::Failed;
-  return StepOutcome::Succeeded;
+  // The vendor tools leave reports rather than a verdict: the run's verdict
+  // holds the tools' ends, the errors their reports count and the aborts.
+  return Judged(dialog.verdict, outcome == CorvatOutcome::Close,
+                "the implementation did not run to its end");
 }
 
 } // namespace

@@ -112,30 +112,32 @@ int runbat(const BatchCommand& command) {
   return 0;
 }
 
-bool RunThroughBatch(const BatchCommand& command, WindowStyle style,
-                     const std::string& extraFile) {
+std::optional<ToolResult> RunThroughBatch(const BatchCommand& command,
+                                          WindowStyle style,
+                                          const std::string& extraFile) {
   const int written = runbat(command);
   if (written != 0) {
     SetDosError(written);
     CheckDosError("RunThroughBatch: Creating " + std::string(kBatchFileName));
-    return false;
+    return std::nullopt;
   }
   if (!Exist(kBatchFileName)) {
-    return false;
+    return std::nullopt;
   }
   // Named with its directory: programs without one are looked up on PATH,
   // while the batch file lives in the current directory. The run is
   // reported under the tool's line, not the batch file's name.
   const RunTextScope reportAs(command.Text());
   const ToolOutputScope output(command.Text(), command.redirectTo);
-  ShellAndWait(Command().Arg(JoinPath(".", kBatchFileName)), style);
+  ToolResult result =
+      ShellAndWait(Command().Arg(JoinPath(".", kBatchFileName)), style);
   KillFile(kBatchFileName);
   CheckDosError("RunThroughBatch: Deleting " + std::string(kBatchFileName));
   if (!extraFile.empty() && Exist(extraFile)) {
     KillFile(extraFile);
     CheckDosError("RunThroughBatch: Deleting " + extraFile);
   }
-  return true;
+  return result;
 }
 
 bool LogTextHasErrors(std::string_view text) {

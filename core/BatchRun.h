@@ -5,6 +5,7 @@
 
 #include "core/Command.h"
 #include "core/LauncherPort.h"
+#include "core/ToolResult.h"
 
 #include <cstddef>
 #include <optional>
@@ -48,11 +49,13 @@ int runbat(const BatchCommand& command);
 
 // Runs the command through exebat.bat with the window style, waits for its
 // end, then deletes exebat.bat and, when given and present, the extra file.
-// Returns false when exebat.bat could not be written (the DOS error box has
-// been shown and nothing ran), so the caller does not take a tool that never
-// ran for a successful one.
-bool RunThroughBatch(const BatchCommand& command, WindowStyle style,
-                     const std::string& extraFile = {});
+// Returns what became of the run, under the tool's line (the interpreter
+// ends with the tool's status; a tool it cannot find ends it with 127), or
+// std::nullopt when exebat.bat could not be written (the DOS error box has
+// been shown and nothing ran).
+std::optional<ToolResult> RunThroughBatch(const BatchCommand& command,
+                                          WindowStyle style,
+                                          const std::string& extraFile = {});
 
 // True unless the text holds "0 error(s)" whose preceding character (on the
 // same line) is not a digit.

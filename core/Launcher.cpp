@@ -150,10 +150,10 @@ int CountTasks(const std::string& moduleName, ModuleMatch match) {
   return static_cast<int>(MatchingTasks(moduleName, match).size());
 }
 
-void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
-                const std::string& keys, bool wait) {
+ToolResult WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
+                      const std::string& keys, bool wait) {
   if (ProgramEnding() || StepStopped())
-    return;
+    return ToolResult::SkippedByStop(ObservedRun::ReportedText(command));
   const StepWait waiting;
   User().SetBusy(true);
   const std::optional<AppRow> app = FindApp(nWhichApp);
@@ -161,16 +161,19 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
     Assert(false, "Invalid nWhichApp = " + std::to_string(nWhichApp),
            "FMMAINWinLaunch2");
     User().SetBusy(false);
-    return;
+    return ToolResult::NotStarted(ObservedRun::ReportedText(command),
+                                  "no application " +
+                                      std::to_string(nWhichApp));
   }
 
   std::string problem;
   std::optional<ObservedRun> run;
+  ToolResult result;
   if (!IsTaskRunning(app->moduleName)) {
     const StartResult started = Launcher().Start(command, style);
     if (!started.started) {
       problem = started.error;
-      ObservedRun::FailedToStart(command, problem);
+      result = ObservedRun::FailedToStart(command, problem);
     } else {
       run.emplace(command);
       User().ProcessEvents();
@@ -186,12 +189,17 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
             ProgramEnding() ? KeysResult{true, {}} : SendGroups(keys);
         if (!typed.sent) {
           problem = "The keys could not be typed: " + typed.error;
+          result = run->LeftRunning();
         }
       }
     }
+  } else {
+    // A running instance: nothing started, the keys dropped, the instance
+    // left where it is.
+    result.ending = ToolResult::Ending::AlreadyRunning;
+    result.command = ObservedRun::ReportedText(command);
+    result.started = result.ended = RunClock::now();
   }
-  // A running instance: nothing started, the keys dropped, the instance left
-  // where it is.
 
   if (!problem.empty()) {
     User().SetBusy(false);
@@ -201,7 +209,7 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
                 ". Exit KELT, Close all Orvane windows and start KELT again.",
             Icon::Information, Buttons::Ok, "KELT Launch Windows Application",
             problem);
-    return;
+    return result;
   }
 
   User().SetBusy(false);
@@ -217,15 +225,18 @@ void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
     }
     // The instance's own exit status is not ours to see.
     if (run)
-      run->End({});
+      result = run->End({});
     User().SetBusy(false);
+  } else if (run) {
+    result = run->LeftRunning();
   }
+  return result;
 }
 
-void ToolLaunch(const Command& command, WindowStyle style,
-                const std::string& keys, bool wait, bool raiseMain) {
+ToolResult ToolLaunch(const Command& command, WindowStyle style,
+                      const std::string& keys, bool wait, bool raiseMain) {
   if (ProgramEnding() || StepStopped())
-    return;
+    return ToolResult::SkippedByStop(ObservedRun::ReportedText(command));
   const StepWait waiting;
   // The program file as the messages show it: the first word upper-cased,
   // with ".EXE" unless it carries that already.
@@ -237,17 +248,19 @@ void ToolLaunch(const Command& command, WindowStyle style,
     User().Beep();
     ShowBox(file + " was not found.", Icon::Exclamation, Buttons::Ok,
             "Tool Launch");
-    return;
+    return ObservedRun::FailedToStart(
+        command, file + " was not found in the PATH directories");
   }
 
   User().ProcessEvents();
   const StartResult started = Launcher().Start(command, style);
   if (!started.started) {
-    ObservedRun::FailedToStart(command, started.error);
+    const ToolResult failed =
+        ObservedRun::FailedToStart(command, started.error);
     User().Beep();
     ShowBox(file + " could not be started: " + started.error, Icon::Exclamation,
             Buttons::Ok, "Tool Launch");
-    return;
+    return failed;
   }
   ObservedRun run(command);
 
@@ -265,9 +278,12 @@ void ToolLaunch(const Command& command, WindowStyle style,
     }
   }
 
+  ToolResult result;
   if (wait) {
     WaitedTool waited(started.pid, command.Text());
-    run.End(waited.End(Launcher().WaitForExit(started.pid)));
+    result = run.End(waited.End(Launcher().WaitForExit(started.pid)));
+  } else {
+    result = run.LeftRunning();
   }
 
   if (raiseMain && !ProgramEnding()) {
@@ -275,21 +291,19 @@ void ToolLaunch(const Command& command, WindowStyle style,
     User().RaiseMainWindow();
     User().ProcessEvents();
   }
+  return result;
 }
 
-int ShellAndWait(const Command& command, WindowStyle style) {
+ToolResult ShellAndWait(const Command& command, WindowStyle style) {
   if (ProgramEnding() || StepStopped())
-    return 0;
+    return ToolResult::SkippedByStop(ObservedRun::ReportedText(command));
   const StepWait waiting;
   const StartResult started = Launcher().Start(command, style);
-  if (started.started) {
-    ObservedRun run(command);
-    WaitedTool waited(started.pid, command.Text());
-    run.End(waited.End(Launcher().WaitForExit(started.pid)));
-  } else {
-    ObservedRun::FailedToStart(command, started.error);
-  }
-  return 0;
+  if (!started.started)
+    return ObservedRun::FailedToStart(command, started.error);
+  ObservedRun run(command);
+  WaitedTool waited(started.pid, command.Text());
+  return run.End(waited.End(Launcher().WaitForExit(started.pid)));
 }
 
 } // namespace kelt

@@ -1,10 +1,14 @@
 // Starting the suite's and the vendor's programs: WinLaunch2 for suite
 // applications (one instance each), ToolLaunch for any program on PATH,
 // ShellAndWait for a start-and-wait, and the task queries by module name.
+// Each start returns what became of the program (ToolResult.h): the boxes
+// and waits are as before, and a caller that judges the run has the result
+// in hand.
 #pragma once
 
 #include "Command.h"
 #include "LauncherPort.h"
+#include "ToolResult.h"
 
 #include <string>
 #include <vector>
@@ -21,11 +25,16 @@ inline constexpr int APP_SYNTHAR = 8;
 inline constexpr int APP_ABELIX = 9;
 inline constexpr int APP_LIBRIX = 10;
 
-void WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
-                const std::string& keys, bool wait);
-void ToolLaunch(const Command& command, WindowStyle style,
-                const std::string& keys, bool wait, bool raiseMain);
-int ShellAndWait(const Command& command, WindowStyle style);
+// A running instance gives AlreadyRunning (nothing started); a waited
+// instance ends with its status unknown (Ending::Ended).
+ToolResult WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
+                      const std::string& keys, bool wait);
+// A program not found on PATH gives NotStarted (after its box).
+ToolResult ToolLaunch(const Command& command, WindowStyle style,
+                      const std::string& keys, bool wait, bool raiseMain);
+// Starts and waits; a program that cannot be started gives NotStarted, no
+// box.
+ToolResult ShellAndWait(const Command& command, WindowStyle style);
 // Text for a keystroke script, typed as it stands: the characters the
 // notation reads as keys, modifiers or the group separator
 // (+ ^ % ~ ( ) { } |) are put in braces.

@@ -35,9 +35,9 @@ RunReport NewReport(const Command& command) {
   report.session = g_session != 0 ? g_session : ++g_lastSession;
   report.viewer = g_viewer;
   report.step = g_viewer ? ChartStep::None : g_step;
-  report.command = g_text.empty() ? command.Text() : g_text;
+  report.result.command = ObservedRun::ReportedText(command);
   report.directory = CurrentDirectory();
-  report.started = RunClock::now();
+  report.result.started = RunClock::now();
   return report;
 }
 
@@ -47,40 +47,55 @@ void SetRunObserver(RunObserver* observer) {
   g_observer = observer;
 }
 
-ObservedRun::ObservedRun(const Command& command) {
-  if (g_observer == nullptr)
-    return;
-  m_report = NewReport(command);
-  g_observer->RunStarted(m_report);
+std::string ObservedRun::ReportedText(const Command& command) {
+  return g_text.empty() ? command.Text() : g_text;
+}
+
+ObservedRun::ObservedRun(const Command& command)
+    : m_report(NewReport(command)), m_throughInterpreter(!g_text.empty()) {
+  m_report.result.ending = ToolResult::Ending::LeftRunning;
+  if (g_observer != nullptr)
+    g_observer->RunStarted(m_report);
 }
 
 ObservedRun::~ObservedRun() {
-  if (!m_ended && m_report.id != 0 && g_observer != nullptr) {
-    m_report.ended = RunClock::now();
-    g_observer->RunEnded(m_report);
+  LeftRunning();
+}
+
+ToolResult ObservedRun::LeftRunning() {
+  if (!m_ended) {
+    m_ended = true;
+    m_report.result.ending = ToolResult::Ending::LeftRunning;
+    m_report.result.ended = RunClock::now();
+    if (g_observer != nullptr)
+      g_observer->RunEnded(m_report);
   }
+  return m_report.result;
 }
 
-void ObservedRun::End(const ExitResult& exit) {
-  if (m_ended || m_report.id == 0 || g_observer == nullptr)
-    return;
-  m_ended = true;
-  m_report.ended = RunClock::now();
-  m_report.waited = true;
-  m_report.exit = exit;
-  g_observer->RunEnded(m_report);
+ToolResult ObservedRun::End(const ExitResult& exit) {
+  if (!m_ended) {
+    m_ended = true;
+    m_report.result = ToolResult::Ended(m_report.result.command, exit,
+                                        m_report.result.started);
+    if (m_throughInterpreter)
+      m_report.result = ToolResult::ThroughInterpreter(m_report.result);
+    if (g_observer != nullptr)
+      g_observer->RunEnded(m_report);
+  }
+  return m_report.result;
 }
 
-void ObservedRun::FailedToStart(const Command& command,
-                                const std::string& error) {
-  if (g_observer == nullptr)
-    return;
+ToolResult ObservedRun::FailedToStart(const Command& command,
+                                      const std::string& error) {
   RunReport report = NewReport(command);
-  report.startedOk = false;
-  report.startError = error;
-  report.ended = report.started;
-  g_observer->RunStarted(report);
-  g_observer->RunEnded(report);
+  report.result =
+      ToolResult::NotStarted(std::move(report.result.command), error);
+  if (g_observer != nullptr) {
+    g_observer->RunStarted(report);
+    g_observer->RunEnded(report);
+  }
+  return report.result;
 }
 
 RunStepScope::RunStepScope(ChartStep step) {

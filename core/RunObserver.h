@@ -1,12 +1,13 @@
-// Who is told about the programs KELT starts. The launcher and the batch
-// runs report each run's start and end (command text, directory, times,
-// exit status or signal) to the one installed observer; without one nothing
-// happens. The step a run belongs to comes from the scope the button that
-// started it opened.
+// Who is told about the programs KELT starts. The launcher reports each
+// run's start and end (its ToolResult, with the directory it ran in) to the
+// one installed observer; without one nobody is told, and the launcher's
+// callers still get the result. The step a run belongs to comes from the
+// scope the button that started it opened.
 #pragma once
 
 #include "Command.h"
 #include "LauncherPort.h"
+#include "ToolResult.h"
 
 #include <chrono>
 #include <cstdint>
@@ -25,20 +26,14 @@ enum class ChartStep {
 };
 inline constexpr int kChartStepCount = 5;
 
-using RunClock = std::chrono::system_clock;
-
 struct RunReport {
   std::int64_t id = 0;      // pairs a run's start with its end
   std::int64_t session = 0; // the runs of one button press share it
   ChartStep step = ChartStep::None;
-  std::string command;   // as the user sees it ("snl cpu.1 > snl.log")
   std::string directory; // working directory when it started
-  RunClock::time_point started{};
-  RunClock::time_point ended{};
-  bool startedOk = true;  // false: the program could not be started
-  std::string startError; // why, when it did not start
-  bool waited = false;    // false: left running, its end is not known
-  ExitResult exit;        // when waited: exit status or signal
+  // The command as the user sees it and its start time from the start on;
+  // at the end, how it ended.
+  ToolResult result;
   // Started only to show the designer a result (Notepad on a log): not a
   // run of the step, whatever scope it was started in.
   bool viewer = false;
@@ -57,22 +52,29 @@ public:
 void SetRunObserver(RunObserver* observer);
 
 // One observed run, opened by the launcher right after it started a program.
-// End reports the exit of a waited run; a run never ended is reported, when
-// the value goes, as left running.
+// End reports the exit of a waited run and gives its result; a run never
+// ended is reported, when the value goes, as left running.
 class ObservedRun {
 public:
   explicit ObservedRun(const Command& command);
   ObservedRun(const ObservedRun&) = delete;
   ObservedRun& operator=(const ObservedRun&) = delete;
   ~ObservedRun();
-  void End(const ExitResult& exit);
+  ToolResult End(const ExitResult& exit);
+  // Not waited for: reported as left running at once.
+  ToolResult LeftRunning();
 
   // A program that could not be started: reported at once, start and end.
-  static void FailedToStart(const Command& command, const std::string& error);
+  static ToolResult FailedToStart(const Command& command,
+                                  const std::string& error);
+  // The command text a run of the command reports (a batch run's tool line
+  // while a RunTextScope lives).
+  static std::string ReportedText(const Command& command);
 
 private:
   RunReport m_report;
   bool m_ended = false;
+  bool m_throughInterpreter = false; // started under a RunTextScope
 };
 
 // While a scope lives, runs belong to its step and share one session.
@@ -89,8 +91,9 @@ private:
   ChartStep m_step = ChartStep::None;
 };
 
-// While a scope lives, runs report this text in place of their own command
-// (a batch run names the tool line, not the batch file).
+// While a scope lives, runs report this text in place of their own command:
+// a batch run names the tool line, not the batch file, and its end is read
+// as the tool's (ToolResult::ThroughInterpreter).
 class RunTextScope {
 public:
   explicit RunTextScope(std::string text);

@@ -17,6 +17,8 @@ namespace kelt {
 struct StartupFacts {
   bool suiteHasError = false;  // the suite environment had an error
   bool vendorToolFound = true; // at least one of the vendor FPGA tools found
+  bool projectVerified = true; // the current project passed verification
+  std::string projectProblem;  // what its verification found, when it failed
 };
 
 using StartupChecks = std::function<StartupFacts()>;

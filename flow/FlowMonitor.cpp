@@ -27,8 +27,6 @@ std::size_t Index(ChartStep step) {
 
 // Change events of one save arrive within a few milliseconds.
 constexpr int kSettleMs = 150;
-// Logs larger than this are not counted (a runaway tool's output).
-constexpr std::int64_t kMaxCountedLog = std::int64_t{64} << 20;
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ')
@@ -43,7 +41,7 @@ void JudgeLog(RunRow& row) {
     return;
   const std::string onDisk = ResolvePath(path);
   const QFileInfo info(QString::fromStdString(onDisk));
-  if (!info.isFile() || info.size() > kMaxCountedLog)
+  if (!info.isFile())
     return;
   // Only a log written by this run counts.
   if (info.lastModified().toMSecsSinceEpoch() + 1000 <
@@ -51,13 +49,11 @@ void JudgeLog(RunRow& row) {
           row.started.time_since_epoch())
           .count())
     return;
-  const std::string text = ReadFileBytes(onDisk);
-  const bool unreadable = DosError();
-  ClearDosError();
-  if (unreadable)
+  const auto counted = CountLogFileProblems(onDisk);
+  if (!counted)
     return;
   row.log = onDisk;
-  std::tie(row.errors, row.warnings) = CountLogProblems(text);
+  std::tie(row.errors, row.warnings) = *counted;
 }
 
 // The file name of what the step made in this session: its product, newest
@@ -86,33 +82,6 @@ std::string MadeProduct(ChartStep step, const DesignFiles& design,
 }
 
 } // namespace
-
-std::pair<int, int> CountLogProblems(std::string_view text) {
-  int errors = 0;
-  int warnings = 0;
-  auto lower = [](char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(text[i])) ||
-        (i > 0 && std::isalnum(static_cast<unsigned char>(text[i - 1]))))
-      continue;
-    std::size_t j = i;
-    long long value = 0;
-    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
-      value = std::min<long long>(value * 10 + (text[j++] - '0'), 1000000000);
-    while (j < text.size() && text[j] == ' ')
-      ++j;
-    std::string word;
-    while (j < text.size() && std::isalpha(static_cast<unsigned char>(text[j])))
-      word += lower(text[j++]);
-    if (word == "error" || word == "errors")
-      errors += static_cast<int>(value);
-    else if (word == "warning" || word == "warnings")
-      warnings += static_cast<int>(value);
-  }
-  return {errors, warnings};
-}
 
 FlowMonitor::FlowMonitor(QObject* parent)
     : QObject(parent), m_time(&LocalTimeText) {
@@ -268,9 +237,9 @@ std::string FlowMonitor::BadgeText(ChartStep step) const {
 }
 
 void FlowMonitor::RunStarted(const RunReport& run) {
-  if (run.step == ChartStep::None || !run.startedOk)
+  if (run.step == ChartStep::None || !run.result.Ran())
     return;
-  m_active[run.id] = {run.step, run.started};
+  m_active[run.id] = {run.step, run.result.started};
   m_session[Index(run.step)] = run.session;
   // The next run clears the line the last step ended with.
   if (!m_endMessage.empty() && User().MessageLine() == m_endMessage)
@@ -278,7 +247,7 @@ void FlowMonitor::RunStarted(const RunReport& run) {
   m_endMessage.clear();
   auto& since = m_since[Index(run.step)];
   if (!since) {
-    since = run.started;
+    since = run.result.started;
     const std::string design = Trimmed(ProjectStatus(STATUS_DESIGN_NAME));
     m_expected[Index(run.step)] = m_record.ExpectedDuration(design, run.step);
   }
@@ -288,22 +257,12 @@ void FlowMonitor::RunStarted(const RunReport& run) {
 }
 
 void FlowMonitor::RunEnded(const RunReport& run) {
-  RunRow row;
+  RunRow row = RowOf(run.result);
   row.session = run.session;
   row.step = run.step;
   row.design = Trimmed(ProjectStatus(STATUS_DESIGN_NAME));
-  row.command = run.command;
   row.directory = run.directory;
-  row.started = run.started;
-  row.ended = run.ended;
-  row.startedOk = run.startedOk;
-  row.startError = run.startError;
-  row.waited = run.waited;
-  row.exited = run.exit.exited;
-  row.exitCode = run.exit.exitCode;
-  row.crashed = run.exit.crashed;
-  row.stopped = run.exit.stopped;
-  if (run.waited)
+  if (row.waited)
     JudgeLog(row);
   // The project may have been chosen since the record was last looked at.
   OpenRecordFor(Trimmed(ProjectStatus(STATUS_PROJECT)));

@@ -9,6 +9,8 @@
 #include "RunRecord.h"
 #include "StepState.h"
 
+#include "core/LogProblems.h"
+
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
@@ -99,8 +101,5 @@ FlowMonitor* Monitor();
 // takes it away again.
 void InstallFlow();
 void RemoveFlow();
-
-// Counts "N error(s)" and "N warning(s)" in a log: {errors, warnings}.
-std::pair<int, int> CountLogProblems(std::string_view text);
 
 } // namespace kelt::flow

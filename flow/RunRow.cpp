@@ -6,43 +6,72 @@
 #include <algorithm>
 
 namespace kelt::flow {
-namespace {
-
-std::string ProgramWord(const std::string& command) {
-  std::string word = command.substr(0, command.find(' '));
-  const std::size_t slash = word.find_last_of("/\\");
-  return slash == std::string::npos ? word : word.substr(slash + 1);
+RunRow RowOf(const ToolResult& result) {
+  using Ending = ToolResult::Ending;
+  RunRow row;
+  row.command = result.command;
+  row.started = result.started;
+  row.ended = result.ended;
+  row.startedOk = result.ending != Ending::NotStarted;
+  row.startError = result.error;
+  row.waited = result.ending != Ending::LeftRunning;
+  row.exited = result.ending == Ending::Exited ||
+               result.ending == Ending::Signalled ||
+               result.ending == Ending::Stopped;
+  row.crashed = result.ending == Ending::Signalled;
+  row.exitCode = row.crashed ? result.signal : result.exitStatus;
+  row.stopped = result.ending == Ending::Stopped;
+  return row;
 }
 
-} // namespace
+ToolResult ResultOf(const RunRow& row) {
+  using Ending = ToolResult::Ending;
+  ToolResult result;
+  result.command = row.command;
+  result.started = row.started;
+  result.ended = row.ended;
+  result.error = row.startError;
+  if (!row.startedOk)
+    result.ending = Ending::NotStarted;
+  else if (row.stopped)
+    result.ending = Ending::Stopped;
+  else if (!row.waited)
+    result.ending = Ending::LeftRunning;
+  else if (!row.exited)
+    result.ending = Ending::Ended;
+  else if (row.crashed)
+    result.ending = Ending::Signalled;
+  else
+    result.ending = Ending::Exited;
+  if (result.ending == Ending::Signalled)
+    result.signal = row.exitCode;
+  else if (result.ending == Ending::Exited)
+    result.exitStatus = row.exitCode;
+  return result;
+}
 
 bool RunFailed(const RunRow& run) {
-  if (!run.startedOk || run.stopped)
-    return true;
-  if (run.waited && run.exited && (run.crashed || run.exitCode != 0))
-    return true;
-  return run.errors > 0;
+  return ResultOf(run).Failed() || run.errors > 0;
 }
 
 std::string RunFailureText(const RunRow& run, const TimeText& time) {
-  const std::string program = ProgramWord(run.command);
-  if (!run.startedOk)
-    return program + " could not be started at " + time(run.started) +
-           (run.startError.empty() ? "" : ": " + run.startError);
-  if (run.stopped)
-    return program + " was stopped at " + time(run.ended);
-  if (run.waited && run.exited && run.crashed)
-    return program + " ended on signal " + std::to_string(run.exitCode) +
-           " at " + time(run.ended);
-  if (run.waited && run.exited && run.exitCode != 0)
-    return program + " ended with exit status " + std::to_string(run.exitCode) +
-           " at " + time(run.ended);
+  const ToolResult result = ResultOf(run);
+  if (result.Failed()) {
+    // A start that failed happened when it was tried; the rest when it ended.
+    const bool atStart = result.ending == ToolResult::Ending::NotStarted;
+    const std::string text = result.FailureText();
+    const std::size_t colon = atStart ? text.find(": ") : std::string::npos;
+    const std::string when = " at " + time(atStart ? run.started : run.ended);
+    return colon == std::string::npos
+               ? text + when
+               : text.substr(0, colon) + when + text.substr(colon);
+  }
   if (run.errors > 0) {
     const std::size_t slash = run.log.find_last_of("/\\");
     const std::string log =
         slash == std::string::npos ? run.log : run.log.substr(slash + 1);
     return log + " reports " + std::to_string(run.errors) + " error(s) of " +
-           program + " at " + time(run.ended);
+           ProgramWord(run.command) + " at " + time(run.ended);
   }
   return {};
 }

@@ -33,6 +33,11 @@ struct RunRow {
   bool stopped = false; // the user's Stop ended it
 };
 
+// The row of a run's result (session, step, design and directory are the
+// caller's), and the result a row records.
+RunRow RowOf(const ToolResult& result);
+ToolResult ResultOf(const RunRow& row);
+
 // Times as the user reads them.
 using TimeText = std::function<std::string(RunClock::time_point)>;
 

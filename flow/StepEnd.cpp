@@ -4,6 +4,7 @@
 #include "StepRules.h"
 #include "StepState.h"
 
+#include "core/ToolResult.h"
 #include "core/ToolWatch.h"
 
 #include <algorithm>
@@ -17,17 +18,13 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string ProgramName(const std::string& command) {
-  return FileName(command.substr(0, command.find(' ')));
-}
-
 std::string Counted(int count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
 // Why a run failed, without the time the history adds.
 std::string Failure(const RunRow& run) {
-  const std::string program = ProgramName(run.command);
+  const std::string program = ProgramWord(run.command);
   if (!run.startedOk)
     return program + " could not be started" +
            (run.startError.empty() ? "" : ": " + run.startError);

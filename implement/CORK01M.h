@@ -6,6 +6,7 @@
 // implementation (ImplementationRun.h).
 #pragma once
 
+#include "core/ToolResult.h"
 #include "project/DeviceLists.h"
 
 #include <string>
@@ -68,6 +69,9 @@ struct CorvatDialog {
   CorvatControl cmdOK;
   CorvatControl cmdCancel;
   CorvatControl cmdHelp;
+  // What the last OK's programs (synthesis and the vendor tools) and the
+  // reports it judged came to, with the reason when it failed.
+  StepVerdict verdict;
 };
 
 // The load logic: caption, the file rows and check boxes from the

@@ -8,6 +8,7 @@
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
+#include "core/LogProblems.h"
 #include "core/RunObserver.h"
 #include "core/UserPort.h"
 #include "project/ProjectIni.h"
@@ -22,12 +23,14 @@ namespace {
 
 constexpr const char* kTitle = "Corvat Implementation";
 
-// Every vendor tool: maximised, no keys, waited for, main window raised.
-void RunTool(const Command& command) {
-  ToolLaunch(command, WindowStyle::Maximized, "", true, true);
+// Every vendor tool: maximised, no keys, waited for, main window raised;
+// its result goes into the run's verdict.
+void RunTool(CorvatDialog& d, const Command& command) {
+  d.verdict.Take(ToolLaunch(command, WindowStyle::Maximized, "", true, true));
 }
 
-void Abort(const std::string& text) {
+void Abort(CorvatDialog& d, const std::string& text) {
+  d.verdict.Fail(text);
   User().Beep();
   ShowBox(text, Icon::Stop, Buttons::Ok, kTitle);
 }
@@ -48,10 +51,10 @@ CorvatOutcome Guarded(CorvatOutcome (*run)(CorvatDialog&), CorvatDialog& d) {
     return run(d);
   } catch (const std::exception& failure) {
     User().SetBusy(false);
-    Abort(std::string("Corvat tool chain aborted: ") + failure.what());
+    Abort(d, std::string("Corvat tool chain aborted: ") + failure.what());
   } catch (...) {
     User().SetBusy(false);
-    Abort("Corvat tool chain aborted: unknown failure");
+    Abort(d, "Corvat tool chain aborted: unknown failure");
   }
   return CorvatOutcome::Close;
 }
@@ -92,13 +95,17 @@ CorvatOutcome RunFpgaImplementation(CorvatDialog& d) {
   if (d.cbxRunSynthesisOnly.value == 1)
     return CorvatOutcome::Close;
   if (!GenZPFPROFile({RTrim(d.txtGuideFile.text), RTrim(d.txtConFile.text)})) {
-    Abort("Problem updating ZPF.PRO file. Corvat tool chain aborted");
+    Abort(d, "Problem updating ZPF.PRO file. Corvat tool chain aborted");
     return CorvatOutcome::StayOpen;
   }
-  RunTool(QbuildCommand(QbuildBSwitch(), ProjectStatus(STATUS_PART), stem,
-                        d.cbxProduceConfig.value == 1));
+  RunTool(d, QbuildCommand(QbuildBSwitch(), ProjectStatus(STATUS_PART), stem,
+                           d.cbxProduceConfig.value == 1));
   const std::string report = ResolvePath(JoinPath(project, stem + ".OUT"));
   if (Exist(report)) {
+    // The report is shown, not judged, in the dialog; errors it counts
+    // still fail the run, as the run record counts them.
+    if (CountLogErrors(report).value_or(0) > 0)
+      d.verdict.LogReportsErrors(report);
     User().SetBusy(true);
     const ViewerScope viewer;
     ToolLaunch(Command("notepad ").Arg(report), WindowStyle::Normal, "", true,
@@ -115,18 +122,19 @@ CorvatOutcome RunEpldImplementation(CorvatDialog& d) {
   if (d.cbxRunSynthesisOnly.value == 1)
     return CorvatOutcome::Close;
   if (!GenEPFITOPTFile()) {
-    Abort("Problem creating EPFIT.OPT file. Corvat tool chain aborted");
+    Abort(d, "Problem creating EPFIT.OPT file. Corvat tool chain aborted");
     return CorvatOutcome::StayOpen;
   }
   const EpldOptionsRecord& options = EpldOptions();
-  RunTool(EpfitCommand(ProjectStatus(STATUS_PART), stem,
-                       d.cbxProduceConfig.value == 1, options.Signature));
+  RunTool(d, EpfitCommand(ProjectStatus(STATUS_PART), stem,
+                          d.cbxProduceConfig.value == 1, options.Signature));
   if (options.ProduceStaticTimRep == 1)
-    RunTool(Command("tanlz ").Arg(stem));
+    RunTool(d, Command("tanlz ").Arg(stem));
   if (options.ProducePinFreezeFile == 1)
-    RunTool(Command("pinkeep ").Arg(stem));
+    RunTool(d, Command("pinkeep ").Arg(stem));
   if (options.ProduceDeviceProgData == 1)
-    RunTool(Command("mkimage ").Arg(stem).Fixed(" -s ").Arg(options.Signature));
+    RunTool(d,
+            Command("mkimage ").Arg(stem).Fixed(" -s ").Arg(options.Signature));
   SaveCorvatDialog(d);
   return CorvatOutcome::Close;
 }
@@ -145,13 +153,14 @@ CorvatOutcome ImplementationOK(CorvatDialog& d, int synthesisResult) {
 }
 
 CorvatOutcome ConfirmImplementation(CorvatDialog& d) {
+  d.verdict = {};
   AcceptEPLDOptions();
   int result = 1;
   if (d.cmdSynOptions.enabled) {
     std::string name = ProjectStatus(STATUS_DESIGN_NAME);
     name = LowerCase(name.substr(0, name.find('.')));
     result = Synthesize(ProjectStatus(STATUS_PROJECT), name,
-                        ProjectStatus(STATUS_FAMILY));
+                        ProjectStatus(STATUS_FAMILY), &d.verdict);
     if (result == 0)
       return CorvatOutcome::StayOpen;
   }

@@ -101,7 +101,10 @@ StartupOutcome RunStartup(const std::string& programDirectory,
   bool splashUp = false;
   try {
     complete = RunChecked(windows, splashUp);
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    // The report is where the designer looks: it says what broke.
+    AppendReportLine(std::string(kIndentB) +
+                     "ERROR: START-UP FAILED: " + failure.what());
     complete = false;
   }
   if (ProgramEnding()) {

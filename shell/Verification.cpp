@@ -159,7 +159,12 @@ bool ReadProjectDirectory(const std::string& file, std::string& directory,
   return true;
 }
 
+// What the last project verification found wrong, for whoever reads the
+// facts of start-up without the boxes (the run without windows).
+std::string g_projectProblem;
+
 bool VerificationFailed(const std::string& message) {
+  g_projectProblem = message;
   User().Beep();
   ShowBox("Project Verification Error: " + message, Icon::Stop, Buttons::Ok,
           kProjectVerificationTitle);
@@ -167,6 +172,7 @@ bool VerificationFailed(const std::string& message) {
 }
 
 bool FamilyError(const std::string& message) {
+  g_projectProblem = message;
   User().Beep();
   ShowBox("ERROR: " + message, Icon::Stop, Buttons::Ok,
           kProjectVerificationTitle);
@@ -258,6 +264,8 @@ bool ReadProjectList(int mode) {
       }
     }
   }
+  if (!ok)
+    g_projectProblem = message;
   if (!ok && mode != PROJECT_LIST_SILENT && !message.empty()) {
     ShowBox(message, Icon::Stop, Buttons::Ok, kProjectVerificationTitle);
   }
@@ -265,6 +273,7 @@ bool ReadProjectList(int mode) {
 }
 
 bool ProjectVerification(int mode) {
+  g_projectProblem.clear();
   if (!MakeProjectUsable()) {
     return false;
   }
@@ -381,6 +390,9 @@ StartupFacts RunVerificationChecks() {
 
   User().SetBusy(false);
   const bool projectOk = ProjectVerification(VERIFY_STARTUP);
+  facts.projectVerified = projectOk;
+  if (!projectOk)
+    facts.projectProblem = g_projectProblem;
   User().SetBusy(true);
   Append(ProjectVerificationLines(projectOk));
 

@@ -60,23 +60,30 @@ RunStep RunFunctionalSimulation(SimulationRun& run,
   if (run.designType == "VHDL") {
     if (run.runNetlister) {
       User().SetBusy(true);
-      ToolLaunch(Command("vhdl -v ").Arg(design), WindowStyle::Normal, {}, true,
-                 false);
+      // The compile's end decides nothing here (the simulator starts
+      // anyway), but a compile that failed fails the step.
+      run.verdict.Take(ToolLaunch(Command("vhdl -v ").Arg(design),
+                                  WindowStyle::Normal, {}, true, false));
     }
   } else if (run.family == "QF1700" && run.runNetlister) {
     if (!EnsurePartSelected(host)) {
-      run.error = true;
+      run.Fail(kNoPart);
     } else {
       User().SetBusy(true);
       const std::string part = TakeIniPart();
       if (!DeleteIfPresent(kSimprepOut)) {
+        run.verdict.Fail(std::string(kSimprepOut) + " could not be deleted");
         return RunStep::CloseNow;
       }
       const Command simprep =
           Command("simprep -f vef6 -p ").Arg(part).Fixed(" ").Arg(design);
-      if (!RunThroughBatch({simprep, {}}, WindowStyle::Maximized,
-                           kPldErrorFileName)) {
-        run.error = true;
+      const std::optional<ToolResult> ran = RunThroughBatch(
+          {simprep, {}}, WindowStyle::Maximized, kPldErrorFileName);
+      if (!ran) {
+        run.Fail(kBatchNotWritten);
+      } else {
+        // Its report is shown, not judged; its end still counts.
+        run.verdict.Take(*ran);
       }
     }
     if (Exist(kSimprepOut)) {
@@ -86,21 +93,24 @@ RunStep RunFunctionalSimulation(SimulationRun& run,
     if (run.runNetlister) {
       User().SetBusy(true);
       if (!DeleteIfPresent(kSnlLog)) {
+        run.verdict.Fail(std::string(kSnlLog) + " could not be deleted");
         return RunStep::CloseNow;
       }
-      if (!RunThroughBatch(Redirected(Command("snl ").Arg(design), kSnlLog),
-                           WindowStyle::Maximized, kPldErrorFileName)) {
+      const std::optional<ToolResult> snl =
+          RunThroughBatch(Redirected(Command("snl ").Arg(design), kSnlLog),
+                          WindowStyle::Maximized, kPldErrorFileName);
+      if (!snl) {
         // The netlister never ran: nothing to record or judge.
-        run.error = true;
+        run.Fail(kBatchNotWritten);
         return RunStep::Continue;
       }
       WriteIni(kSettingsSection, "FUNCSIM", "SNL:" + run.stem,
                ProjectIniPath());
-      return JudgeToolLog(kSnlLog, run.error);
+      return JudgeToolRun(*snl, kSnlLog, run);
     }
   } else {
     if (!EnsurePartSelected(host)) {
-      run.error = true;
+      run.Fail(kNoPart);
     } else {
       const std::string netlist =
           state.cbxDesign.value == 1 ? run.baseName : design;
@@ -108,14 +118,15 @@ RunStep RunFunctionalSimulation(SimulationRun& run,
         const std::string part = TakeIniPart();
         // An old report must not speak for a run that did not happen.
         if (!DeleteIfPresent(kSimprepOut)) {
+          run.verdict.Fail(std::string(kSimprepOut) + " could not be deleted");
           return RunStep::CloseNow;
         }
-        ToolLaunch(
+        const ToolResult simprep = ToolLaunch(
             Command("simprep -f VFF -r -p ").Arg(part).Fixed(" ").Arg(netlist),
             WindowStyle::Maximized, {}, true, false);
         WriteIni(kSettingsSection, "FUNCSIM", "TNL:" + run.stem,
                  ProjectIniPath());
-        return JudgeToolLog(kSimprepOut, run.error);
+        return JudgeToolRun(simprep, kSimprepOut, run);
       }
     }
   }
@@ -295,10 +306,12 @@ DialogOutcome RunSimulationSetup(SimulationDialogState& state,
   run.family = SimulationFamily();
   run.stem = DesignStemCutFromEnd(run.designName);
   run.baseName = DesignBaseName(run.designName);
+  state.verdict = {};
 
   if (state.cbxCmdFile.value == 1 && Blank(state.txtCmdFile.text)) {
     BrowseCommandFile(state, false);
     if (Blank(state.txtCmdFile.text)) {
+      state.verdict.Fail("no command file is given");
       return DialogOutcome::StayOpen;
     }
   }
@@ -319,10 +332,14 @@ DialogOutcome RunSimulationSetup(SimulationDialogState& state,
           "ABELIX modules, or other non-schematic-based components. Use the "
           "Select Part button to specify the current design's parttype.",
           "Select Part");
+      state.verdict.Fail("no part type is set (design_part in KELT.INI)");
       return DialogOutcome::StayOpen;
     }
     step = RunFunctionalSimulation(run, state, host);
   }
+  if (run.error || step == RunStep::CloseNow)
+    run.verdict.Fail("the simulation data were not made");
+  state.verdict = run.verdict;
   if (step == RunStep::CloseNow) {
     SetSimulationReady(false);
     User().SetBusy(false);

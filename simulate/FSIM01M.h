@@ -7,6 +7,8 @@
 // is shown, enabled, written and started lives here.
 #pragma once
 
+#include "core/ToolResult.h"
+
 #include "core/Help.h"
 
 #include <string>
@@ -41,6 +43,10 @@ struct SimulationDialogState {
   DialogControl cmdCancel;
   DialogControl cmdHelp;
   DialogControl CmdSelectPart;
+  // What the last OK's programs and judged logs came to: failed, with its
+  // reason, whenever a program or log of the run failed or the run could
+  // not make the simulation data.
+  StepVerdict verdict;
 };
 
 // The design-time layout, captions and defaults of the dialog.

@@ -8,6 +8,8 @@
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
+#include "core/LogProblems.h"
+#include "core/ToolWatch.h"
 #include "core/UserPort.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectStatus.h"
@@ -22,6 +24,9 @@ namespace {
 
 constexpr const char* kStaleTitle = "Timing Data Not Up To Date";
 constexpr const char* kTimingTitle = "Timing Simulation";
+constexpr const char* kStaleAbandoned =
+    "the timing data may not be up to date, and the answer was not to go on "
+    "with them";
 constexpr const char* kProceedQuestion =
     "\n\n Do you wish to proceed with the current timing information?";
 
@@ -50,7 +55,8 @@ bool TimingDataPresent(SimulationRun& run, const std::string& timingFile) {
   }
   FailureBox(TimingDataNotFoundText(run.designName, timingFile),
              "Timing Data Not Found");
-  run.error = true;
+  run.Fail("the timing data " + timingFile + " are not in the project " +
+           run.project + " (the implementation makes them)");
   return false;
 }
 
@@ -64,17 +70,18 @@ RunStep RunEpld1700(SimulationRun& run, SimulationDialogHost& host) {
   }
   if (CheckTimingFreshness("sptime.qdl", run.project, run.designName) ==
       Freshness::Abandon) {
+    run.verdict.Fail(kStaleAbandoned);
     return RunStep::CloseNow;
   }
   if (!EnsurePartSelected(host)) {
-    run.error = true;
+    run.Fail(kNoPart);
     return RunStep::Continue;
   }
   const std::string part = ProjectStatus(STATUS_PART, IniDesignPart());
   User().SetBusy(true);
-  ToolLaunch(
+  run.verdict.Take(ToolLaunch(
       Command("simprep -f VET6 -r -p ").Arg(part).Fixed(" ").Arg(run.baseName),
-      WindowStyle::Maximized, {}, true, false);
+      WindowStyle::Maximized, {}, true, false));
   const std::string report = JoinPath(run.project, "simprep.out");
   if (Exist(report)) {
     ShowLogInNotepad(report);
@@ -87,13 +94,14 @@ RunStep RunEpld1810(SimulationRun& run) {
   if (!DeleteIfPresent("snl.log")) {
     return RunStep::CloseNow;
   }
-  if (!RunThroughBatch(
-          Redirected(Command("snl -d ").Arg(run.designName), "snl.log"),
-          WindowStyle::Minimized)) {
-    run.error = true;
+  const std::optional<ToolResult> snl = RunThroughBatch(
+      Redirected(Command("snl -d ").Arg(run.designName), "snl.log"),
+      WindowStyle::Minimized);
+  if (!snl) {
+    run.Fail(kBatchNotWritten);
     return RunStep::Continue;
   }
-  return JudgeToolLog("snl.log", run.error);
+  return JudgeToolRun(*snl, "snl.log", run);
 }
 
 RunStep RunFpga(SimulationRun& run, SimulationDialogHost& host) {
@@ -102,6 +110,7 @@ RunStep RunFpga(SimulationRun& run, SimulationDialogHost& host) {
   }
   if (CheckTimingFreshness("qdlba.qdl", run.project, run.designName) ==
       Freshness::Abandon) {
+    run.verdict.Fail(kStaleAbandoned);
     return RunStep::CloseNow;
   }
   const std::string& design = run.designName;
@@ -123,6 +132,8 @@ RunStep RunFpga(SimulationRun& run, SimulationDialogHost& host) {
                  "simulation data for " +
                      design + " and then reselect Timing Simulation.",
                  kTimingTitle);
+      run.verdict.Fail("the design " + design +
+                       " needs its functional simulation data first");
       return RunStep::CloseNow;
     }
     WriteIni(kSettingsSection, "FUNCSIM", snl, ProjectIniPath());
@@ -131,46 +142,61 @@ RunStep RunFpga(SimulationRun& run, SimulationDialogHost& host) {
   funcsim = Funcsim();
   if (funcsim == tnl) {
     if (!EnsurePartSelected(host)) {
-      run.error = true;
+      run.Fail(kNoPart);
       return RunStep::Continue;
     }
     const std::string part = ProjectStatus(STATUS_PART, IniDesignPart());
     const std::string report = JoinPath(run.project, "simprep.out");
     // An old report must not speak for a run that did not happen.
     if (!DeleteIfPresent(report)) {
+      run.verdict.Fail(report + " could not be deleted");
       return RunStep::CloseNow;
     }
     User().SetBusy(true);
-    ToolLaunch(Command("simprep -f VFTFX -r -p ")
-                   .Arg(part)
-                   .Fixed(" ")
-                   .Arg(run.baseName),
-               WindowStyle::Maximized, {}, true, false);
-    return JudgeToolLog(report, run.error);
+    const ToolResult simprep =
+        ToolLaunch(Command("simprep -f VFTFX -r -p ")
+                       .Arg(part)
+                       .Fixed(" ")
+                       .Arg(run.baseName),
+                   WindowStyle::Maximized, {}, true, false);
+    return JudgeToolRun(simprep, report, run);
   } else if (funcsim == snl) {
     const std::string shortName =
         design.size() > 2 ? design.substr(0, design.size() - 2) : std::string();
     const std::string directory = FindInSDIR("runTsim.bat");
     const std::string logName = shortName + ".log";
     if (!DeleteIfPresent(logName)) {
+      run.verdict.Fail(logName + " could not be deleted");
       return RunStep::CloseNow;
     }
     User().SetBusy(true);
-    ShellAndWait(Command()
-                     .Arg(ResolvePath(JoinPath(directory, "runTsim.bat")))
-                     .Fixed("  ")
-                     .Arg(shortName),
-                 WindowStyle::Maximized);
+    const std::string log = JoinPath(run.project, logName);
+    const Command command =
+        Command()
+            .Arg(ResolvePath(JoinPath(directory, "runTsim.bat")))
+            .Fixed("  ")
+            .Arg(shortName);
+    ToolResult batch;
+    {
+      // Whoever follows tool output follows the log the batch writes.
+      const ToolOutputScope output(command.Text(), log);
+      batch = ShellAndWait(command, WindowStyle::Maximized);
+    }
     // The log is read whether or not runTsim.bat ran: a missing log ends
     // OK through the error exit.
-    if (!JudgeAndShowLog(JoinPath(run.project, logName), run.error)) {
+    if (CountLogErrors(log).value_or(0) == 0)
+      run.verdict.Take(batch);
+    const bool judged = JudgeAndShowLog(log, run);
+    run.verdict.Take(batch);
+    if (!judged) {
       return RunStep::CloseNow;
     }
   } else {
     FailureBox("Please run functional simulation before proceeding with "
                "timing simulation.",
                kTimingTitle);
-    run.error = true;
+    run.Fail("no functional simulation data are recorded for " + design +
+             " (FUNCSIM in KELT.INI)");
   }
   return RunStep::Continue;
 }
@@ -185,22 +211,38 @@ bool DeleteIfPresent(const std::string& file) {
   return !CheckDosError("FSIM01MRunSimulationSetup: Deleting " + file);
 }
 
-bool JudgeAndShowLog(const std::string& log, bool& error) {
+bool JudgeAndShowLog(const std::string& log, SimulationRun& run) {
   const std::optional<bool> hasErrors = LogHasErrors(log);
   if (!hasErrors) {
+    run.verdict.Fail("the log " + log + " could not be read");
     return false;
   }
-  error = *hasErrors;
+  run.error = *hasErrors;
+  if (*hasErrors)
+    run.verdict.LogReportsErrors(log);
   ShowLogInNotepad(log);
   return true;
 }
 
-RunStep JudgeToolLog(const std::string& log, bool& error) {
+RunStep JudgeToolLog(const std::string& log, SimulationRun& run) {
   if (!Exist(log)) {
-    error = true;
+    run.error = true;
+    run.verdict.FileMissing(log);
     return RunStep::Continue;
   }
-  return JudgeAndShowLog(log, error) ? RunStep::Continue : RunStep::CloseNow;
+  return JudgeAndShowLog(log, run) ? RunStep::Continue : RunStep::CloseNow;
+}
+
+RunStep JudgeToolRun(const ToolResult& result, const std::string& log,
+                     SimulationRun& run) {
+  if (result.ending == ToolResult::Ending::Exited &&
+      (result.exitStatus == 0 || CountLogErrors(log).value_or(0) > 0)) {
+    const RunStep step = JudgeToolLog(log, run);
+    run.verdict.Take(result);
+    return step;
+  }
+  run.verdict.Take(result);
+  return JudgeToolLog(log, run);
 }
 
 RunStep RunTimingSimulation(SimulationRun& run, SimulationDialogHost& host) {

@@ -6,6 +6,8 @@
 
 #include "FSIM01M.h"
 
+#include "core/ToolResult.h"
+
 #include <optional>
 #include <string>
 
@@ -22,7 +24,22 @@ struct SimulationRun {
   std::string baseName;   // DesignBaseName
   bool runNetlister = false;
   bool error = false; // the error flag: the simulator is not started
+  // What the run's programs and judged logs came to. It may fail where the
+  // error flag stays clear (a VHDL compile whose end the dialog does not
+  // judge): the simulator still starts, yet the step has failed.
+  StepVerdict verdict;
+
+  // Sets the error flag with the reason the verdict keeps.
+  void Fail(const std::string& reason) {
+    error = true;
+    verdict.Fail(reason);
+  }
 };
+
+// Reasons both runs give.
+inline constexpr const char* kNoPart = "no part type is selected";
+inline constexpr const char* kBatchNotWritten =
+    "exebat.bat could not be written";
 
 // How a run ends: Continue goes on to the end of OK (ready when no error);
 // CloseNow closes the dialog at once, not ready, options not remembered (the
@@ -35,10 +52,15 @@ RunStep RunTimingSimulation(SimulationRun& run, SimulationDialogHost& host);
 // Deletes the file when present; false (DOS error box shown) when it stays.
 bool DeleteIfPresent(const std::string& file);
 // Judges the log and shows it in Notepad; false when it cannot be read.
-bool JudgeAndShowLog(const std::string& log, bool& error);
+bool JudgeAndShowLog(const std::string& log, SimulationRun& run);
 // A log that decides the run: missing means the tool did not do its work
 // (error flag); unreadable means CloseNow.
-RunStep JudgeToolLog(const std::string& log, bool& error);
+RunStep JudgeToolLog(const std::string& log, SimulationRun& run);
+// The tool's result and its log, which decides the error flag. The reason
+// the verdict keeps is the log's when the log counts errors (it tells more
+// than the status), else the tool's end when that failed, else the log's.
+RunStep JudgeToolRun(const ToolResult& result, const std::string& log,
+                     SimulationRun& run);
 
 enum class Freshness { Proceed, Abandon };
 

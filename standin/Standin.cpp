@@ -28,6 +28,8 @@
 //                          children are up
 //   OUTPUT_LINES=n         a console tool first prints n numbered lines, one
 //                          in ten a warning ("Warning: ... line n")
+//   KILLED_BY=n            the tool ends on signal n right after its start
+//                          record, before it writes or shows anything
 // The synthesis tools take further settings (SynthesisTools.h).
 //
 // Window tools show a window titled after the tool, so KELT counts them as
@@ -491,6 +493,11 @@ int main(int argc, char* argv[]) {
   std::vector<std::string> start = {std::filesystem::current_path(ec).string()};
   start.insert(start.end(), run.args.begin(), run.args.end());
   Journal("start", start);
+
+  if (const int signal = std::atoi(Setting("KILLED_BY").c_str()); signal > 0) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+  }
 
   int code = 0;
   // Without a display a window tool runs windowless rather than abort.

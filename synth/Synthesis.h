@@ -2,6 +2,7 @@
 // the synthesis dialogs call. The option records are in SynthesisOptions.h.
 #pragma once
 
+#include "core/ToolResult.h"
 #include "synth/SynthesisOptions.h"
 
 #include <string>
@@ -15,9 +16,11 @@ namespace kelt {
 // name in lower case, cut before its first "." here if it still has one;
 // `technology` is the family name. Returns 1 when the implementation may go
 // on, 0 when it must stop (compilation, hierarchy or synthesis failed, or a
-// file of the run could not be written).
+// file of the run could not be written). The verdict, when given, takes
+// every step's result and missing output: it fails even where the
+// implementation may go on (a schematic that was not made).
 int Synthesize(const std::string& directory, const std::string& design,
-               const std::string& technology);
+               const std::string& technology, StepVerdict* verdict = nullptr);
 
 // "snth -cleanup" in the project directory; no message follows.
 void ClearWorkingLibrary(const std::string& directory);

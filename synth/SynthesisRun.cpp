@@ -30,7 +30,14 @@ bool StepSucceeded(StepOutcome outcome, const std::string& errorFile,
 } // namespace
 
 int Synthesize(const std::string& directory, const std::string& design,
-               const std::string& technology) {
+               const std::string& technology, StepVerdict* verdict) {
+  StepVerdict unused;
+  StepVerdict& judged = verdict != nullptr ? *verdict : unused;
+  // Every way out without a judged step: its box has said why.
+  auto stop = [&judged](const std::string& why) {
+    judged.Fail(why);
+    return 0;
+  };
   const std::string d = design.substr(0, design.find('.'));
   const SynthesisOptionsRecord& options = SynthesisOptions();
   const SynthesisAdvancedOptionsRecord& advanced = SynthesisAdvancedOptions();
@@ -38,13 +45,13 @@ int Synthesize(const std::string& directory, const std::string& design,
   const std::string text = SynthIniText(options, advanced, technology);
 
   if (!DeleteIfPresent(JoinPath(directory, e + ".rpt"), kRoutine)) {
-    return 0;
+    return stop(JoinPath(directory, e + ".rpt") + " could not be deleted");
   }
   // Replaced as a whole: a failed write leaves the previous file.
   const std::string ini = JoinPath(directory, "synth.ini");
   RewriteFile(ini, text + CRLF());
   if (CheckDosError(std::string(kRoutine) + ": Writing " + ini)) {
-    return 0;
+    return stop(ini + " could not be written");
   }
   SynthesisDebugBox("(DBG: synth.ini)\n" + text);
 
@@ -54,20 +61,21 @@ int Synthesize(const std::string& directory, const std::string& design,
   if (!DeleteLock(directory) ||
       !DeleteIfPresent(JoinPath(directory, d + ".lis"), kRoutine) ||
       !DeleteIfPresent(JoinPath(directory, compiled), kRoutine)) {
-    return 0;
+    return stop("the files of an earlier compilation could not be deleted");
   }
-  if (!StepSucceeded(RunStep(CompileCommand(d), compiled, directory),
+  if (!StepSucceeded(RunStep(CompileCommand(d), compiled, directory, &judged),
                      d + ".lis", directory, "VHDL compilation")) {
-    return 0;
+    return stop("VHDL compilation did not complete");
   }
 
   // Hierarchy: rewrites the compiled entry in place.
   const std::string word = HierarchyWord(advanced.hierarchy);
   if (!word.empty()) {
     if (!DeleteLock(directory) ||
-        !StepSucceeded(RunStep(HierarchyCommand(word, d), compiled, directory),
-                       "synth.log", directory, "Synthesis")) {
-      return 0;
+        !StepSucceeded(
+            RunStep(HierarchyCommand(word, d), compiled, directory, &judged),
+            "synth.log", directory, "Synthesis")) {
+      return stop("the hierarchy step did not complete");
     }
   }
 
@@ -80,10 +88,10 @@ int Synthesize(const std::string& directory, const std::string& design,
   const std::string netlist = NetlistFile(e);
   if (!DeleteLock(directory) ||
       !DeleteIfPresent(JoinPath(directory, netlist), kRoutine) ||
-      !StepSucceeded(
-          RunStep(SynthCommand(options, advanced, e), netlist, directory),
-          "synth.err", directory, "Synthesis")) {
-    return 0;
+      !StepSucceeded(RunStep(SynthCommand(options, advanced, e), netlist,
+                             directory, &judged),
+                     "synth.err", directory, "Synthesis")) {
+    return stop("Synthesis did not complete");
   }
 
   // The schematic is for viewing only: without it the implementation can
@@ -91,14 +99,15 @@ int Synthesize(const std::string& directory, const std::string& design,
   if (options.generateSchematic != 0) {
     const std::string schematic = SchematicFile(e);
     if (!DeleteIfPresent(JoinPath(directory, schematic), kRoutine)) {
-      return 0;
+      return stop(JoinPath(directory, schematic) + " could not be deleted");
     }
     const StepOutcome outcome =
-        RunStep(SchematicCommand(e), schematic, directory);
+        RunStep(SchematicCommand(e), schematic, directory, &judged);
     if (outcome == StepOutcome::NotRun) {
-      return 0;
+      return stop("the schematic step could not run");
     }
     if (!StepSucceeded(outcome, {}, directory, "Schematic creation")) {
+      judged.Fail("Schematic creation did not complete");
       return 1;
     }
   }

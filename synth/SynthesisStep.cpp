@@ -49,34 +49,46 @@ bool DeleteIfPresent(const std::string& path, const std::string& routine) {
 }
 
 StepOutcome RunStep(const Command& command, const std::string& outputFile,
-                    const std::string& directory) {
+                    const std::string& directory, StepVerdict* verdict) {
+  StepVerdict unused;
+  StepVerdict& judged = verdict != nullptr ? *verdict : unused;
   SynthesisDebugBox("DBG:\nCommand line:\n" + command.Text() + "\nTest for:\n" +
                     outputFile);
   if (!DeleteIfPresent(StepLogPath(directory), "RunSynthStep")) {
+    judged.Fail(StepLogPath(directory) + " could not be deleted");
     return StepOutcome::NotRun;
   }
   if (!ChangeDir(directory)) {
     CheckDosError("RunSynthStep: Changing to " + directory);
+    judged.Fail("could not change to " + directory);
     return StepOutcome::NotRun;
   }
   if (!DeleteIfPresent(JoinPath(directory, kHostErrorFile), "RunSynthStep")) {
+    judged.Fail(JoinPath(directory, kHostErrorFile) + " could not be deleted");
     return StepOutcome::NotRun;
   }
   const std::string batch = StepBatchPath(directory);
   RewriteFile(batch, StepBatchText(command, StepLogName()));
   if (CheckDosError("RunSynthStep: Creating " + batch)) {
+    judged.Fail(batch + " could not be written");
     return StepOutcome::NotRun;
   }
   // Named with its directory: a bare name would be looked for on PATH too.
-  // Whoever follows tool output sees the tool's line and its log.
+  // Whoever follows tool output sees the tool's line and its log, and the
+  // run is reported under the tool's line, not the batch file's name.
+  const RunTextScope reportAs(command.Text());
   const ToolOutputScope output(command.Text(), StepLogPath(directory));
-  ShellAndWait(Command().Arg(JoinPath(".", BatchNameStem() + ".bat")),
-               WindowStyle::Minimized);
+  judged.Take(
+      ShellAndWait(Command().Arg(JoinPath(".", BatchNameStem() + ".bat")),
+                   WindowStyle::Minimized));
   if (outputFile.empty()) {
     return StepOutcome::Failed;
   }
-  return CanOpenFile(JoinPath(directory, outputFile)) ? StepOutcome::Done
-                                                      : StepOutcome::Failed;
+  if (!CanOpenFile(JoinPath(directory, outputFile))) {
+    judged.FileMissing(JoinPath(directory, outputFile));
+    return StepOutcome::Failed;
+  }
+  return StepOutcome::Done;
 }
 
 bool RunSynthStep(const Command& command, const std::string& outputFile,

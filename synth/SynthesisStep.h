@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Command.h"
+#include "core/ToolResult.h"
 #include "core/UserPort.h"
 
 #include <string>
@@ -23,9 +24,11 @@ enum class StepOutcome {
 
 // Runs the command in the directory through the step batch file and judges
 // it by the output file (relative to the directory; empty: none, the step
-// then counts as failed). Leaves the directory as the current one.
+// then counts as failed). Leaves the directory as the current one. The
+// verdict, when given, takes the tool's result and a missing output file.
 StepOutcome RunStep(const Command& command, const std::string& outputFile,
-                    const std::string& directory);
+                    const std::string& directory,
+                    StepVerdict* verdict = nullptr);
 // The same, as a yes or no.
 bool RunSynthStep(const Command& command, const std::string& outputFile,
                   const std::string& directory);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kelt {
 namespace {
 
@@ -251,14 +253,112 @@ TEST_F(LauncherTest, ToolLaunchStartFailureIsReported) {
   EXPECT_TRUE(launcher.exitWaits.empty());
 }
 
-TEST_F(LauncherTest, ShellAndWaitWaitsAndReturnsZero) {
-  EXPECT_EQ(ShellAndWait(Command("quvex.exe"), WindowStyle::Normal), 0);
+TEST_F(LauncherTest, ShellAndWaitWaitsAndReturnsWhatBecameOfTheProgram) {
+  launcher.exit = {true, 3, false};
+  const ToolResult ended =
+      ShellAndWait(Command("quvex.exe"), WindowStyle::Normal);
   EXPECT_EQ(launcher.events,
             (std::vector<std::string>{"start quvex.exe", "wait-exit 0"}));
+  EXPECT_EQ(ended.ending, ToolResult::Ending::Exited);
+  EXPECT_EQ(ended.exitStatus, 3);
+  EXPECT_EQ(ended.command, "quvex.exe");
+  EXPECT_LE(ended.started, ended.ended);
   launcher.startError = "not found";
-  EXPECT_EQ(ShellAndWait(Command("quvex.exe"), WindowStyle::Normal), 0);
+  const ToolResult failed =
+      ShellAndWait(Command("quvex.exe"), WindowStyle::Normal);
+  EXPECT_EQ(failed.ending, ToolResult::Ending::NotStarted);
+  EXPECT_EQ(failed.FailureText(), "quvex.exe could not be started: not found");
   EXPECT_TRUE(user.boxes.empty());
   EXPECT_EQ(launcher.exitWaits.size(), 1u);
+}
+
+// Every way of starting a program gives back what became of it, whatever
+// boxes it showed on the way.
+TEST_F(LauncherTest, EveryStartReturnsItsResult) {
+  struct Case {
+    const char* name;
+    std::function<ToolResult()> run;
+    std::function<void(JournalingLauncher&)> world;
+    ToolResult::Ending ending;
+    const char* failure; // FailureText; empty when it did not fail
+  };
+  auto tool = [] {
+    return ToolLaunch(Command("qbuild -p x"), WindowStyle::Maximized, "", true,
+                      true);
+  };
+  auto shell = [] {
+    return ShellAndWait(Command("snth -x"), WindowStyle::Minimized);
+  };
+  auto planix = [] {
+    return WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, "",
+                      true);
+  };
+  auto none = [](JournalingLauncher&) {};
+  const Case cases[] = {
+      {"tool exits 0", tool, none, ToolResult::Ending::Exited, ""},
+      {"tool exits 2", tool,
+       [](JournalingLauncher& l) {
+         l.exit = {true, 2, false};
+       },
+       ToolResult::Ending::Exited, "qbuild ended with exit status 2"},
+      {"tool killed by signal 9", tool,
+       [](JournalingLauncher& l) {
+         l.exit = {true, 9, true};
+       },
+       ToolResult::Ending::Signalled, "qbuild ended on signal 9"},
+      {"tool stopped", tool,
+       [](JournalingLauncher& l) {
+         l.exit = {true, 15, true, true};
+       },
+       ToolResult::Ending::Stopped, "qbuild was stopped"},
+      {"tool not on PATH", tool,
+       [](JournalingLauncher& l) { l.missingPrograms = {"qbuild"}; },
+       ToolResult::Ending::NotStarted,
+       "qbuild could not be started: QBUILD.EXE was not found in the PATH "
+       "directories"},
+      {"tool start refused", tool,
+       [](JournalingLauncher& l) { l.startError = "Permission denied"; },
+       ToolResult::Ending::NotStarted,
+       "qbuild could not be started: Permission denied"},
+      {"tool not waited for",
+       [] {
+         return ToolLaunch(Command("kdebug"), WindowStyle::Normal, "", false,
+                           false);
+       },
+       none, ToolResult::Ending::LeftRunning, ""},
+      {"shell exits 1", shell,
+       [](JournalingLauncher& l) {
+         l.exit = {true, 1, false};
+       },
+       ToolResult::Ending::Exited, "snth ended with exit status 1"},
+      {"shell killed", shell,
+       [](JournalingLauncher& l) {
+         l.exit = {true, 11, true};
+       },
+       ToolResult::Ending::Signalled, "snth ended on signal 11"},
+      {"application waited for", planix, none, ToolResult::Ending::Ended, ""},
+      {"application already running", planix,
+       [](JournalingLauncher& l) {
+         l.tasks = {{5, "PLANIX"}};
+         l.windows = {{5, "Planix"}};
+         l.onWaitForChange = [&l](const std::vector<std::int64_t>&) {
+           l.tasks.clear();
+         };
+       },
+       ToolResult::Ending::AlreadyRunning, ""},
+      {"application start refused", planix,
+       [](JournalingLauncher& l) { l.startError = "no such program"; },
+       ToolResult::Ending::NotStarted,
+       "planix could not be started: no such program"},
+  };
+  for (const Case& c : cases) {
+    JournalingLauncher fresh;
+    c.world(fresh);
+    const ToolResult result = c.run();
+    EXPECT_EQ(result.ending, c.ending) << c.name;
+    EXPECT_EQ(result.Failed(), *c.failure != '\0') << c.name;
+    EXPECT_EQ(result.FailureText(), c.failure) << c.name;
+  }
 }
 
 // Waiting for the window costs time when the program shows none: only keys
@@ -352,7 +452,9 @@ TEST_F(LauncherTest, LeavingEndsTheWaitAndStartsNothingMore) {
   launcher.starts.clear();
   WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal, "", false);
   ToolLaunch(Command("kdebug"), WindowStyle::Normal, "", true, true);
-  EXPECT_EQ(ShellAndWait(Command("quvex.exe"), WindowStyle::Normal), 0);
+  const ToolResult skipped =
+      ShellAndWait(Command("quvex.exe"), WindowStyle::Normal);
+  EXPECT_EQ(skipped.ending, ToolResult::Ending::NotStarted);
   EXPECT_TRUE(launcher.starts.empty());
   EXPECT_TRUE(user.boxes.empty());
 }

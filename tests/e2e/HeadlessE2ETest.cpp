@@ -2,145 +2,18 @@
 // on a demo installation, without any display (no DISPLAY, no
 // QT_QPA_PLATFORM), the stand-in tools on PATH. Each case checks the exit
 // status, what the program said on standard error and what the tools did.
-#include "tests/support/StandinJournal.h"
-#include "tests/support/TempDir.h"
+#include "tests/e2e/HeadlessFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace kelt::test {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-struct Finished {
-  int status = -1; // exit status, -1 when it did not exit normally
-  std::string out;
-  std::string err;
-};
-
-// The demo installation with its environment, the stand-ins first on PATH.
-class HeadlessE2E : public ::testing::Test {
-protected:
-  void SetUp() override {
-    const std::string script = dir / "demo-env.sh";
-    const std::string command = std::string(KELT_DEMO_PROGRAM) + " '" +
-                                (dir / "demo") + "' > '" + script + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    // "export NAME='value'" lines; PATH comes from the stand-in set-up.
-    std::istringstream lines(ReadAll(script));
-    for (std::string line; std::getline(lines, line);) {
-      const std::size_t eq = line.find("='");
-      if (line.rfind("export ", 0) != 0 || eq == std::string::npos ||
-          line.substr(7, eq - 7) == "PATH")
-        continue;
-      const std::string name = line.substr(7, eq - 7);
-      const std::string value =
-          line.substr(eq + 2, line.find('\'', eq + 2) - eq - 2);
-      const char* old = std::getenv(name.c_str());
-      m_saved.emplace_back(name, old ? old : "");
-      setenv(name.c_str(), value.c_str(), 1);
-    }
-    standins = std::make_unique<StandinEnvironment>(dir.Path());
-    project = dir / "demo/projects/demo";
-    // The timing batch is looked for in the suite's directories.
-    std::filesystem::create_symlink(StandinBinDir() + "/runTsim.bat",
-                                    std::string(std::getenv("SDIR")) +
-                                        "/runTsim.bat");
-  }
-  void TearDown() override {
-    standins.reset();
-    for (const auto& [name, value] : m_saved)
-      setenv(name.c_str(), value.c_str(), 1);
-  }
-
-  // Starts the program with the arguments, without any display; stdout and
-  // stderr go to files of the test directory.
-  pid_t Start(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {KELT_PROGRAM};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::unsetenv("DISPLAY");
-      ::unsetenv("WAYLAND_DISPLAY");
-      ::unsetenv("QT_QPA_PLATFORM");
-      const int out =
-          ::open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err =
-          ::open((dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      if (::chdir(dir.Path().c_str()) != 0)
-        ::_exit(127);
-      std::vector<char*> argv;
-      for (std::string& w : words)
-        argv.push_back(w.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    return pid;
-  }
-  Finished Wait(pid_t pid) {
-    int raw = 0;
-    ::waitpid(pid, &raw, 0);
-    Finished done;
-    done.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    done.out = ReadAll(dir / "out.txt");
-    done.err = ReadAll(dir / "err.txt");
-    return done;
-  }
-  Finished Run(const std::vector<std::string>& arguments) {
-    return Wait(Start(arguments));
-  }
-  void SetIni(const std::string& key, const std::string& value) {
-    // KELT.INI's lines end in CR LF; a new key goes at the end of the one
-    // section.
-    std::string text = ReadAll(project + "/KELT.INI");
-    const std::string line = key + "=";
-    const std::size_t at = text.find(line);
-    if (at != std::string::npos) {
-      const std::size_t end = text.find("\r\n", at);
-      text.replace(at, end == std::string::npos ? std::string::npos : end - at,
-                   line + value);
-    } else {
-      if (!text.empty() && text.back() != '\n')
-        text += "\r\n";
-      text += line + value + "\r\n";
-    }
-    std::ofstream(project + "/KELT.INI", std::ios::binary) << text;
-  }
-  // What timing simulation of the demo's COUNTER.1 needs from the earlier
-  // steps: the timing data and the functional netlist's mark.
-  void TimingReady() {
-    std::ofstream(project + "/qdlba.qdl") << "timing\r\n";
-    std::ofstream(project + "/COUNTER.QZB") << "translation\r\n";
-    SetIni("FUNCSIM", "SNL:COUNTER");
-  }
-
-  TempDir dir;
-  std::unique_ptr<StandinEnvironment> standins;
-  std::string project;
-
-private:
-  std::vector<std::pair<std::string, std::string>> m_saved;
-};
 
 TEST_F(HeadlessE2E, FunctionalSimulationRunsTheNetlisterAndPassesItsLogOn) {
   const Finished done = Run({"--run", "funcsim"});
@@ -151,7 +24,11 @@ TEST_F(HeadlessE2E, FunctionalSimulationRunsTheNetlisterAndPassesItsLogOn) {
   EXPECT_NE(done.err.find("kelt: running snl COUNTER.1 > snl.log\n"),
             std::string::npos)
       << done.err;
-  EXPECT_NE(done.err.find("kelt: funcsim succeeded\n"), std::string::npos);
+  // One summary line at the end, with the log's counts and where it is.
+  EXPECT_TRUE(done.err.ends_with("kelt: funcsim succeeded: 0 errors, 0 "
+                                 "warnings (" +
+                                 project + "/snl.log)\n"))
+      << done.err;
   const auto snl = RunsOf(standins->Runs(), "snl");
   ASSERT_EQ(snl.size(), 1u);
   EXPECT_EQ(snl[0].args, std::vector<std::string>{"COUNTER.1"});
@@ -167,7 +44,10 @@ TEST_F(HeadlessE2E, FailingNetlisterFailsTheStep) {
   standins->Set("snl", "FAIL", "1");
   const Finished done = Run({"--run", "funcsim"});
   EXPECT_EQ(done.status, 1) << done.err;
-  EXPECT_NE(done.err.find("kelt: funcsim failed\n"), std::string::npos)
+  // The cause and the file, in the last line.
+  EXPECT_TRUE(done.err.ends_with("kelt: funcsim failed: snl.log reports 10 "
+                                 "errors (" +
+                                 project + "/snl.log)\n"))
       << done.err;
 }
 
@@ -208,6 +88,14 @@ TEST_F(HeadlessE2E, TimingSimulationTakesTheAnswerGiven) {
     EXPECT_NE(done.err.find("Do you wish to proceed"), std::string::npos);
     EXPECT_EQ(RunsOf(standins->Runs(), "runTsim.bat").size() - before,
               c.ran ? 1u : 0u)
+        << done.err;
+    // The last line says which way it went.
+    EXPECT_TRUE(done.err.ends_with(
+        c.ran ? "kelt: timesim succeeded: 0 errors, 0 warnings (" + project +
+                    "/COUNTER.log)\n"
+              : std::string("kelt: timesim failed: the timing data may not be "
+                            "up to date, and the answer was not to go on "
+                            "with them\n")))
         << done.err;
   }
 }
@@ -335,6 +223,88 @@ TEST_F(HeadlessE2E,
   EXPECT_NE(done.err.find("needs the implementation dialog"), std::string::npos)
       << done.err;
   EXPECT_TRUE(RunsOf(standins->Runs(), "qbuild").empty());
+}
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing past U+10FFFF).
+bool IsUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t n = lead < 0x80                    ? 1
+                          : lead >= 0xC2 && lead <= 0xDF ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
+    if (n == 0 || i + n > text.size())
+      return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+        return false;
+    const auto second = static_cast<unsigned char>(n > 1 ? text[i + 1] : 0);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+      return false;
+    i += n;
+  }
+  return true;
+}
+
+TEST_F(HeadlessE2E, AFailedProjectVerificationSaysWhatItFound) {
+  // ZPF.PRO cannot be copied into the project: the report is shown (its
+  // rules are Windows-ANSI bytes) and the run ends with the finding, not
+  // with a design or part the settings do name.
+  std::filesystem::create_directory(project + "/ZPF.PRO");
+  for (const char* step : {"funcsim", "implement"}) {
+    const Finished done = Run({"--run", step});
+    EXPECT_EQ(done.status, 1) << done.err;
+    EXPECT_TRUE(done.err.ends_with(
+        "kelt: " + std::string(step) + " failed: the project " + project +
+        " did not pass verification: Problem copying ZPF.PRO into project "
+        "directory\n"))
+        << done.err;
+    EXPECT_NE(done.err.find("ERROR: PROJECT VERIFICATION FAILED"),
+              std::string::npos);
+    EXPECT_TRUE(IsUtf8(done.err)) << done.err;
+    // The PATH in one line, not cut where the report's window wraps it.
+    std::string path = std::getenv("PATH");
+    for (char& c : path)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(done.err.find("PATH = " + path + "\n"), std::string::npos)
+        << done.err;
+  }
+  EXPECT_TRUE(standins->Runs().empty());
+}
+
+TEST_F(HeadlessE2E, ControlCharactersInANameCannotForgeALine) {
+  const Finished done = Run(
+      {"--run", "funcsim", "--design", "x\nkelt: funcsim succeeded\x1b[2K.1"});
+  EXPECT_EQ(done.status, 2) << done.err;
+  EXPECT_EQ(done.err.find("\nkelt: funcsim succeeded"), std::string::npos)
+      << done.err;
+  EXPECT_EQ(done.err.find('\x1b'), std::string::npos) << done.err;
+  EXPECT_NE(done.err.find("the design x\\x0akelt: funcsim succeeded\\x1b[2K.1 "
+                          "is not in the project"),
+            std::string::npos)
+      << done.err;
+}
+
+TEST_F(HeadlessE2E, ABoxNamingAButtonNamesTheCommandLineAndTheRunSaysWhy) {
+  // No timing data: the box points at the Corvat Implementation button.
+  SetIni("FUNCSIM", "SNL:COUNTER");
+  const Finished done = Run({"--run", "timesim"});
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_NE(done.err.find("Use the Corvat Implementation button"),
+            std::string::npos)
+      << done.err;
+  EXPECT_NE(done.err.find("kelt: (from the command line: kelt --run "
+                          "implement)\n"),
+            std::string::npos)
+      << done.err;
+  EXPECT_TRUE(done.err.ends_with("kelt: timesim failed: the timing data "
+                                 "qdlba.qdl are not in the project " +
+                                 project +
+                                 " (the implementation makes them)\n"))
+      << done.err;
 }
 
 } // namespace

@@ -252,11 +252,11 @@ TEST_F(LauncherE2E, PathsAndNamesWithShellCharactersStayPlainText) {
   const std::string batchDir = dir.MakeDir("T dir");
   std::filesystem::create_symlink(test::StandinBinDir() + "/runTsim.bat",
                                   batchDir + "/runTsim.bat");
-  EXPECT_EQ(
-      ShellAndWait(
-          Command().Arg(batchDir + "/runTsim.bat").Fixed("  ").Arg(design),
-          WindowStyle::Maximized),
-      0);
+  const ToolResult ran = ShellAndWait(
+      Command().Arg(batchDir + "/runTsim.bat").Fixed("  ").Arg(design),
+      WindowStyle::Maximized);
+  EXPECT_EQ(ran.ending, ToolResult::Ending::Exited) << ran.FailureText();
+  EXPECT_EQ(ran.exitStatus, 0);
   ASSERT_TRUE(WaitFor(ToolEnded("abelix")));
   const auto abelix = RunsOf(Runs(), "abelix");
   ASSERT_EQ(abelix.size(), 1u);

@@ -258,14 +258,22 @@ TEST_P(ReportPath, IncompleteInstallationShowsReportThenAsksToLeave) {
 
 INSTANTIATE_TEST_SUITE_P(
     Facts, ReportPath,
-    ::testing::Values(
-        ReportCase{
-            "suite_error_leave", {true, true}, true, StartupOutcome::Exit},
-        ReportCase{
-            "suite_error_stay", {true, true}, false, StartupOutcome::Running},
-        ReportCase{
-            "no_vendor_tool_leave", {false, false}, true, StartupOutcome::Exit},
-        ReportCase{"both_stay", {true, false}, false, StartupOutcome::Running}),
+    ::testing::Values(ReportCase{"suite_error_leave",
+                                 {true, true, true, {}},
+                                 true,
+                                 StartupOutcome::Exit},
+                      ReportCase{"suite_error_stay",
+                                 {true, true, true, {}},
+                                 false,
+                                 StartupOutcome::Running},
+                      ReportCase{"no_vendor_tool_leave",
+                                 {false, false, true, {}},
+                                 true,
+                                 StartupOutcome::Exit},
+                      ReportCase{"both_stay",
+                                 {true, false, true, {}},
+                                 false,
+                                 StartupOutcome::Running}),
     [](const ::testing::TestParamInfo<ReportCase>& testInfo) {
       return std::string(testInfo.param.name);
     });
@@ -282,16 +290,21 @@ TEST_F(Startup, FailureDuringTheChecksGoesToTheReport) {
       "close"};
   EXPECT_EQ(journal, expected);
   EXPECT_FALSE(user.busy);
+  // What broke is in the report the designer is shown.
+  EXPECT_NE(VerificationReportText().find(
+                "ERROR: START-UP FAILED: broken installation data"),
+            std::string::npos)
+      << VerificationReportText();
 }
 
 // Leaving while the checks wait (for the project manager) ends start-up
 // there: no module defaults, no report, no exit question.
 TEST_F(Startup, LeavingDuringTheChecksEndsWithoutMore) {
-  InstallChecks({true, false});
+  InstallChecks({true, false, true, {}});
   SetStartupChecks([this] {
     journal.push_back(StepMayStart() ? "checks" : "checks (no step)");
     SetProgramEnding();
-    return StartupFacts{true, false};
+    return StartupFacts{true, false, true, {}};
   });
   EXPECT_EQ(RunStartup(dir.Path(), windows), StartupOutcome::Exit);
   ResetProgramEndingForTest();

@@ -108,6 +108,23 @@ TEST(FunctionalRun, VhdlCompiledInANormalWindow) {
   EXPECT_EQ(SimulatorKeyScript(), "{ENTER} simu cpu {ENTER}");
 }
 
+// The dialog does not judge the compile: the simulator still starts, as
+// before, but the step's verdict holds the compile's failure.
+TEST(FunctionalRun, FailedVhdlCompileStillPreparesTheSimulatorButFailsTheStep) {
+  SimulationProject project("cpu.vhd", "VHDL", "QF1400", "");
+  project.launcher.exit = {true, 1, false};
+  test::PlayedPartSelection host;
+  const Ok ok = RunOk(host);
+  EXPECT_EQ(ok.outcome, DialogOutcome::Close);
+  EXPECT_TRUE(SimulationReady());
+  EXPECT_EQ(SimulatorKeyScript(), "{ENTER} simu cpu {ENTER}");
+  EXPECT_EQ(ok.state.verdict.Reason(), "vhdl ended with exit status 1");
+  EXPECT_TRUE(project.user.boxes.empty());
+
+  project.launcher.exit = {true, 0, false};
+  EXPECT_FALSE(RunOk(host).state.verdict.Failed());
+}
+
 TEST(FunctionalRun, Qf1700ThroughSimprepBatch) {
   SimulationProject project("cpu.1", "SCHEMATIC", "QF1700", "qf1700p44 ");
   project.dir.Write("proj/simprep.out", "stale report\r\n");

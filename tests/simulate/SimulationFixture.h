@@ -43,6 +43,8 @@ public:
   std::vector<std::string> keys; // every group sent
   std::vector<TaskEntry> tasks;
   std::vector<TopLevelWindow> windows;
+  // How every program started directly ends.
+  ExitResult exit{true, 0, false};
 
   // The texts of the started commands, in order.
   std::vector<std::string> Texts() const;
@@ -50,7 +52,7 @@ public:
   StartResult Start(const Command& command, WindowStyle style) override;
   std::string FindProgram(const std::string& word) override;
   bool IsAlive(std::int64_t) override { return false; }
-  ExitResult WaitForExit(std::int64_t) override { return {true, 0, false}; }
+  ExitResult WaitForExit(std::int64_t) override { return exit; }
   void WaitForStartup(std::int64_t, std::chrono::milliseconds) override {}
   std::vector<TaskEntry> Tasks() override { return tasks; }
   std::vector<TopLevelWindow> Windows() override { return windows; }

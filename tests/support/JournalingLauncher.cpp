@@ -80,7 +80,7 @@ ExitResult JournalingLauncher::WaitForExit(std::int64_t pid) {
   exitWaits.push_back(pid);
   events.push_back("wait-exit " + std::to_string(StartIndex(pid)));
   End(pid);
-  return {true, 0, false};
+  return exit;
 }
 
 void JournalingLauncher::WaitForStartup(std::int64_t pid,

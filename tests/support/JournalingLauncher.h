@@ -60,8 +60,9 @@ public:
   // When set, only these program words (any case, ".exe" ignored) exist:
   // FindProgram finds no other, and Start fails ("not found") for them.
   std::optional<std::set<std::string>> installedPrograms;
-  std::string startError; // when not empty, Start fails with it
-  std::string keysError;  // when not empty, SendKeys fails with it
+  std::string startError;          // when not empty, Start fails with it
+  std::string keysError;           // when not empty, SendKeys fails with it
+  ExitResult exit{true, 0, false}; // what WaitForExit reports
   bool startedShowWindow = true;
   // Module name of a started program by its lower-case word without ".exe";
   // other words give their own name.

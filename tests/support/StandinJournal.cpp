@@ -183,6 +183,23 @@ StandinEnvironment::StandinEnvironment(const std::string& journalDirectory)
   ::setenv(standin::kJournalVariable, m_journal.c_str(), 1);
 }
 
+void StandinEnvironment::Hide(const std::string& tool) {
+  namespace fs = std::filesystem;
+  const fs::path bin =
+      fs::path(m_journal).parent_path() / ("standins-without-" + tool);
+  fs::create_directories(bin);
+  for (const auto& entry : fs::directory_iterator(StandinBinDir()))
+    if (entry.path().filename() != tool &&
+        !fs::exists(bin / entry.path().filename()))
+      fs::create_symlink(entry.path(), bin / entry.path().filename());
+  std::string path = std::getenv("PATH");
+  const std::string standins = StandinBinDir();
+  for (std::size_t at = path.find(standins); at != std::string::npos;
+       at = path.find(standins, at + bin.string().size()))
+    path.replace(at, standins.size(), bin.string());
+  ::setenv("PATH", path.c_str(), 1);
+}
+
 StandinEnvironment::~StandinEnvironment() {
   const int leftover = KillRunning();
   EXPECT_EQ(leftover, 0) << "stand-in tools were left running";

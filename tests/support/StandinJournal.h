@@ -78,6 +78,9 @@ public:
   // Sets KELT_STANDIN_<TOOL>_<SETTING> (tool empty: for all tools).
   void Set(const std::string& tool, const std::string& setting,
            const std::string& value);
+  // Takes the tool off PATH: the stand-ins stay first on it, but from a
+  // directory (beside the journal) that holds every stand-in but this one.
+  void Hide(const std::string& tool);
   // Ends every stand-in of the journal that still runs (the test is done
   // with them); returns how many there were.
   int KillRunning();
