@@ -220,7 +220,9 @@ std::string FlowMonitor::BadgeText(ChartStep step) const {
   case StepState::Done:
     return "ok";
   case StepState::Failed:
-    return Stopped(step) ? "\u25A0" : "X"; // a stop sign, not a failure
+    // A stopped step made nothing either: the same mark, in the colour of
+    // a stop rather than of a failure (the badge's).
+    return "X";
   case StepState::OutOfDate:
     return "!";
   case StepState::Running:
