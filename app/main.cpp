@@ -5,6 +5,7 @@
 #include "cli/HeadlessLauncher.h"
 #include "cli/HeadlessRun.h"
 #include "core/StartupHooks.h"
+#include "core/ToolWatch.h"
 #include "core/WaitState.h"
 #include "entry/FAML01F.h"
 #include "flow/FlowMonitor.h"
@@ -12,6 +13,7 @@
 #include "flow/ToolOutput.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtUserPort.h"
+#include "platform/StopSignals.h"
 #include "shell/FMABOUT.h"
 #include "shell/FMMAIN.h"
 #include "shell/SETT01F.h"
@@ -111,6 +113,13 @@ int RunWithoutWindow(int argc, char* argv[]) {
   }
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("kelt");
+  // Ctrl-C, a hang-up or a terminate request stops the tool like Stop.
+  const kelt::StopSignals stopSignals([] { kelt::flow::InterruptRun(); });
+  if (!stopSignals.Problem().empty()) {
+    std::fprintf(stderr, "kelt: %s: the step is not run\n",
+                 stopSignals.Problem().c_str());
+    return kelt::flow::kExitFailed;
+  }
   kelt::flow::ConsoleUserPort userPort(parsed.request.answer);
   kelt::SetUserPort(&userPort);
   kelt::ProcessLauncher processes;
@@ -166,6 +175,21 @@ int main(int argc, char* argv[]) {
   }
   kelt::SetDebugMessages(debug);
 
+  // A hang-up or a terminate request (the session ends, the machine shuts
+  // down) acts as Stop and then leaves without asking; the exit status says
+  // the program was stopped.
+  bool stoppedBySignal = false;
+  const kelt::StopSignals stopSignals([&stoppedBySignal] {
+    stoppedBySignal = true;
+    kelt::StopWaitedTool();
+    kelt::SetProgramEnding();
+  });
+  if (!stopSignals.Problem().empty()) {
+    std::fprintf(stderr, "kelt: %s: KELT does not start\n",
+                 stopSignals.Problem().c_str());
+    return 1;
+  }
+
   kelt::QtUserPort userPort;
   kelt::SetUserPort(&userPort);
   kelt::ProcessLauncher launcher;
@@ -216,5 +240,5 @@ int main(int argc, char* argv[]) {
   kelt::flow::RemoveFlow();
   kelt::SetLauncherPort(nullptr);
   kelt::SetUserPort(nullptr);
-  return result;
+  return stoppedBySignal ? 1 : result;
 }

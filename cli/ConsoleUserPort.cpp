@@ -1,6 +1,8 @@
 // Boxes and message lines as lines on standard error.
 #include "ConsoleUserPort.h"
 
+#include "HeadlessRun.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -149,8 +151,7 @@ ConsoleUserPort::ConsoleUserPort(std::optional<Answer> answer, std::FILE* out)
     : m_answer(answer), m_out(out) {}
 
 void ConsoleUserPort::Say(const std::string& text) {
-  std::fputs(ConsoleLines(text).c_str(), m_out);
-  std::fflush(m_out);
+  ConsoleWrite(m_out, ConsoleLines(text));
 }
 
 Answer ConsoleUserPort::MessageBox(const std::string& text,

@@ -2,6 +2,8 @@
 // launcher.
 #include "HeadlessLauncher.h"
 
+#include "HeadlessRun.h"
+
 #include "core/FileLayer.h"
 
 #include <array>
@@ -55,10 +57,8 @@ StartResult HeadlessLauncher::Start(const Command& command, WindowStyle style) {
       const std::string text = ReadFileBytes(onDisk);
       const bool unreadable = DosError();
       ClearDosError();
-      if (!unreadable) {
-        std::fwrite(text.data(), 1, text.size(), m_out);
-        std::fflush(m_out);
-      }
+      if (!unreadable)
+        ConsoleWrite(m_out, text);
     }
     return {true, --m_lastShown, {}};
   }
@@ -98,6 +98,12 @@ bool HeadlessLauncher::SignalSession(std::int64_t pid, bool kill) {
 bool HeadlessLauncher::WaitSessionEnd(std::int64_t pid,
                                       std::chrono::milliseconds timeout) {
   return pid <= 0 || m_real.WaitSessionEnd(pid, timeout);
+}
+
+void HeadlessLauncher::NotifyExit(std::int64_t pid,
+                                  std::function<void(const ExitResult&)> done) {
+  if (pid > 0)
+    m_real.NotifyExit(pid, std::move(done));
 }
 
 } // namespace kelt::flow

@@ -37,6 +37,8 @@ public:
   bool SignalSession(std::int64_t pid, bool kill) override;
   bool WaitSessionEnd(std::int64_t pid,
                       std::chrono::milliseconds timeout) override;
+  void NotifyExit(std::int64_t pid,
+                  std::function<void(const ExitResult&)> done) override;
 
   // The window program the run asked for, empty when none.
   const std::string& WindowProgramAsked() const { return m_windowProgram; }

@@ -15,15 +15,13 @@
 #include "core/VerificationReport.h"
 #include "core/WaitState.h"
 #include "flow/LogFollower.h"
+#include "flow/ProjectLock.h"
 #include "project/ProjectStatus.h"
 
-#include <QSocketNotifier>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
+#include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -35,6 +33,10 @@ namespace kelt::flow {
 namespace {
 
 std::string g_windowNeeded;
+bool g_interrupted = false;
+// The streams whose reader has gone: written no more.
+bool g_outClosed = false;
+bool g_errClosed = false;
 
 std::map<std::string, HeadlessStepRunner>& Steps() {
   static std::map<std::string, HeadlessStepRunner> steps;
@@ -56,10 +58,8 @@ public:
     if (tool.outputFile.empty())
       return;
     m_followers[tool.pid] = std::make_unique<LogFollower>(
-        tool.outputFile, [](std::string_view bytes) {
-          std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-          std::fflush(stdout);
-        });
+        tool.outputFile,
+        [](std::string_view bytes) { ConsoleWrite(stdout, bytes); });
   }
 
   void ToolEnded(const WatchedTool& tool, const ExitResult& exit,
@@ -118,60 +118,6 @@ private:
   int m_errors = 0;
   int m_warnings = 0;
   std::vector<std::string> m_logs;
-};
-
-// Ctrl-C or a terminate signal stops the tool the step waits for, as the
-// Stop of the window does (a second one kills it at once); the run then
-// ends as failed.
-class InterruptAsStop {
-public:
-  InterruptAsStop() {
-    if (::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-      return;
-    struct sigaction action {};
-    action.sa_handler = &InterruptAsStop::Handler;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &m_oldInt);
-    ::sigaction(SIGTERM, &action, &m_oldTerm);
-    m_notifier =
-        std::make_unique<QSocketNotifier>(s_pipe[0], QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
-      char drained[16];
-      while (::read(s_pipe[0], drained, sizeof drained) > 0) {
-      }
-      m_interrupted = true;
-      // Nothing to stop (or a second interrupt while a tool is being
-      // stopped): the run leaves as the window's Exit does, starting
-      // nothing more and ending every wait.
-      if (!StopWaitedTool())
-        SetProgramEnding();
-    });
-  }
-  ~InterruptAsStop() {
-    if (!m_notifier)
-      return;
-    m_notifier.reset();
-    ::sigaction(SIGINT, &m_oldInt, nullptr);
-    ::sigaction(SIGTERM, &m_oldTerm, nullptr);
-    ::close(s_pipe[0]);
-    ::close(s_pipe[1]);
-  }
-  InterruptAsStop(const InterruptAsStop&) = delete;
-  InterruptAsStop& operator=(const InterruptAsStop&) = delete;
-
-  bool Interrupted() const { return m_interrupted; }
-
-private:
-  static void Handler(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(s_pipe[1], &byte, 1);
-  }
-
-  static inline int s_pipe[2] = {-1, -1};
-  std::unique_ptr<QSocketNotifier> m_notifier;
-  struct sigaction m_oldInt {};
-  struct sigaction m_oldTerm {};
-  bool m_interrupted = false;
 };
 
 ChartStep ChartStepOf(const std::string& step) {
@@ -296,8 +242,37 @@ void NoteWindowNeeded(const std::string& what) {
 }
 
 void Say(const std::string& text) {
-  std::fputs(("kelt: " + TerminalText(text, false) + "\n").c_str(), stderr);
-  std::fflush(stderr);
+  ConsoleWrite(stderr, "kelt: " + TerminalText(text, false) + "\n");
+}
+
+void ConsoleWrite(std::FILE* stream, std::string_view bytes) {
+  bool* closed = stream == stdout   ? &g_outClosed
+                 : stream == stderr ? &g_errClosed
+                                    : nullptr;
+  if (closed != nullptr && *closed)
+    return;
+  errno = 0;
+  const bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
+      std::fflush(stream) == 0;
+  if (written || errno != EPIPE)
+    return;
+  // Nobody reads any more (a pager quit, a pipe closed): what is left of
+  // the output is dropped and the run stops as on Ctrl-C. The stop runs
+  // from the event loop, not inside whoever was writing.
+  std::clearerr(stream);
+  if (closed != nullptr)
+    *closed = true;
+  QTimer::singleShot(0, [] { InterruptRun(); });
+}
+
+void InterruptRun() {
+  g_interrupted = true;
+  // Nothing to stop (or a second interrupt while a tool is being stopped):
+  // the run leaves as the window's Exit does, starting nothing more and
+  // ending every wait.
+  if (!StopWaitedTool())
+    SetProgramEnding();
 }
 
 const std::string& WindowNeeded() {
@@ -306,6 +281,7 @@ const std::string& WindowNeeded() {
 
 int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   g_windowNeeded.clear();
+  g_interrupted = false;
   InstallHeadlessSteps();
   const auto step = Steps().find(request.step);
   if (step == Steps().end() || !step->second) {
@@ -330,7 +306,6 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
 
   PassThrough passThrough(launcher);
   SetToolWatcher(&passThrough);
-  const InterruptAsStop interrupt;
   struct Unwatch {
     ~Unwatch() { SetToolWatcher(nullptr); }
   } unwatch;
@@ -339,15 +314,25 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   const StartupFacts facts = RunStartupChecks();
   RunModuleDefaults();
   if (facts.suiteHasError || !facts.vendorToolFound)
-    std::fputs(
-        ConsoleLines(ReportForTerminal(VerificationReportText())).c_str(),
-        stderr);
+    ConsoleWrite(stderr,
+                 ConsoleLines(ReportForTerminal(VerificationReportText())));
   if (!g_windowNeeded.empty()) {
     Say("the project checks need " + g_windowNeeded +
         ": run KELT with its window");
     return kExitUsage;
   }
   if (!facts.projectVerified) {
+    // A directory without the suite's SKETCHER.INI is no project at all: the
+    // command line named the wrong place, which is bad usage, not a step
+    // that failed.
+    if (!request.project.empty() &&
+        !Exist(JoinPath(request.project, "sketcher.ini"))) {
+      ClearDosError();
+      Say("no project in " + request.project +
+          " (it has no SKETCHER.INI): give a project directory with "
+          "--project DIR");
+      return kExitUsage;
+    }
     // What the step would miss next (a design, a part) follows from this.
     const std::string project = ProjectStatus(STATUS_PROJECT);
     Say(request.step + " failed: the project " +
@@ -371,10 +356,25 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
     return kExitUsage;
   }
 
+  // One step at a time on a project: a second run waits for the first.
+  std::string project = ProjectStatus(STATUS_PROJECT);
+  project.erase(project.find_last_not_of(' ') + 1);
+  ProjectLock lock(ResolvePath(project));
+  if (!lock.Held() && lock.Problem().empty() && !g_interrupted) {
+    Say("waiting for " + lock.Holder() + " to end its step on this project");
+    lock.Wait();
+  }
+  // Where no lock can be made (a read-only project) the step runs and
+  // meets the project's own problem.
   StepReport report;
-  {
+  report.outcome = StepOutcome::Failed;
+  if (!g_interrupted && (lock.Held() || !lock.Problem().empty())) {
     const RunStepScope runs(ChartStepOf(request.step));
     report = step->second();
+  }
+  if (g_interrupted) {
+    Say(request.step + " was stopped");
+    return kExitFailed;
   }
   if (!launcher.WindowProgramAsked().empty()) {
     Say(request.step + " needs the window program " +
@@ -385,10 +385,6 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
     Say(request.step + " needs " + g_windowNeeded +
         ": run it from KELT's window");
     return kExitUsage;
-  }
-  if (interrupt.Interrupted()) {
-    Say(request.step + " was stopped");
-    return kExitFailed;
   }
   if (report.outcome == StepOutcome::Succeeded) {
     const std::string summary = passThrough.Summary();

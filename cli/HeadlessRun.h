@@ -9,9 +9,11 @@
 
 #include "core/UserPort.h"
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelt::flow {
@@ -65,6 +67,16 @@ const std::string& WindowNeeded();
 // A "kelt: " line on standard error: one line, valid UTF-8, whatever the
 // names in it hold.
 void Say(const std::string& text);
+// Writes the bytes to the run's standard output or error. When the reader
+// has gone (EPIPE) the stream is written no more and the run is
+// interrupted, once, from the event loop.
+void ConsoleWrite(std::FILE* stream, std::string_view bytes);
+
+// Ctrl-C, a hang-up, a terminate request or a closed output: stops the
+// waited tool and everything it started, as the window's Stop does; with
+// nothing to stop (or at a second one while it is being stopped) the run
+// ends at once. The step is then reported as stopped.
+void InterruptRun();
 
 // Runs the request with the console user port and the headless launcher
 // installed by the caller; returns the exit status.

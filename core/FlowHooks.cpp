@@ -16,6 +16,11 @@ std::array<FlowHook, kFlowStepCount>& Hooks() {
   return hooks;
 }
 
+StepGate& Gate() {
+  static StepGate gate;
+  return gate;
+}
+
 std::size_t Index(FlowStep step) {
   return static_cast<std::size_t>(step);
 }
@@ -54,11 +59,21 @@ bool HasFlowHook(FlowStep step) {
 void RunFlowHook(FlowStep step) {
   // A copy, so a step that replaces its own function keeps running safely.
   FlowHook hook = Hooks().at(Index(step));
+  std::shared_ptr<void> admitted;
+  if (hook && Gate()) {
+    admitted = Gate()(step);
+    if (!admitted)
+      return;
+  }
   const RunStepScope runs(ChartStepOf(step));
   if (hook)
     hook();
   else
     FeatureStatus(FlowStepFeatureName(step));
+}
+
+void SetStepGate(StepGate gate) {
+  Gate() = std::move(gate);
 }
 
 std::string FlowStepFeatureName(FlowStep step) {

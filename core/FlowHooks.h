@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace kelt {
@@ -35,5 +36,11 @@ bool HasFlowHook(FlowStep step);
 void RunFlowHook(FlowStep step);
 // The feature name the notice of a step without a function shows.
 std::string FlowStepFeatureName(FlowStep step);
+
+// Asked before a step runs whether it may run now. It returns what must be
+// kept while the step runs (a lock), or nullptr when the step must not run
+// (it has told the user why). None installed: every step runs.
+using StepGate = std::function<std::shared_ptr<void>(FlowStep step)>;
+void SetStepGate(StepGate gate);
 
 } // namespace kelt

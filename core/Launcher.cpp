@@ -169,8 +169,10 @@ ToolResult WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
   std::string problem;
   std::optional<ObservedRun> run;
   ToolResult result;
+  std::int64_t startedPid = 0;
   if (!IsTaskRunning(app->moduleName)) {
     const StartResult started = Launcher().Start(command, style);
+    startedPid = started.pid;
     if (!started.started) {
       problem = started.error;
       result = ObservedRun::FailedToStart(command, problem);
@@ -228,7 +230,7 @@ ToolResult WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
       result = run->End({});
     User().SetBusy(false);
   } else if (run) {
-    result = run->LeftRunning();
+    result = run->LeftRunning(startedPid);
   }
   return result;
 }
@@ -283,7 +285,7 @@ ToolResult ToolLaunch(const Command& command, WindowStyle style,
     WaitedTool waited(started.pid, command.Text());
     result = run.End(waited.End(Launcher().WaitForExit(started.pid)));
   } else {
-    result = run.LeftRunning();
+    result = run.LeftRunning(started.pid);
   }
 
   if (raiseMain && !ProgramEnding()) {

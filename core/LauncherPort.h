@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,14 @@ public:
     (void)pid;
     (void)timeout;
     return true;
+  }
+  // Calls done with the exit of a program Start started, from the event
+  // loop once it has ended (at once when it has already). Never called for
+  // a program that outlives KELT.
+  virtual void NotifyExit(std::int64_t pid,
+                          std::function<void(const ExitResult&)> done) {
+    (void)pid;
+    (void)done;
   }
 };
 

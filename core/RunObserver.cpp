@@ -62,13 +62,25 @@ ObservedRun::~ObservedRun() {
   LeftRunning();
 }
 
-ToolResult ObservedRun::LeftRunning() {
+ToolResult ObservedRun::LeftRunning(std::int64_t pid) {
   if (!m_ended) {
     m_ended = true;
     m_report.result.ending = ToolResult::Ending::LeftRunning;
     m_report.result.ended = RunClock::now();
-    if (g_observer != nullptr)
+    if (g_observer != nullptr) {
       g_observer->RunEnded(m_report);
+      // Its end is told only to the observer that saw it start.
+      if (pid != 0)
+        Launcher().NotifyExit(pid, [report = m_report, observer = g_observer](
+                                       const ExitResult& exit) {
+          if (g_observer == nullptr || g_observer != observer)
+            return;
+          RunReport closed = report;
+          closed.result = ToolResult::Ended(report.result.command, exit,
+                                            report.result.started);
+          g_observer->RunEnded(closed);
+        });
+    }
   }
   return m_report.result;
 }

@@ -61,8 +61,10 @@ public:
   ObservedRun& operator=(const ObservedRun&) = delete;
   ~ObservedRun();
   ToolResult End(const ExitResult& exit);
-  // Not waited for: reported as left running at once.
-  ToolResult LeftRunning();
+  // Not waited for: reported as left running at once and, given the
+  // program's pid, once more when it ends (the designer closes it), with
+  // that end, as a waited run.
+  ToolResult LeftRunning(std::int64_t pid = 0);
 
   // A program that could not be started: reported at once, start and end.
   static ToolResult FailedToStart(const Command& command,

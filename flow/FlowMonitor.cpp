@@ -1,10 +1,12 @@
 // The flow monitor: runs into the record, files and runs into step states.
 #include "FlowMonitor.h"
 
+#include "ProjectLock.h"
 #include "StepEnd.h"
 #include "TimeText.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
+#include "core/FlowHooks.h"
 #include "core/UserPort.h"
 #include "project/ProjectStatus.h"
 
@@ -116,13 +118,20 @@ void FlowMonitor::Report(const std::string& problem) {
 }
 
 void FlowMonitor::OpenRecordFor(const std::string& projectDirectory) {
-  if (projectDirectory == m_recordDirectory)
+  // Only a project (a directory with its SKETCHER.INI) gets a record: any
+  // other directory is left as it was, and is looked at again next time,
+  // since verification may make it a project meanwhile.
+  const bool isProject = !projectDirectory.empty() &&
+                         IsDirectory(projectDirectory) &&
+                         Exist(JoinPath(projectDirectory, "sketcher.ini"));
+  const std::string directory = isProject ? projectDirectory : std::string();
+  if (directory == m_recordDirectory)
     return;
-  m_recordDirectory = projectDirectory;
+  m_recordDirectory = directory;
   m_record.Close();
-  if (projectDirectory.empty() || !IsDirectory(projectDirectory))
+  if (directory.empty())
     return;
-  m_record.Open(JoinPath(ResolvePath(projectDirectory), kRunRecordFileName));
+  m_record.Open(JoinPath(ResolvePath(directory), kRunRecordFileName));
   Report(m_record.Error());
 }
 
@@ -238,7 +247,23 @@ std::string FlowMonitor::BadgeText(ChartStep step) const {
   return text;
 }
 
+RunRow FlowMonitor::RowFor(const RunReport& run) const {
+  RunRow row = RowOf(run.result);
+  row.session = run.session;
+  row.step = run.step;
+  row.design = Trimmed(ProjectStatus(STATUS_DESIGN_NAME));
+  row.directory = run.directory;
+  return row;
+}
+
 void FlowMonitor::RunStarted(const RunReport& run) {
+  // The row goes in now: should KELT be killed before the run ends, the
+  // record shows the run as interrupted.
+  OpenRecordFor(Trimmed(ProjectStatus(STATUS_PROJECT)));
+  const std::int64_t id = m_record.Begin(RowFor(run));
+  m_stored[run.id] = {m_record.Path(), id, {}};
+  if (id == 0)
+    Report(m_record.Error());
   if (run.step == ChartStep::None || !run.result.Ran())
     return;
   m_active[run.id] = {run.step, run.result.started};
@@ -259,17 +284,45 @@ void FlowMonitor::RunStarted(const RunReport& run) {
 }
 
 void FlowMonitor::RunEnded(const RunReport& run) {
-  RunRow row = RowOf(run.result);
-  row.session = run.session;
-  row.step = run.step;
-  row.design = Trimmed(ProjectStatus(STATUS_DESIGN_NAME));
-  row.directory = run.directory;
-  if (row.waited)
-    JudgeLog(row);
+  const auto stored = m_stored.find(run.id);
+  RunRow row;
+  if (stored != m_stored.end() && stored->second.leftRunning) {
+    // A program left running has ended since (the designer closed it):
+    // its row says when, and how. A row the record did not take at the
+    // start is not written twice.
+    if (stored->second.id == 0) {
+      m_stored.erase(stored);
+      return;
+    }
+    const RunRow ended = RowOf(run.result);
+    row = *stored->second.leftRunning;
+    row.ended = ended.ended;
+    row.waited = true;
+    row.exited = ended.exited;
+    row.exitCode = ended.exitCode;
+    row.crashed = ended.crashed;
+  } else {
+    row = RowFor(run);
+    if (row.waited)
+      JudgeLog(row);
+  }
   // The project may have been chosen since the record was last looked at.
   OpenRecordFor(Trimmed(ProjectStatus(STATUS_PROJECT)));
-  if (!m_record.Add(row))
+  // The row of its start, when it went into this very record.
+  const std::int64_t id = stored != m_stored.end() &&
+                                  stored->second.path == m_record.Path() &&
+                                  m_record.IsOpen()
+                              ? stored->second.id
+                              : 0;
+  if (!m_record.Finish(id, row))
     Report(m_record.Error());
+  if (stored != m_stored.end()) {
+    if (run.result.ending == ToolResult::Ending::LeftRunning &&
+        !stored->second.leftRunning)
+      stored->second.leftRunning = row;
+    else
+      m_stored.erase(stored);
+  }
 
   m_active.erase(run.id);
   for (int i = 0; i < kChartStepCount; ++i) {
@@ -327,13 +380,34 @@ FlowMonitor* Monitor() {
   return g_monitor;
 }
 
+std::shared_ptr<void> AdmitStep(FlowStep step) {
+  // The steps whose tools write files of fixed names into the project.
+  if (step != FlowStep::FunctionalSimulation &&
+      step != FlowStep::TimingSimulation &&
+      step != FlowStep::ImplementationDialog)
+    return std::make_shared<bool>(true);
+  const std::string project = Trimmed(ProjectStatus(STATUS_PROJECT));
+  if (project.empty() || !IsDirectory(project))
+    return std::make_shared<bool>(true);
+  auto lock = std::make_shared<ProjectLock>(ResolvePath(project));
+  // A project where no lock can be made (read-only) is no one's to spoil:
+  // the step runs and meets the project's own problem.
+  if (lock->Held() || !lock->Problem().empty())
+    return lock;
+  ShowBox(ProjectBusyText(*lock), Icon::Exclamation, Buttons::Ok,
+          FlowStepFeatureName(step));
+  return nullptr;
+}
+
 void InstallFlow() {
   g_owned = std::make_unique<FlowMonitor>();
   g_monitor = g_owned.get();
   SetRunObserver(g_monitor);
+  SetStepGate(&AdmitStep);
 }
 
 void RemoveFlow() {
+  SetStepGate(nullptr);
   SetRunObserver(nullptr);
   g_monitor = nullptr;
   g_owned.reset();

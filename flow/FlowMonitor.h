@@ -17,6 +17,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace kelt::flow {
@@ -68,6 +69,7 @@ private:
   void OpenRecordFor(const std::string& projectDirectory);
   void UpdateWatches(const DesignFiles& design, NameResolver& names);
   void Report(const std::string& problem);
+  RunRow RowFor(const RunReport& run) const;
 
   struct Active {
     ChartStep step = ChartStep::None;
@@ -81,6 +83,14 @@ private:
   QTimer m_settle; // single shot: coalesces a burst of change events
   QTimer m_tick;   // only while a step runs
   std::map<std::int64_t, Active> m_active; // by run id
+  // Where each run's row went when it started, by run id; a program left
+  // running keeps its row here until it ends.
+  struct Stored {
+    std::string path; // the record's file
+    std::int64_t id = 0;
+    std::optional<RunRow> leftRunning;
+  };
+  std::map<std::int64_t, Stored> m_stored;
   std::array<StepStatus, kChartStepCount> m_status;
   std::array<std::optional<std::chrono::seconds>, kChartStepCount> m_expected;
   std::array<std::optional<RunClock::time_point>, kChartStepCount> m_since;

@@ -1,14 +1,20 @@
 // The run record over Qt SQL's SQLite driver.
 #include "RunRecord.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <map>
 
 namespace kelt::flow {
@@ -23,11 +29,13 @@ constexpr const char* kSchema =
     " waited INTEGER NOT NULL, exited INTEGER NOT NULL,"
     " exit_code INTEGER NOT NULL, crashed INTEGER NOT NULL,"
     " log TEXT NOT NULL, errors INTEGER NOT NULL, warnings INTEGER NOT NULL,"
-    " stopped INTEGER NOT NULL DEFAULT 0)";
-// Records made before runs could be stopped get the column; failing that
-// (it is there already) changes nothing.
-constexpr const char* kAddStopped =
-    "ALTER TABLE runs ADD COLUMN stopped INTEGER NOT NULL DEFAULT 0";
+    " stopped INTEGER NOT NULL DEFAULT 0,"
+    " interrupted INTEGER NOT NULL DEFAULT 0,"
+    " owner INTEGER NOT NULL DEFAULT 0)";
+// Records made by earlier versions get the columns added since.
+// interrupted: the run's end is not recorded (set when it starts, cleared
+// when it ends); owner: the KELT process that runs it, 0 once it ended.
+constexpr const char* kLaterColumns[] = {"stopped", "interrupted", "owner"};
 // The warnings of each tool's last good run, by the log it writes: the Tool
 // Output window lists a run's warnings that are not among them.
 constexpr const char* kWarningsSchema =
@@ -43,15 +51,15 @@ constexpr const char* kIndexByStepTime =
     "CREATE INDEX IF NOT EXISTS runs_by_step_time ON runs (step, started, id)";
 constexpr const char* kIndexByResult =
     "CREATE INDEX IF NOT EXISTS runs_by_result ON runs (step, started_ok,"
-    " stopped, waited, exited, crashed, exit_code, errors)";
+    " stopped, interrupted, waited, exited, crashed, exit_code, errors)";
 constexpr const char* kColumns =
     "id, session, step, design, command, directory, started, ended,"
     " started_ok, start_error, waited, exited, exit_code, crashed, log,"
-    " errors, warnings, stopped";
+    " errors, warnings, stopped, interrupted, owner";
 // The runs RunFailed calls failed, in SQL.
 constexpr const char* kFailed =
-    "(started_ok = 0 OR stopped = 1 OR (waited = 1 AND exited = 1 AND"
-    " (crashed = 1 OR exit_code <> 0)) OR errors > 0)";
+    "(started_ok = 0 OR stopped = 1 OR interrupted = 1 OR (waited = 1 AND"
+    " exited = 1 AND (crashed = 1 OR exit_code <> 0)) OR errors > 0)";
 
 // A session (one button press) is read as at most this many runs.
 constexpr int kRunsPerSession = 8;
@@ -75,6 +83,35 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
+std::string Why(const QSqlError& error) {
+  const std::string text = error.text().toStdString();
+  return text.empty() ? "unknown error" : text;
+}
+
+// SQLite's "database disk image is malformed" (a locked or busy database
+// is no damage).
+bool IsDamage(const QSqlError& error) {
+  return error.nativeErrorCode() == QLatin1String("11");
+}
+
+// True while the process with this id runs (ours, or another KELT on the
+// same project).
+bool OwnerRuns(qint64 pid) {
+  if (pid <= 0)
+    return false;
+  if (pid == QCoreApplication::applicationPid())
+    return true;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+    return false;
+  // Its number may have gone to another program since.
+  QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
+  if (!name.open(QIODevice::ReadOnly))
+    return true; // no process names to look at here
+  const QByteArray program = name.readAll().trimmed();
+  return program == "kelt" ||
+         program == QCoreApplication::applicationName().toUtf8();
+}
+
 RunRow RowFrom(const QSqlQuery& q) {
   RunRow r;
   r.id = q.value(0).toLongLong();
@@ -95,12 +132,57 @@ RunRow RowFrom(const QSqlQuery& q) {
   r.errors = q.value(15).toInt();
   r.warnings = q.value(16).toInt();
   r.stopped = q.value(17).toInt() != 0;
+  r.interrupted = q.value(18).toInt() != 0;
+  // A run whose KELT is still there is under way, not interrupted.
+  if (r.interrupted && OwnerRuns(q.value(19).toLongLong())) {
+    r.interrupted = false;
+    r.inProgress = true;
+  }
   return r;
 }
 
-std::string Why(const QSqlError& error) {
-  const std::string text = error.text().toStdString();
-  return text.empty() ? "unknown error" : text;
+// Binds the columns after id in kColumns' order.
+void BindRow(QSqlQuery& q, const RunRow& run, bool open) {
+  q.addBindValue(QVariant::fromValue<qint64>(run.session));
+  q.addBindValue(static_cast<int>(run.step));
+  q.addBindValue(Q(run.design));
+  q.addBindValue(Q(run.command));
+  q.addBindValue(Q(run.directory));
+  q.addBindValue(Millis(run.started));
+  q.addBindValue(Millis(run.ended));
+  q.addBindValue(run.startedOk ? 1 : 0);
+  q.addBindValue(Q(run.startError));
+  q.addBindValue(run.waited ? 1 : 0);
+  q.addBindValue(run.exited ? 1 : 0);
+  q.addBindValue(run.exitCode);
+  q.addBindValue(run.crashed ? 1 : 0);
+  q.addBindValue(Q(run.log));
+  q.addBindValue(run.errors);
+  q.addBindValue(run.warnings);
+  q.addBindValue(run.stopped ? 1 : 0);
+  q.addBindValue(open || run.interrupted ? 1 : 0);
+  q.addBindValue(QVariant::fromValue<qint64>(
+      open ? QCoreApplication::applicationPid() : 0));
+}
+
+// The damage a quick check of the open database finds, empty when none.
+std::string Damage(QSqlDatabase& db) {
+  QSqlQuery q(db);
+  if (!q.exec("PRAGMA quick_check"))
+    return IsDamage(q.lastError()) ? Why(q.lastError()) : std::string();
+  std::string found;
+  while (q.next()) {
+    const std::string line = q.value(0).toString().toStdString();
+    if (line != "ok" && found.empty())
+      found = line;
+  }
+  // The check's report runs over lines; the message is one line.
+  for (char& c : found)
+    if (c == '\n' || c == '\r')
+      c = ' ';
+  if (q.lastError().isValid() && IsDamage(q.lastError()) && found.empty())
+    found = Why(q.lastError());
+  return found;
 }
 
 } // namespace
@@ -126,36 +208,76 @@ bool RunRecord::Open(const std::string& path) {
     return Fail("cannot be created",
                 "no directory " + info.dir().path().toStdString());
   const bool readOnly = info.exists() && !info.isWritable();
+  std::string problem;
+  std::string damage;
+  if (!Connect(readOnly, problem, &damage))
+    return Fail("cannot be used", problem);
+  if (!damage.empty()) {
+    // Damaged pages: the file is kept for whoever wants to rescue it, and
+    // the project gets a new record.
+    Close();
+    const QString aside =
+        info.dir().filePath(info.completeBaseName() + "-damaged-" +
+                            QDateTime::currentDateTime().toString(
+                                QStringLiteral("yyyyMMdd-HHmmss")) +
+                            "." + info.suffix());
+    if (!QFile::rename(Q(path), aside))
+      return Fail("is damaged (" + damage + ")",
+                  "it cannot be set aside as " + aside.toStdString());
+    QFile::rename(Q(path) + "-journal", aside + "-journal");
+    if (!Connect(false, problem, nullptr))
+      return Fail("cannot be created", problem);
+    m_error = "Run history " + m_path + " was damaged (" + damage +
+              "); it is kept as " + aside.toStdString() +
+              " and a new one is started.";
+    return true;
+  }
+  if (readOnly)
+    Fail("is read-only", "runs are not recorded");
+  return true;
+}
+
+bool RunRecord::Connect(bool readOnly, std::string& problem,
+                        std::string* damage) {
   const QString name = QStringLiteral("kelt_runs_%1").arg(++g_connections);
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-    db.setDatabaseName(Q(path));
+    db.setDatabaseName(Q(m_path));
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2")
                              .arg(kBusyTimeoutMs)
                              .arg(readOnly ? ";QSQLITE_OPEN_READONLY" : ""));
     bool ok = db.open();
-    std::string problem = ok ? "" : Why(db.lastError());
+    problem = ok ? "" : Why(db.lastError());
     if (ok) {
       QSqlQuery q(db);
-      // A file that is not a database fails on its first page here; damage
-      // further in shows when a run is written or read, and is reported
-      // then. (A full check would read the whole history at every start.)
+      // A file that is not a database fails on its first page here.
       ok = q.exec("SELECT count(*) FROM sqlite_master") && q.next();
       if (!ok)
         problem = Why(q.lastError());
     }
-    if (ok && !readOnly) {
+    if (ok && damage != nullptr) {
+      // Damage further in: every page is read once, the cost of a start
+      // growing with the history's size only.
+      *damage = Damage(db);
+    }
+    if (ok && !readOnly && (damage == nullptr || damage->empty())) {
       QSqlQuery q(db);
       ok = q.exec(kSchema) && q.exec(kIndex) && q.exec(kIndexByTime) &&
            q.exec(kIndexByStepTime) && q.exec(kWarningsSchema);
       if (ok) {
         QSqlQuery columns(db);
-        bool hasStopped = false;
+        std::vector<QString> present;
         if (columns.exec("PRAGMA table_info(runs)"))
           while (columns.next())
-            hasStopped = hasStopped || columns.value(1).toString() == "stopped";
-        // The result index names the column an older record gets first.
-        ok = (hasStopped || q.exec(kAddStopped)) && q.exec(kIndexByResult);
+            present.push_back(columns.value(1).toString());
+        for (const char* column : kLaterColumns)
+          if (ok && std::find(present.begin(), present.end(),
+                              QLatin1String(column)) == present.end())
+            ok = q.exec(QStringLiteral("ALTER TABLE runs ADD COLUMN %1"
+                                       " INTEGER NOT NULL DEFAULT 0")
+                            .arg(QLatin1String(column)));
+        // The result index names columns an older record gets first.
+        ok = ok && q.exec(kIndexByResult);
       }
       if (!ok)
         problem = Why(q.lastError());
@@ -164,12 +286,10 @@ bool RunRecord::Open(const std::string& path) {
       db.close();
       db = QSqlDatabase();
       QSqlDatabase::removeDatabase(name);
-      return Fail("cannot be used", problem);
+      return false;
     }
   }
   m_connection = name.toStdString();
-  if (readOnly)
-    Fail("is read-only", "runs are not recorded");
   return true;
 }
 
@@ -234,46 +354,62 @@ bool RunRecord::KeepGoodWarnings(const std::string& log,
 }
 
 bool RunRecord::Add(const RunRow& run) {
-  if (m_connection.empty()) {
-    m_memory.push_back(run);
+  if (Store(run, 0, false))
+    return true;
+  m_memory.push_back(run);
+  return false;
+}
+
+std::int64_t RunRecord::Begin(const RunRow& run) {
+  return Store(run, 0, true) ? m_lastId : 0;
+}
+
+bool RunRecord::Finish(std::int64_t id, const RunRow& run) {
+  if (id == 0)
+    return Add(run);
+  if (Store(run, id, false))
+    return true;
+  m_memory.push_back(run);
+  return false;
+}
+
+bool RunRecord::Store(const RunRow& run, std::int64_t id, bool open) {
+  if (m_connection.empty())
     return false;
-  }
   QSqlDatabase db = QSqlDatabase::database(Q(m_connection), false);
   bool ok = db.transaction();
   if (ok) {
     QSqlQuery q(db);
-    q.prepare(
-        QStringLiteral("INSERT INTO runs (") + kColumns +
-        ") VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    q.addBindValue(QVariant::fromValue<qint64>(run.session));
-    q.addBindValue(static_cast<int>(run.step));
-    q.addBindValue(Q(run.design));
-    q.addBindValue(Q(run.command));
-    q.addBindValue(Q(run.directory));
-    q.addBindValue(Millis(run.started));
-    q.addBindValue(Millis(run.ended));
-    q.addBindValue(run.startedOk ? 1 : 0);
-    q.addBindValue(Q(run.startError));
-    q.addBindValue(run.waited ? 1 : 0);
-    q.addBindValue(run.exited ? 1 : 0);
-    q.addBindValue(run.exitCode);
-    q.addBindValue(run.crashed ? 1 : 0);
-    q.addBindValue(Q(run.log));
-    q.addBindValue(run.errors);
-    q.addBindValue(run.warnings);
-    q.addBindValue(run.stopped ? 1 : 0);
-    ok = q.exec() && db.commit();
+    if (id == 0) {
+      q.prepare(QStringLiteral("INSERT INTO runs (") + kColumns +
+                ") VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+                " ?, ?, ?, ?)");
+      BindRow(q, run, open);
+    } else {
+      QString set;
+      const QStringList columns =
+          QString(kColumns).split(',', Qt::SkipEmptyParts);
+      for (int i = 1; i < columns.size(); ++i)
+        set += (i > 1 ? ", " : "") + columns[i].trimmed() + " = ?";
+      q.prepare("UPDATE runs SET " + set + " WHERE id = ?");
+      BindRow(q, run, open);
+      q.addBindValue(QVariant::fromValue<qint64>(id));
+    }
+    ok = q.exec() && (id == 0 || q.numRowsAffected() == 1);
+    if (ok && id == 0)
+      m_lastId = q.lastInsertId().toLongLong();
+    ok = ok && db.commit();
     if (!ok) {
-      const std::string why =
-          Why(q.lastError().isValid() ? q.lastError() : db.lastError());
+      const std::string why = q.lastError().isValid() ? Why(q.lastError())
+                              : db.lastError().isValid()
+                                  ? Why(db.lastError())
+                                  : "the run's row is gone";
       db.rollback();
       Fail("did not take a run", why);
     }
   } else {
     Fail("did not take a run", Why(db.lastError()));
   }
-  if (!ok)
-    m_memory.push_back(run);
   return ok;
 }
 
@@ -294,7 +430,9 @@ std::vector<RunRow> RunRecord::Sessions(const std::string& design,
     q.addBindValue(limit);
     if (q.exec())
       while (q.next())
-        rows.push_back(RowFrom(q));
+        // A run under way is no part of a finished session yet.
+        if (RunRow row = RowFrom(q); !row.inProgress)
+          rows.push_back(std::move(row));
   }
   for (const RunRow& run : m_memory)
     if (run.design == design && run.step == step)
@@ -455,7 +593,9 @@ std::vector<RunRow> RunRecord::RunsPage(std::optional<ChartStep> step,
     q.addBindValue(dbOffset);
     if (q.exec())
       while (q.next())
-        rows.push_back(RowFrom(q));
+        // Under way in another KELT: not failed (yet).
+        if (RunRow row = RowFrom(q); result != "failed" || !row.inProgress)
+          rows.push_back(std::move(row));
   }
   for (RunRow& row : rows) {
     Cut(row.command, maxText);

@@ -12,6 +12,7 @@
 #include "RunRow.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +28,10 @@ public:
   RunRecord(const RunRecord&) = delete;
   RunRecord& operator=(const RunRecord&) = delete;
 
-  // Opens (creating when missing) the database file. False, with Error()
-  // set, when it cannot be used; the record then works in memory.
+  // Opens (creating when missing) the database file and checks it (a quick
+  // check of every page): a damaged one is set aside, renamed, and a new
+  // one started, Error() saying so. False, with Error() set, when it cannot
+  // be used; the record then works in memory.
   bool Open(const std::string& path);
   void Close();
   bool IsOpen() const { return !m_connection.empty(); }
@@ -41,6 +44,14 @@ public:
   // Stores a finished run in one transaction. False, with Error() set,
   // when the database refused it; the run is then kept in memory.
   bool Add(const RunRow& run);
+  // Stores a run as it starts, marked as not ended, so that a run whose
+  // KELT is killed outright reads as interrupted later. Its id for Finish;
+  // 0 when the database did not take it.
+  std::int64_t Begin(const RunRow& run);
+  // The run's end: replaces the row Begin stored (id 0: stores it anew).
+  // False, with Error() set, when the database refused it; the run is then
+  // kept in memory.
+  bool Finish(std::int64_t id, const RunRow& run);
 
   // The warning lines of the last good run of the tool that writes the log
   // (its path on disk), in their order; std::nullopt when the record is not
@@ -76,6 +87,8 @@ public:
 
 private:
   bool Fail(const std::string& what, const std::string& detail);
+  bool Connect(bool readOnly, std::string& problem, std::string* damage);
+  bool Store(const RunRow& run, std::int64_t id, bool open);
   std::vector<RunRow> Sessions(const std::string& design, ChartStep step,
                                int sessions);
 
@@ -83,6 +96,7 @@ private:
   std::string m_connection;
   std::string m_error;
   std::vector<RunRow> m_memory; // runs the database did not take
+  std::int64_t m_lastId = 0;
 };
 
 } // namespace kelt::flow

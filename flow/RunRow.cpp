@@ -51,10 +51,13 @@ ToolResult ResultOf(const RunRow& row) {
 }
 
 bool RunFailed(const RunRow& run) {
-  return ResultOf(run).Failed() || run.errors > 0;
+  return run.interrupted || ResultOf(run).Failed() || run.errors > 0;
 }
 
 std::string RunFailureText(const RunRow& run, const TimeText& time) {
+  if (run.interrupted)
+    return ProgramWord(run.command) +
+           " was interrupted (KELT ended while it ran) at " + time(run.started);
   const ToolResult result = ResultOf(run);
   if (result.Failed()) {
     // A start that failed happened when it was tried; the rest when it ended.
@@ -94,8 +97,12 @@ std::optional<SessionOutcome> JudgeSession(const std::vector<RunRow>& runs,
 }
 
 std::string RunResultText(const RunRow& run) {
+  if (run.inProgress)
+    return "running";
   if (run.stopped)
     return "stopped";
+  if (run.interrupted)
+    return "interrupted";
   if (RunFailed(run))
     return "failed";
   return run.waited ? "ok" : "left running";

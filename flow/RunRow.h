@@ -31,6 +31,11 @@ struct RunRow {
   int errors = -1; // counted in the log; -1 when not counted
   int warnings = -1;
   bool stopped = false; // the user's Stop ended it
+  // The KELT that ran it ended before the run did (killed outright, the
+  // machine went down): its end was never recorded.
+  bool interrupted = false;
+  // The KELT that runs it is still running it: the row is not final.
+  bool inProgress = false;
 };
 
 // The row of a run's result (session, step, design and directory are the
@@ -41,8 +46,8 @@ ToolResult ResultOf(const RunRow& row);
 // Times as the user reads them.
 using TimeText = std::function<std::string(RunClock::time_point)>;
 
-// True when the run went wrong: not started, stopped, a known non-zero exit
-// or a signal, or errors in its log.
+// True when the run went wrong: not started, stopped, interrupted, a known
+// non-zero exit or a signal, or errors in its log.
 bool RunFailed(const RunRow& run);
 // "qbuild ended with exit status 2 at 14:10:05" and the like.
 std::string RunFailureText(const RunRow& run, const TimeText& time);
@@ -56,8 +61,8 @@ struct SessionOutcome {
 std::optional<SessionOutcome> JudgeSession(const std::vector<RunRow>& runs,
                                            const TimeText& time);
 
-// "ok", "failed", "stopped", "running" (left running): the result column
-// of the history.
+// "ok", "failed", "stopped", "interrupted", "left running" or, while its
+// KELT still runs it, "running": the result column of the history.
 std::string RunResultText(const RunRow& run);
 
 } // namespace kelt::flow

@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 extern char** environ;
 
@@ -71,6 +73,51 @@ template <typename Visit> void ForEachProcess(Visit visit) {
     visit(name, base, ReadSmallFile(base + "/stat"));
   }
   ::closedir(proc);
+}
+
+// The fields after the name in /proc/<pid>/stat: state, parent, group,
+// session. False when the process has gone.
+struct StatFields {
+  char state = 0;
+  long long parent = 0;
+  long long group = 0;
+  long long session = 0;
+};
+bool ParseStat(const std::string& stat, StatFields& fields) {
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size())
+    return false;
+  std::istringstream in(stat.substr(close + 2));
+  return static_cast<bool>(in >> fields.state >> fields.parent >>
+                           fields.group >> fields.session);
+}
+
+bool Live(const StatFields& fields) {
+  return fields.state != 'Z' && fields.state != 'X';
+}
+
+// The variable that marks every process a start of ours leads to: the
+// program, and whatever it starts, inherit it, even those that leave its
+// session.
+constexpr const char* kRunMark = "KELT_TOOL_RUN";
+
+// True when the process's environment holds the mark.
+bool CarriesMark(std::int64_t pid, const std::string& mark) {
+  const std::string environment =
+      ReadSmallFile("/proc/" + std::to_string(pid) + "/environ");
+  const std::string wanted = std::string(kRunMark) + "=" + mark;
+  std::size_t at = 0;
+  while (at < environment.size()) {
+    const std::size_t end = environment.find('\0', at);
+    if (environment.compare(
+            at, (end == std::string::npos ? environment.size() : end) - at,
+            wanted) == 0)
+      return true;
+    if (end == std::string::npos)
+      break;
+    at = end + 1;
+  }
+  return false;
 }
 
 // A module name: the text before the last "." unless the name starts with it.
@@ -126,6 +173,7 @@ struct ProcessLauncher::Child {
   bool reaped = false;
   ExitResult exit;
   std::vector<QEventLoop*> waiters;
+  std::vector<std::function<void(const ExitResult&)>> onExit;
 
   Child() = default;
   Child(const Child&) = delete;
@@ -138,7 +186,12 @@ struct ProcessLauncher::Child {
   }
 };
 
-ProcessLauncher::ProcessLauncher() : m_keys(std::make_unique<XdoKeySender>()) {}
+ProcessLauncher::ProcessLauncher() : m_keys(std::make_unique<XdoKeySender>()) {
+  // What a program started here leaves behind when it double-forks (a
+  // daemon that left the session) is adopted by KELT rather than by init:
+  // it stays a descendant, so Stop finds and ends it.
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+}
 
 // The programs live on; only our descriptors go.
 ProcessLauncher::~ProcessLauncher() = default;
@@ -209,9 +262,21 @@ StartResult ProcessLauncher::Start(const Command& command, WindowStyle style) {
   // Nothing of KELT's but the standard streams is handed on.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
+  // The environment as it is, with this start's mark.
+  const std::string mark =
+      std::to_string(::getpid()) + "." + std::to_string(++m_starts);
+  std::string markEntry = std::string(kRunMark) + "=" + mark;
+  std::vector<char*> environment;
+  const std::string markPrefix = std::string(kRunMark) + "=";
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (std::strncmp(*entry, markPrefix.c_str(), markPrefix.size()) != 0)
+      environment.push_back(*entry);
+  environment.push_back(markEntry.data());
+  environment.push_back(nullptr);
+
   pid_t pid = 0;
-  const int error =
-      posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  const int error = posix_spawn(&pid, argv[0], &actions, &attributes,
+                                argv.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) {
@@ -235,7 +300,7 @@ StartResult ProcessLauncher::Start(const Command& command, WindowStyle style) {
     child->fallbackTimer->start(100);
   }
   m_children[pid] = std::move(child);
-  m_sessions.insert(pid);
+  m_sessions[pid] = mark;
   if (X11Windows* x11 = Display()) {
     x11->RequestStyle(pid, style);
   }
@@ -269,6 +334,96 @@ void ProcessLauncher::Reap(Child& child) {
   }
   for (QEventLoop* loop : child.waiters) {
     loop->quit();
+  }
+  ReapAdopted();
+  // Last: a callback may start programs, which forgets reaped children.
+  const ExitResult exit = child.exit;
+  for (auto& callback : std::exchange(child.onExit, {})) {
+    callback(exit);
+  }
+}
+
+void ProcessLauncher::NotifyExit(std::int64_t pid,
+                                 std::function<void(const ExitResult&)> done) {
+  const auto it = m_children.find(pid);
+  if (it == m_children.end() || !done) {
+    return;
+  }
+  Reap(*it->second);
+  if (it->second->reaped) {
+    done(it->second->exit);
+  } else {
+    it->second->onExit.push_back(std::move(done));
+  }
+}
+
+std::vector<std::int64_t> ProcessLauncher::Members(std::int64_t pid) {
+  std::vector<std::int64_t> members;
+  const auto session = m_sessions.find(pid);
+  if (session == m_sessions.end()) {
+    return members;
+  }
+  // One pass over /proc: who is whose parent, and who is in the session.
+  const std::int64_t self = ::getpid();
+  std::map<std::int64_t, std::int64_t> parents;
+  std::vector<std::int64_t> live;
+  ForEachProcess(
+      [&](const char* name, const std::string&, const std::string& stat) {
+        StatFields fields;
+        if (!ParseStat(stat, fields)) {
+          return;
+        }
+        const std::int64_t id = std::stoll(name);
+        if (!Live(fields)) {
+          // A process of the session that ended after KELT adopted it.
+          if (fields.parent == self && fields.session == pid &&
+              m_children.count(id) == 0) {
+            int status = 0;
+            ::waitpid(static_cast<pid_t>(id), &status, WNOHANG);
+          }
+          return;
+        }
+        parents[id] = fields.parent;
+        live.push_back(id);
+        if (fields.session == pid) {
+          members.push_back(id);
+        }
+      });
+  // Our descendants that carry the start's mark: those that left the
+  // session (KELT adopted them when their parent went).
+  for (std::int64_t id : live) {
+    if (std::find(members.begin(), members.end(), id) != members.end()) {
+      continue;
+    }
+    bool descendant = false;
+    std::int64_t up = parents[id];
+    for (int depth = 0; up > 1 && depth < 64 && !descendant; ++depth) {
+      descendant = up == self;
+      const auto parent = parents.find(up);
+      up = parent == parents.end() ? 0 : parent->second;
+    }
+    if (descendant && CarriesMark(id, session->second)) {
+      members.push_back(id);
+    }
+  }
+  // Each may come to KELT when its parent goes; it is reaped then.
+  for (std::int64_t id : members) {
+    if (m_children.count(id) == 0) {
+      m_adopted.insert(id);
+    }
+  }
+  return members;
+}
+
+void ProcessLauncher::ReapAdopted() {
+  for (auto it = m_adopted.begin(); it != m_adopted.end();) {
+    int status = 0;
+    const pid_t id = static_cast<pid_t>(*it);
+    // Reaped here, or gone (its parent reaped it): forgotten. One that
+    // still runs, or is not ours yet, is looked at again.
+    const bool reaped = ::waitpid(id, &status, WNOHANG) == id;
+    const bool gone = !reaped && ::kill(id, 0) != 0 && errno == ESRCH;
+    it = reaped || gone ? m_adopted.erase(it) : std::next(it);
   }
 }
 
@@ -384,6 +539,7 @@ bool ProcessLauncher::SignalSession(std::int64_t pid, bool kill) {
   if (m_sessions.count(pid) == 0) {
     return false; // not a program of ours
   }
+  ReapAdopted();
   const int signal = kill ? SIGKILL : SIGTERM;
   bool any = false;
   // The group first (one call reaches a whole pipeline), then whatever left
@@ -391,7 +547,7 @@ bool ProcessLauncher::SignalSession(std::int64_t pid, bool kill) {
   if (::kill(-static_cast<pid_t>(pid), signal) == 0) {
     any = true;
   }
-  for (std::int64_t member : SessionMembers(pid)) {
+  for (std::int64_t member : Members(pid)) {
     if (::kill(static_cast<pid_t>(member), signal) == 0) {
       any = true;
     }
@@ -407,8 +563,10 @@ bool ProcessLauncher::WaitSessionEnd(std::int64_t pid,
     if (const auto it = m_children.find(pid); it != m_children.end()) {
       Reap(*it->second);
     }
-    const std::vector<std::int64_t> members = SessionMembers(pid);
+    ReapAdopted();
+    const std::vector<std::int64_t> members = Members(pid);
     if (members.empty()) {
+      ReapAdopted();
       return true;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -457,25 +615,13 @@ X11Windows* ProcessLauncher::Display() {
 
 std::vector<std::int64_t> SessionMembers(std::int64_t session) {
   std::vector<std::int64_t> members;
-  ForEachProcess(
-      [&](const char* name, const std::string&, const std::string& stat) {
-        // "pid (name) state ppid pgrp session ...": the fields after the name.
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos || close + 2 >= stat.size()) {
-          return;
-        }
-        std::istringstream fields(stat.substr(close + 2));
-        char state = 0;
-        long long parent = 0;
-        long long group = 0;
-        long long sessionId = 0;
-        if (!(fields >> state >> parent >> group >> sessionId)) {
-          return;
-        }
-        if (sessionId == session && state != 'Z' && state != 'X') {
-          members.push_back(std::stoll(name));
-        }
-      });
+  ForEachProcess([&](const char* name, const std::string&,
+                     const std::string& stat) {
+    StatFields fields;
+    if (ParseStat(stat, fields) && fields.session == session && Live(fields)) {
+      members.push_back(std::stoll(name));
+    }
+  });
   return members;
 }
 

@@ -1,8 +1,10 @@
 // The launcher port on a POSIX desktop: programs started with posix_spawn
-// in a session of their own (they outlive KELT), reaped through process
-// file descriptors whenever the event loop runs, waited for with a nested
-// event loop that sleeps until the end; tasks from /proc; windows, styles
-// and change events from X11; keys through libxdo.
+// in a session of their own (they outlive KELT), marked in their
+// environment so that what they start is known as theirs even when it
+// leaves the session (KELT is the subreaper of them all), reaped through
+// process file descriptors whenever the event loop runs, waited for with a
+// nested event loop that sleeps until the end; tasks from /proc; windows,
+// styles and change events from X11; keys through libxdo.
 #pragma once
 
 #include "core/LauncherPort.h"
@@ -38,6 +40,8 @@ public:
   bool SignalSession(std::int64_t pid, bool kill) override;
   bool WaitSessionEnd(std::int64_t pid,
                       std::chrono::milliseconds timeout) override;
+  void NotifyExit(std::int64_t pid,
+                  std::function<void(const ExitResult&)> done) override;
 
   void SetKeyDelay(std::chrono::microseconds delay);
   // Why there is no window list (no display), empty when there is one.
@@ -47,11 +51,20 @@ private:
   struct Child;
   X11Windows* Display();
   void Reap(Child& child);
+  // The live processes of a start: its session, and our descendants that
+  // carry its mark.
+  std::vector<std::int64_t> Members(std::int64_t pid);
+  // Reaps the adopted processes of our programs that have ended.
+  void ReapAdopted();
 
   std::map<std::int64_t, std::unique_ptr<Child>> m_children;
   // Every program started here leads a session of its own, named by its
-  // pid: the only sessions a Stop may signal.
-  std::set<std::int64_t> m_sessions;
+  // pid: the only sessions a Stop may signal. With the mark of its start.
+  std::map<std::int64_t, std::string> m_sessions;
+  std::int64_t m_starts = 0;
+  // Processes of our programs that KELT may adopt (their parent goes),
+  // reaped once they end.
+  std::set<std::int64_t> m_adopted;
   std::unique_ptr<X11Windows> m_x11;
   bool m_x11Tried = false;
   std::string m_x11Error;

@@ -26,6 +26,10 @@
 //                          journals a "child" record) and then runs until
 //                          it is killed; it journals "stubborn" once all
 //                          children are up
+//   LEAVE_SESSION=1        with STUBBORN, each child leaves the tool's
+//                          session as a daemon does (fork, setsid, fork:
+//                          the grandchild journals "child" and stays, the
+//                          middle process ends)
 //   OUTPUT_LINES=n         a console tool first prints n numbered lines, one
 //                          in ten a warning ("Warning: ... line n")
 //   KILLED_BY=n            the tool ends on signal n right after its start
@@ -160,11 +164,17 @@ struct ToolRun {
 
 // Ignores the terminate signal, starts the children, then waits to be
 // killed. Never returns.
-[[noreturn]] void Stubborn(int children) {
+[[noreturn]] void Stubborn(int children, bool leaveSession) {
   ::signal(SIGTERM, SIG_IGN);
   for (int i = 0; i < children; ++i) {
     const pid_t child = ::fork();
     if (child == 0) {
+      if (leaveSession) {
+        ::setsid();
+        if (::fork() != 0) {
+          ::_exit(0);
+        }
+      }
       Journal("child", {std::to_string(i)});
       while (true) {
         ::pause();
@@ -511,7 +521,7 @@ int main(int argc, char* argv[]) {
     PrintLines(std::atoi(Setting("OUTPUT_LINES").c_str()));
     if (const int children = std::atoi(Setting("STUBBORN").c_str());
         children > 0 || Setting("STUBBORN") == "0") {
-      Stubborn(children);
+      Stubborn(children, Flag("LEAVE_SESSION"));
     }
     const double seconds = std::atof(Setting("CLOSE_AFTER_SECONDS").c_str());
     if (seconds > 0) {

@@ -40,6 +40,8 @@ protected:
     SetLauncherPort(&launcher);
     for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
       ProjectStatus(key, STATUS_RESET);
+    // A project: its directory holds SKETCHER.INI.
+    project.Write("SKETCHER.INI", "[Sketcher]\r\n");
     ProjectStatus(STATUS_PROJECT, project.Path());
     ProjectStatus(STATUS_DESIGN_NAME, "top.1");
     ProjectStatus(STATUS_DESIGN_TYPE, "SCHEMATIC");

@@ -4,9 +4,15 @@
 // status, what the program said on standard error and what the tools did.
 #include "tests/e2e/HeadlessFixture.h"
 
-#include <signal.h>
+#include "flow/RunRecord.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -136,31 +142,135 @@ TEST_F(HeadlessE2E, BadUsageAndStepsThatNeedAWindowExitWithTwo) {
       << done.err;
 }
 
-TEST_F(HeadlessE2E, InterruptStopsTheToolAndEverythingItStarted) {
+// What ends the run from outside.
+struct Interruption {
+  const char* name;
+  int signal;        // sent once the tool and its children are up
+  bool closedOutput; // or: standard output has no reader
+};
+
+void PrintTo(const Interruption& i, std::ostream* os) {
+  *os << i.name;
+}
+
+class HeadlessInterrupted : public HeadlessE2E,
+                            public ::testing::WithParamInterface<Interruption> {
+};
+
+TEST_P(HeadlessInterrupted, StopsTheToolAndEverythingItStarted) {
   standins->Set("snl", "STUBBORN", "2");
-  const pid_t kelt = Start({"--run", "funcsim"});
-  const bool up = standins->WaitFor([](const std::vector<StandinRun>& runs) {
-    int children = 0;
-    bool parent = false;
-    for (const StandinRun& run : runs) {
-      children += run.forkedChild ? 1 : 0;
-      parent = parent || run.stubborn;
-    }
-    return parent && children == 2;
-  });
-  if (!up)
-    ::kill(kelt, SIGKILL);
-  ASSERT_TRUE(up);
-  ::kill(kelt, SIGTERM);
+  standins->Set("snl", "OUTPUT_LINES", "50");
+  const pid_t kelt = Start({"--run", "funcsim"}, GetParam().closedOutput);
+  ASSERT_GT(kelt, 0);
+  if (GetParam().signal != 0) {
+    const bool up = StubbornUp();
+    if (!up)
+      ::kill(kelt, SIGKILL);
+    ASSERT_TRUE(up);
+    ::kill(kelt, GetParam().signal);
+  }
   const Finished done = Wait(kelt);
   EXPECT_EQ(done.status, 1) << done.err;
   EXPECT_NE(done.err.find("kelt: Stopped: snl COUNTER.1 > snl.log\n"),
             std::string::npos)
       << done.err;
   EXPECT_NE(done.err.find("kelt: funcsim was stopped\n"), std::string::npos);
+  ASSERT_FALSE(RunsOf(standins->Runs(), "snl").empty());
   for (const StandinRun& run : standins->Runs())
     EXPECT_FALSE(ProcessRuns(run.pid)) << run.tool << " " << run.pid;
   EXPECT_FALSE(std::filesystem::exists(project + "/exebat.bat"));
+  EXPECT_FALSE(std::filesystem::exists(project + "/kelt.lck"));
+  const std::vector<flow::RunRow> runs = RecordedRuns();
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs.front().command, "snl COUNTER.1 > snl.log");
+  EXPECT_EQ(flow::RunResultText(runs.front()), "stopped");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, HeadlessInterrupted,
+    ::testing::Values(Interruption{"Terminate", SIGTERM, false},
+                      Interruption{"HangUp", SIGHUP, false},
+                      Interruption{"Interrupt", SIGINT, false},
+                      Interruption{"ClosedOutput", 0, true}),
+    [](const ::testing::TestParamInfo<Interruption>& row) {
+      return std::string(row.param.name);
+    });
+
+TEST_F(HeadlessE2E, RunOfAKilledKeltIsInterruptedAndItsLockTakenOver) {
+  standins->Set("snl", "STUBBORN", "2");
+  const pid_t kelt = Start({"--run", "funcsim"});
+  // Killed once the tool is up and its run is in the record.
+  const bool up =
+      StubbornUp() && WaitForRecorded([](const auto& runs) {
+        return !runs.empty() && flow::RunResultText(runs.front()) == "running";
+      });
+  ::kill(kelt, SIGKILL);
+  Wait(kelt);
+  ASSERT_TRUE(up);
+  // Killed outright: nothing of KELT's could end the tool or its lock.
+  standins->KillRunning();
+  EXPECT_TRUE(std::filesystem::exists(project + "/kelt.lck"));
+  const std::vector<flow::RunRow> runs = RecordedRuns();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(flow::RunResultText(runs.front()), "interrupted");
+  EXPECT_TRUE(flow::RunFailed(runs.front()));
+
+  // The next run takes the dead process's lock over and runs.
+  standins.reset();
+  standins = std::make_unique<StandinEnvironment>(dir.Path());
+  const Finished done = Run({"--run", "funcsim"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(done.err.find("waiting for"), std::string::npos) << done.err;
+  EXPECT_FALSE(std::filesystem::exists(project + "/kelt.lck"));
+  // Newest first: this run's netlister, then the interrupted one.
+  std::vector<std::string> results;
+  for (const flow::RunRow& run : RecordedRuns())
+    if (run.command == "snl COUNTER.1 > snl.log")
+      results.push_back(flow::RunResultText(run));
+  EXPECT_EQ(results, (std::vector<std::string>{"ok", "interrupted"}));
+}
+
+TEST_F(HeadlessE2E, RunsOnOneProjectTakeTurns) {
+  standins->Set("snl", "CLOSE_AFTER_SECONDS", "0.3");
+  std::vector<pid_t> kelts;
+  for (int i = 0; i < 3; ++i)
+    kelts.push_back(Start({"--run", "funcsim"}, false, std::to_string(i)));
+  bool waited = false;
+  for (int i = 0; i < 3; ++i) {
+    const Finished done = Wait(kelts[i], std::to_string(i));
+    EXPECT_EQ(done.status, 0) << done.err;
+    waited = waited ||
+             done.err.find("kelt: waiting for process ") != std::string::npos;
+  }
+  EXPECT_TRUE(waited);
+  // One netlister at a time: each starts after the one before has ended.
+  std::vector<StandinRun> snl = RunsOf(standins->Runs(), "snl");
+  ASSERT_EQ(snl.size(), 3u);
+  std::sort(snl.begin(), snl.end(),
+            [](const auto& a, const auto& b) { return a.startNs < b.startNs; });
+  for (std::size_t i = 1; i < snl.size(); ++i)
+    EXPECT_GE(snl[i].startNs, snl[i - 1].endNs) << i;
+}
+
+TEST_F(HeadlessE2E, ADirectoryThatIsNoProjectIsLeftAsItWas) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+  };
+  for (const Case& c :
+       {Case{"empty", {}}, Case{"other files", {"notes.txt"}}}) {
+    const std::string other = dir / (std::string("plain-") + c.what);
+    std::filesystem::create_directory(other);
+    for (const std::string& file : c.files)
+      std::ofstream(other + "/" + file) << "mine\n";
+    const Finished done = Run({"--run", "implement", "--project", other});
+    EXPECT_EQ(done.status, 2) << c.what << "\n" << done.err;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(other))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.files) << c.what;
+  }
 }
 
 TEST_F(HeadlessE2E, SynthesisAndImplementationSucceedOrFailWithTheirTools) {

@@ -4,19 +4,25 @@
 // output and error kept in files.
 #pragma once
 
+#include "flow/RunRecord.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -73,19 +79,30 @@ protected:
   }
 
   // Starts the program with the arguments, without any display; stdout and
-  // stderr go to files of the test directory.
-  pid_t Start(const std::vector<std::string>& arguments) {
+  // stderr go to files of the test directory (with closedOutput, stdout is
+  // a pipe nobody reads: its reader is gone before the program writes).
+  pid_t Start(const std::vector<std::string>& arguments,
+              bool closedOutput = false, const std::string& tag = "") {
     std::vector<std::string> words = {KELT_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());
+    int ends[2] = {-1, -1};
+    if (closedOutput && ::pipe(ends) != 0)
+      return -1;
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::unsetenv("DISPLAY");
       ::unsetenv("WAYLAND_DISPLAY");
       ::unsetenv("QT_QPA_PLATFORM");
-      const int out =
-          ::open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err =
-          ::open((dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (closedOutput) {
+        // Nobody reads: the write end's first write fails with EPIPE.
+        ::close(ends[0]);
+      }
+      const int out = closedOutput
+                          ? ends[1]
+                          : ::open((dir / ("out" + tag + ".txt")).c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open((dir / ("err" + tag + ".txt")).c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(out, 1);
       ::dup2(err, 2);
       if (::chdir(dir.Path().c_str()) != 0)
@@ -97,16 +114,60 @@ protected:
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
+    if (closedOutput) {
+      ::close(ends[0]);
+      ::close(ends[1]);
+    }
     return pid;
   }
-  Finished Wait(pid_t pid) {
+  Finished Wait(pid_t pid, const std::string& tag = "") {
     int raw = 0;
     ::waitpid(pid, &raw, 0);
     Finished done;
     done.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    done.out = ReadAll(dir / "out.txt");
-    done.err = ReadAll(dir / "err.txt");
+    done.out = ReadAll(dir / ("out" + tag + ".txt"));
+    done.err = ReadAll(dir / ("err" + tag + ".txt"));
     return done;
+  }
+  // The runs in the project's run record, newest first.
+  std::vector<flow::RunRow> RecordedRuns() {
+    flow::RunRecord record;
+    EXPECT_TRUE(record.Open(project + "/" + flow::kRunRecordFileName))
+        << record.Error();
+    return record.Runs(std::nullopt, "", 100);
+  }
+  // Waits until the record's runs satisfy the condition, looking again
+  // whenever something in the project changes (inotify), for 20 s at most.
+  bool WaitForRecorded(
+      const std::function<bool(const std::vector<flow::RunRow>&)>& holds) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ::inotify_add_watch(watch, project.c_str(),
+                        IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool held = holds(RecordedRuns());
+    while (!held && std::chrono::steady_clock::now() < deadline) {
+      pollfd event{watch, POLLIN, 0};
+      if (::poll(&event, 1, 1000) > 0) {
+        char buffer[4096];
+        [[maybe_unused]] const ssize_t n = ::read(watch, buffer, sizeof buffer);
+      }
+      held = holds(RecordedRuns());
+    }
+    ::close(watch);
+    return held;
+  }
+  // Waits for the stubborn netlister and its two children.
+  bool StubbornUp() {
+    return standins->WaitFor([](const std::vector<StandinRun>& runs) {
+      int children = 0;
+      bool parent = false;
+      for (const StandinRun& run : runs) {
+        children += run.forkedChild ? 1 : 0;
+        parent = parent || run.stubborn;
+      }
+      return parent && children == 2;
+    });
   }
   Finished Run(const std::vector<std::string>& arguments) {
     return Wait(Start(arguments));

@@ -4,13 +4,17 @@
 // dialog (Select Family inside Design Entry) appears, and help opened from
 // a dialog can be used beside it.
 #include "ProgramDriver.h"
+#include "flow/RunRecord.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -130,6 +134,57 @@ TEST_F(ShellWaitE2E, SimulationOkWhileTheNetlisterRunsStartsNothingMore) {
   Leave(main);
   ExpectEnded();
   standins.KillRunning();
+}
+
+// A hang-up (the session ends) or a terminate request (shutdown) while the
+// netlister runs: KELT stops it and all it started as Stop does, records
+// the run as stopped and ends without asking, with status 1.
+TEST_F(ShellWaitE2E, HangUpAndTerminateStopTheToolAndEndWithoutAsking) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal == SIGHUP ? "hang-up" : "terminate");
+    standins.KillRunning();
+    std::filesystem::remove(Project() + "/" + flow::kRunRecordFileName);
+    standins.Set("snl", "STUBBORN", "2");
+    // This round's runs come after those of the round before.
+    const std::size_t earlier = standins.Runs().size();
+    QProcess kelt;
+    Start(kelt);
+    const std::string main = MainWindow();
+    ASSERT_FALSE(main.empty());
+    Click(main, FlowButtonCentre(FlowButton::FunctionalSimulation));
+    ASSERT_TRUE(WaitUntil([] {
+      return !Windows("Functional Simulation").empty();
+    })) << AllTitles();
+    Keys(Windows("Functional Simulation").front(), "alt+o");
+    ASSERT_TRUE(standins.WaitFor([earlier](
+                                     const std::vector<StandinRun>& runs) {
+      int children = 0;
+      bool parent = false;
+      for (std::size_t i = earlier; i < runs.size(); ++i) {
+        const StandinRun& run = runs[i];
+        children += run.forkedChild ? 1 : 0;
+        parent = parent || run.stubborn;
+      }
+      return parent && children == 2;
+    })) << AllTitles();
+    const std::size_t before = standins.Runs().size();
+    ::kill(static_cast<pid_t>(kelt.processId()), signal);
+    ASSERT_TRUE(kelt.waitForFinished(20000)) << AllTitles();
+    EXPECT_EQ(kelt.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(kelt.exitCode(), 1);
+    const std::vector<StandinRun> runs = standins.Runs();
+    for (const StandinRun& run : runs)
+      EXPECT_FALSE(ProcessRuns(run.pid)) << run.tool << " " << run.pid;
+    // Nothing started after the stop (no log shown, no simulator).
+    EXPECT_EQ(runs.size(), before);
+    EXPECT_FALSE(std::filesystem::exists(Project() + "/exebat.bat"));
+    flow::RunRecord record;
+    ASSERT_TRUE(record.Open(Project() + "/" + flow::kRunRecordFileName));
+    const std::vector<flow::RunRow> rows = record.Runs(std::nullopt, "", 10);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().command, "snl COUNTER.1 > snl.log");
+    EXPECT_EQ(flow::RunResultText(rows.front()), "stopped");
+  }
 }
 
 // OK in Design Entry while its project manager runs used to close the

@@ -21,6 +21,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -123,8 +124,28 @@ private:
   bool m_pressed = false;
 };
 
-TEST_F(StopE2E, EndsAToolThatIgnoresTerminateAndEverythingItForked) {
+// How the stubborn tool's children are started.
+struct Forked {
+  const char* what;
+  bool leaveSession; // double fork and setsid, as a daemon does
+};
+
+void PrintTo(const Forked& forked, std::ostream* os) {
+  *os << forked.what;
+}
+
+class StopForked : public StopE2E,
+                   public ::testing::WithParamInterface<Forked> {};
+
+// Gone, and reaped: no zombie is left with KELT, which adopted it.
+bool Reaped(std::int64_t pid) {
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+TEST_P(StopForked, EndsAToolThatIgnoresTerminateAndEverythingItForked) {
   standins->Set("snl", "STUBBORN", std::to_string(kChildren));
+  if (GetParam().leaveSession)
+    standins->Set("snl", "LEAVE_SESSION", "1");
   StopWhenUp();
   {
     const RunStepScope step(ChartStep::FunctionalSimulation);
@@ -149,6 +170,9 @@ TEST_F(StopE2E, EndsAToolThatIgnoresTerminateAndEverythingItForked) {
   ASSERT_TRUE(StubbornAndChildrenUp(runs));
   for (const StandinRun& run : runs) {
     EXPECT_FALSE(test::ProcessRuns(run.pid)) << run.tool << " " << run.pid;
+    if (run.forkedChild && GetParam().leaveSession) {
+      EXPECT_TRUE(Reaped(run.pid)) << run.pid;
+    }
   }
   // The batch file is cleaned up as after any run.
   EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/exebat.bat"));
@@ -163,6 +187,16 @@ TEST_F(StopE2E, EndsAToolThatIgnoresTerminateAndEverythingItForked) {
   EXPECT_EQ(user.MessageLine(), "Stopped: snl cpu.1 > snl.log");
   EXPECT_FALSE(StepStopped());
 }
+
+INSTANTIATE_TEST_SUITE_P(Children, StopForked,
+                         ::testing::Values(Forked{"in the tool's session",
+                                                  false},
+                                           Forked{"left the session", true}),
+                         [](const ::testing::TestParamInfo<Forked>& row) {
+                           return std::string(row.param.leaveSession
+                                                  ? "LeftTheSession"
+                                                  : "InTheSession");
+                         });
 
 TEST_F(StopE2E, TouchesNothingKeltDidNotStart) {
   // Nothing waited for: Stop does nothing.

@@ -34,6 +34,8 @@ protected:
     SetUserPort(&user);
     for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
       ProjectStatus(key, STATUS_RESET);
+    // A project: its directory holds SKETCHER.INI.
+    dir.Write("SKETCHER.INI", "[Sketcher]\r\n");
     ProjectStatus(STATUS_PROJECT, dir.Path());
     ProjectStatus(STATUS_DESIGN_NAME, "top.1");
     ProjectStatus(STATUS_DESIGN_TYPE, "SCHEMATIC");

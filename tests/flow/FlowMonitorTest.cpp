@@ -3,8 +3,10 @@
 // runs and file changes, and an unusable record is reported once.
 #include "FlowFixture.h"
 
+#include "core/FlowHooks.h"
 #include "core/Launcher.h"
 #include "core/ToolWatch.h"
+#include "flow/ProjectLock.h"
 #include "project/ProjectStatus.h"
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
@@ -27,6 +29,8 @@ protected:
     SetUserPort(&user);
     for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
       ProjectStatus(key, STATUS_RESET);
+    // A project: its directory holds SKETCHER.INI.
+    dir.Write("SKETCHER.INI", "[Sketcher]\r\n");
     ProjectStatus(STATUS_PROJECT, dir.Path());
     ProjectStatus(STATUS_DESIGN_NAME, "top.1");
     ProjectStatus(STATUS_DESIGN_TYPE, "SCHEMATIC");
@@ -119,6 +123,88 @@ TEST_F(Monitored, AProgramThatDoesNotStartIsAFailedRun) {
   EXPECT_NE(status.reason.find("kdebug could not be started"),
             std::string::npos)
       << status.reason;
+}
+
+// How a program is left running.
+struct LeftRunning {
+  const char* what;
+  void (*launch)();
+};
+
+void PrintTo(const LeftRunning& left, std::ostream* os) {
+  *os << left.what;
+}
+
+class MonitoredLeftRunning : public Monitored,
+                             public ::testing::WithParamInterface<LeftRunning> {
+};
+
+TEST_P(MonitoredLeftRunning, AProgramClosedLaterIsNoLongerLeftRunning) {
+  {
+    const RunStepScope step(C::Implementation);
+    GetParam().launch();
+  }
+  ASSERT_EQ(launcher.starts.size(), 1u);
+  std::vector<RunRow> runs = Monitor()->Record().Runs(std::nullopt, "", 10);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(RunResultText(runs[0]), "left running");
+  const RunClock::time_point left = runs[0].ended;
+
+  // The designer closes it.
+  launcher.End(launcher.starts[0].pid);
+  runs = Monitor()->Record().Runs(std::nullopt, "", 10);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(RunResultText(runs[0]), "ok");
+  EXPECT_GE(runs[0].ended, left);
+  EXPECT_TRUE(
+      Monitor()->Record().Runs(std::nullopt, "left running", 10).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launches, MonitoredLeftRunning,
+    ::testing::Values(LeftRunning{"ToolLaunch",
+                                  [] {
+                                    ToolLaunch(Command("kdesk.exe"),
+                                               WindowStyle::Normal, "", false,
+                                               false);
+                                  }},
+                      LeftRunning{"WinLaunch2",
+                                  [] {
+                                    WinLaunch2(APP_SCRIBA,
+                                               Command("scriba top.1"),
+                                               WindowStyle::Normal, "", false);
+                                  }}),
+    [](const ::testing::TestParamInfo<LeftRunning>& row) {
+      return std::string(row.param.what);
+    });
+
+TEST_F(Monitored, AStepOnAProjectInUseIsRefusedAndHoldsTheLockWhileItRuns) {
+  bool ran = false;
+  bool lockedWhileRunning = false;
+  SetFlowHook(FlowStep::FunctionalSimulation, [&] {
+    ran = true;
+    lockedWhileRunning = std::filesystem::exists(dir / kProjectLockFileName);
+  });
+  {
+    // Another run holds the project (this process: a live owner).
+    const ProjectLock other(dir.Path());
+    ASSERT_TRUE(other.Held()) << other.Problem();
+    RunFlowHook(FlowStep::FunctionalSimulation);
+  }
+  EXPECT_FALSE(ran);
+  ASSERT_EQ(user.boxes.size(), 1u);
+  EXPECT_NE(user.boxes[0].text.find("Another KELT (process " +
+                                    std::to_string(::getpid()) +
+                                    ") is running a step on this project"),
+            std::string::npos)
+      << user.boxes[0].text;
+
+  RunFlowHook(FlowStep::FunctionalSimulation);
+  SetFlowHook(FlowStep::FunctionalSimulation, nullptr);
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(lockedWhileRunning);
+  EXPECT_FALSE(std::filesystem::exists(dir / kProjectLockFileName));
+  EXPECT_EQ(user.boxes.size(), 1u);
 }
 
 TEST_F(Monitored, EditingTheDesignTurnsTheImplementationOutOfDate) {

@@ -7,6 +7,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 
 namespace kelt::flow::test {
@@ -209,6 +213,161 @@ TEST(FullDiskRecord, KeepsTheRunInMemory) {
       << record.Error();
   EXPECT_EQ(record.Runs(std::nullopt, "failed", 10).size(), 1u);
 }
+
+} // namespace
+} // namespace kelt::flow::test
+
+namespace kelt::flow::test {
+namespace {
+
+// Makes the row's owner a process that has ended.
+void OwnedByAnEndedProcess(const std::string& path, std::int64_t id) {
+  const pid_t child = ::fork();
+  if (child == 0)
+    ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "owner");
+  db.setDatabaseName(QString::fromStdString(path));
+  ASSERT_TRUE(db.open());
+  {
+    QSqlQuery q(db);
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("UPDATE runs SET owner = %1 WHERE id = %2")
+                   .arg(child)
+                   .arg(id)));
+  }
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase("owner");
+}
+
+TEST_F(FlowProject, ARunIsInTheRecordFromItsStartAndRunningUntilItEnds) {
+  Record(Run(C::Implementation, "qbuild", 10, 20, 0));
+  RunRow run = Run(C::Implementation, "qbuild", 30, 30);
+  run.waited = run.exited = false;
+  const std::int64_t id = record.Begin(run);
+  ASSERT_NE(id, 0) << record.Error();
+  std::vector<RunRow> runs = record.Runs(std::nullopt, "", 10);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(RunResultText(runs.front()), "running");
+  // Not part of a session yet: the last one is still the good one before.
+  ASSERT_EQ(record.LastSession("top.1", C::Implementation).size(), 1u);
+  EXPECT_EQ(record.LastSession("top.1", C::Implementation)[0].ended, At(20));
+  EXPECT_TRUE(record.Runs(std::nullopt, "failed", 10).empty());
+
+  run.ended = At(45);
+  run.waited = run.exited = true;
+  run.exitCode = 2;
+  ASSERT_TRUE(record.Finish(id, run)) << record.Error();
+  runs = record.Runs(std::nullopt, "", 10);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(RunResultText(runs.front()), "failed");
+  EXPECT_EQ(runs.front().ended, At(45));
+  EXPECT_EQ(Derive(C::Implementation).state, StepState::Failed);
+}
+
+TEST_F(FlowProject, ARunWhoseKeltEndedFirstIsInterrupted) {
+  RunRow run = Run(C::FunctionalSimulation, "snl top.1 > snl.log", 30, 30);
+  run.waited = run.exited = false;
+  const std::int64_t id = record.Begin(run);
+  ASSERT_NE(id, 0) << record.Error();
+  record.Close();
+  OwnedByAnEndedProcess(dir / kRunRecordFileName, id);
+  RunRecord next;
+  ASSERT_TRUE(next.Open(dir / kRunRecordFileName)) << next.Error();
+  const std::vector<RunRow> runs = next.Runs(std::nullopt, "failed", 10);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(RunResultText(runs.front()), "interrupted");
+  const StepStatus status = DeriveStepStatus(
+      C::FunctionalSimulation, GatherInputs(design, next), &TestTime);
+  EXPECT_EQ(status.state, StepState::Failed);
+  EXPECT_NE(status.reason.find("snl was interrupted"), std::string::npos)
+      << status.reason;
+}
+
+// Where the damage is: the first page, from the middle of the file on, of
+// the kind given by its first byte (13 a table's leaf, 10 an index's).
+struct Damage {
+  const char* what;
+  unsigned char pageKind;
+};
+
+void PrintTo(const Damage& damage, std::ostream* os) {
+  *os << damage.what;
+}
+
+class DamagedRecord : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedRecord, IsSetAsideWithOneMessageAndANewOneStarted) {
+  kelt::test::TempDir dir;
+  const std::string path = dir / kRunRecordFileName;
+  {
+    RunRecord record;
+    ASSERT_TRUE(record.Open(path));
+    for (int i = 0; i < 400; ++i) {
+      RunRow run;
+      run.design = "top" + std::to_string(i) + ".1";
+      run.step = ChartStep::Implementation;
+      run.command = "qbuild " + std::string(100, 'a' + i % 26);
+      run.session = i;
+      run.waited = run.exited = true;
+      ASSERT_TRUE(record.Add(run)) << record.Error();
+    }
+  }
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  constexpr std::size_t kPage = 4096;
+  const std::size_t pages = bytes.size() / kPage;
+  ASSERT_GT(pages, 10u);
+  std::size_t damaged = 0;
+  for (std::size_t page = pages / 2; page < pages && damaged == 0; ++page)
+    if (static_cast<unsigned char>(bytes[page * kPage]) == GetParam().pageKind)
+      damaged = page;
+  ASSERT_NE(damaged, 0u) << "no such page from the middle on";
+  std::string broken = bytes;
+  std::fill_n(broken.begin() + static_cast<std::ptrdiff_t>(damaged * kPage),
+              kPage, '\x55');
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << broken;
+
+  RunRecord record;
+  EXPECT_TRUE(record.Open(path));
+  const std::string message = record.Error();
+  EXPECT_NE(message.find("was damaged"), std::string::npos) << message;
+  EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  // The damaged file is kept as it was, under the name the message gives.
+  std::vector<std::filesystem::path> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    if (entry.path().filename().string().find("kelthist-damaged-") == 0)
+      aside.push_back(entry.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_NE(message.find(aside[0].string()), std::string::npos) << message;
+  std::ifstream kept(aside[0], std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), broken);
+  // A new record, empty, that takes runs.
+  EXPECT_TRUE(record.Runs(std::nullopt, "", 10).empty());
+  RunRow run;
+  run.design = "top.1";
+  run.step = ChartStep::Download;
+  run.command = "kdebug";
+  run.session = 1;
+  run.waited = run.exited = true;
+  EXPECT_TRUE(record.Add(run)) << record.Error();
+  record.Close();
+  RunRecord reopened;
+  ASSERT_TRUE(reopened.Open(path));
+  EXPECT_TRUE(reopened.Error().empty()) << reopened.Error();
+  EXPECT_EQ(reopened.Runs(std::nullopt, "", 10).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DamagedRecord,
+                         ::testing::Values(Damage{"TablePage", 13},
+                                           Damage{"IndexPage", 10}),
+                         [](const ::testing::TestParamInfo<Damage>& row) {
+                           return std::string(row.param.what);
+                         });
 
 } // namespace
 } // namespace kelt::flow::test

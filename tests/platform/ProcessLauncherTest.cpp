@@ -13,6 +13,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace kelt {
 namespace {
@@ -112,6 +116,34 @@ TEST_F(ProcessLauncherTest, ExitCodeAndCrashAreReported) {
   EXPECT_TRUE(killed.crashed);
   EXPECT_EQ(killed.exitCode, SIGKILL);
   EXPECT_FALSE(launcher.WaitForExit(4242424).exited); // not ours
+}
+
+TEST_F(ProcessLauncherTest, ExitOfAProgramNobodyWaitsForIsToldFromTheLoop) {
+  standins.Set("qbuild", "FAIL", "1");
+  const StartResult started =
+      launcher.Start(Command("qbuild"), WindowStyle::Normal);
+  ASSERT_TRUE(started.started) << started.error;
+  std::optional<ExitResult> told;
+  QEventLoop loop;
+  launcher.NotifyExit(started.pid, [&](const ExitResult& exit) {
+    told = exit;
+    loop.quit();
+  });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+  guard.start(20000);
+  if (!told)
+    loop.exec();
+  ASSERT_TRUE(told.has_value());
+  EXPECT_TRUE(told->exited);
+  EXPECT_EQ(told->exitCode, 1);
+  // Asked once it has ended: told at once.
+  std::optional<ExitResult> late;
+  launcher.NotifyExit(started.pid,
+                      [&](const ExitResult& exit) { late = exit; });
+  ASSERT_TRUE(late.has_value());
+  EXPECT_EQ(late->exitCode, 1);
 }
 
 // Leaving the program ends a wait for a program that runs on: the wait

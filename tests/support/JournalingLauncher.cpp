@@ -123,6 +123,20 @@ void JournalingLauncher::End(std::int64_t pid) {
   std::erase_if(tasks, [pid](const TaskEntry& t) { return t.pid == pid; });
   std::erase_if(windows,
                 [pid](const TopLevelWindow& w) { return w.pid == pid; });
+  const auto waiting = m_onExit.find(pid);
+  if (waiting == m_onExit.end())
+    return;
+  auto callbacks = std::move(waiting->second);
+  m_onExit.erase(waiting);
+  ExitResult ended;
+  ended.exited = true;
+  for (auto& callback : callbacks)
+    callback(ended);
+}
+
+void JournalingLauncher::NotifyExit(
+    std::int64_t pid, std::function<void(const ExitResult&)> done) {
+  m_onExit[pid].push_back(std::move(done));
 }
 
 int JournalingLauncher::StartIndex(std::int64_t pid) const {

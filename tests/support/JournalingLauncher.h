@@ -44,12 +44,16 @@ public:
   std::vector<TopLevelWindow> Windows() override { return windows; }
   KeysResult SendKeys(const std::string& group) override;
   void WaitForChange(const std::vector<std::int64_t>& pids) override;
+  // Called when End ends the program, with exit status 0.
+  void NotifyExit(std::int64_t pid,
+                  std::function<void(const ExitResult&)> done) override;
 
   // Adds a running program: a task and, when the title is not empty, its
   // window. Returns its pid.
   std::int64_t AddRunning(const std::string& moduleName,
                           const std::string& title);
-  // Ends a program: its task and windows go.
+  // Ends a program: its task and windows go, and who waits for its exit
+  // is told.
   void End(std::int64_t pid);
 
   // --- the scripted world ---
@@ -85,6 +89,8 @@ private:
   int StartIndex(std::int64_t pid) const;
   LauncherPort* m_previous = nullptr;
   std::int64_t m_nextPid = 1000;
+  std::map<std::int64_t, std::vector<std::function<void(const ExitResult&)>>>
+      m_onExit;
 };
 
 } // namespace kelt::test
