@@ -276,10 +276,9 @@ void AddFlowStatusPaneMenuItem(
   delete Pane().data();
   Pane() = new FlowStatusPane(buttons);
   // The pane goes with the main window.
-  QObject::connect(mainWindow, &QObject::destroyed, [] {
-    if (!Pane().isNull())
-      Pane()->deleteLater();
-  });
+  // (at once: no event loop may run after the main window has gone).
+  QObject::connect(mainWindow, &QObject::destroyed,
+                   [] { delete Pane().data(); });
   QObject::connect(action, &QAction::toggled, mainWindow, [](bool on) {
     if (on)
       ShowFlowStatusPane();
