@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -135,15 +136,23 @@ FlowStatusPane::FlowStatusPane(
     w.stop->setObjectName("cmdStop" + key);
     w.stop->setAccessibleName("Stop " + QString::fromLatin1(StepTitle(step)));
 
+    // Run and Stop at the right of the step's line, the last run on a line
+    // of its own and its links under it (a hidden one takes no room).
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(w.run);
+    actions->addWidget(w.stop);
+    auto* links = new QHBoxLayout;
+    links->addStretch(1);
+    links->addWidget(w.log);
+    links->addWidget(w.report);
     grid->addWidget(w.icon, 0, 0);
     grid->addWidget(name, 0, 1);
-    grid->addWidget(w.state, 0, 2, 1, 2);
-    grid->addWidget(w.run, 0, 4);
-    grid->addWidget(w.stop, 0, 5);
-    grid->addWidget(w.reason, 1, 1, 1, 5);
+    grid->addWidget(w.state, 0, 2);
+    grid->addLayout(actions, 0, 3);
+    grid->addWidget(w.reason, 1, 1, 1, 3);
     grid->addWidget(w.lastRun, 2, 1, 1, 3);
-    grid->addWidget(w.log, 2, 4);
-    grid->addWidget(w.report, 2, 5);
+    grid->addLayout(links, 3, 1, 1, 3);
     grid->setColumnStretch(3, 1);
     column->addWidget(w.frame);
 
