@@ -14,6 +14,7 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/QtUserPort.h"
 #include "platform/StopSignals.h"
+#include "platform/X11Windows.h"
 #include "shell/FMABOUT.h"
 #include "shell/FMMAIN.h"
 #include "shell/SETT01F.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -133,6 +135,27 @@ int RunWithoutWindow(int argc, char* argv[]) {
   return status;
 }
 
+// Why the window program cannot show its window, or empty. Qt ends the
+// program inside its platform plugin when the X display it needs cannot be
+// opened, so the display is looked at first; a platform chosen by the user
+// (offscreen, Wayland) is left to Qt.
+std::string DisplayProblem(int argc, char* argv[]) {
+  std::string platform;
+  if (const char* chosen = std::getenv("QT_QPA_PLATFORM"))
+    platform = chosen;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "-platform") == 0 ||
+        std::strcmp(argv[i], "--platform") == 0)
+      platform = argv[i + 1];
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool x11 = platform.rfind("xcb", 0) == 0 ||
+                   (platform.empty() && (wayland == nullptr || !*wayland));
+  std::string why;
+  if (!x11 || kelt::X11Windows::Reachable(why))
+    return {};
+  return why;
+}
+
 bool AsksForRun(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--run") == 0)
@@ -158,6 +181,16 @@ int main(int argc, char* argv[]) {
 
   if (AsksForRun(argc, argv))
     return RunWithoutWindow(argc, argv);
+
+  const std::string noDisplay = DisplayProblem(argc, argv);
+  if (!noDisplay.empty()) {
+    std::fprintf(stderr,
+                 "kelt: the window needs a display, and %s.\n"
+                 "kelt: a step runs without one: kelt --run STEP (see kelt "
+                 "--help)\n",
+                 noDisplay.c_str());
+    return 2;
+  }
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("kelt");

@@ -84,6 +84,24 @@ std::vector<std::string> SplitSearchList(const std::string& list) {
   return entries;
 }
 
+std::vector<std::string> SplitProgramPath(const std::string& list) {
+  std::vector<std::string> entries;
+  if (list.empty()) {
+    return entries;
+  }
+  std::string current;
+  for (char c : list) {
+    if (c == ';' || c == ':') {
+      entries.push_back(current.empty() ? "." : current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  entries.push_back(current.empty() ? "." : current);
+  return entries;
+}
+
 std::string FindOnPath(const std::string& word, const std::string& pathList) {
   if (word.empty()) {
     return {};
@@ -100,7 +118,7 @@ std::string FindOnPath(const std::string& word, const std::string& pathList) {
         slash == 0 ? std::string("/") : ResolvePath(native.substr(0, slash));
     return FindInDirectory(directory, Spellings(name));
   }
-  for (const std::string& directory : SplitSearchList(pathList)) {
+  for (const std::string& directory : SplitProgramPath(pathList)) {
     std::string found = FindInDirectory(directory, Spellings(native));
     if (!found.empty()) {
       return found;

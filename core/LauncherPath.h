@@ -12,9 +12,15 @@ namespace kelt {
 // also on ":"; empty entries are dropped.
 std::vector<std::string> SplitSearchList(const std::string& list);
 
+// The directories of a program search list (PATH): split as above, but an
+// empty entry (a leading, trailing or doubled separator) stands for the
+// current directory, as the shell takes it. An empty list has none.
+std::vector<std::string> SplitProgramPath(const std::string& list);
+
 // The program file a command word names, or empty. A word with a directory
 // part is looked up as that path; any other word in each directory of the
-// list in turn. In a directory the exact name wins over other spellings; a
+// list in turn (SplitProgramPath), never in the current directory unless
+// the list names it. In a directory the exact name wins over other spellings; a
 // name ending in ".exe" (any case) also finds the name without it and the
 // other way round. Only executable regular files count, and batch files
 // (".bat"), which run under the command interpreter.

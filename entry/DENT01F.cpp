@@ -16,25 +16,39 @@
 #include <QVBoxLayout>
 
 namespace kelt {
+namespace {
+
+// "Start Scriba" and its kin, with Alt+R as the shortcut: S, D and A belong
+// to the design types.
+QString WithMnemonic(const std::string& caption) {
+  QString text = ToDisplay(caption);
+  if (text.startsWith(QLatin1String("Start")))
+    text.insert(3, QLatin1Char('&'));
+  return text;
+}
+
+} // namespace
+
 DENT01F::DENT01F(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("DENT01F"));
   setWindowTitle(QString::fromLatin1(kDesignEntryTitle));
 
   m_cmbFileList = Named(new QListWidget(this), "cmbFileList");
   m_lblFile =
-      Named(new QLabel(QStringLiteral("Design Name:"), this), "lblFile");
+      Named(new QLabel(QStringLiteral("Design &Name:"), this), "lblFile");
   m_txtDesignSelected = Named(new QLineEdit(this), "txtDesignSelected");
   m_lblFilter = Named(new QLabel(QStringLiteral("List Files of &Type:"), this),
                       "lblFilter");
   m_txtFilter = Named(new QLineEdit(this), "txtFilter");
   m_fraType =
       Named(new QGroupBox(QStringLiteral("Design Type"), this), "fraType");
-  m_optSchematic = Named(
-      new QRadioButton(QStringLiteral("Schematic"), m_fraType), "optSchematic");
+  m_optSchematic =
+      Named(new QRadioButton(QStringLiteral("&Schematic"), m_fraType),
+            "optSchematic");
   m_optVHDL =
-      Named(new QRadioButton(QStringLiteral("VHDL"), m_fraType), "optVHDL");
+      Named(new QRadioButton(QStringLiteral("VH&DL"), m_fraType), "optVHDL");
   m_OptABEL =
-      Named(new QRadioButton(QStringLiteral("Abelix"), m_fraType), "OptABEL");
+      Named(new QRadioButton(QStringLiteral("&Abelix"), m_fraType), "OptABEL");
   m_cbxStartCapOrNote = Named(new QCheckBox(this), "cbxStartCapOrNote");
   m_lblProject = Named(new QLabel(this), "lblProject");
   m_lblFamily = Named(new QLabel(this), "lblFamily");
@@ -42,7 +56,7 @@ DENT01F::DENT01F(QWidget* parent) : QDialog(parent) {
       Named(new QPushButton(QStringLiteral("Select &Family..."), this),
             "cmdSelectFamily");
   m_cmdLibraryListEditor =
-      Named(new QPushButton(QStringLiteral("Library List Editor..."), this),
+      Named(new QPushButton(QStringLiteral("&Library List Editor..."), this),
             "cmdLibraryListEditor");
   m_cmdCompile = Named(new QPushButton(QStringLiteral("Compile &VHDL"), this),
                        "cmdCompile");
@@ -174,7 +188,7 @@ void DENT01F::ShowRecord() {
   m_optSchematic->setChecked(m_record.selectedOption == "optSchematic");
   m_optVHDL->setChecked(m_record.selectedOption == "optVHDL");
   m_OptABEL->setChecked(m_record.selectedOption == "OptABEL");
-  m_cbxStartCapOrNote->setText(ToDisplay(m_record.checkBoxCaption));
+  m_cbxStartCapOrNote->setText(WithMnemonic(m_record.checkBoxCaption));
   SetAccessibleCaption(m_cbxStartCapOrNote,
                        ToDisplay(m_record.checkBoxCaption));
   m_cbxStartCapOrNote->setChecked(m_record.startTool == 1);

@@ -5,6 +5,7 @@
 #include "TimeText.h"
 #include "core/Launcher.h"
 #include "core/RunObserver.h"
+#include "platform/DisplayText.h"
 #include "ui/WindowUtilities.h"
 
 #include <QComboBox>
@@ -166,15 +167,15 @@ void HIST01F::Fill() {
     const QString cells[] = {
         QString::fromStdString(LocalTimeText(run.started)),
         QString::fromLatin1(StepTitle(run.step)),
-        QString::fromStdString(run.design),
-        QString::fromStdString(run.command),
+        ToDisplayEscaped(run.design),
+        ToDisplayEscaped(run.command),
         run.waited ? QString::fromStdString(LocalTimeText(run.ended))
                    : QString(),
         QString::fromStdString(RunResultText(run)),
         ExitText(run),
         CountText(run.errors),
         CountText(run.warnings),
-        QString::fromStdString(run.directory),
+        ToDisplayEscaped(run.directory),
     };
     int c = 0;
     for (const QString& cell : cells)

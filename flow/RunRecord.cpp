@@ -83,6 +83,24 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
+// A name, command line or path as the database keeps it: text when it is
+// UTF-8, else its bytes as a blob. Either way it comes back byte for byte,
+// and two names that differ in a byte never share a key (text would turn
+// every byte that is not UTF-8 into the same replacement character). Rows
+// of UTF-8 names are stored as they always were.
+QVariant Bytes(const std::string& s) {
+  const QString text = Q(s);
+  if (text.toStdString() == s)
+    return text;
+  return QByteArray::fromStdString(s);
+}
+
+std::string FromBytes(const QVariant& value) {
+  if (value.typeId() == QMetaType::QByteArray)
+    return value.toByteArray().toStdString();
+  return value.toString().toStdString();
+}
+
 std::string Why(const QSqlError& error) {
   const std::string text = error.text().toStdString();
   return text.empty() ? "unknown error" : text;
@@ -117,18 +135,18 @@ RunRow RowFrom(const QSqlQuery& q) {
   r.id = q.value(0).toLongLong();
   r.session = q.value(1).toLongLong();
   r.step = static_cast<ChartStep>(q.value(2).toInt());
-  r.design = q.value(3).toString().toStdString();
-  r.command = q.value(4).toString().toStdString();
-  r.directory = q.value(5).toString().toStdString();
+  r.design = FromBytes(q.value(3));
+  r.command = FromBytes(q.value(4));
+  r.directory = FromBytes(q.value(5));
   r.started = FromMillis(q.value(6).toLongLong());
   r.ended = FromMillis(q.value(7).toLongLong());
   r.startedOk = q.value(8).toInt() != 0;
-  r.startError = q.value(9).toString().toStdString();
+  r.startError = FromBytes(q.value(9));
   r.waited = q.value(10).toInt() != 0;
   r.exited = q.value(11).toInt() != 0;
   r.exitCode = q.value(12).toInt();
   r.crashed = q.value(13).toInt() != 0;
-  r.log = q.value(14).toString().toStdString();
+  r.log = FromBytes(q.value(14));
   r.errors = q.value(15).toInt();
   r.warnings = q.value(16).toInt();
   r.stopped = q.value(17).toInt() != 0;
@@ -145,18 +163,18 @@ RunRow RowFrom(const QSqlQuery& q) {
 void BindRow(QSqlQuery& q, const RunRow& run, bool open) {
   q.addBindValue(QVariant::fromValue<qint64>(run.session));
   q.addBindValue(static_cast<int>(run.step));
-  q.addBindValue(Q(run.design));
-  q.addBindValue(Q(run.command));
-  q.addBindValue(Q(run.directory));
+  q.addBindValue(Bytes(run.design));
+  q.addBindValue(Bytes(run.command));
+  q.addBindValue(Bytes(run.directory));
   q.addBindValue(Millis(run.started));
   q.addBindValue(Millis(run.ended));
   q.addBindValue(run.startedOk ? 1 : 0);
-  q.addBindValue(Q(run.startError));
+  q.addBindValue(Bytes(run.startError));
   q.addBindValue(run.waited ? 1 : 0);
   q.addBindValue(run.exited ? 1 : 0);
   q.addBindValue(run.exitCode);
   q.addBindValue(run.crashed ? 1 : 0);
-  q.addBindValue(Q(run.log));
+  q.addBindValue(Bytes(run.log));
   q.addBindValue(run.errors);
   q.addBindValue(run.warnings);
   q.addBindValue(run.stopped ? 1 : 0);
@@ -312,14 +330,14 @@ RunRecord::GoodWarnings(const std::string& log) {
   QSqlDatabase db = QSqlDatabase::database(Q(m_connection), false);
   QSqlQuery q(db);
   q.prepare("SELECT text FROM good_warnings WHERE log = ? ORDER BY line");
-  q.addBindValue(Q(log));
+  q.addBindValue(Bytes(log));
   if (!q.exec()) {
     Fail("could not be read", Why(q.lastError()));
     return std::nullopt;
   }
   std::vector<std::string> texts;
   while (q.next())
-    texts.push_back(q.value(0).toString().toStdString());
+    texts.push_back(FromBytes(q.value(0)));
   return texts;
 }
 
@@ -333,14 +351,14 @@ bool RunRecord::KeepGoodWarnings(const std::string& log,
   QSqlQuery q(db);
   if (ok) {
     q.prepare("DELETE FROM good_warnings WHERE log = ?");
-    q.addBindValue(Q(log));
+    q.addBindValue(Bytes(log));
     ok = q.exec();
   }
   for (std::size_t i = 0; ok && i < warnings.size(); ++i) {
     q.prepare("INSERT INTO good_warnings (log, line, text) VALUES (?, ?, ?)");
-    q.addBindValue(Q(log));
+    q.addBindValue(Bytes(log));
     q.addBindValue(static_cast<int>(i));
-    q.addBindValue(Q(warnings[i]));
+    q.addBindValue(Bytes(warnings[i]));
     ok = q.exec();
   }
   ok = ok && db.commit();
@@ -425,7 +443,7 @@ std::vector<RunRow> RunRecord::Sessions(const std::string& design,
     q.prepare(QStringLiteral("SELECT ") + kColumns +
               " FROM runs WHERE design = ? AND step = ?"
               " ORDER BY started DESC, id DESC LIMIT ?");
-    q.addBindValue(Q(design));
+    q.addBindValue(Bytes(design));
     q.addBindValue(static_cast<int>(step));
     q.addBindValue(limit);
     if (q.exec())

@@ -3,6 +3,7 @@
 
 #include "core/FileLayer.h"
 #include "core/ToolWatch.h"
+#include "platform/DisplayText.h"
 #include "ui/WindowUtilities.h"
 
 #include <QAction>
@@ -37,8 +38,10 @@ QPointer<TOUT01F>& ToolOutputWindow() {
 }
 
 QString Display(const std::string& text) {
-  // Tool output is Windows-ANSI: Latin-1 keeps every byte visible.
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  // Tool output may be anything, binary included: UTF-8 where it is valid,
+  // Windows-ANSI elsewhere, control characters escaped so that every byte
+  // stays visible.
+  return ToDisplayEscaped(text);
 }
 
 } // namespace
@@ -167,7 +170,8 @@ void TOUT01F::ShowLine(std::int64_t line) {
       return;
     const std::int64_t first = std::max<std::int64_t>(1, line - kContextLines);
     std::string shown;
-    for (const std::string& l : LinesOf(text, first, line + kContextLines))
+    for (const std::string& l :
+         LinesOf(text, first, line + kContextLines, true))
       shown += l + '\n';
     m_txtOutput->setPlainText(Display(shown));
     m_firstShown = first;

@@ -56,6 +56,24 @@ bool MayHoldSummary(std::string_view line) {
 
 } // namespace
 
+std::string CutLine(std::string_view kept, std::uint64_t length) {
+  if (length <= kMaxLineBytes && kept.size() <= kMaxLineBytes)
+    return std::string(kept);
+  std::size_t end = std::min(kept.size(), kMaxLineBytes);
+  // Not inside a character: back over continuation bytes to the lead byte
+  // of a sequence the cut would split.
+  if (end < kept.size()) {
+    std::size_t back = end;
+    while (back > 0 && end - back < 3 &&
+           (static_cast<unsigned char>(kept[back]) & 0xC0) == 0x80)
+      --back;
+    if (back < end && (static_cast<unsigned char>(kept[back]) & 0xC0) == 0xC0)
+      end = back;
+  }
+  return std::string(kept.substr(0, end)) +
+         " [line cut: " + std::to_string(length) + " bytes]";
+}
+
 LineKind ClassifyLine(std::string_view line) {
   LineKind kind;
   // Only a line whose first word starts like one of the two words can be
@@ -89,28 +107,45 @@ void ToolOutputModel::Begin(const std::string& command, bool hasOutput,
 }
 
 void ToolOutputModel::Append(std::string_view bytes) {
+  // Of a line only its first kMaxLineBytes bytes (and one more, to show it
+  // was longer) are kept, however long it grows.
+  constexpr std::size_t kKeep = kMaxLineBytes + 1;
   while (!bytes.empty()) {
     const void* end = std::memchr(bytes.data(), '\n', bytes.size());
+    const std::size_t length =
+        end == nullptr ? bytes.size()
+                       : static_cast<std::size_t>(
+                             static_cast<const char*>(end) - bytes.data());
+    const std::string_view piece = bytes.substr(0, length);
+    if (m_partial.size() < kKeep && (m_partialLength > 0 || end == nullptr))
+      m_partial.append(piece.substr(0, kKeep - m_partial.size()));
+    if (!piece.empty())
+      m_partialBack = piece.back();
     if (end == nullptr) {
-      m_partial.append(bytes);
+      m_partialLength += length;
       return;
     }
-    const std::size_t length =
-        static_cast<std::size_t>(static_cast<const char*>(end) - bytes.data());
-    if (m_partial.empty()) {
-      TakeLine(bytes.substr(0, length));
+    if (m_partialLength == 0) {
+      TakeLine(piece, length, !piece.empty() && piece.back() == '\r');
     } else {
-      m_partial.append(bytes.substr(0, length));
-      TakeLine(m_partial);
+      TakeLine(m_partial, m_partialLength + length, m_partialBack == '\r');
       m_partial.clear();
+      m_partialLength = 0;
     }
     bytes.remove_prefix(length + 1);
   }
 }
 
-void ToolOutputModel::TakeLine(std::string_view line) {
-  if (!line.empty() && line.back() == '\r')
-    line.remove_suffix(1);
+void ToolOutputModel::TakeLine(std::string_view whole, std::uint64_t length,
+                               bool carriageReturn) {
+  if (carriageReturn) {
+    if (whole.size() == length)
+      whole.remove_suffix(1);
+    --length;
+  }
+  const std::string cut =
+      length > kMaxLineBytes ? CutLine(whole, length) : std::string();
+  const std::string_view line = length > kMaxLineBytes ? cut : whole;
   ++m_lines;
   const LineKind kind = ClassifyLine(line);
   if (kind.summary) {
@@ -138,10 +173,11 @@ void ToolOutputModel::TakeLine(std::string_view line) {
 
 void ToolOutputModel::End(const ExitResult& exit, bool stopped,
                           std::chrono::system_clock::time_point ended) {
-  if (!m_partial.empty()) {
+  if (m_partialLength > 0) {
     const std::string last = std::move(m_partial);
+    TakeLine(last, m_partialLength, m_partialBack == '\r');
     m_partial.clear();
-    TakeLine(last);
+    m_partialLength = 0;
   }
   m_running = false;
   m_exit = exit;
@@ -256,7 +292,7 @@ bool WriteLastGoodWarnings(const std::string& logPath,
 }
 
 std::vector<std::string> LinesOf(std::string_view text, std::int64_t first,
-                                 std::int64_t last) {
+                                 std::int64_t last, bool cut) {
   std::vector<std::string> lines;
   std::int64_t number = 1;
   std::size_t at = 0;
@@ -268,7 +304,7 @@ std::vector<std::string> LinesOf(std::string_view text, std::int64_t first,
     if (!line.empty() && line.back() == '\r')
       line.remove_suffix(1);
     if (number >= first)
-      lines.emplace_back(line);
+      lines.push_back(cut ? CutLine(line, line.size()) : std::string(line));
     ++number;
     at = end + 1;
   }

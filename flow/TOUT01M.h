@@ -19,6 +19,17 @@ namespace kelt::flow {
 // from the log when a warning that far back is clicked.
 inline constexpr std::size_t kShownLines = 2000;
 
+// A line is kept and shown up to this many bytes, with a mark saying how
+// long it was: a tool that writes a line of hundreds of megabytes costs no
+// more memory or time than one of a few kilobytes. The log keeps it whole.
+inline constexpr std::size_t kMaxLineBytes = 4096;
+
+// The part of a line that is kept: its first kMaxLineBytes bytes, ending
+// on a whole UTF-8 character, then " [line cut: N bytes]" where N is
+// `length`, the line's full length. A line no longer than the limit is
+// kept as it is.
+std::string CutLine(std::string_view kept, std::uint64_t length);
+
 // Warning lines kept per run for the new-warnings list; a tool that writes
 // more is counted in full but compared by its first ones.
 inline constexpr std::size_t kMaxWarningLines = 10000;
@@ -78,7 +89,10 @@ public:
   std::string StatusText() const;
 
 private:
-  void TakeLine(std::string_view line);
+  // `length` is the whole line's, of which `line` holds the start; the line
+  // may end in a carriage return, which is not part of it.
+  void TakeLine(std::string_view line, std::uint64_t length,
+                bool carriageReturn);
 
   std::string m_command;
   bool m_hasOutput = false;
@@ -87,9 +101,11 @@ private:
   std::chrono::system_clock::time_point m_ended{};
   ExitResult m_exit;
   bool m_stopped = false;
-  std::string m_partial;           // a line still being written
-  std::vector<std::string> m_ring; // the lines not yet taken, oldest first
-  std::size_t m_pendingStart = 0;  // from m_pendingStart on
+  std::string m_partial;             // a line still being written (its start)
+  std::uint64_t m_partialLength = 0; // all of its bytes so far
+  char m_partialBack = 0;            // and the last of them
+  std::vector<std::string> m_ring;   // the lines not yet taken, oldest first
+  std::size_t m_pendingStart = 0;    // from m_pendingStart on
   std::size_t m_pendingCount = 0;
   bool m_skipped = false;
   std::int64_t m_lines = 0;
@@ -137,8 +153,9 @@ std::vector<std::string> ReadLastGoodWarnings(const std::string& logPath);
 bool WriteLastGoodWarnings(const std::string& logPath,
                            const std::vector<WarningLine>& warnings);
 
-// Lines first to last (1-based, inclusive) of a text.
+// Lines first to last (1-based, inclusive) of a text; with `cut`, each as
+// CutLine keeps it.
 std::vector<std::string> LinesOf(std::string_view text, std::int64_t first,
-                                 std::int64_t last);
+                                 std::int64_t last, bool cut = false);
 
 } // namespace kelt::flow

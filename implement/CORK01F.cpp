@@ -100,9 +100,9 @@ void CORK01F::Build() {
     QLabel** labelWidget;
     QComboBox** listWidget;
   } rows[] = {
-      {"lblPart", "cmbPart", "Part", &m_lblPart, &m_cmbPart},
-      {"lblPackage", "cmbPackage", "Package", &m_lblPackage, &m_cmbPackage},
-      {"lblSpeed", "cmbSpeed", "Speed", &m_lblSpeed, &m_cmbSpeed}};
+      {"lblPart", "cmbPart", "&Part", &m_lblPart, &m_cmbPart},
+      {"lblPackage", "cmbPackage", "Pac&kage", &m_lblPackage, &m_cmbPackage},
+      {"lblSpeed", "cmbSpeed", "Sp&eed", &m_lblSpeed, &m_cmbSpeed}};
   int column = 0;
   for (const auto& row : rows) {
     *row.labelWidget =

@@ -66,29 +66,73 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
   }
 }
 
-} // namespace
+// A control character that would not show: C0 but tab and line feed, DEL,
+// and C1 (as a UTF-8 character or a byte the code page leaves undefined).
+bool Invisible(std::uint32_t code) {
+  return (code < 0x20 && code != '\t' && code != '\n') ||
+         (code >= 0x7F && code < 0xA0);
+}
 
-std::string DisplayUtf8(std::string_view bytes) {
-  const auto ascii = std::find_if(bytes.begin(), bytes.end(), [](char c) {
-    return static_cast<unsigned char>(c) >= 0x80;
+void AppendEscaped(std::string& out, std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+  }
+}
+
+std::string Convert(std::string_view bytes, bool escape) {
+  const auto plain = std::find_if(bytes.begin(), bytes.end(), [&](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || (escape && Invisible(byte));
   });
-  if (ascii == bytes.end())
+  if (plain == bytes.end())
     return std::string(bytes);
-  std::string out(bytes.begin(), ascii);
+  std::string out(bytes.begin(), plain);
   out.reserve(bytes.size() + bytes.size() / 4);
-  std::size_t i = static_cast<std::size_t>(ascii - bytes.begin());
+  std::size_t i = static_cast<std::size_t>(plain - bytes.begin());
   while (i < bytes.size()) {
     const std::size_t length = ValidSequence(bytes.substr(i));
     if (length > 0) {
-      out.append(bytes.data() + i, length);
+      const std::string_view character = bytes.substr(i, length);
+      const std::uint32_t code =
+          length == 1 ? static_cast<unsigned char>(character[0])
+          : length == 2
+              ? ((static_cast<unsigned char>(character[0]) & 0x1Fu) << 6) |
+                    (static_cast<unsigned char>(character[1]) & 0x3Fu)
+              : 0xFFFF;
+      if (escape && Invisible(code))
+        AppendEscaped(out, character);
+      else
+        out.append(character);
       i += length;
       continue;
     }
     const auto byte = static_cast<unsigned char>(bytes[i++]);
     const char16_t ansi = byte < 0xA0 ? kAnsiHigh[byte - 0x80] : 0;
-    AppendUtf8(out, ansi != 0 ? ansi : byte);
+    if (escape && ansi == 0 && Invisible(byte))
+      AppendEscaped(out, bytes.substr(i - 1, 1));
+    else
+      AppendUtf8(out, ansi != 0 ? ansi : byte);
   }
   return out;
+}
+
+} // namespace
+
+std::string DisplayUtf8(std::string_view bytes) {
+  return Convert(bytes, false);
+}
+
+std::string DisplayUtf8Escaped(std::string_view bytes) {
+  return Convert(bytes, true);
+}
+
+QString ToDisplayEscaped(std::string_view bytes) {
+  const std::string utf8 = Convert(bytes, true);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 QString ToDisplay(const std::string& bytes) {

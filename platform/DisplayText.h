@@ -18,6 +18,12 @@ std::string DisplayUtf8(std::string_view bytes);
 
 QString ToDisplay(const std::string& bytes);
 
+// The same for output that may be binary (a tool's log): every control
+// character but tab and line feed is shown as "\xNN" per byte, so NUL,
+// escape sequences and stray C1 bytes stay visible and harmless.
+std::string DisplayUtf8Escaped(std::string_view bytes);
+QString ToDisplayEscaped(std::string_view bytes);
+
 // The bytes of a text typed or edited in a control.
 std::string FromDisplay(const QString& text);
 // The bytes of a control's text that was set from `shown`: while the control

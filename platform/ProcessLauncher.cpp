@@ -211,15 +211,11 @@ StartResult ProcessLauncher::Start(const Command& command, WindowStyle style) {
              : std::next(it);
   }
   const std::string word = command.Program();
-  // Like the system the command lines come from, a bare name is looked for
-  // in the current directory (the project's "exebat.bat") before PATH.
-  std::string program;
-  if (word.find_first_of("/\\") == std::string::npos) {
-    program = FindOnPath(word, ".");
-  }
-  if (program.empty()) {
-    program = FindProgram(word);
-  }
+  // A bare name is looked up on PATH only, never in the current directory
+  // first: that is the project, and a project someone sent may hold
+  // programs named like the tools. KELT's own batch files are started by
+  // their path.
+  const std::string program = FindProgram(word);
   if (program.empty()) {
     return {false, 0,
             word.find_first_of("/\\") == std::string::npos

@@ -208,7 +208,10 @@ struct X11Windows::Impl {
   }
 };
 
-std::unique_ptr<X11Windows> X11Windows::Open(std::string& error) {
+namespace {
+
+// The display named by DISPLAY, or nullptr with the reason.
+Display* OpenDisplay(std::string& error) {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) {
     error = "there is no X display (DISPLAY is not set)";
@@ -216,8 +219,24 @@ std::unique_ptr<X11Windows> X11Windows::Open(std::string& error) {
   }
   XSetErrorHandler(IgnoreXError);
   Display* display = XOpenDisplay(name);
-  if (!display) {
+  if (!display)
     error = std::string("the X display \"") + name + "\" cannot be opened";
+  return display;
+}
+
+} // namespace
+
+bool X11Windows::Reachable(std::string& error) {
+  Display* display = OpenDisplay(error);
+  if (!display)
+    return false;
+  XCloseDisplay(display);
+  return true;
+}
+
+std::unique_ptr<X11Windows> X11Windows::Open(std::string& error) {
+  Display* display = OpenDisplay(error);
+  if (!display) {
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();

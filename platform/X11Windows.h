@@ -25,6 +25,9 @@ public:
   // Connects to the display named by DISPLAY; nullptr (with the reason in
   // error) when there is none.
   static std::unique_ptr<X11Windows> Open(std::string& error);
+  // True when the display named by DISPLAY can be opened (it is closed
+  // again at once); else false with the reason in error.
+  static bool Reachable(std::string& error);
   ~X11Windows();
   X11Windows(const X11Windows&) = delete;
   X11Windows& operator=(const X11Windows&) = delete;

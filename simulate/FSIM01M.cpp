@@ -152,13 +152,13 @@ void PrepareSimulator(const SimulationRun& run,
 
 SimulationDialogState DesignTimeSimulationDialog() {
   SimulationDialogState s;
-  s.cbxCmdFile = Control("  Command File", 240, 180, 2085, 375);
+  s.cbxCmdFile = Control("  Co&mmand File", 240, 180, 2085, 375);
   s.txtCmdFile = Control("", 2460, 180, 2130, 375);
   s.cmdCmdBrowse = Control("Browse...", 4560, 180, 1272, 372);
-  s.cbxDesign = Control("  Design Contains KMODS, RAM, ROM or ABELIX Modules",
+  s.cbxDesign = Control("  &Design Contains KMODS, RAM, ROM or ABELIX Modules",
                         240, 600, 5232, 492);
-  s.cbxExecute = Control("  Execute Power On Reset", 228, 1080, 4035, 435);
-  s.Mh3dExeNet = Control("  Execute Netlister", 240, 1560, 4035, 435, 1);
+  s.cbxExecute = Control("  Execute Power On &Reset", 228, 1080, 4035, 435);
+  s.Mh3dExeNet = Control("  Execute &Netlister", 240, 1560, 4035, 435, 1);
   s.cmdOK = Control("&OK", 240, 2040, 1200, 432);
   s.cmdCancel = Control("&Cancel", 1680, 2040, 1200, 432);
   s.cmdHelp = Control("&Help", 3120, 2040, 1200, 432);

@@ -50,6 +50,15 @@ std::vector<std::string> Names(const std::vector<std::string>& args,
   return names;
 }
 
+// The translation of the design (<stem>.QZB), then the timing data exported
+// from it, in that order: the timing data are never older than the
+// translation they were made from, which is what timing simulation checks.
+void WriteTimingData(const std::string& stem, const std::string& part,
+                     const std::string& timingFile) {
+  WriteLines(stem + ".QZB", {"translation of " + stem + " for " + part});
+  WriteLines(timingFile, {"timing data of " + stem + " for " + part});
+}
+
 int Fail(const std::string& tool, const std::string& design) {
   std::fprintf(stderr, "%s: %s: errors (stand-in told to fail)\r\n",
                tool.c_str(), design.c_str());
@@ -64,6 +73,7 @@ int Qbuild(const ImplementationToolRun& run) {
   if (run.fail)
     return Fail("qbuild", names[0]);
   const std::string part = OptionValue(run.args, "-p");
+  WriteTimingData(names[0], part, "qdlba.qdl");
   WriteLines(names[0] + ".OUT",
              {"qbuild:" + Joined(run.args), "part " + part,
               "design " + names[0], "target " + names[1], "0 error(s)"});
@@ -79,6 +89,7 @@ int Epfit(const ImplementationToolRun& run) {
   if (run.fail)
     return Fail("epfit", names[0]);
   const std::string signature = OptionValue(run.args, "-s");
+  WriteTimingData(names[0], OptionValue(run.args, "-p"), "sptime.qdl");
   const std::string output = names.size() > 1 ? names[1] : names[0] + ".jed";
   WriteLines(output, {"epfit:" + Joined(run.args), "signature " + signature});
   return 0;

@@ -1,6 +1,8 @@
 // What the stand-ins of the vendor's implementation tools write in their
 // working directory: qbuild the design's .OUT report and its target (.bit or
-// .qbt), epfit the fitted design (.prg with a signature, else .jed), tanlz
+// .qbt), epfit the fitted design (.prg with a signature, else .jed); both
+// the translation <stem>.QZB and then the timing data timing simulation
+// reads (qbuild qdlba.qdl for the FPGA families, epfit sptime.qdl); tanlz
 // the timing report (.tim), pinkeep the pin freeze file (.vmf) and mkimage
 // the programming image (.img). Told to fail, they write nothing and exit
 // with 1.

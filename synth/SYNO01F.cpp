@@ -81,7 +81,7 @@ SYNO01F::SYNO01F(QWidget* parent)
   auto* help = MakeCaptioned<QPushButton>(this, "help_button", "&Help", layout,
                                           {2760, 3600, 1215, 375});
   auto* advanced = MakeCaptioned<QPushButton>(
-      this, "advanced_button", "&Advanced", layout, {4080, 3600, 1215, 375});
+      this, "advanced_button", "&Advanced...", layout, {4080, 3600, 1215, 375});
   auto* clearwork = MakeCaptioned<QPushButton>(this, "clearwork_button",
                                                "Clear &Working Library", layout,
                                                {120, 4080, 2535, 375});

@@ -8,8 +8,25 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 namespace kelt {
 namespace {
+
+// Makes a directory current for its lifetime.
+class CurrentDirectory {
+public:
+  explicit CurrentDirectory(const std::string& path)
+      : m_previous(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~CurrentDirectory() { std::filesystem::current_path(m_previous); }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+private:
+  std::filesystem::path m_previous;
+};
 
 class LauncherPathTest : public ::testing::Test {
 protected:
@@ -59,6 +76,38 @@ TEST_F(LauncherPathTest, WordWithDirectoryIsTakenAsPath) {
   EXPECT_EQ(FindOnPath(second + "/QBUILD.exe", ""), second + "/qbuild");
   EXPECT_EQ(FindOnPath(dir / "SEC OND/kdesk", ""), second + "/kdesk");
   EXPECT_EQ(FindOnPath(second + "/nothing", path), "");
+}
+
+// The current directory is searched only where the list names it: as "."
+// or as an empty entry, the shell's spelling of it.
+TEST_F(LauncherPathTest, CurrentDirectoryOnlyWhereTheListNamesIt) {
+  Program("here/qbuild");
+  const CurrentDirectory inHere(dir / "here");
+  struct Case {
+    const char* name;
+    std::string list;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"not named: the installed tool", second, second + "/qbuild"},
+      {"not named, no other", first, ""},
+      {"empty list", "", ""},
+      {"dot first", ".:" + second, "./qbuild"},
+      {"dot after", second + ":.", second + "/qbuild"},
+      {"leading empty entry", ":" + second, "./qbuild"},
+      {"trailing empty entry", first + ":", "./qbuild"},
+      {"doubled separator", first + ";;" + second, "./qbuild"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindOnPath("qbuild", c.list), c.expected) << c.name;
+  }
+}
+
+TEST(SearchList, ProgramPathKeepsEmptyEntriesAsTheCurrentDirectory) {
+  EXPECT_EQ(SplitProgramPath(":a;;b:"),
+            (std::vector<std::string>{".", "a", ".", "b", "."}));
+  EXPECT_EQ(SplitProgramPath("a"), std::vector<std::string>{"a"});
+  EXPECT_TRUE(SplitProgramPath("").empty());
 }
 
 TEST(SearchList, SplitsOnSemicolonsAndColons) {

@@ -5,10 +5,14 @@
 // project's.
 #include "ProgramDriver.h"
 
+#include "core/FileLayer.h"
+#include "flow/RunRecord.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace kelt {
@@ -63,6 +67,77 @@ TEST_F(DesignEntryProgramE2E, LatinOneDesignNameKeepsItsBytes) {
                 .find("design_name=" + name + "\r\n"),
             std::string::npos)
       << dir.Read("demo/projects/demo/KELT.INI");
+  Leave();
+}
+
+// The remembered design, a Latin-1 name in lower case, confirmed unchanged
+// in a UTF-8 locale: KELT.INI keeps its bytes whether the editor is started
+// or not, and the run record names it by those bytes.
+class RememberedLatinOneName : public DesignEntryProgramE2E,
+                               public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RememberedLatinOneName, KeepsItsBytesOnOK) {
+  const bool startEditor = GetParam();
+  const std::string name = "caf\xE9.1";
+  dir.Write("demo/projects/demo/SCH/" + name, "sheet");
+  std::string ini = dir.Read("demo/projects/demo/KELT.INI");
+  const std::string before = "design_name=COUNTER.1\r\n";
+  ASSERT_NE(ini.find(before), std::string::npos) << ini;
+  ini.replace(ini.find(before), before.size(), "design_name=" + name + "\r\n");
+  dir.Write("demo/projects/demo/KELT.INI", ini);
+  environment.insert("LANG", "C.UTF-8");
+  environment.insert("LC_ALL", "C.UTF-8");
+  // "{ENTER}SCH caf\xC3\xA9.1{ENTER}": closed once all keys are in.
+  standins.Set("scriba", "CLOSE_AFTER_KEYS", "12");
+
+  ASSERT_NO_FATAL_FAILURE(OpenDesignEntry());
+  if (!startEditor)
+    Keys(entry, "alt+r"); // Start Scriba, ticked by default
+  Keys(entry, "alt+o");
+  if (startEditor) {
+    ASSERT_TRUE(standins.WaitFor(ToolEnded("scriba"))) << AllTitles();
+  } else {
+    ASSERT_TRUE(WaitUntil([] { return Windows("Design Entry").empty(); }))
+        << AllTitles();
+  }
+  Leave();
+  // Start-up upper-cases the letters of a name (the file is found in any
+  // case); its other bytes stay as they are, never re-encoded.
+  const std::string after = dir.Read("demo/projects/demo/KELT.INI");
+  EXPECT_NE(LowerCase(after).find("design_name=" + name + "\r\n"),
+            std::string::npos)
+      << after;
+  EXPECT_EQ(RunsOf(standins.Runs(), "scriba").size(), startEditor ? 1u : 0u);
+  if (startEditor) {
+    flow::RunRecord record;
+    ASSERT_TRUE(record.Open(Project() + "/" + flow::kRunRecordFileName))
+        << record.Error();
+    const std::vector<flow::RunRow> runs = record.Runs(std::nullopt, "", 10);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(LowerCase(runs.front().design), name);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(StartEditor, RememberedLatinOneName, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                           return row.param ? std::string("EditorStarted")
+                                            : std::string("EditorNotStarted");
+                         });
+
+TEST_F(DesignEntryProgramE2E, ProgramInTheProjectDoesNotRunInPlaceOfTheEditor) {
+  // A project someone sent with a program named like the schematic editor.
+  const std::string file =
+      dir.Write("demo/projects/demo/scriba",
+                "#!/bin/sh\ntouch '" + (dir / "project-code-ran") + "'\n");
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  // Closed once it has all its keys: "{ENTER}SCH COUNTER.1{ENTER}".
+  standins.Set("scriba", "CLOSE_AFTER_KEYS", "15");
+
+  ASSERT_NO_FATAL_FAILURE(OpenDesignEntry());
+  Keys(entry, "alt+o");
+
+  ASSERT_TRUE(standins.WaitFor(ToolEnded("scriba"))) << AllTitles();
+  EXPECT_FALSE(std::filesystem::exists(dir / "project-code-ran"));
   Leave();
 }
 

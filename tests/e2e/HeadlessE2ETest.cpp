@@ -321,6 +321,56 @@ TEST_F(HeadlessE2E, SynthesisAndImplementationSucceedOrFailWithTheirTools) {
   }
 }
 
+// The window program without a display (over ssh, from a script) says so
+// and points at the run without a window, instead of ending inside Qt.
+TEST_F(HeadlessE2E, WindowProgramWithoutADisplaySaysSoAndExitsWithTwo) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string display;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"no DISPLAY", {}, "", "DISPLAY is not set"},
+      {"no DISPLAY, debug switch", {"--debug"}, "", "DISPLAY is not set"},
+      {"display that is not there",
+       {},
+       ":93517",
+       "\":93517\" cannot be opened"},
+  };
+  for (const Case& c : cases) {
+    const Finished done = Wait(Start(c.arguments, false, "", c.display));
+    EXPECT_EQ(done.status, 2) << c.what << "\n" << done.err;
+    EXPECT_NE(done.err.find("kelt: the window needs a display"),
+              std::string::npos)
+        << c.what << "\n"
+        << done.err;
+    EXPECT_NE(done.err.find(c.said), std::string::npos) << c.what << "\n"
+                                                        << done.err;
+    EXPECT_NE(done.err.find("kelt --run STEP"), std::string::npos) << done.err;
+  }
+  EXPECT_TRUE(standins->Runs().empty());
+}
+
+// A project someone sent holds programs named like the tools: none of
+// them runs, the installed tools on PATH do.
+TEST_F(HeadlessE2E, ProgramsInTheProjectDoNotRunInPlaceOfTheTools) {
+  for (const char* tool : {"qbuild", "snl", "QBUILD.EXE", "notepad"}) {
+    const std::string file = project + "/" + tool;
+    std::ofstream(file) << "#!/bin/sh\necho " << tool << " >> '"
+                        << (dir / "project-code-ran") << "'\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  }
+  for (const char* step : {"implement", "funcsim"}) {
+    const Finished done = Run({"--run", step});
+    EXPECT_EQ(done.status, 0) << step << "\n" << done.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "project-code-ran"))
+      << ReadAll(dir / "project-code-ran");
+  EXPECT_EQ(RunsOf(standins->Runs(), "qbuild").size(), 1u);
+  EXPECT_EQ(RunsOf(standins->Runs(), "snl").size(), 1u);
+}
+
 TEST_F(HeadlessE2E,
        SynthesisOfASchematicAndImplementationWithoutAPartExitWithTwo) {
   Finished done = Run({"--run", "synth"});

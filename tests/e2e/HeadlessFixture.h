@@ -67,10 +67,8 @@ protected:
     }
     standins = std::make_unique<StandinEnvironment>(dir.Path());
     project = dir / "demo/projects/demo";
-    // The timing batch is looked for in the suite's directories.
-    std::filesystem::create_symlink(StandinBinDir() + "/runTsim.bat",
-                                    std::string(std::getenv("SDIR")) +
-                                        "/runTsim.bat");
+    // The demo has the timing batch in its suite directory, where it is
+    // looked for.
   }
   void TearDown() override {
     standins.reset();
@@ -78,11 +76,13 @@ protected:
       setenv(name.c_str(), value.c_str(), 1);
   }
 
-  // Starts the program with the arguments, without any display; stdout and
-  // stderr go to files of the test directory (with closedOutput, stdout is
-  // a pipe nobody reads: its reader is gone before the program writes).
+  // Starts the program with the arguments, without any display (or with
+  // DISPLAY naming `display`, when given); stdout and stderr go to files of
+  // the test directory (with closedOutput, stdout is a pipe nobody reads:
+  // its reader is gone before the program writes).
   pid_t Start(const std::vector<std::string>& arguments,
-              bool closedOutput = false, const std::string& tag = "") {
+              bool closedOutput = false, const std::string& tag = "",
+              const std::string& display = {}) {
     std::vector<std::string> words = {KELT_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());
     int ends[2] = {-1, -1};
@@ -93,6 +93,8 @@ protected:
       ::unsetenv("DISPLAY");
       ::unsetenv("WAYLAND_DISPLAY");
       ::unsetenv("QT_QPA_PLATFORM");
+      if (!display.empty())
+        ::setenv("DISPLAY", display.c_str(), 1);
       if (closedOutput) {
         // Nobody reads: the write end's first write fails with EPIPE.
         ::close(ends[0]);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 namespace kelt::test {
@@ -28,8 +29,16 @@ std::string Shell(const std::string& command, int* status) {
 }
 
 std::vector<std::string> Windows(const std::string& title) {
+  // xdotool takes a regular expression: the title's own characters are
+  // matched as themselves ("Corvat Implementation [COUNTER]").
+  std::string pattern;
+  for (char c : title) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
+      pattern += '\\';
+    pattern += c;
+  }
   std::istringstream ids(Shell("xdotool search --onlyvisible --name " +
-                               Quote("^" + title + "$") + " 2>/dev/null"));
+                               Quote("^" + pattern + "$") + " 2>/dev/null"));
   std::vector<std::string> found;
   for (std::string id; std::getline(ids, id);)
     if (!id.empty())

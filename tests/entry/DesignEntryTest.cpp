@@ -83,7 +83,8 @@ TEST_P(DesignTypeTable, OpeningAppliesTheRowOfTheStatusType) {
     EXPECT_EQ(C<QRadioButton>(option)->isChecked(),
               std::string(option) == c.option)
         << option;
-  EXPECT_EQ(C<QCheckBox>("cbxStartCapOrNote")->text(), c.caption);
+  EXPECT_EQ(C<QCheckBox>("cbxStartCapOrNote")->text().remove(QLatin1Char('&')),
+            c.caption);
   EXPECT_EQ(C<QLineEdit>("txtFilter")->text(), c.pattern);
   EXPECT_EQ(Files(), c.files);
   EXPECT_EQ(Box(), c.files.front());
@@ -101,7 +102,8 @@ TEST_P(DesignTypeTable, ClickingTheOptionAppliesTheRow) {
   QTest::mouseClick(C<QRadioButton>(c.option), Qt::LeftButton);
   EXPECT_EQ(ProjectStatus(STATUS_DESIGN_TYPE), c.applied);
   EXPECT_TRUE(C<QRadioButton>(c.option)->isChecked());
-  EXPECT_EQ(C<QCheckBox>("cbxStartCapOrNote")->text(), c.caption);
+  EXPECT_EQ(C<QCheckBox>("cbxStartCapOrNote")->text().remove(QLatin1Char('&')),
+            c.caption);
   EXPECT_EQ(C<QLineEdit>("txtFilter")->text(), c.pattern);
   EXPECT_EQ(Files(), c.files);
   EXPECT_EQ(Box(), c.files.front());
@@ -246,6 +248,38 @@ TEST_F(DesignEntryDialogTest, TypeWithoutFilesEmptiesTheNameAndOkAsksForOne) {
   EXPECT_EQ(user.beeps, 1);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->result(), 0);
+}
+
+// --- the keyboard
+// -------------------------------------------------------------------
+
+// Each Alt+letter of the dialog has one meaning and takes the focus to its
+// control; none is typed into the name box.
+TEST_F(DesignEntryDialogTest, MnemonicsReachTheirControls) {
+  Open();
+  EXPECT_EQ(test::MnemonicClashes(form.get()), std::vector<std::string>{});
+  const QString name = Box();
+  struct Row {
+    char letter;
+    const char* control;
+  };
+  for (const Row& row :
+       {Row{'n', "txtDesignSelected"}, Row{'r', "cbxStartCapOrNote"},
+        Row{'t', "txtFilter"}, Row{'s', "optSchematic"}}) {
+    EXPECT_EQ(test::FocusAfterAlt(form.get(), row.letter), row.control)
+        << "Alt+" << row.letter;
+    EXPECT_EQ(Box(), name) << "Alt+" << row.letter;
+  }
+  // An option's letter clicks it (a moment later, as a click is shown).
+  for (const char* option : {"optVHDL", "OptABEL"}) {
+    const char letter = option[0] == 'o' ? 'd' : 'a';
+    EXPECT_EQ(test::FocusAfterAlt(form.get(), letter), option);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      return C<QRadioButton>(option)->isChecked();
+    })) << option;
+  }
+  EXPECT_EQ(ProjectStatus(STATUS_DESIGN_TYPE), DESIGN_TYPE_ABEL);
+  EXPECT_EQ(test::MnemonicClashes(form.get()), std::vector<std::string>{});
 }
 
 // --- OK

@@ -43,6 +43,43 @@ TEST_F(FlowProject, KeepsEveryFieldOfARun) {
   EXPECT_TRUE(RunFailed(got));
 }
 
+// Names that are not UTF-8 (Latin-1 designs) come back byte for byte, and
+// two that differ only there keep runs of their own.
+TEST_F(FlowProject, NamesThatAreNotUtf8KeepTheirBytesAndTheirRuns) {
+  const std::vector<std::string> designs = {"caf\xE9.1", "caf\xE8.1",
+                                            "caf\xC3\xA9.1"};
+  for (std::size_t i = 0; i < designs.size(); ++i) {
+    RunRow run =
+        Run(C::FunctionalSimulation, "snl " + designs[i] + " > snl.log",
+            2 * static_cast<int>(i), 2 * static_cast<int>(i) + 1);
+    run.design = designs[i];
+    run.directory = dir / "d\xE9p\xF4t";
+    run.log = dir / ("d\xE9p\xF4t/" + designs[i] + ".log");
+    run.startError = designs[i] + ": not found";
+    Record(run);
+  }
+  record.Close();
+  RunRecord reopened;
+  ASSERT_TRUE(reopened.Open(dir / kRunRecordFileName)) << reopened.Error();
+  for (const std::string& name : designs) {
+    const std::vector<RunRow> runs =
+        reopened.LastSession(name, C::FunctionalSimulation);
+    ASSERT_EQ(runs.size(), 1u) << name;
+    EXPECT_EQ(runs[0].design, name);
+    EXPECT_EQ(runs[0].command, "snl " + name + " > snl.log");
+    EXPECT_EQ(runs[0].directory, dir / "d\xE9p\xF4t");
+    EXPECT_EQ(runs[0].log, dir / ("d\xE9p\xF4t/" + name + ".log"));
+    EXPECT_EQ(runs[0].startError, name + ": not found");
+  }
+  // The warnings of a good run, by a log whose name is not UTF-8.
+  const std::string log = dir / "caf\xE9.log";
+  ASSERT_TRUE(reopened.KeepGoodWarnings(log, {"Warning: pin P\xE9"}));
+  EXPECT_EQ(reopened.GoodWarnings(log),
+            std::vector<std::string>{"Warning: pin P\xE9"});
+  EXPECT_EQ(reopened.GoodWarnings(dir / "caf\xE8.log"),
+            std::vector<std::string>{});
+}
+
 TEST_F(FlowProject, ListsNewestFirstWithFilters) {
   Record(Run(C::Implementation, "qbuild a", 10, 20, 0));
   Record(Run(C::Implementation, "qbuild b", 30, 40, 2));

@@ -227,6 +227,41 @@ TEST_F(TOUT01FTest, NotepadOnTheLogLeavesTheToolsOutputCountsAndWarnings) {
   EXPECT_FALSE(output.Kept(ChartStep::Implementation).present);
 }
 
+TEST_F(TOUT01FTest, HugeAndBinaryLinesAreShownCutAndEscaped) {
+  const ToolOutputScope scope("snl cpu.1 > snl.log", log);
+  WaitedTool waited(77, "exebat.bat");
+  const std::size_t huge = std::size_t{32} << 20;
+  Write(std::string(huge, 'x'));
+  Write("\r\n" +
+        std::string("bin\0\x01"
+                    "ary\x1B[2J",
+                    12) +
+        "\r\nend\r\n");
+  ASSERT_TRUE(Shows("end"));
+  const QString text =
+      Control<QPlainTextEdit>(window, "txtOutput")->toPlainText();
+  EXPECT_TRUE(text.startsWith(QString(kMaxLineBytes, 'x') + " [line cut: " +
+                              QString::number(huge) + " bytes]\n"))
+      << text.left(80).toStdString();
+  EXPECT_TRUE(text.contains("bin\\x00\\x01ary\\x1B[2J"))
+      << text.right(80).toStdString();
+  EXPECT_LT(text.size(), static_cast<qsizetype>(2 * kMaxLineBytes));
+}
+
+TEST_F(TOUT01FTest, HugeLineReadBackFromTheLogIsCut) {
+  const std::string huge(std::size_t{8} << 20, 'y');
+  std::string text = "Warning: early\r\n" + huge + "\r\n";
+  for (std::size_t i = 0; i < kShownLines + 10; ++i)
+    text += "filler " + std::to_string(i) + "\r\n";
+  GoodRun(text);
+  window.ShowLine(1);
+  auto* view = Control<QPlainTextEdit>(window, "txtOutput");
+  EXPECT_EQ(view->textCursor().selectedText(), "Warning: early");
+  EXPECT_LT(view->toPlainText().size(), static_cast<qsizetype>(1 << 20));
+  EXPECT_TRUE(view->toPlainText().contains(
+      " [line cut: " + QString::number(huge.size()) + " bytes]"));
+}
+
 TEST_F(TOUT01FTest, WarningScrolledOutOfTheViewIsReadBackFromTheLog) {
   std::string text = "Warning: early\r\n";
   for (std::size_t i = 0; i < kShownLines + 10; ++i)

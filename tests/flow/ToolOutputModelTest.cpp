@@ -171,6 +171,84 @@ TEST(ToolOutputModel, KeepsOnlyTheNewestLinesForTheView) {
   EXPECT_FALSE(skipped);
 }
 
+// A line far longer than the view keeps: what arrives, in what pieces,
+// what the view and the warning list get of it.
+struct LongLineCase {
+  const char* name;
+  std::vector<std::string> pieces;
+  bool ended; // the tool ended before a line end came
+  std::string shown;
+};
+void PrintTo(const LongLineCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string kLong(kMaxLineBytes * 3, 'a');
+const std::string kLimit(kMaxLineBytes, 'b');
+// "é" (two bytes) across the limit: the cut goes before it.
+const std::string kAccent = std::string(kMaxLineBytes - 1, 'c') + "\xC3\xA9z";
+
+class LongLineTest : public ::testing::TestWithParam<LongLineCase> {};
+
+TEST_P(LongLineTest, IsKeptCutWithItsLength) {
+  const LongLineCase& c = GetParam();
+  ToolOutputModel model = Fed(c.pieces);
+  if (c.ended)
+    model.End(Exited(0), false, Clock::now());
+  bool skipped = false;
+  const std::vector<std::string> lines = model.TakeNewLines(skipped);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), c.shown);
+  EXPECT_LE(lines.front().size(), kMaxLineBytes + 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LongLineTest,
+    ::testing::Values(
+        LongLineCase{"OnePiece",
+                     {kLong + "\r\nnext\r\n"},
+                     false,
+                     kLong.substr(0, kMaxLineBytes) + " [line cut: " +
+                         std::to_string(kLong.size()) + " bytes]"},
+        LongLineCase{"ManyPieces",
+                     {kLong.substr(0, 100), kLong.substr(100, 5000),
+                      kLong.substr(5100), "\r\n"},
+                     false,
+                     kLong.substr(0, kMaxLineBytes) + " [line cut: " +
+                         std::to_string(kLong.size()) + " bytes]"},
+        LongLineCase{"NoLineEndUntilTheEnd",
+                     {kLong.substr(0, 7000), kLong.substr(7000)},
+                     true,
+                     kLong.substr(0, kMaxLineBytes) + " [line cut: " +
+                         std::to_string(kLong.size()) + " bytes]"},
+        LongLineCase{"AtTheLimitWhole", {kLimit + "\r\n"}, false, kLimit},
+        LongLineCase{"AtTheLimitWholeInPieces",
+                     {kLimit.substr(0, 10), kLimit.substr(10), "\r", "\n"},
+                     false,
+                     kLimit},
+        LongLineCase{"CharacterAcrossTheLimitNotSplit",
+                     {kAccent + "\n"},
+                     false,
+                     kAccent.substr(0, kMaxLineBytes - 1) + " [line cut: " +
+                         std::to_string(kAccent.size()) + " bytes]"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ToolOutputModel, LongWarningIsCountedAndListedCut) {
+  const std::string warning = "Warning: " + kLong;
+  ToolOutputModel model = Fed({warning + "\nWarning: short\n"});
+  EXPECT_EQ(model.Warnings(), 2);
+  ASSERT_EQ(model.WarningLines().size(), 2u);
+  EXPECT_EQ(model.WarningLines()[0].text, CutLine(warning, warning.size()));
+  EXPECT_EQ(model.WarningLines()[1].line, 2);
+}
+
+TEST(LinesOf, CutOnlyWhenAsked) {
+  const std::string text = "first\r\n" + kLong + "\r\nlast";
+  EXPECT_EQ(LinesOf(text, 2, 3), (std::vector<std::string>{kLong, "last"}));
+  EXPECT_EQ(LinesOf(text, 2, 3, true),
+            (std::vector<std::string>{CutLine(kLong, kLong.size()), "last"}));
+}
+
 TEST(NewWarnings, OnlyThoseTheLastGoodRunDidNotHave) {
   const std::vector<WarningLine> now = {{3, "Warning: unused pin P3"},
                                         {9, "Warning: net N4 floats"}};

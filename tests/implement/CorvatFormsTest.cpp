@@ -12,6 +12,7 @@
 #include "implement/DWN02F.h"
 #include "project/BRSL01M.h"
 #include "project/ProjectStatus.h"
+#include "tests/support/WidgetChecks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -300,6 +301,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LoadFailure>& testInfo) {
       return std::string(testInfo.param.name);
     });
+
+// Part, Package and Speed each take the focus to their list with their
+// Alt+letter; no letter has two meanings.
+TEST(CorvatForm, DeviceListsHaveMnemonics) {
+  CorvatProject p("QF1400", "top.1", "SCHEMATIC");
+  CORK01F dialog(nullptr);
+  dialog.show();
+  EXPECT_EQ(test::MnemonicClashes(&dialog), std::vector<std::string>{});
+  struct Row {
+    char letter;
+    const char* control;
+  };
+  for (const Row& row :
+       {Row{'p', "cmbPart"}, Row{'k', "cmbPackage"}, Row{'e', "cmbSpeed"}})
+    EXPECT_EQ(test::FocusAfterAlt(&dialog, row.letter), row.control)
+        << "Alt+" << row.letter;
+  EXPECT_EQ(Child<QComboBox>(&dialog, "cmbPart")->accessibleName(), "Part");
+}
 
 TEST(CorvatForm, FileBoxesTypeUpperCase) {
   CorvatProject p("QF1400", "top.1", "SCHEMATIC");

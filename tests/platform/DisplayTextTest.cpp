@@ -50,6 +50,31 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(row.param.name);
     });
 
+class DisplayEscapedCase : public testing::TestWithParam<ShownCase> {};
+
+TEST_P(DisplayEscapedCase, ShowsControlCharactersAsTheirBytes) {
+  const ShownCase& c = GetParam();
+  EXPECT_EQ(DisplayUtf8Escaped(c.bytes), c.utf8);
+  EXPECT_EQ(ToDisplayEscaped(c.bytes).toStdString(), c.utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DisplayEscapedCase,
+    testing::Values(
+        ShownCase{"TabAndLineFeedKept", "a\tb\nc", "a\tb\nc"},
+        ShownCase{"NulBytes", std::string("x\0\0y", 4), "x\\x00\\x00y"},
+        ShownCase{"CarriageReturnAndEscape", "50%\r\x1B[2K",
+                  "50%\\x0D\\x1B[2K"},
+        ShownCase{"Delete", "\x7F", "\\x7F"},
+        ShownCase{"AnsiUndefinedByte", "\x81\x8D", "\\x81\\x8D"},
+        ShownCase{"Utf8C1Control", "\xC2\x85", "\\xC2\\x85"},
+        ShownCase{"AnsiDefinedByteConverted", "\x80", "\xE2\x82\xAC"},
+        ShownCase{"Latin1AndUtf8AsShownElsewhere", "CAF\xC9 jos\xC3\xA9",
+                  "CAF\xC3\x89 jos\xC3\xA9"}),
+    [](const testing::TestParamInfo<ShownCase>& row) {
+      return std::string(row.param.name);
+    });
+
 TEST(FromDisplay, GivesBackTheBytesAControlWasSetFrom) {
   const std::string latin1 = "CAF\xC9.1";
   const QString shown = ToDisplay(latin1);

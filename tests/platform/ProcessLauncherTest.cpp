@@ -188,7 +188,7 @@ TEST_F(ProcessLauncherTest, MissingProgramDoesNotStart) {
 TEST_F(ProcessLauncherTest, BatchFileOfTheCurrentDirectoryRunsWithRedirection) {
   dir.Write("EXEBAT.BAT", "snl 'cpu 1.sch' > snl.log\n");
   const StartResult started =
-      launcher.Start(Command("exebat.bat"), WindowStyle::Maximized);
+      launcher.Start(Command("./exebat.bat"), WindowStyle::Maximized);
   ASSERT_TRUE(started.started) << started.error;
   launcher.WaitForExit(started.pid);
   EXPECT_NE(test::ReadBytes(dir / "snl.log").find("0 error(s)"),
@@ -196,6 +196,31 @@ TEST_F(ProcessLauncherTest, BatchFileOfTheCurrentDirectoryRunsWithRedirection) {
   const auto runs = standins.Runs();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].args, (std::vector<std::string>{"cpu 1.sch"}));
+}
+
+// The current directory is the project: a program there named like a tool
+// is not what a bare name starts, whether a tool of that name is installed
+// or not.
+TEST_F(ProcessLauncherTest, BareNameNeverStartsAProgramOfTheCurrentDirectory) {
+  for (const char* name : {"snl", "SNL.EXE", "mytool", "exebat.bat"}) {
+    const std::string file =
+        dir.Write(name, "#!/bin/sh\ntouch PROJECT_CODE_RAN\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  }
+  const StartResult tool =
+      launcher.Start(Command("snl cpu.1"), WindowStyle::Normal);
+  ASSERT_TRUE(tool.started) << tool.error;
+  launcher.WaitForExit(tool.pid);
+  EXPECT_EQ(test::RunsOf(standins.Runs(), "snl").size(), 1u);
+  for (const char* name : {"mytool", "exebat.bat"}) {
+    const StartResult started =
+        launcher.Start(Command(name), WindowStyle::Normal);
+    EXPECT_FALSE(started.started) << name;
+    EXPECT_NE(started.error.find("was not found in the PATH directories"),
+              std::string::npos)
+        << started.error;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "PROJECT_CODE_RAN"));
 }
 
 TEST_F(ProcessLauncherTest, StandinBatchRunsUnderItsOwnName) {

@@ -143,6 +143,9 @@ TEST(DemoInstallation, ProjectHasDesignsOfAllThreeTypes) {
   ASSERT_TRUE(WriteDemoInstallation(layout, error)) << error;
   EXPECT_FALSE(fs::exists(layout.sdir + "/devfam.dat"));
   EXPECT_FALSE(fs::exists(layout.project + "/ZPF.PRO"));
+  // The timing batch is found in the suite directory, the stand-in's.
+  EXPECT_EQ(fs::read_symlink(layout.sdir + "/runTsim.bat"),
+            "/opt/standin/runTsim.bat");
 }
 
 TEST(DemoInstallation, EnvironmentSnippetQuotesEveryValue) {

@@ -67,7 +67,9 @@ TEST(FSIM01FForm, Qf1810FunctionalLayout) {
   EXPECT_EQ(ok->text(), "&OK");
   EXPECT_EQ(ok->accessibleName(), "OK");
   EXPECT_EQ(modules->text(),
-            "  Design Contains KMODS, RAM, ROM or ABELIX Modules");
+            "  &Design Contains KMODS, RAM, ROM or ABELIX Modules");
+  EXPECT_EQ(modules->accessibleName(),
+            "Design Contains KMODS, RAM, ROM or ABELIX Modules");
 }
 
 TEST(FSIM01FForm, TimingLayoutAndDisabledSelectPart) {
@@ -187,6 +189,34 @@ TEST_F(PartForms, KeyboardAndScreenReader) {
   test::PressKey(&simulation, Qt::Key_Escape);
   EXPECT_EQ(simulation.result(), QDialog::Rejected);
   EXPECT_TRUE(project.user.boxes.empty());
+}
+
+// Each check box of the simulation dialog has its Alt+letter, one meaning
+// each, and it takes the focus there.
+TEST_F(PartForms, SimulationCheckBoxesHaveTheirMnemonics) {
+  SimulationProject project("cpu.1", "SCHEMATIC", "QF1400", "");
+  for (bool timing : {false, true}) {
+    FSIM01F dialog(nullptr, timing);
+    EXPECT_EQ(test::MnemonicClashes(&dialog), std::vector<std::string>{})
+        << timing;
+    struct Row {
+      char letter;
+      const char* control;
+    };
+    for (const Row& row : {Row{'m', "cbxCmdFile"}, Row{'r', "cbxExecute"}}) {
+      auto* box = Child<QCheckBox>(&dialog, row.control);
+      if (!box->isVisible() || !box->isEnabled())
+        continue;
+      EXPECT_EQ(test::FocusAfterAlt(&dialog, row.letter), row.control)
+          << "Alt+" << row.letter << (timing ? " timing" : " functional");
+    }
+    for (const char* name :
+         {"cbxCmdFile", "cbxDesign", "cbxExecute", "Mh3dExeNet"}) {
+      const QString text = Child<QCheckBox>(&dialog, name)->text();
+      EXPECT_EQ(text.count('&'), 1) << name << ": " << text.toStdString();
+    }
+    test::PressKey(&dialog, Qt::Key_Escape);
+  }
 }
 
 TEST_F(PartForms, SelectPartButtonOpensPackageSelection) {

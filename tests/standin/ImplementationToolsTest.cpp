@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"qbuild", "-b", "-p", "Q1408PQ160-5", "top", "top.bit"},
                  false,
                  0,
-                 {"top.OUT", "top.bit"}},
+                 {"qdlba.qdl", "top.OUT", "top.QZB", "top.bit"}},
         ToolCase{"QbuildFails",
                  {"qbuild", "-p", "Q1408PQ160-5", "top", "top.qbt"},
                  true,
@@ -67,12 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "SIG", "top", "top.prg"},
                  false,
                  0,
-                 {"top.prg"}},
+                 {"sptime.qdl", "top.QZB", "top.prg"}},
         ToolCase{"EpfitWithoutSignature",
                  {"epfit", "-p", "QFQ1732-7PC44", "-u", "epfit.opt", "top"},
                  false,
                  0,
-                 {"top.jed"}},
+                 {"sptime.qdl", "top.QZB", "top.jed"}},
         ToolCase{"TanlzReport", {"tanlz", "top"}, false, 0, {"top.tim"}},
         ToolCase{
             "PinkeepFreezeFile", {"pinkeep", "top"}, false, 0, {"top.vmf"}},
@@ -85,6 +85,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ToolCase>& testInfo) {
       return std::string(testInfo.param.name);
     });
+
+// Timing simulation refuses timing data older than the translation; the
+// chain writes them in the order that passes, run after run.
+TEST(ImplementationStandins, TimingDataAreNeverOlderThanTheTranslation) {
+  struct Case {
+    std::vector<std::string> command;
+    const char* timing;
+  };
+  for (const Case& c :
+       {Case{{"qbuild", "-p", "Q1408PQ160-5", "top", "top.bit"}, "qdlba.qdl"},
+        Case{{"epfit", "-p", "QFQ1732-7PC44", "-u", "epfit.opt", "top"},
+             "sptime.qdl"}}) {
+    test::TempDir dir;
+    std::string line = "cd " + test::ShellQuote(dir.Path()) + " && ";
+    line += test::ShellQuote(test::StandinBinDir() + "/" + c.command[0]);
+    for (std::size_t i = 1; i < c.command.size(); ++i)
+      line += " " + test::ShellQuote(c.command[i]);
+    for (int run = 0; run < 2; ++run) {
+      int status = 0;
+      test::RunShell(line + " 2>/dev/null", &status);
+      ASSERT_EQ(status, 0) << c.command[0];
+      EXPECT_GE(std::filesystem::last_write_time(dir / c.timing),
+                std::filesystem::last_write_time(dir / "top.QZB"))
+          << c.command[0];
+    }
+  }
+}
 
 } // namespace
 } // namespace kelt

@@ -1,10 +1,14 @@
 // Keyboard and accessibility checks on real widgets.
 #include "WidgetChecks.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QTest>
+
+#include <map>
 
 namespace kelt::test {
 namespace {
@@ -66,6 +70,61 @@ std::vector<std::string> FocusWithTab(QWidget* window, int presses) {
     note();
   }
   return names;
+}
+
+namespace {
+
+// The letter after a caption's single "&", lower case, or 0.
+char MnemonicOf(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != QLatin1Char('&'))
+      continue;
+    if (caption[i + 1] == QLatin1Char('&')) {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(caption[i + 1].toLower().toLatin1());
+  }
+  return 0;
+}
+
+} // namespace
+
+std::vector<std::string> MnemonicClashes(QWidget* window) {
+  std::map<char, std::vector<std::string>> users;
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    if (widget->isHidden())
+      continue;
+    QString caption;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+      caption = button->text();
+    else if (auto* label = qobject_cast<QLabel*>(widget);
+             label != nullptr && label->buddy() != nullptr)
+      caption = label->text();
+    else if (auto* frame = qobject_cast<QGroupBox*>(widget))
+      caption = frame->title();
+    if (const char letter = MnemonicOf(caption))
+      users[letter].push_back(widget->objectName().toStdString());
+  }
+  std::vector<std::string> clashes;
+  for (const auto& [letter, names] : users) {
+    if (names.size() < 2)
+      continue;
+    std::string line = std::string(1, letter) + ":";
+    for (const std::string& name : names)
+      line += " " + name;
+    clashes.push_back(line);
+  }
+  return clashes;
+}
+
+std::string FocusAfterAlt(QWidget* window, char letter) {
+  Activate(window);
+  QWidget* focus = Focused(window);
+  QTest::keyClick(focus != nullptr ? focus : window, letter, Qt::AltModifier);
+  QWidget* now = Focused(window);
+  return now != nullptr ? now->objectName().toStdString()
+                        : std::string("(none)");
 }
 
 void PressKey(QWidget* window, int key) {

@@ -25,4 +25,13 @@ std::vector<std::string> FocusWithTab(QWidget* window, int presses);
 // Presses a key in the activated window's focused widget.
 void PressKey(QWidget* window, int key);
 
+// Every letter that marks the shortcut ("&") of more than one shown control
+// of the window (buttons, check boxes, option buttons, labels with a buddy,
+// frames), as "x: cmdA, cmdB". Empty when each Alt+letter has one meaning.
+std::vector<std::string> MnemonicClashes(QWidget* window);
+
+// Shows and activates the window, presses Alt+letter in its focused widget
+// and gives the object name of the widget that has the focus then.
+std::string FocusAfterAlt(QWidget* window, char letter);
+
 } // namespace kelt::test

@@ -11,6 +11,7 @@
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WidgetChecks.h"
 #include "ui/WindowUtilities.h"
 
 #include <QApplication>
@@ -98,6 +99,16 @@ TEST_F(SynthesisForms, OptionsDialogShowsTheRecordInItsLayout) {
   EXPECT_EQ(Child<QScrollBar>(&dialog, "del_scroll")->value(), 50);
   EXPECT_FALSE(Child<QLineEdit>(&dialog, "del_value")->isEnabled());
   EXPECT_FALSE(Child<QScrollBar>(&dialog, "del_scroll")->isEnabled());
+}
+
+// The button that opens another dialog says so ("..."); the options
+// dialog's letters have one meaning each.
+TEST_F(SynthesisForms, AdvancedButtonOpensADialogAndSaysSo) {
+  SYNO01F dialog(nullptr);
+  auto* advanced = Child<QPushButton>(&dialog, "advanced_button");
+  EXPECT_EQ(advanced->text(), "&Advanced...");
+  EXPECT_EQ(advanced->accessibleName(), "Advanced...");
+  EXPECT_EQ(test::MnemonicClashes(&dialog), std::vector<std::string>{});
 }
 
 TEST_F(SynthesisForms, DelayBoxAndScrollBarInStep) {

@@ -316,6 +316,19 @@ bool WriteDemoInstallation(const DemoLayout& layout, std::string& error) {
       return false;
     }
   }
+  // The vendor's timing batch lives in the suite directory, where timing
+  // simulation looks for it: the stand-in's, linked so that it finds the
+  // stand-in program beside itself.
+  if (!layout.standinBin.empty()) {
+    const std::string batch = Join(layout.sdir, "runTsim.bat");
+    std::error_code ec;
+    fs::remove(batch, ec);
+    fs::create_symlink(Join(layout.standinBin, "runTsim.bat"), batch, ec);
+    if (ec) {
+      error = "cannot link " + batch + ": " + ec.message();
+      return false;
+    }
+  }
   // Derived at start-up: a fresh demo shows the device table read and the
   // vendor profile copied into the project.
   return RemoveIfThere(Join(layout.sdir, "devfam.dat"), error) &&
