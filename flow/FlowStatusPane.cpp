@@ -9,6 +9,7 @@
 #include "core/RunObserver.h"
 #include "core/ToolWatch.h"
 #include "core/WaitState.h"
+#include "platform/DisplayText.h"
 #include "ui/ElidedLabel.h"
 #include "ui/WindowUtilities.h"
 
@@ -39,8 +40,9 @@ QPointer<QAction>& PaneAction() {
   return action;
 }
 
+// Reasons and paths name files in the encoding they have on disk.
 QString Q(const std::string& text) {
-  return QString::fromStdString(text);
+  return ToDisplay(text);
 }
 
 // The object name part of a step: "Implementation", "FunctionalSimulation".

@@ -6,6 +6,7 @@
 #include "ToolOutput.h"
 
 #include "core/ToolWatch.h"
+#include "platform/DisplayText.h"
 #include "ui/WindowUtilities.h"
 
 #include <QHBoxLayout>
@@ -18,7 +19,8 @@ namespace kelt::flow {
 namespace {
 
 QString Display(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  // A command names files in any encoding: shown as Tool Output shows it.
+  return ToDisplayEscaped(text);
 }
 
 } // namespace
