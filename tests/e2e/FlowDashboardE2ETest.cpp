@@ -10,6 +10,7 @@
 #include "core/ToolWatch.h"
 #include "flow/FlowMonitor.h"
 #include "flow/FlowStatusPane.h"
+#include "flow/RunningStrip.h"
 #include "flow/TOUT01F.h"
 #include "flow/ToolOutput.h"
 #include "platform/ProcessLauncher.h"
@@ -28,6 +29,8 @@
 #include <QFileSystemWatcher>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +180,42 @@ TEST_F(FlowDashboardE2E, NetlistersWarningsStayShownAfterNotepadOpensItsLog) {
             0u)
       << user.MessageLine();
   standins->KillRunning();
+}
+
+// A long netlister started from the Functional Simulation dialog: the
+// dialog's running window names it, and its Stop ends it; nothing more of
+// the step starts and the message line says it was stopped.
+TEST_F(FlowDashboardE2E, StopInTheSimulationDialogsRunningWindowEndsTheTool) {
+  standins->Set("snl", "CLOSE_AFTER_SECONDS", "30");
+  flow::AttachRunningStrips();
+  std::string running;
+  bool pressed = false;
+  std::ofstream(standins->JournalPath(), std::ios::app).close();
+  QFileSystemWatcher journal({QString::fromStdString(standins->JournalPath())});
+  QObject::connect(&journal, &QFileSystemWatcher::fileChanged, [&] {
+    if (pressed || RunsOf(standins->Runs(), "snl").empty())
+      return;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->objectName() != "RunningStrip" || !window->isVisible())
+        continue;
+      pressed = true;
+      running = window->findChild<QLabel*>("lblRunning")->text().toStdString();
+      auto* stop = window->findChild<QPushButton*>("cmdStop");
+      QTimer::singleShot(0, stop, [stop] { stop->click(); });
+    }
+  });
+  // Should the window not come, the netlister ends by itself: no hang.
+  test::ClickWhenShown ok("FSIM01F", "cmdOK");
+  RunFlowHook(FlowStep::FunctionalSimulation);
+
+  ASSERT_TRUE(pressed) << "no running window while snl ran";
+  EXPECT_EQ(running, "Running: snl cpu.1 > snl.log");
+  const std::vector<StandinRun> runs = standins->Runs();
+  ASSERT_EQ(RunsOf(runs, "snl").size(), 1u);
+  EXPECT_FALSE(test::ProcessRuns(RunsOf(runs, "snl")[0].pid));
+  EXPECT_TRUE(RunsOf(runs, "notepad").empty());
+  EXPECT_TRUE(RunsOf(runs, "simora").empty());
+  EXPECT_EQ(user.MessageLine(), "Stopped: snl cpu.1 > snl.log");
 }
 
 TEST_F(FlowDashboardE2E, PaneRowsAndReasonsAreReadThroughTheAccessibilityTree) {
