@@ -288,8 +288,10 @@ void AddFlowStatusPaneMenuItem(
   Pane() = new FlowStatusPane(buttons);
   // The pane goes with the main window.
   // (at once: no event loop may run after the main window has gone).
+  // This window's own pane: another main window made later has its own.
+  const QPointer<FlowStatusPane> mine = Pane();
   QObject::connect(mainWindow, &QObject::destroyed,
-                   [] { delete Pane().data(); });
+                   [mine] { delete mine.data(); });
   QObject::connect(action, &QAction::toggled, mainWindow, [](bool on) {
     if (on)
       ShowFlowStatusPane();
