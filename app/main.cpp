@@ -39,6 +39,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: kelt [--debug]\n"
     "       kelt --run STEP [--project DIR] [--design NAME] [--yes|--no]\n"
+    "       kelt --update [--dry-run] [--download] [--project DIR]"
+    " [--design NAME]\n"
     "Corvat Quillon design flow manager.\n"
     "\n"
     "  --debug    show the debug messages of the VHDL synthesis run\n"
@@ -52,6 +54,16 @@ constexpr const char* kUsage =
     "                  standard output; exit status 0 success, 1 failed or\n"
     "                  stopped (Ctrl-C), 2 bad usage or a step that needs a\n"
     "                  window\n"
+    "  --update        run every step that is out of date (decided by the\n"
+    "                  content of its files and its options), in order; one\n"
+    "                  line per step first, 'kelt: STEP: up to date' or\n"
+    "                  'kelt: STEP: out of date: REASON'; exit status 0 when\n"
+    "                  every step is up to date at the end, 1 a step failed\n"
+    "                  or was stopped, 2 bad usage or a step that needs a\n"
+    "                  window\n"
+    "  --dry-run       with --update: only print the lines (exit status 1\n"
+    "                  when a step is out of date)\n"
+    "  --download      with --update: the download is a step too\n"
     "  --project DIR   the project directory instead of PROJECT.LST's\n"
     "  --design NAME   the design instead of the project's current one\n"
     "  --yes, --no     the answer to every question (default: its default)\n";
@@ -115,8 +127,16 @@ int RunWithoutWindow(int argc, char* argv[]) {
   }
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("kelt");
-  // Ctrl-C, a hang-up or a terminate request stops the tool like Stop.
-  const kelt::StopSignals stopSignals([] { kelt::flow::InterruptRun(); });
+  // Ctrl-C, a hang-up or a terminate request stops the tool like Stop. A
+  // terminate request comes from whoever runs this one (the window's Stop
+  // of its update, a build server) and will not wait for it: the tool is
+  // killed at once, so that none outlives the run.
+  const kelt::StopSignals* caught = nullptr;
+  const kelt::StopSignals stopSignals([&caught] {
+    kelt::flow::InterruptRun(caught != nullptr &&
+                             caught->LastSignal() == SIGTERM);
+  });
+  caught = &stopSignals;
   if (!stopSignals.Problem().empty()) {
     std::fprintf(stderr, "kelt: %s: the step is not run\n",
                  stopSignals.Problem().c_str());
@@ -158,8 +178,9 @@ std::string DisplayProblem(int argc, char* argv[]) {
 
 bool AsksForRun(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--run") == 0)
-      return true;
+    for (const char* word : {"--run", "--update", "--dry-run", "--download"})
+      if (std::strcmp(argv[i], word) == 0)
+        return true;
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
 #include "HeadlessSteps.h"
+#include "HeadlessUpdate.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -14,6 +15,7 @@
 #include "core/ToolWatch.h"
 #include "core/VerificationReport.h"
 #include "core/WaitState.h"
+#include "flow/KeptChoices.h"
 #include "flow/LogFollower.h"
 #include "flow/ProjectLock.h"
 #include "project/ProjectStatus.h"
@@ -188,7 +190,9 @@ const std::vector<std::string>& HeadlessStepNames() {
 ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
   ParsedRun parsed;
   for (const std::string& argument : arguments)
-    parsed.isRun = parsed.isRun || argument == "--run";
+    parsed.isRun = parsed.isRun || argument == "--run" ||
+                   argument == "--update" || argument == "--dry-run" ||
+                   argument == "--download";
   if (!parsed.isRun)
     return parsed;
   HeadlessRequest& request = parsed.request;
@@ -209,6 +213,12 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
     const std::string& a = arguments[i];
     if (a == "--run")
       value(i, a, request.step);
+    else if (a == "--update")
+      request.update = true;
+    else if (a == "--dry-run")
+      request.dryRun = true;
+    else if (a == "--download")
+      request.download = true;
     else if (a == "--project")
       value(i, a, request.project);
     else if (a == "--design")
@@ -223,7 +233,13 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
     else
       parsed.error = "unknown option '" + a + "'";
   }
-  if (parsed.error.empty()) {
+  if (parsed.error.empty() && request.update && !request.step.empty())
+    parsed.error = "--run and --update exclude each other";
+  if (parsed.error.empty() && !request.update &&
+      (request.dryRun || request.download))
+    parsed.error = std::string(request.dryRun ? "--dry-run" : "--download") +
+                   " goes with --update";
+  if (parsed.error.empty() && !request.update) {
     const auto& names = HeadlessStepNames();
     if (std::find(names.begin(), names.end(), request.step) == names.end())
       parsed.error = "unknown step '" + request.step +
@@ -234,6 +250,13 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
 
 void SetHeadlessStep(const std::string& name, HeadlessStepRunner runner) {
   Steps()[name] = std::move(runner);
+}
+
+StepReport RunHeadlessStep(const std::string& name) {
+  const auto step = Steps().find(name);
+  if (step == Steps().end() || !step->second)
+    return {StepOutcome::Failed, "the step " + name + " is not available"};
+  return step->second();
 }
 
 void NoteWindowNeeded(const std::string& what) {
@@ -266,13 +289,19 @@ void ConsoleWrite(std::FILE* stream, std::string_view bytes) {
   QTimer::singleShot(0, [] { InterruptRun(); });
 }
 
-void InterruptRun() {
+void InterruptRun(bool atOnce) {
   g_interrupted = true;
+  if (atOnce)
+    SetProgramEnding();
   // Nothing to stop (or a second interrupt while a tool is being stopped):
   // the run leaves as the window's Exit does, starting nothing more and
   // ending every wait.
   if (!StopWaitedTool())
     SetProgramEnding();
+}
+
+void ClearStepNotes() {
+  g_windowNeeded.clear();
 }
 
 const std::string& WindowNeeded() {
@@ -284,7 +313,7 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   g_interrupted = false;
   InstallHeadlessSteps();
   const auto step = Steps().find(request.step);
-  if (step == Steps().end() || !step->second) {
+  if (!request.update && (step == Steps().end() || !step->second)) {
     Say("the step " + request.step + " is not available in this program");
     return kExitUsage;
   }
@@ -313,6 +342,7 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   const NoDialogs checksAskNothing;
   const StartupFacts facts = RunStartupChecks();
   RunModuleDefaults();
+  RestoreChoices();
   if (facts.suiteHasError || !facts.vendorToolFound)
     ConsoleWrite(stderr,
                  ConsoleLines(ReportForTerminal(VerificationReportText())));
@@ -335,7 +365,8 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
     }
     // What the step would miss next (a design, a part) follows from this.
     const std::string project = ProjectStatus(STATUS_PROJECT);
-    Say(request.step + " failed: the project " +
+    Say((request.update ? std::string("the update") : request.step) +
+        " failed: the project " +
         (project.find_first_not_of(' ') == std::string::npos ? std::string()
                                                              : project + " ") +
         "did not pass verification: " +
@@ -366,6 +397,14 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   }
   // Where no lock can be made (a read-only project) the step runs and
   // meets the project's own problem.
+  // The update holds the project for all its steps.
+  if (request.update) {
+    if (g_interrupted || (!lock.Held() && lock.Problem().empty())) {
+      Say("the update was stopped");
+      return kExitFailed;
+    }
+    return RunHeadlessUpdate(request, launcher, [] { return g_interrupted; });
+  }
   StepReport report;
   report.outcome = StepOutcome::Failed;
   if (!g_interrupted && (lock.Held() || !lock.Problem().empty())) {

@@ -1,5 +1,7 @@
 // A flow step run from the command line without a window:
 //   kelt --run STEP [--project DIR] [--design NAME] [--yes|--no]
+// or the steps that are out of date, in order:
+//   kelt --update [--dry-run] [--download] [--project DIR] [--design NAME]
 // The installation and project checks of start-up run as usual (on DIR in
 // place of PROJECT.LST's project when given), then the step with the
 // project's settings and the remembered or default options. Boxes and
@@ -29,6 +31,9 @@ struct HeadlessRequest {
   std::string project;          // empty: the project PROJECT.LST names
   std::string design;           // empty: the design of the project's settings
   std::optional<Answer> answer; // --yes / --no; none: each box's default
+  bool update = false;          // --update: every out-of-date step
+  bool dryRun = false;          // --dry-run: only say what would run
+  bool download = false;        // --download: the download is a step too
 };
 
 struct ParsedRun {
@@ -38,7 +43,8 @@ struct ParsedRun {
 };
 
 // Reads the arguments after the program name. isRun is false when they hold
-// no --run (the program then opens its window); error is set for bad usage.
+// none of --run, --update and its switches (the program then opens its
+// window); error is set for bad usage.
 ParsedRun ParseRunArguments(const std::vector<std::string>& arguments);
 
 // The steps a run can take, as --run names them.
@@ -58,6 +64,8 @@ struct StepReport {
 // others install theirs at set-up.
 using HeadlessStepRunner = std::function<StepReport()>;
 void SetHeadlessStep(const std::string& name, HeadlessStepRunner runner);
+// Runs the step installed under the name; Failed when there is none.
+StepReport RunHeadlessStep(const std::string& name);
 
 // A step asked for something only a window can give (a dialog that must be
 // answered): the run ends saying what it was, with status kExitUsage.
@@ -67,6 +75,8 @@ const std::string& WindowNeeded();
 // A "kelt: " line on standard error: one line, valid UTF-8, whatever the
 // names in it hold.
 void Say(const std::string& text);
+// Before each step of a run of several: no window noted.
+void ClearStepNotes();
 // Writes the bytes to the run's standard output or error. When the reader
 // has gone (EPIPE) the stream is written no more and the run is
 // interrupted, once, from the event loop.
@@ -76,7 +86,9 @@ void ConsoleWrite(std::FILE* stream, std::string_view bytes);
 // waited tool and everything it started, as the window's Stop does; with
 // nothing to stop (or at a second one while it is being stopped) the run
 // ends at once. The step is then reported as stopped.
-void InterruptRun();
+// atOnce: the tool is killed without the grace time (see main's terminate
+// request).
+void InterruptRun(bool atOnce = false);
 
 // Runs the request with the console user port and the headless launcher
 // installed by the caller; returns the exit status.

@@ -92,7 +92,7 @@ bool ChooseDesignPart(CorvatDialog& d, const std::string& fullPart) {
 // The implementation dialog's OK with its remembered values, as if the
 // designer had opened it and pressed OK at once. A dialog that remembers no
 // device yet takes the project's part (design_part of KELT.INI).
-StepReport RunImplementation() {
+StepReport RunImplementation(bool synthesize) {
   CorvatDialog dialog = LoadCorvatDialog();
   if (!ImplementationLoadSucceeded())
     return {StepOutcome::Failed,
@@ -105,7 +105,9 @@ StepReport RunImplementation() {
     NoteWindowNeeded("the implementation dialog (no part is chosen)");
     return {StepOutcome::NeedsWindow, {}};
   }
-  const CorvatOutcome outcome = ConfirmImplementation(dialog);
+  const CorvatOutcome outcome = synthesize || !dialog.cmdSynOptions.enabled
+                                    ? ConfirmImplementation(dialog)
+                                    : ConfirmSynthesizedImplementation(dialog);
   // The vendor tools leave reports rather than a verdict: the run's verdict
   // holds the tools' ends, the errors their reports count and the aborts.
   return Judged(dialog.verdict, outcome == CorvatOutcome::Close,
@@ -136,7 +138,11 @@ void InstallHeadlessSteps() {
   SetHeadlessStep("funcsim", [] { return RunSimulation(false); });
   SetHeadlessStep("timesim", [] { return RunSimulation(true); });
   SetHeadlessStep("synth", RunSynthesis);
-  SetHeadlessStep("implement", RunImplementation);
+  SetHeadlessStep("implement", [] { return RunImplementation(true); });
+}
+
+StepReport RunSynthesizedImplementation() {
+  return RunImplementation(false);
 }
 
 } // namespace kelt::flow

@@ -5,6 +5,8 @@
 // NoDialogs, which notes that the step needs a window.
 #pragma once
 
+#include "HeadlessRun.h"
+
 #include "simulate/FSIM01M.h"
 
 namespace kelt::flow {
@@ -20,5 +22,9 @@ public:
 
 // Registers funcsim, timesim, synth and implement with SetHeadlessStep.
 void InstallHeadlessSteps();
+
+// The implementation of a VHDL or ABEL design whose synthesis has just been
+// brought up to date, without synthesising again.
+StepReport RunSynthesizedImplementation();
 
 } // namespace kelt::flow

@@ -60,12 +60,15 @@ std::string BatchCommand::Text() const {
   std::string text = command.Text();
   if (!redirectTo.empty()) {
     text += " > " + redirectTo;
+    if (errorsToo) {
+      text += " 2>&1";
+    }
   }
   return text;
 }
 
 BatchCommand Redirected(Command command, std::string target) {
-  return BatchCommand{std::move(command), std::move(target)};
+  return BatchCommand{std::move(command), std::move(target), false};
 }
 
 std::string ShellQuote(std::string_view word) {
@@ -93,18 +96,24 @@ std::string BatchScriptText(const BatchCommand& command) {
   }
   if (!command.redirectTo.empty()) {
     line += " > " + ShellQuote(command.redirectTo);
+    if (command.errorsToo) {
+      line += " 2>&1";
+    }
   }
   return "#!/bin/sh\n" + line + "\n";
 }
 
-int runbat(const BatchCommand& command) {
-  RewriteFile(kBatchFileName, BatchScriptText(command));
+namespace {
+
+// Writes the batch file and makes it a program; 0 or the DOS error number.
+int WriteBatch(const std::string& file, const BatchCommand& command) {
+  RewriteFile(file, BatchScriptText(command));
   if (DosError()) {
     return WhichError();
   }
   // The launcher runs the batch file as a program.
   std::error_code ignored;
-  std::filesystem::permissions(ResolvePath(kBatchFileName),
+  std::filesystem::permissions(ResolvePath(file),
                                std::filesystem::perms::owner_exec |
                                    std::filesystem::perms::group_exec |
                                    std::filesystem::perms::others_exec,
@@ -112,16 +121,17 @@ int runbat(const BatchCommand& command) {
   return 0;
 }
 
-std::optional<ToolResult> RunThroughBatch(const BatchCommand& command,
-                                          WindowStyle style,
-                                          const std::string& extraFile) {
-  const int written = runbat(command);
+std::optional<ToolResult> RunBatch(const std::string& file,
+                                   const BatchCommand& command,
+                                   WindowStyle style,
+                                   const std::string& extraFile) {
+  const int written = WriteBatch(file, command);
   if (written != 0) {
     SetDosError(written);
-    CheckDosError("RunThroughBatch: Creating " + std::string(kBatchFileName));
+    CheckDosError("RunThroughBatch: Creating " + file);
     return std::nullopt;
   }
-  if (!Exist(kBatchFileName)) {
+  if (!Exist(file)) {
     return std::nullopt;
   }
   // Named with its directory: programs without one are looked up on PATH,
@@ -129,15 +139,35 @@ std::optional<ToolResult> RunThroughBatch(const BatchCommand& command,
   // reported under the tool's line, not the batch file's name.
   const RunTextScope reportAs(command.Text());
   const ToolOutputScope output(command.Text(), command.redirectTo);
-  ToolResult result =
-      ShellAndWait(Command().Arg(JoinPath(".", kBatchFileName)), style);
-  KillFile(kBatchFileName);
-  CheckDosError("RunThroughBatch: Deleting " + std::string(kBatchFileName));
+  ToolResult result = ShellAndWait(
+      Command().Arg(file.find('/') == std::string::npos ? JoinPath(".", file)
+                                                        : file),
+      style);
+  KillFile(file);
+  CheckDosError("RunThroughBatch: Deleting " + file);
   if (!extraFile.empty() && Exist(extraFile)) {
     KillFile(extraFile);
     CheckDosError("RunThroughBatch: Deleting " + extraFile);
   }
   return result;
+}
+
+} // namespace
+
+int runbat(const BatchCommand& command) {
+  return WriteBatch(kBatchFileName, command);
+}
+
+std::optional<ToolResult> RunThroughBatch(const BatchCommand& command,
+                                          WindowStyle style,
+                                          const std::string& extraFile) {
+  return RunBatch(kBatchFileName, command, style, extraFile);
+}
+
+std::optional<ToolResult> RunThroughBatchFile(const std::string& batchFile,
+                                              const BatchCommand& command,
+                                              WindowStyle style) {
+  return RunBatch(batchFile, command, style, {});
 }
 
 bool LogTextHasErrors(std::string_view text) {

@@ -24,6 +24,7 @@ inline constexpr const char* kPldErrorFileName = "plderfil.err";
 struct BatchCommand {
   Command command;
   std::string redirectTo; // empty: no redirection
+  bool errorsToo = false; // standard error goes into the file as well
 
   // The command line as the user and the journal see it.
   std::string Text() const;
@@ -56,6 +57,11 @@ int runbat(const BatchCommand& command);
 std::optional<ToolResult> RunThroughBatch(const BatchCommand& command,
                                           WindowStyle style,
                                           const std::string& extraFile = {});
+// The same through a batch file of another name (a path), for a run that
+// itself runs tools through exebat.bat in the same directory.
+std::optional<ToolResult> RunThroughBatchFile(const std::string& batchFile,
+                                              const BatchCommand& command,
+                                              WindowStyle style);
 
 // True unless the text holds "0 error(s)" whose preceding character (on the
 // same line) is not a digit.

@@ -1,13 +1,16 @@
 // The flow monitor: runs into the record, files and runs into step states.
 #include "FlowMonitor.h"
 
+#include "KeptChoices.h"
 #include "ProjectLock.h"
 #include "StepEnd.h"
 #include "TimeText.h"
+#include "UpdatePlan.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
 #include "core/FlowHooks.h"
 #include "core/UserPort.h"
+#include "project/ProjectIni.h"
 #include "project/ProjectStatus.h"
 
 #include <QFileInfo>
@@ -100,13 +103,27 @@ FlowMonitor::FlowMonitor(QObject* parent)
 
 FlowMonitor::~FlowMonitor() = default;
 
-DesignFiles FlowMonitor::CurrentDesign() const {
+DesignFiles CurrentDesignFiles() {
   DesignFiles design;
   design.projectDirectory = Trimmed(ProjectStatus(STATUS_PROJECT));
   design.designName = Trimmed(ProjectStatus(STATUS_DESIGN_NAME));
   design.designType = Trimmed(ProjectStatus(STATUS_DESIGN_TYPE));
   design.family = Trimmed(ProjectStatus(STATUS_FAMILY));
   return design;
+}
+
+std::string FuncsimMark() {
+  if (Trimmed(ProjectStatus(STATUS_PROJECT)).empty())
+    return {};
+  const std::string ini = ProjectIniPath();
+  const bool there = Exist(ini);
+  ClearDosError();
+  return there ? Trimmed(ReadIni(kSettingsSection, "FUNCSIM", "", 100, ini))
+               : std::string();
+}
+
+DesignFiles FlowMonitor::CurrentDesign() const {
+  return CurrentDesignFiles();
 }
 
 void FlowMonitor::Report(const std::string& problem) {
@@ -172,9 +189,12 @@ void FlowMonitor::Refresh() {
   const DesignFiles design = CurrentDesign();
   OpenRecordFor(design.projectDirectory);
   NameResolver names;
-  UpdateWatches(design, names);
+  // An update without a window ends before any change could be watched.
+  if (!m_updateRunning)
+    UpdateWatches(design, names);
 
   StepInputs inputs = GatherInputs(design, m_record);
+  inputs.funcsim = FuncsimMark();
   for (int i = 0; i < kChartStepCount; ++i) {
     StepRuns& runs = inputs.runs[static_cast<std::size_t>(i)];
     runs.runningSince = m_since[static_cast<std::size_t>(i)];
@@ -191,6 +211,20 @@ void FlowMonitor::Refresh() {
             DeriveStepStatus(static_cast<ChartStep>(i), inputs, m_time);
   } else {
     m_status = DeriveAllSteps(inputs, m_time, &names);
+    // Where the record keeps a step's files, their content decides; not
+    // while a step runs, when its files are being written.
+    if (m_active.empty() && !m_updateRunning) {
+      UpdateJudge judge({design, &m_record, false}, m_time, &m_hashes);
+      for (int i = 0; i < kChartStepCount; ++i) {
+        StepStatus& status = m_status[static_cast<std::size_t>(i)];
+        if (status.state != StepState::Done &&
+            status.state != StepState::OutOfDate)
+          continue;
+        if (const std::optional<StepStatus> byContent =
+                ContentStatus(static_cast<ChartStep>(i), judge))
+          status = *byContent;
+      }
+    }
   }
   emit StatesChanged();
 }
@@ -234,6 +268,8 @@ std::string FlowMonitor::BadgeText(ChartStep step) const {
     return "X";
   case StepState::OutOfDate:
     return "!";
+  case StepState::NotApplicable:
+    return "";
   case StepState::Running:
     break;
   }
@@ -266,6 +302,27 @@ void FlowMonitor::RunStarted(const RunReport& run) {
     Report(m_record.Error());
   if (run.step == ChartStep::None || !run.result.Ran())
     return;
+  if (!m_updateRunning) {
+    const DesignFiles design = CurrentDesign();
+    OpenRecordFor(design.projectDirectory);
+    auto pending = m_pending.find(run.session);
+    if (pending == m_pending.end() && !design.designName.empty() &&
+        m_record.KeepsFacts()) {
+      // Inputs as they are before the session's first program reads them.
+      UpdateJudge judge({design, &m_record, false}, m_time, &m_hashes);
+      std::vector<PendingFacts> facts;
+      for (const UpdateNode& node : UpdateGraph())
+        if (node.chartStep == run.step && NodeApplies(node, design))
+          facts.push_back({&node, judge.BeforeRun(node), false});
+      pending = m_pending.emplace(run.session, std::move(facts)).first;
+    }
+    if (pending != m_pending.end()) {
+      const std::string program = ProgramName(run.result.command);
+      for (PendingFacts& p : pending->second)
+        for (const char* name : p.node->programs)
+          p.ran = p.ran || program == name;
+    }
+  }
   m_active[run.id] = {run.step, run.result.started};
   m_session[Index(run.step)] = run.session;
   // The next run clears the line the last step ended with.
@@ -339,6 +396,31 @@ void FlowMonitor::RunEnded(const RunReport& run) {
 }
 
 void FlowMonitor::StepFinished(ChartStep step) {
+  // The options the step was run or set up with last beyond this session.
+  KeepChoices();
+  // The session's good runs leave their files' facts for the content rule;
+  // a failed one leaves its steps without a good run.
+  if (!m_pending.empty()) {
+    const DesignFiles design = CurrentDesign();
+    const std::optional<SessionOutcome> outcome =
+        JudgeSession(m_record.LastSession(design.designName, step), m_time);
+    UpdateJudge judge({design, &m_record, false}, m_time, &m_hashes);
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+      bool ofStep = false;
+      for (PendingFacts& p : it->second) {
+        if (p.node->chartStep != step)
+          continue;
+        ofStep = true;
+        if (!p.ran || !outcome)
+          continue;
+        if (outcome->failed)
+          judge.AfterFailedRun(*p.node);
+        else
+          judge.AfterGoodRun(*p.node, std::move(p.facts));
+      }
+      it = ofStep ? m_pending.erase(it) : std::next(it);
+    }
+  }
   if (step != ChartStep::None && m_session[Index(step)] != 0) {
     const DesignFiles design = CurrentDesign();
     std::vector<RunRow> runs = m_record.LastSession(design.designName, step);

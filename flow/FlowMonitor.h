@@ -6,8 +6,10 @@
 // its elapsed time.
 #pragma once
 
+#include "ContentFacts.h"
 #include "RunRecord.h"
 #include "StepState.h"
+#include "UpdateGraph.h"
 
 #include "core/LogProblems.h"
 
@@ -50,6 +52,10 @@ public:
   DesignFiles Design() const { return CurrentDesign(); }
   // The paths the watcher follows (for tests).
   QStringList WatchedFiles() const;
+
+  // While an update runs it judges and keeps the steps' facts itself: the
+  // monitor then neither keeps the facts of runs nor judges by content.
+  void SetUpdateRunning(bool running) { m_updateRunning = running; }
 
   // Used when the time should come from elsewhere (tests).
   void SetTimeText(TimeText time) { m_time = std::move(time); }
@@ -99,7 +105,22 @@ private:
   std::array<bool, kChartStepCount> m_stopped{};
   std::string m_endMessage;
   TimeText m_time;
+  HashMemo m_hashes; // files read by the content rule, kept between refreshes
+  // The facts taken when a session's first program started, per update
+  // step of its chart step, kept when the session ends well.
+  struct PendingFacts {
+    const UpdateNode* node = nullptr;
+    StepFacts facts;
+    bool ran = false; // one of the step's programs ran in the session
+  };
+  std::map<std::int64_t, std::vector<PendingFacts>> m_pending; // by session
+  bool m_updateRunning = false;
 };
+
+// The design of the status table.
+DesignFiles CurrentDesignFiles();
+// FUNCSIM of the project's KELT.INI: whose functional netlist it holds.
+std::string FuncsimMark();
 
 // What the derivation needs for the design: its files and, from the
 // record, each step's newest session and last good end.

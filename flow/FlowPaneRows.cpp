@@ -87,6 +87,9 @@ PaneRow MakePaneRow(const PaneInputs& in, const TimeText& time) {
   case StepState::NotRun:
     row.state = PaneState::NotRun;
     break;
+  case StepState::NotApplicable:
+    row.state = PaneState::NotApplicable;
+    break;
   }
   const bool waiting =
       row.state == PaneState::NotRun || row.state == PaneState::OutOfDate;

@@ -41,6 +41,13 @@ constexpr const char* kLaterColumns[] = {"stopped", "interrupted", "owner"};
 constexpr const char* kWarningsSchema =
     "CREATE TABLE IF NOT EXISTS good_warnings ("
     " log TEXT NOT NULL, line INTEGER NOT NULL, text TEXT NOT NULL)";
+// Per design and step, the last good run's times and facts (inputs,
+// outputs, options) in their text form.
+constexpr const char* kFactsSchema =
+    "CREATE TABLE IF NOT EXISTS step_facts ("
+    " design TEXT NOT NULL, step TEXT NOT NULL, started INTEGER NOT NULL,"
+    " ended INTEGER NOT NULL, facts BLOB NOT NULL,"
+    " PRIMARY KEY (design, step))";
 constexpr const char* kIndex = "CREATE INDEX IF NOT EXISTS runs_by_step"
                                " ON runs (design, step, started)";
 // The history lists runs newest first, by step and result, and says how many
@@ -221,6 +228,8 @@ bool RunRecord::Open(const std::string& path) {
   Close();
   m_path = path;
   m_error.clear();
+  m_readOnly = false;
+  m_factsReadable = true;
   const QFileInfo info(Q(path));
   if (!info.dir().exists())
     return Fail("cannot be created",
@@ -281,7 +290,8 @@ bool RunRecord::Connect(bool readOnly, std::string& problem,
     if (ok && !readOnly && (damage == nullptr || damage->empty())) {
       QSqlQuery q(db);
       ok = q.exec(kSchema) && q.exec(kIndex) && q.exec(kIndexByTime) &&
-           q.exec(kIndexByStepTime) && q.exec(kWarningsSchema);
+           q.exec(kIndexByStepTime) && q.exec(kWarningsSchema) &&
+           q.exec(kFactsSchema);
       if (ok) {
         QSqlQuery columns(db);
         std::vector<QString> present;
@@ -308,6 +318,7 @@ bool RunRecord::Connect(bool readOnly, std::string& problem,
     }
   }
   m_connection = name.toStdString();
+  m_readOnly = readOnly;
   return true;
 }
 
@@ -429,6 +440,64 @@ bool RunRecord::Store(const RunRow& run, std::int64_t id, bool open) {
     Fail("did not take a run", Why(db.lastError()));
   }
   return ok;
+}
+
+std::optional<StepFacts> RunRecord::GoodFacts(const std::string& design,
+                                              const std::string& step) {
+  if (m_connection.empty())
+    return std::nullopt;
+  QSqlQuery q(QSqlDatabase::database(Q(m_connection), false));
+  q.prepare("SELECT started, ended, facts FROM step_facts"
+            " WHERE design = ? AND step = ?");
+  q.addBindValue(Q(design));
+  q.addBindValue(Q(step));
+  if (!q.exec()) {
+    m_factsReadable = false;
+    Fail("could not be read", Why(q.lastError()));
+    return std::nullopt;
+  }
+  if (!q.next())
+    return std::nullopt;
+  const QByteArray text = q.value(2).toByteArray();
+  // Facts that do not read back are no good run to compare with.
+  std::optional<StepFacts> facts =
+      DecodeFacts(std::string_view(text.constData(), text.size()));
+  if (facts) {
+    facts->startedNs = q.value(0).toLongLong();
+    facts->endedNs = q.value(1).toLongLong();
+  }
+  return facts;
+}
+
+bool RunRecord::KeepGoodFacts(const std::string& design,
+                              const std::string& step, const StepFacts& facts) {
+  if (!KeepsFacts())
+    return false;
+  QSqlQuery q(QSqlDatabase::database(Q(m_connection), false));
+  const std::string text = EncodeFacts(facts);
+  q.prepare("INSERT OR REPLACE INTO step_facts (design, step, started, ended,"
+            " facts) VALUES (?, ?, ?, ?, ?)");
+  q.addBindValue(Q(design));
+  q.addBindValue(Q(step));
+  q.addBindValue(QVariant::fromValue<qint64>(facts.startedNs));
+  q.addBindValue(QVariant::fromValue<qint64>(facts.endedNs));
+  q.addBindValue(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  if (!q.exec())
+    return Fail("did not take the step's files", Why(q.lastError()));
+  return true;
+}
+
+bool RunRecord::ForgetGoodFacts(const std::string& design,
+                                const std::string& step) {
+  if (!KeepsFacts())
+    return false;
+  QSqlQuery q(QSqlDatabase::database(Q(m_connection), false));
+  q.prepare("DELETE FROM step_facts WHERE design = ? AND step = ?");
+  q.addBindValue(Q(design));
+  q.addBindValue(Q(step));
+  if (!q.exec())
+    return Fail("did not take the step's files", Why(q.lastError()));
+  return true;
 }
 
 std::vector<RunRow> RunRecord::Sessions(const std::string& design,

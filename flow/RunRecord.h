@@ -10,6 +10,7 @@
 #pragma once
 
 #include "RunRow.h"
+#include "StepFacts.h"
 
 #include <chrono>
 #include <cstdint>
@@ -70,6 +71,24 @@ public:
   // The median duration of the step's last good sessions (up to `count`).
   std::optional<std::chrono::seconds>
   ExpectedDuration(const std::string& design, ChartStep step, int count = 5);
+  // Whether the record can keep step facts: open and writable. A record
+  // that cannot would hold on to old facts, so the steps are judged by
+  // time stamps instead.
+  bool KeepsFacts() const { return !m_connection.empty() && !m_readOnly; }
+  // The facts of the step's last good run for the design (the step named as
+  // in the update graph); std::nullopt when none are recorded, or when they
+  // cannot be read (Error() then says why).
+  std::optional<StepFacts> GoodFacts(const std::string& design,
+                                     const std::string& step);
+  // Replaces them, in one transaction. False, with Error() set, when the
+  // record refused them.
+  bool KeepGoodFacts(const std::string& design, const std::string& step,
+                     const StepFacts& facts);
+  // A step that failed or was stopped has no good run to compare with.
+  bool ForgetGoodFacts(const std::string& design, const std::string& step);
+  // False once reading the facts failed in this session.
+  bool FactsReadable() const { return m_factsReadable; }
+
   // Runs newest first, optionally of one step and one result ("ok",
   // "failed", "left running"); at most `limit`.
   std::vector<RunRow> Runs(std::optional<ChartStep> step,
@@ -96,6 +115,8 @@ private:
   std::string m_connection;
   std::string m_error;
   std::vector<RunRow> m_memory; // runs the database did not take
+  bool m_readOnly = false;
+  bool m_factsReadable = true;
   std::int64_t m_lastId = 0;
 };
 

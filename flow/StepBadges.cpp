@@ -29,6 +29,8 @@ const char* StateColour(StepState state) {
     return "#e8c040";
   case StepState::Running:
     return "#80b0f0";
+  case StepState::NotApplicable:
+    break;
   }
   return "#d0d0d0";
 }

@@ -160,6 +160,10 @@ CandidatePaths(FileKind kind, const DesignFiles& design, NameResolver* names) {
   return {};
 }
 
+std::string ProgramName(const std::string& commandText) {
+  return ProgramBase(commandText);
+}
+
 bool IsViewerProgram(const std::string& commandText) {
   return ProgramBase(commandText) == "notepad";
 }

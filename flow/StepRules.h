@@ -66,6 +66,10 @@ std::vector<std::string> CandidatePaths(FileKind kind,
                                         const DesignFiles& design,
                                         NameResolver* names = nullptr);
 
+// The program word of a command text, without directory or extension,
+// lower-cased ("qbuild", "runtsim").
+std::string ProgramName(const std::string& commandText);
+
 // Programs that only show what another one made (a log in the editor):
 // their runs are recorded but never decide a step's state.
 bool IsViewerProgram(const std::string& commandText);

@@ -93,6 +93,15 @@ StepStatus Derive(ChartStep step, const StepInputs& inputs,
           JudgeSession(runs.lastSession, time);
       last && last->failed)
     return {StepState::Failed, "failed: " + last->failure};
+  // The chart greys the simulation steps of designs that are not
+  // schematics: unless one was run for the design anyway (from the command
+  // line), nothing there is done or failed.
+  if ((step == ChartStep::FunctionalSimulation ||
+       step == ChartStep::TimingSimulation) &&
+      runs.lastSession.empty() && !inputs.design.designType.empty() &&
+      inputs.design.designType != "SCHEMATIC")
+    return {StepState::NotApplicable,
+            "not applicable to " + inputs.design.designType + " designs"};
 
   const auto rule =
       std::find_if(StepRules().begin(), StepRules().end(),
@@ -105,6 +114,17 @@ StepStatus Derive(ChartStep step, const StepInputs& inputs,
             product.isRun ? std::string("not run: no ") + StepTitle(step) +
                                 " run of " + inputs.design.designName
                           : "not run: no " + product.name};
+  }
+  // The netlister's report belongs to the design FUNCSIM names: another
+  // design's does not make this one done.
+  if (rule->product == FileKind::SimulationData && !inputs.funcsim.empty()) {
+    const std::string& mark = inputs.funcsim;
+    const std::string owner = mark.substr(mark.find(':') + 1);
+    const std::string stem =
+        inputs.design.designName.substr(0, inputs.design.designName.find('.'));
+    if (UpperCase(owner) != UpperCase(stem))
+      return {StepState::NotRun,
+              "not run: " + product.name + " is the netlist of " + owner};
   }
   for (const FreshnessRule& fresh : FreshnessRules()) {
     if (fresh.step != step)
@@ -188,6 +208,8 @@ const char* StateText(StepState state) {
     return "out of date";
   case StepState::Running:
     return "running";
+  case StepState::NotApplicable:
+    return "not applicable";
   }
   return "";
 }

@@ -14,7 +14,16 @@
 
 namespace kelt::flow {
 
-enum class StepState { NotRun, Done, Failed, OutOfDate, Running };
+// NotApplicable: the step is not part of the design's flow (the
+// simulation steps of a VHDL or ABEL design).
+enum class StepState {
+  NotRun,
+  Done,
+  Failed,
+  OutOfDate,
+  Running,
+  NotApplicable
+};
 
 struct StepStatus {
   StepState state = StepState::NotRun;
@@ -34,6 +43,9 @@ struct StepInputs {
   DesignFiles design;
   std::array<StepRuns, kChartStepCount> runs;
   RunClock::time_point now{};
+  // FUNCSIM of KELT.INI ("SNL:COUNTER"): whose functional netlist the
+  // project holds; empty when unknown.
+  std::string funcsim;
 };
 
 // The last-write stamp of a file, if it is a file.

@@ -169,4 +169,12 @@ CorvatOutcome ConfirmImplementation(CorvatDialog& d) {
   return ImplementationOK(d, result);
 }
 
+CorvatOutcome ConfirmSynthesizedImplementation(CorvatDialog& d) {
+  d.verdict = {};
+  AcceptEPLDOptions();
+  if (d.cbxRunSynthesisOnly.value == 1)
+    return CorvatOutcome::StayOpen;
+  return ImplementationOK(d, 1);
+}
+
 } // namespace kelt

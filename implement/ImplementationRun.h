@@ -19,6 +19,11 @@ enum class CorvatOutcome { StayOpen, Close };
 // OK: the confirmation sequence. Returns whether the dialog closes.
 CorvatOutcome ConfirmImplementation(CorvatDialog& dialog);
 
+// OK for a design whose synthesis already ran (bringing the board up to
+// date runs it as a step of its own): the EPLD options taken over, then the
+// vendor chain, without synthesising again.
+CorvatOutcome ConfirmSynthesizedImplementation(CorvatDialog& dialog);
+
 // Chooses the run by STATUS_FAMILY when synthesisResult is not 0 (QF1700 the
 // EPLD run, every other family the FPGA run), then writes STATUS_PART as
 // design_part into the project's KELT.INI when that file exists, whether or

@@ -11,6 +11,7 @@
 #include "flow/FlowStatusPane.h"
 #include "flow/StepBadges.h"
 #include "flow/TOUT01F.h"
+#include "flow/UPDT01F.h"
 #include "project/ProjectStatus.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FlowWindow.h"
@@ -269,6 +270,7 @@ void FMMAIN::BuildMenus() {
   item(tools, "mnuToolsDownload", "&Download Cable...",
        [] { DownloadCableMenu(); });
   tools->addSeparator()->setObjectName("mnuToolsSep1");
+  flow::AddUpdateMenuItem(tools, this);
   flow::AddToolOutputMenuItems(tools, this);
 
   QMenu* help = menu("mnuHelp", "&Help");

@@ -9,6 +9,7 @@
 #include "core/UserPort.h"
 #include "core/VerificationReport.h"
 #include "core/WaitState.h"
+#include "flow/KeptChoices.h"
 
 #include <exception>
 
@@ -47,6 +48,9 @@ bool RunChecked(StartupWindows& windows, bool& splashUp) {
     if (ProgramEnding())
       return true;
     RunModuleDefaults();
+    // What the project kept of the last choices (unless the user keeps
+    // none).
+    flow::RestoreChoices();
   }
 
   if (facts.suiteHasError || !facts.vendorToolFound)

@@ -126,9 +126,10 @@ TEST_F(FlowStatesE2E, EditingTheDesignAfterImplementationTurnsItsBadge) {
   }
   ASSERT_TRUE(WaitForBadge(badge, "out of date"))
       << corvat->toolTip().toStdString();
+  // The good run's files are known by content: the reason names the change
+  // of bytes.
   const std::string tip = corvat->toolTip().toStdString();
-  EXPECT_EQ(tip.rfind("out of date: top.1 changed ", 0), 0u) << tip;
-  EXPECT_NE(tip.find(", after top.bit was made "), std::string::npos) << tip;
+  EXPECT_EQ(tip, "out of date: top.1 changed (content) after top.bit was made");
 
   // Both runs are in the project's database, newest first.
   flow::RunRecord record;

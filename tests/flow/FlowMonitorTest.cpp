@@ -344,3 +344,44 @@ TEST(RunLogs, AreFoundByRedirectionOrProgram) {
 
 } // namespace
 } // namespace kelt::flow::test
+
+namespace kelt::flow::test {
+namespace {
+
+// A step run from the chart leaves the facts of its good run, as the update
+// does: a later touch keeps it done, a failed run leaves it without.
+TEST_F(Monitored, AGoodRunFromTheChartKeepsItsFilesFacts) {
+  dir.Write("SCH/top.1", "sheet\r\n");
+  struct Run {
+    const char* log;
+    bool kept;
+  };
+  for (const Run& r : {Run{"snl: 0 error(s), 0 warning(s)\r\n", true},
+                       Run{"snl: 2 error(s), 0 warning(s)\r\n", false}}) {
+    launcher.onStart = [this, &r](const auto&) { dir.Write("snl.log", r.log); };
+    {
+      const RunStepScope step(C::FunctionalSimulation);
+      const RunTextScope text("snl top.1 > snl.log");
+      ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
+    }
+    const std::optional<StepFacts> facts =
+        Monitor()->Record().GoodFacts("top.1", "funcsim");
+    ASSERT_EQ(facts.has_value(), r.kept) << r.log;
+    if (!facts)
+      continue;
+    ASSERT_EQ(facts->inputs.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(facts->inputs[0].path).filename(), "top.1");
+    ASSERT_EQ(facts->outputs.size(), 1u);
+    EXPECT_TRUE(facts->outputs[0].exists);
+    // Touched: the stamps call it out of date, the content keeps it done.
+    std::filesystem::last_write_time(
+        dir / "SCH/top.1",
+        std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+    Monitor()->Refresh();
+    EXPECT_EQ(Monitor()->Status(C::FunctionalSimulation).state, StepState::Done)
+        << Monitor()->Status(C::FunctionalSimulation).reason;
+  }
+}
+
+} // namespace
+} // namespace kelt::flow::test

@@ -124,6 +124,8 @@ TEST_F(MainWindowForm, MenusInOrderWithTheirTexts) {
                  "mnuSysFlowStatus=Flow Status &Pane"},
       {"mnuTools", "mnuToolsImplementation=&Implementation...|"
                    "mnuToolsDownload=&Download Cable...|mnuToolsSep1=|"
+                   "mnuToolsUpdate=&Bring Up to Date|"
+                   "mnuToolsKeepChoices=&Keep Option Choices|"
                    "mnuToolsOutput=Tool &Output|mnuToolsStop=S&top Tool"},
       {"mnuHelp", "mnuHelpContents=&Contents|mnuHelpSep1=|"
                   "mnuHelpAbout=&About Orvane Flow Manager"},

@@ -1,0 +1,148 @@
+// The update without a window, over the update plan and the headless steps.
+#include "HeadlessUpdate.h"
+
+#include "HeadlessLauncher.h"
+#include "HeadlessSteps.h"
+
+#include "core/ErrorReporting.h"
+#include "core/RunObserver.h"
+#include "flow/FlowMonitor.h"
+#include "flow/TimeText.h"
+#include "flow/UpdatePlan.h"
+
+#include <map>
+
+namespace kelt::flow {
+namespace {
+
+bool Listed(const PlannedStep& step) {
+  return step.verdict != Verdict::NotApplicable &&
+         step.verdict != Verdict::NotAsked;
+}
+
+// The one place a headless step's verdict is made from what its run left:
+// the step's own outcome, the tools it waited for, a window it asked for,
+// and the user's Stop.
+RunVerdict VerdictOf(const StepReport& report, bool windowAsked, bool stopped) {
+  if (stopped)
+    return RunVerdict::Stopped;
+  if (windowAsked || report.outcome == StepOutcome::NeedsWindow)
+    return RunVerdict::NeedsWindow;
+  return report.outcome == StepOutcome::Succeeded ? RunVerdict::Succeeded
+                                                  : RunVerdict::Failed;
+}
+
+StepReport RunNode(const UpdateNode& node, const DesignFiles& design) {
+  switch (node.step) {
+  case UpdateStep::Netlist:
+  case UpdateStep::Synthesis:
+  case UpdateStep::TimingData:
+    return RunHeadlessStep(node.name);
+  case UpdateStep::Implementation:
+    // A VHDL or ABEL design has had its synthesis as the step before.
+    return design.designType == "SCHEMATIC" ? RunHeadlessStep("implement")
+                                            : RunSynthesizedImplementation();
+  case UpdateStep::Download:
+    NoteWindowNeeded("the download cable program, a window program");
+    return {StepOutcome::NeedsWindow, {}};
+  }
+  return {StepOutcome::Failed, {}};
+}
+
+} // namespace
+
+int RunHeadlessUpdate(const HeadlessRequest& request,
+                      HeadlessLauncher& launcher,
+                      const std::function<bool()>& interrupted) {
+  const DesignFiles design = CurrentDesignFiles();
+  FlowMonitor* monitor = Monitor();
+  RunRecord* record = nullptr;
+  if (monitor != nullptr) {
+    // The update judges the steps and keeps their facts itself.
+    monitor->SetUpdateRunning(true);
+    // Opens the project's record (saying so once when it cannot be used).
+    monitor->Refresh();
+    record = &monitor->Record();
+    // Said once: a step that restores the message line must not say it
+    // again.
+    ShowMessage("");
+  }
+  UpdateScope scope{design, record, request.download};
+  UpdateJudge judge(scope, &LocalTimeText);
+
+  bool anyOutOfDate = false;
+  const bool readableBefore = record == nullptr || record->FactsReadable();
+  std::map<UpdateStep, Verdict> planned;
+  for (const PlannedStep& step : judge.Plan()) {
+    planned[step.node->step] = step.verdict;
+    if (!Listed(step))
+      continue;
+    anyOutOfDate = anyOutOfDate || step.verdict != Verdict::UpToDate;
+    Say(std::string(step.node->name) + ": " + step.reason);
+  }
+  if (readableBefore && record != nullptr && !record->FactsReadable())
+    Say(record->Error());
+  if (request.dryRun)
+    return anyOutOfDate ? kExitFailed : kExitSucceeded;
+
+  std::string windowNeeded;
+  std::string failure; // the failed step's reason
+  UpdateActions actions;
+  actions.runStep = [&](const UpdateNode& node) {
+    if (interrupted())
+      return RunVerdict::Stopped;
+    ClearStepNotes();
+    const std::string windowBefore = launcher.WindowProgramAsked();
+    Say(std::string(node.name) + ": running");
+    StepReport report;
+    {
+      const RunStepScope runs(node.chartStep);
+      report = RunNode(node, design);
+    }
+    const bool windowAsked = launcher.WindowProgramAsked() != windowBefore;
+    if (windowAsked)
+      windowNeeded = "the window program " + launcher.WindowProgramAsked();
+    else if (report.outcome == StepOutcome::NeedsWindow)
+      windowNeeded = WindowNeeded();
+    failure = report.reason;
+    return VerdictOf(report, windowAsked, interrupted());
+  };
+  actions.stepJudged = [&planned](const PlannedStep& step) {
+    // Said again when it changed since the plan: up to date after all
+    // (the step before made the same files), or blocked.
+    if (Listed(step) && step.verdict != planned[step.node->step] &&
+        step.verdict != Verdict::OutOfDate)
+      Say(std::string(step.node->name) + ": " + step.reason);
+  };
+  actions.stepRan = [&](const UpdateNode& node, RunVerdict verdict) {
+    switch (verdict) {
+    case RunVerdict::Succeeded:
+      Say(std::string(node.name) + ": succeeded");
+      break;
+    case RunVerdict::Failed:
+      Say(std::string(node.name) + ": failed" +
+          (failure.empty() ? std::string() : ": " + failure));
+      break;
+    case RunVerdict::Stopped:
+      Say(std::string(node.name) + ": was stopped");
+      break;
+    case RunVerdict::NeedsWindow:
+      Say(std::string(node.name) + ": needs " + windowNeeded +
+          ": run it from KELT's window");
+      break;
+    }
+  };
+  const std::string problemBefore =
+      record != nullptr ? record->Error() : std::string();
+  const UpdateSummary summary = RunUpdate(judge, actions);
+  // A record that stopped taking the steps' facts says so once.
+  if (record != nullptr && !record->Error().empty() &&
+      record->Error() != problemBefore)
+    Say(record->Error());
+  Say(SummaryText(summary));
+  if (summary.needsWindow && summary.failed == 0)
+    return kExitUsage;
+  return summary.failed > 0 ? kExitFailed : kExitSucceeded;
+}
+
+} // namespace kelt::flow

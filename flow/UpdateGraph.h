@@ -1,0 +1,69 @@
+// The flow as a graph of the steps that make data, for bringing the board
+// up to date: which files each step reads and makes, which option record it
+// runs with, which steps come before it, and for which designs it applies.
+// Window programs (editors, the simulator, the waveform viewer) are no
+// steps of it. The graph is data (UpdateGraph.cpp); UpdatePlan judges it.
+#pragma once
+
+#include "StepRules.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kelt::flow {
+
+enum class UpdateStep {
+  Netlist,        // the functional-simulation netlist
+  Synthesis,      // VHDL and ABEL designs
+  Implementation, // the vendor chain of the family
+  TimingData,     // the timing-simulation network
+  Download,       // only when asked for
+};
+
+// A set of files a step reads or makes, named for the design.
+enum class FileSet {
+  SchematicSheets,   // every sheet in the project's SCH directory
+  DesignFile,        // the VHDL or ABEL source
+  SynthesisNetlist,  // wir\E.1
+  GuideAndCstFiles,  // named by HTR.PRO
+  NetlisterReport,   // snl.log, or simprep.out for the EPLD family
+  ImplementationOut, // the configuration data and report (or .prg)
+  TimingInputs,      // the vendor's timing data and translation
+  TimingNetwork,     // what the timing run leaves (its log)
+};
+
+// The options a step runs with, as they would be written for its tools.
+enum class OptionSet { None, Synthesis, Implementation };
+
+enum class Applies { Schematic, Synthesized, Every };
+
+struct UpdateNode {
+  UpdateStep step;
+  const char* name;  // on the command line and in the run record
+  const char* title; // in the plan and the reasons
+  ChartStep chartStep;
+  Applies applies;
+  bool onlyWhenAsked;
+  std::span<const FileSet> inputs;
+  std::span<const FileSet> outputs;
+  OptionSet options;
+  std::span<const UpdateStep> after; // steps whose products it reads
+  // The programs whose run is this step's run (as ProgramName gives them).
+  std::span<const char* const> programs;
+};
+
+// The steps in the order they run.
+std::span<const UpdateNode> UpdateGraph();
+const UpdateNode& NodeOf(UpdateStep step);
+
+// Whether the step belongs to the design's flow.
+bool NodeApplies(const UpdateNode& node, const DesignFiles& design);
+
+// The paths of a set for the design, as on disk where they exist (names
+// looked up through `names`), sorted; a file that should be there but is
+// not is listed under its expected name.
+std::vector<std::string> FilesOf(FileSet set, const DesignFiles& design,
+                                 NameResolver& names);
+
+} // namespace kelt::flow

@@ -1,0 +1,453 @@
+// Judging the update graph by content, and running it.
+#include "UpdatePlan.h"
+
+#include "StepOptions.h"
+#include "StepState.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+
+namespace kelt::flow {
+namespace {
+
+std::string BaseName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+std::string Describe(const DesignFiles& design) {
+  return design.designType + " designs";
+}
+
+// Recorded facts by path: a step may read thousands of files.
+std::unordered_map<std::string, std::size_t>
+ByPath(const std::vector<FileFacts>& list) {
+  std::unordered_map<std::string, std::size_t> index;
+  index.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i)
+    index.emplace(list[i].path, i);
+  return index;
+}
+
+// The product a reason names: the first recorded output that existed.
+std::string MadeName(const StepFacts& facts) {
+  for (const FileFacts& f : facts.outputs)
+    if (f.exists)
+      return BaseName(f.path);
+  return {};
+}
+
+PlannedStep OutOfDate(PlannedStep out, const std::string& why) {
+  out.verdict = Verdict::OutOfDate;
+  out.reason = "out of date: " + why;
+  return out;
+}
+
+constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
+
+// For each path, the index of its recorded facts, or kNoMatch. The record
+// keeps them sorted by path, as the sets are listed: one walk along both;
+// facts in another order are looked up by path.
+std::vector<std::size_t> MatchByPath(const std::vector<std::string>& paths,
+                                     const std::vector<FileFacts>& recorded) {
+  std::vector<std::size_t> match(paths.size(), kNoMatch);
+  const bool sorted = std::is_sorted(
+      recorded.begin(), recorded.end(),
+      [](const FileFacts& a, const FileFacts& b) { return a.path < b.path; });
+  if (!sorted) {
+    const auto index = ByPath(recorded);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+      if (const auto it = index.find(paths[i]); it != index.end())
+        match[i] = it->second;
+    return match;
+  }
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    while (j < recorded.size() && recorded[j].path < paths[i])
+      ++j;
+    if (j < recorded.size() && recorded[j].path == paths[i])
+      match[i] = j;
+  }
+  return match;
+}
+
+} // namespace
+
+UpdateJudge::UpdateJudge(UpdateScope scope, TimeText time, HashMemo* memo)
+    : m_scope(std::move(scope)), m_time(std::move(time)),
+      m_memo(memo != nullptr ? memo : &m_ownMemo) {
+  m_byContent = m_scope.record != nullptr && m_scope.record->KeepsFacts() &&
+                m_scope.record->FactsReadable();
+}
+
+std::vector<std::string> UpdateJudge::Files(std::span<const FileSet> sets) {
+  std::vector<std::string> paths;
+  for (FileSet set : sets) {
+    auto listed = m_listed.find(set);
+    if (listed == m_listed.end())
+      listed =
+          m_listed.emplace(set, FilesOf(set, m_scope.design, m_names)).first;
+    paths.insert(paths.end(), listed->second.begin(), listed->second.end());
+  }
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  return paths;
+}
+
+const FileFacts& UpdateJudge::Stat(const std::string& path) {
+  auto it = m_stats.find(path);
+  if (it == m_stats.end())
+    it = m_stats.emplace(path, StatFacts(path)).first;
+  return it->second;
+}
+
+void UpdateJudge::Forget() {
+  m_names = NameResolver();
+  m_listed.clear();
+  m_stats.clear();
+}
+
+std::vector<PlannedStep> UpdateJudge::Plan() {
+  std::vector<PlannedStep> plan;
+  for (const UpdateNode& node : UpdateGraph()) {
+    bool earlier = false;
+    for (UpdateStep before : node.after)
+      for (const PlannedStep& p : plan)
+        earlier = earlier ||
+                  (p.node->step == before && p.verdict == Verdict::OutOfDate);
+    plan.push_back(Judge(node, earlier));
+  }
+  return plan;
+}
+
+PlannedStep UpdateJudge::Judge(const UpdateNode& node, bool earlierRun) {
+  PlannedStep out;
+  out.node = &node;
+  if (!NodeApplies(node, m_scope.design)) {
+    out.verdict = Verdict::NotApplicable;
+    out.reason = "not applicable to " + Describe(m_scope.design);
+    return out;
+  }
+  if (node.onlyWhenAsked && !m_scope.download) {
+    out.verdict = Verdict::NotAsked;
+    out.reason = "not asked for";
+    return out;
+  }
+  out = m_byContent ? ByFacts(node, out) : ByStamps(node, out);
+  // Still readable? A record that failed while reading falls back.
+  if (m_byContent && !m_scope.record->FactsReadable()) {
+    m_byContent = false;
+    out = ByStamps(node, out);
+  }
+  if (out.verdict == Verdict::UpToDate && earlierRun) {
+    out.verdict = Verdict::OutOfDate;
+    out.pending = true;
+    std::string titles;
+    for (UpdateStep before : node.after)
+      if (NodeApplies(NodeOf(before), m_scope.design))
+        titles +=
+            (titles.empty() ? "" : " or ") + std::string(NodeOf(before).title);
+    out.reason = "out of date: " + titles +
+                 " runs first (up to date if it makes the same files)";
+  }
+  return out;
+}
+
+PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
+  const std::string& design = m_scope.design.designName;
+  const std::optional<StepFacts> facts =
+      m_scope.record->GoodFacts(design, node.name);
+  if (!m_scope.record->FactsReadable())
+    return out;
+  const std::vector<std::string> outputs = Files(node.outputs);
+  if (!facts) {
+    for (const std::string& path : outputs)
+      if (!StatFacts(path).exists)
+        return OutOfDate(out, BaseName(path) + " is missing");
+    return OutOfDate(out, std::string("no good ") + node.title + " run of " +
+                              design + " is recorded");
+  }
+  // A run from the chart that failed after the last good one.
+  const std::vector<RunRow> last =
+      m_scope.record->LastSession(design, node.chartStep);
+  if (const std::optional<SessionOutcome> judged =
+          JudgeSession(last, [](RunClock::time_point) { return ""; });
+      judged && judged->failed && ToNs(judged->ended) > facts->endedNs)
+    return OutOfDate(out,
+                     std::string("the last ") + node.title + " run failed");
+
+  const std::string option = OptionChange(
+      facts->options, CurrentOptions(node.options, m_scope.design));
+  if (!option.empty())
+    return OutOfDate(out, option + " since the last good run");
+
+  const std::string made = MadeName(*facts);
+  const std::string after = made.empty() ? "" : " after " + made + " was made";
+  // Copied only when a hash confirmed a file whose stamp changed.
+  std::optional<StepFacts> refreshed;
+  auto refresh = [&]() -> StepFacts& {
+    if (!refreshed)
+      refreshed = *facts;
+    return *refreshed;
+  };
+  const std::vector<std::string> inputs = Files(node.inputs);
+  const std::vector<std::size_t> match = MatchByPath(inputs, facts->inputs);
+  std::vector<bool> stillInput(facts->inputs.size(), false);
+  // Each input's stat once; every input whose stamp does not vouch for it
+  // is read first, all at once.
+  std::vector<const FileFacts*> now(inputs.size());
+  std::vector<FileFacts> toRead;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    now[i] = &Stat(inputs[i]);
+    if (match[i] == kNoMatch)
+      continue;
+    const FileFacts& recorded = facts->inputs[match[i]];
+    if (now[i]->exists && recorded.exists && now[i]->size == recorded.size &&
+        !(now[i]->mtimeNs == recorded.mtimeNs && StampTrusted(recorded)))
+      toRead.push_back(*now[i]);
+  }
+  m_memo->HashAll(toRead);
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const std::string& path = inputs[i];
+    if (match[i] == kNoMatch) {
+      if (now[i]->exists)
+        return OutOfDate(out,
+                         BaseName(path) + " is new since the last good run");
+      continue;
+    }
+    stillInput[match[i]] = true;
+    const Comparison c = CompareFacts(facts->inputs[match[i]], *now[i], m_memo);
+    switch (c.change) {
+    case Change::Same:
+      if (c.hashed)
+        refresh().inputs[match[i]] = c.now;
+      break;
+    case Change::Changed:
+      if (c.now.mtimeNs < facts->endedNs && c.now.mtimeNs >= facts->startedNs)
+        return OutOfDate(out, BaseName(path) + " changed (content) while " +
+                                  node.title + " ran");
+      return OutOfDate(out, BaseName(path) + " changed (content)" + after);
+    case Change::Missing:
+      return OutOfDate(out, BaseName(path) + " is missing");
+    case Change::Appeared:
+      return OutOfDate(out, BaseName(path) + " is new since the last good run");
+    }
+  }
+  // A sheet that was read and is gone.
+  for (std::size_t i = 0; i < facts->inputs.size(); ++i)
+    if (facts->inputs[i].exists && !stillInput[i])
+      return OutOfDate(out, BaseName(facts->inputs[i].path) + " is missing");
+  const std::unordered_map<std::string, std::size_t> recordedOutputs =
+      ByPath(facts->outputs);
+  for (const std::string& path : outputs)
+    if (recordedOutputs.count(path) == 0 && !Stat(path).exists)
+      return OutOfDate(out, BaseName(path) + " is missing");
+  for (std::size_t i = 0; i < facts->outputs.size(); ++i) {
+    const FileFacts& recorded = facts->outputs[i];
+    const Comparison c = CompareFacts(recorded, Stat(recorded.path), m_memo);
+    switch (c.change) {
+    case Change::Same:
+      if (c.hashed)
+        refresh().outputs[i] = c.now;
+      break;
+    case Change::Changed:
+    case Change::Appeared:
+      return OutOfDate(out, BaseName(recorded.path) + " changed since " +
+                                node.title + " made it");
+    case Change::Missing:
+      return OutOfDate(out, BaseName(recorded.path) + " is missing");
+    }
+  }
+  if (refreshed)
+    m_refreshed.emplace_back(&node, std::move(*refreshed));
+  out.verdict = Verdict::UpToDate;
+  out.reason = "up to date";
+  return out;
+}
+
+PlannedStep UpdateJudge::ByStamps(const UpdateNode& node, PlannedStep out) {
+  // Without facts: every product must be there and newer than every input.
+  // Equal stamps count as changed, since a coarse clock cannot tell.
+  std::optional<FileFacts> oldest;
+  for (const std::string& path : Files(node.outputs)) {
+    const FileFacts f = StatFacts(path);
+    if (!f.exists)
+      return OutOfDate(out, BaseName(path) + " is missing");
+    if (!oldest || f.mtimeNs < oldest->mtimeNs)
+      oldest = f;
+  }
+  if (!oldest)
+    return OutOfDate(out, std::string("no ") + node.title +
+                              " products to compare with");
+  for (const std::string& path : Files(node.inputs)) {
+    const FileFacts f = StatFacts(path);
+    if (f.exists && f.mtimeNs >= oldest->mtimeNs)
+      return OutOfDate(out, BaseName(path) + " changed " +
+                                m_time(FromNs(f.mtimeNs)) + ", after " +
+                                BaseName(oldest->path) + " was made");
+  }
+  const std::string file = OptionFileDiffers(node.options, m_scope.design);
+  if (!file.empty())
+    return OutOfDate(out, file + " does not hold the current options");
+  out.verdict = Verdict::UpToDate;
+  out.reason = "up to date (by time stamps)";
+  return out;
+}
+
+StepFacts UpdateJudge::BeforeRun(const UpdateNode& node) {
+  StepFacts facts;
+  facts.startedNs = NowNs();
+  facts.options = CurrentOptions(node.options, m_scope.design);
+  // A file whose trusted stamp is unchanged since the last good run keeps
+  // its hash; only the others are read.
+  std::optional<StepFacts> before;
+  if (m_byContent)
+    before = m_scope.record->GoodFacts(m_scope.design.designName, node.name);
+  const auto known = before ? ByPath(before->inputs)
+                            : std::unordered_map<std::string, std::size_t>();
+  std::vector<FileFacts> toRead;
+  for (const std::string& path : Files(node.inputs)) {
+    FileFacts f = StatFacts(path);
+    if (f.exists) {
+      const auto at = known.find(path);
+      const FileFacts* old =
+          at == known.end() ? nullptr : &before->inputs[at->second];
+      if (old != nullptr && old->exists && old->size == f.size &&
+          old->mtimeNs == f.mtimeNs && StampTrusted(*old))
+        f.hash = old->hash;
+      else
+        toRead.push_back(f);
+    }
+    facts.inputs.push_back(std::move(f));
+  }
+  m_memo->HashAll(toRead);
+  for (FileFacts& f : facts.inputs)
+    if (f.exists && !f.hash)
+      f.hash = m_memo->Hash(f);
+  return facts;
+}
+
+bool UpdateJudge::AfterGoodRun(const UpdateNode& node, StepFacts facts) {
+  facts.endedNs = NowNs();
+  // Files made by the run: the names are looked up afresh.
+  Forget();
+  for (const std::string& path : Files(node.outputs))
+    facts.outputs.push_back(TakeFacts(path));
+  if (!m_byContent)
+    return true;
+  return m_scope.record->KeepGoodFacts(m_scope.design.designName, node.name,
+                                       facts);
+}
+
+void UpdateJudge::AfterFailedRun(const UpdateNode& node) {
+  Forget();
+  if (m_byContent)
+    m_scope.record->ForgetGoodFacts(m_scope.design.designName, node.name);
+}
+
+void UpdateJudge::KeepRefreshed() {
+  if (m_byContent)
+    for (const auto& [node, facts] : m_refreshed)
+      m_scope.record->KeepGoodFacts(m_scope.design.designName, node->name,
+                                    facts);
+  m_refreshed.clear();
+}
+
+std::optional<StepStatus> ContentStatus(ChartStep step, UpdateJudge& judge) {
+  const UpdateScope& scope = judge.Scope();
+  if (!judge.ByContent())
+    return std::nullopt;
+  bool known = false;
+  std::optional<StepFacts> made;
+  for (const UpdateNode& node : UpdateGraph()) {
+    if (node.chartStep != step || node.onlyWhenAsked ||
+        !NodeApplies(node, scope.design))
+      continue;
+    std::optional<StepFacts> facts =
+        scope.record->GoodFacts(scope.design.designName, node.name);
+    if (!facts)
+      continue;
+    known = true;
+    const PlannedStep judged = judge.Judge(node);
+    if (judged.verdict == Verdict::OutOfDate)
+      return StepStatus{StepState::OutOfDate, judged.reason};
+    made = std::move(facts);
+  }
+  if (!known || !made)
+    return std::nullopt;
+  // Done: named by the product of the last of its steps, as the stamps do.
+  for (const FileFacts& f : made->outputs)
+    if (f.exists)
+      return StepStatus{StepState::Done, "done: " + BaseName(f.path) +
+                                             " was made " +
+                                             judge.TimeOf(f.mtimeNs)};
+  return std::nullopt;
+}
+
+UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions) {
+  const auto start = std::chrono::steady_clock::now();
+  UpdateSummary summary;
+  // Set by the first step that did not succeed: every later step of the
+  // design is blocked by it.
+  std::string haltedBy;
+  for (const UpdateNode& node : UpdateGraph()) {
+    // Judged now: the steps before it have run.
+    PlannedStep step = judge.Judge(node);
+    if (!haltedBy.empty() && step.verdict != Verdict::NotApplicable &&
+        step.verdict != Verdict::NotAsked) {
+      step.verdict = Verdict::Blocked;
+      step.pending = false;
+      step.reason = "blocked: " + haltedBy;
+    }
+    if (actions.stepJudged)
+      actions.stepJudged(step);
+    if (step.verdict == Verdict::UpToDate)
+      ++summary.upToDate;
+    if (step.verdict != Verdict::OutOfDate) {
+      summary.final.push_back(step);
+      continue;
+    }
+    StepFacts facts = judge.BeforeRun(node);
+    const RunVerdict verdict = actions.runStep(node);
+    if (actions.stepRan)
+      actions.stepRan(node, verdict);
+    ++summary.run;
+    if (verdict == RunVerdict::Succeeded) {
+      judge.AfterGoodRun(node, std::move(facts));
+      step.verdict = Verdict::UpToDate;
+      step.reason = "up to date";
+      summary.final.push_back(step);
+      continue;
+    }
+    judge.AfterFailedRun(node);
+    step.verdict = Verdict::OutOfDate;
+    step.reason = verdict == RunVerdict::Stopped ? "out of date: stopped"
+                  : verdict == RunVerdict::NeedsWindow
+                      ? "out of date: needs a window"
+                      : "out of date: the run failed";
+    summary.final.push_back(step);
+    if (verdict == RunVerdict::NeedsWindow)
+      summary.needsWindow = true;
+    else
+      ++summary.failed;
+    summary.stopped = summary.stopped || verdict == RunVerdict::Stopped;
+    haltedBy = std::string(node.title) +
+               (verdict == RunVerdict::Stopped ? " was stopped" : " failed");
+  }
+  judge.KeepRefreshed();
+  summary.elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+      std::chrono::steady_clock::now() - start);
+  return summary;
+}
+
+std::string SummaryText(const UpdateSummary& summary) {
+  auto steps = [](int n) {
+    return std::to_string(n) + (n == 1 ? " step" : " steps");
+  };
+  return steps(summary.run) + " run, " + std::to_string(summary.upToDate) +
+         " up to date, " + std::to_string(summary.failed) + " failed, " +
+         std::to_string(summary.elapsed.count()) + " s";
+}
+
+} // namespace kelt::flow

@@ -1,0 +1,131 @@
+// Which steps of the update graph must run for the current design, and why,
+// judged by content against the facts of each step's last good run in the
+// run record; by time stamps when the record cannot keep facts. Then the
+// update itself: the steps in order, each judged again just before it runs
+// (a step before it may have made the same files again, which keeps it up
+// to date), stopping at the first failure.
+#pragma once
+
+#include "RunRecord.h"
+#include "StepFacts.h"
+#include "StepState.h"
+#include "UpdateGraph.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kelt::flow {
+
+enum class Verdict {
+  UpToDate,
+  OutOfDate,
+  Blocked,       // a step before it failed or was stopped
+  NotApplicable, // not a step of this design's flow
+  NotAsked,      // the download, when not asked for
+};
+
+struct PlannedStep {
+  const UpdateNode* node = nullptr;
+  Verdict verdict = Verdict::UpToDate;
+  // "out of date: CPU.1 changed (content) after CPU.bit was made",
+  // "up to date", "blocked: Implementation failed", ...
+  std::string reason;
+  // Out of date only because a step before it runs first.
+  bool pending = false;
+};
+
+// The design, the record (may be nullptr) and whether the download counts.
+struct UpdateScope {
+  DesignFiles design;
+  RunRecord* record = nullptr;
+  bool download = false;
+};
+
+// Judges steps; hashes read once per file and judge.
+class UpdateJudge {
+public:
+  // `memo`: hashes kept by the caller between judges; else the judge's own.
+  UpdateJudge(UpdateScope scope, TimeText time, HashMemo* memo = nullptr);
+
+  // True when facts are compared; false when stamps decide.
+  bool ByContent() const { return m_byContent; }
+  // The plan for every step of the graph, in order.
+  std::vector<PlannedStep> Plan();
+  // One step as things are now; `earlierRun` says whether a step it
+  // depends on is out of date and will run first.
+  PlannedStep Judge(const UpdateNode& node, bool earlierRun = false);
+
+  // The facts of the step's inputs and options before it runs.
+  StepFacts BeforeRun(const UpdateNode& node);
+  // Completes them with the outputs after a good run and keeps them.
+  // False when the record did not take them.
+  bool AfterGoodRun(const UpdateNode& node, StepFacts facts);
+  // A failed or stopped run leaves the step without a good run.
+  void AfterFailedRun(const UpdateNode& node);
+  // Facts that only the hash could confirm are kept with their new stamps,
+  // so the next judgement can trust them.
+  void KeepRefreshed();
+
+  std::uint64_t BytesHashed() const { return m_memo->BytesHashed(); }
+  const UpdateScope& Scope() const { return m_scope; }
+  std::string TimeOf(std::int64_t ns) const { return m_time(FromNs(ns)); }
+
+private:
+  PlannedStep ByFacts(const UpdateNode& node, PlannedStep out);
+  PlannedStep ByStamps(const UpdateNode& node, PlannedStep out);
+  std::vector<std::string> Files(std::span<const FileSet> sets);
+  // The file as it is; kept until a step runs.
+  const FileFacts& Stat(const std::string& path);
+  // A step ran: names, listings and stats are taken afresh.
+  void Forget();
+
+  UpdateScope m_scope;
+  TimeText m_time;
+  bool m_byContent = false;
+  HashMemo m_ownMemo;
+  HashMemo* m_memo;
+  NameResolver m_names;
+  std::map<FileSet, std::vector<std::string>> m_listed;
+  std::unordered_map<std::string, FileFacts> m_stats;
+  // Steps whose facts were confirmed by hash with new stamps.
+  std::vector<std::pair<const UpdateNode*, StepFacts>> m_refreshed;
+};
+
+// The content rule's word on a chart step (its update steps) where the
+// record keeps the facts of a good run: out of date with the reason, or
+// done; std::nullopt where it keeps none (the stamps decide then).
+std::optional<StepStatus> ContentStatus(ChartStep step, UpdateJudge& judge);
+
+// How a step's run went.
+enum class RunVerdict { Succeeded, Failed, Stopped, NeedsWindow };
+
+struct UpdateSummary {
+  int run = 0;
+  int upToDate = 0;
+  int failed = 0;
+  bool stopped = false;
+  bool needsWindow = false;
+  std::chrono::seconds elapsed{0};
+  std::vector<PlannedStep> final; // each step's state at the end
+};
+
+struct UpdateActions {
+  // Runs the step's tools; the verdict comes from the run alone.
+  std::function<RunVerdict(const UpdateNode&)> runStep;
+  // Told of each step as it is decided (skipped, run, blocked) and after
+  // it ran.
+  std::function<void(const PlannedStep&)> stepJudged;
+  std::function<void(const UpdateNode&, RunVerdict)> stepRan;
+};
+
+// Runs the out-of-date steps of the plan in order.
+UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions);
+
+// "2 steps run, 3 up to date, 0 failed, 41 s".
+std::string SummaryText(const UpdateSummary& summary);
+
+} // namespace kelt::flow
