@@ -327,7 +327,7 @@ void FlowMonitor::RunStarted(const RunReport& run) {
   m_session[Index(run.step)] = run.session;
   // The next run clears the line the last step ended with.
   if (!m_endMessage.empty() && User().MessageLine() == m_endMessage)
-    ShowMessage(std::string());
+    User().SetMessageLine(std::string());
   m_endMessage.clear();
   auto& since = m_since[Index(run.step)];
   if (!since) {
@@ -435,7 +435,10 @@ void FlowMonitor::StepFinished(ChartStep step) {
       const std::string message = StepEndMessage(
           step, runs, MadeProduct(step, design, runs.front().started));
       if (!message.empty()) {
-        ShowMessage(message);
+        // Set, not shown with events let through: the step is still
+        // unwinding (its project lock held), and a click let through now
+        // would start the next step under it.
+        User().SetMessageLine(message);
         m_endMessage = message;
       }
     }

@@ -113,7 +113,10 @@ FlowStatusPane::FlowStatusPane(
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    w.state = new QLabel(w.frame);
+    // The state's words change with every tick of a run: cut, never a
+    // reason for the pane to widen.
+    w.state = new ElidedLabel(w.frame);
+    w.state->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     w.state->setObjectName("lblState" + key);
     // A long reason is cut with an ellipsis and shown whole as the tooltip:
     // it never widens the pane nor makes it grow.
@@ -138,24 +141,29 @@ FlowStatusPane::FlowStatusPane(
     w.stop->setObjectName("cmdStop" + key);
     w.stop->setAccessibleName("Stop " + QString::fromLatin1(StepTitle(step)));
 
-    // Run and Stop at the right of the step's line, the last run on a line
-    // of its own and its links under it (a hidden one takes no room).
+    // Run and Stop at the right of the step's line, the last run and its
+    // links on the third. Buttons that come and go keep their room, so the
+    // pane keeps its size as the states change.
+    for (QPushButton* button : {w.stop, w.log, w.report}) {
+      QSizePolicy policy = button->sizePolicy();
+      policy.setRetainSizeWhenHidden(true);
+      button->setSizePolicy(policy);
+    }
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     actions->addWidget(w.run);
     actions->addWidget(w.stop);
-    auto* links = new QHBoxLayout;
-    links->addStretch(1);
-    links->addWidget(w.log);
-    links->addWidget(w.report);
+    auto* last = new QHBoxLayout;
+    last->addWidget(w.lastRun, 1);
+    last->addWidget(w.log);
+    last->addWidget(w.report);
     grid->addWidget(w.icon, 0, 0);
     grid->addWidget(name, 0, 1);
-    grid->addWidget(w.state, 0, 2);
-    grid->addLayout(actions, 0, 3);
-    grid->addWidget(w.reason, 1, 1, 1, 3);
-    grid->addWidget(w.lastRun, 2, 1, 1, 3);
-    grid->addLayout(links, 3, 1, 1, 3);
-    grid->setColumnStretch(3, 1);
+    grid->addWidget(w.state, 0, 2, 1, 2);
+    grid->addLayout(actions, 0, 4);
+    grid->addWidget(w.reason, 1, 1, 1, 4);
+    grid->addLayout(last, 2, 1, 1, 4);
+    grid->setColumnStretch(2, 1);
     column->addWidget(w.frame);
 
     connect(w.run, &QPushButton::clicked, this, [this, i] {

@@ -2,6 +2,7 @@
 // reasons and the History window, through real widgets (offscreen).
 #include "FlowFixture.h"
 
+#include "core/ToolWatch.h"
 #include "flow/FlowStatusPane.h"
 #include "flow/HIST01F.h"
 #include "project/ProjectStatus.h"
@@ -12,6 +13,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
@@ -194,6 +196,30 @@ TEST_F(FlowForms, PaneTogglesFromTheSystemMenuAndLeavesTheChartAsItWas) {
   // Closed from its title bar, the menu item follows.
   pane->close();
   EXPECT_FALSE(item->isChecked());
+}
+
+TEST_F(FlowForms, PaneKeepsItsSizeWhileAStepRunsAndEnds) {
+  FMMAIN window;
+  window.ShowAtLoad();
+  FlowStatusPane* pane = FlowStatusPaneWidget();
+  ASSERT_NE(pane, nullptr);
+  QApplication::processEvents();
+  const QSize before = pane->size();
+  {
+    const RunStepScope step(C::FunctionalSimulation);
+    ObservedRun run{Command("snl top.1 > snl.log")};
+    WaitedTool waited(4242, "snl top.1 > snl.log");
+    Monitor()->Refresh();
+    QApplication::processEvents();
+    EXPECT_TRUE(pane->findChild<QPushButton*>("cmdStopFunctionalSimulation")
+                    ->isVisible());
+    EXPECT_EQ(pane->size(), before) << "while running";
+    run.End({true, 0, false});
+  }
+  dir.Write("snl.log", "snl: 0 error(s), 0 warning(s)\r\n");
+  Monitor()->Refresh();
+  QApplication::processEvents();
+  EXPECT_EQ(pane->size(), before) << "after the run";
 }
 
 TEST_F(FlowForms, PaneRunIsTheChartButtonsOwnAction) {
