@@ -4,6 +4,7 @@
 #include "cli/ConsoleUserPort.h"
 #include "cli/HeadlessLauncher.h"
 #include "cli/HeadlessRun.h"
+#include "core/FileLayer.h"
 #include "core/StartupHooks.h"
 #include "core/ToolWatch.h"
 #include "core/WaitState.h"
@@ -155,6 +156,21 @@ int RunWithoutWindow(int argc, char* argv[]) {
   return status;
 }
 
+// For tests and scripts that drive the window program: with KELT_READY_FILE
+// naming a file, "ready" is written to it once start-up is over and the
+// event loop meets input as a user's would, so nobody has to guess that
+// from the files start-up writes or the windows it shows.
+void SignalReady() {
+  const QByteArray path = qgetenv("KELT_READY_FILE");
+  if (path.isEmpty())
+    return;
+  kelt::RewriteFile(path.toStdString(), "ready\r\n");
+  if (kelt::DosError())
+    std::fprintf(stderr, "kelt: KELT_READY_FILE %s cannot be written\n",
+                 path.constData());
+  kelt::ClearDosError();
+}
+
 // Why the window program cannot show its window, or empty. Qt ends the
 // program inside its platform plugin when the X display it needs cannot be
 // opened, so the display is looked at first; a platform chosen by the user
@@ -281,6 +297,7 @@ int main(int argc, char* argv[]) {
         break;
       // The project is known now: open its run record, derive the states.
       kelt::flow::Monitor()->Refresh();
+      QTimer::singleShot(0, &app, &SignalReady);
       if (qEnvironmentVariableIsSet("KELT_QUIT_WHEN_IDLE"))
         QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
       result = QApplication::exec();

@@ -4,6 +4,7 @@
 // the whole form built offscreen, side by side with "sort -u" of the same
 // part names in one run. The target is no slower than the sort.
 #include "core/Environment.h"
+#include "entry/DeviceData.h"
 #include "implement/CORK01F.h"
 #include "implement/CORK01M.h"
 #include "project/PartTable.h"
@@ -74,6 +75,9 @@ const Fixture& Make() {
 }
 
 void SetUp(const Fixture& f) {
+  // The part table comes from partlist.kdv and devfam.dat, as in the
+  // program.
+  kelt::InstallDeviceDataLoader();
   kelt::InstallationDirectories dirs;
   dirs.deviceTable = (f.root / "sdir").string();
   dirs.partList = (f.root / "data").string();
@@ -100,7 +104,7 @@ void BM_OpenCORK01F(benchmark::State& state) {
   SetUp(Make());
   for (auto _ : state) {
     kelt::CORK01F dialog(nullptr);
-    if (!dialog.State().cmdOK.enabled)
+    if (!dialog.State().cmdOK.enabled || dialog.State().cmbSpeed.Text() != "-5")
       state.SkipWithError("remembered device not selected");
   }
 }

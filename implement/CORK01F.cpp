@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QStringListModel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -40,9 +41,16 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
                caption);
 }
 
+// A drop-down list whose entries live in a plain string model: a part list
+// of tens of thousands of entries is handed over whole, where the combo
+// box's own model would make an item object for each. Its width is that of
+// twelve characters, enough for every device name, so that laying the
+// dialog out measures no entry.
 QComboBox* List(QWidget* parent, const char* name, const char* caption) {
   auto* list = Named(new QComboBox(parent), name, caption);
   list->setMinimumContentsLength(12);
+  list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  list->setModel(new QStringListModel(list));
   return list;
 }
 
@@ -51,13 +59,11 @@ QComboBox* List(QWidget* parent, const char* name, const char* caption) {
 void Fill(QComboBox* box, const ListBox& list,
           std::vector<std::string>& shown) {
   if (shown != list.items) {
-    // One insertion for the whole list: a large part list fills at once.
     QStringList items;
     items.reserve(static_cast<qsizetype>(list.items.size()));
     for (const std::string& item : list.items)
       items.append(ToDisplay(item));
-    box->clear();
-    box->addItems(items);
+    static_cast<QStringListModel*>(box->model())->setStringList(items);
     shown = list.items;
   }
   box->setCurrentIndex(list.selected);

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 extern "C" {
 #include <xdo.h>
@@ -22,21 +24,14 @@ extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
 
 namespace kelt {
 
-struct XdoKeySender::Xdo {
-  xdo_t* handle = nullptr;
-  ~Xdo() {
-    if (handle) {
-      xdo_free(handle);
-    }
-  }
-};
-
 namespace {
 
-// The pause around a key typed through a rebound key code: this many
-// ordinary pauses, and at least this long.
-constexpr useconds_t kRemapPauses = 10;
-constexpr useconds_t kMinRemapPause = 30000;
+// The keysym of a character outside ASCII: the Latin-1 keysym for codes up
+// to U+00FF, the Unicode one beyond.
+KeySym CharacterKeysym(char32_t code) {
+  return code <= 0xFF ? static_cast<KeySym>(code)
+                      : static_cast<KeySym>(0x01000000 | code);
+}
 
 // The code point of the UTF-8 character at `at`, advancing `at` past it.
 char32_t NextCodePoint(const std::string& text, std::size_t& at) {
@@ -50,20 +45,109 @@ char32_t NextCodePoint(const std::string& text, std::size_t& at) {
   return code;
 }
 
-// The key sequence that types a character outside ASCII: its keysym in the
-// "U<hex>" form (the Latin-1 keysym for codes up to U+00FF, the Unicode one
-// beyond), with Shift for a capital letter, since a keysym bound to a spare
-// key code reads as its small letter unless Shift is held.
-std::string NonAsciiSequence(char32_t code) {
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string digits;
-  for (char32_t rest = code; rest != 0 || digits.size() < 4; rest >>= 4)
-    digits.insert(digits.begin(), kHex[rest & 0xF]);
-  const std::string sequence = "U" + digits;
-  return QChar::isUpper(code) ? "shift+" + sequence : sequence;
-}
-
 } // namespace
+
+// Characters the keyboard map lacks are typed through key codes the map
+// leaves empty, each bound to one such character. A window reads the map
+// anew when it handles the change, which a busy window does only after a
+// while; a binding therefore stays while the sender lives, so no key is
+// ever read under a map that has moved on. Only when every spare code is
+// taken is the one used longest ago bound anew.
+struct XdoKeySender::Xdo {
+  xdo_t* handle = nullptr;
+  std::vector<KeyCode> spare;       // empty codes not bound yet
+  std::map<KeySym, KeyCode> bound;  // keysym -> its code
+  std::vector<KeyCode> leastRecent; // bound codes, oldest use first
+  bool spareFound = false;
+
+  ~Xdo() {
+    if (!handle)
+      return;
+    // The keyboard map as it was before.
+    KeySym none = NoSymbol;
+    for (const auto& entry : bound)
+      XChangeKeyboardMapping(handle->xdpy, entry.second, 1, &none, 1);
+    XSync(handle->xdpy, False);
+    xdo_free(handle);
+  }
+
+  void FindSpareCodes() {
+    spareFound = true;
+    int low = 0;
+    int high = 0;
+    XDisplayKeycodes(handle->xdpy, &low, &high);
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(handle->xdpy, static_cast<KeyCode>(low),
+                                      high - low + 1, &perCode);
+    if (map == nullptr)
+      return;
+    for (int code = high; code >= low; --code) {
+      const KeySym* syms = map + (code - low) * perCode;
+      if (std::all_of(syms, syms + perCode,
+                      [](KeySym sym) { return sym == NoSymbol; }))
+        spare.push_back(static_cast<KeyCode>(code));
+    }
+    XFree(map);
+  }
+
+  // True when the server's map has the keysym on the code.
+  bool Holds(KeyCode code, KeySym sym) const {
+    int perCode = 0;
+    KeySym* syms = XGetKeyboardMapping(handle->xdpy, code, 1, &perCode);
+    if (syms == nullptr)
+      return false;
+    const bool holds = std::find(syms, syms + perCode, sym) != syms + perCode;
+    XFree(syms);
+    return holds;
+  }
+
+  // A code to bind: a spare one, else the one used longest ago; 0 when
+  // there is none.
+  KeyCode FreeCode() {
+    if (!spareFound)
+      FindSpareCodes();
+    if (!spare.empty()) {
+      const KeyCode code = spare.back();
+      spare.pop_back();
+      return code;
+    }
+    if (leastRecent.empty())
+      return 0;
+    const KeyCode code = leastRecent.front();
+    leastRecent.erase(leastRecent.begin());
+    std::erase_if(bound,
+                  [code](const auto& entry) { return entry.second == code; });
+    return code;
+  }
+
+  // The code that types the keysym, bound now if it has none; 0 when no
+  // code can be had or the server did not take the binding.
+  KeyCode CodeFor(KeySym sym) {
+    KeyCode code = 0;
+    if (const auto found = bound.find(sym); found != bound.end()) {
+      code = found->second;
+      bound.erase(found);
+      leastRecent.erase(
+          std::find(leastRecent.begin(), leastRecent.end(), code));
+      // Someone else may have changed the map since (another keyboard
+      // layout): the code is then bound anew.
+      if (!Holds(code, sym)) {
+        KeySym binding = sym;
+        XChangeKeyboardMapping(handle->xdpy, code, 1, &binding, 1);
+      }
+    } else {
+      code = FreeCode();
+      if (code == 0)
+        return 0;
+      KeySym binding = sym;
+      XChangeKeyboardMapping(handle->xdpy, code, 1, &binding, 1);
+    }
+    bound[sym] = code;
+    leastRecent.push_back(code);
+    // Confirmed on the server before any key is typed through it.
+    return Holds(code, sym) ? code : 0;
+  }
+};
 
 XdoKeySender::XdoKeySender() = default;
 XdoKeySender::~XdoKeySender() = default;
@@ -125,14 +209,21 @@ int XdoKeySender::TypeText(const std::string& text) {
       at = end;
       continue;
     }
-    // Such a key is typed through a key code bound to its keysym for the
-    // moment: the receiver must have read it before the next such key
-    // binds the code anew, which takes a busy receiver longer than a key.
-    const std::string sequence = NonAsciiSequence(NextCodePoint(text, at));
-    const int status = xdo_send_keysequence_window(
-        m_xdo->handle, CURRENTWINDOW, sequence.c_str(),
-        std::max(delay * kRemapPauses, kMinRemapPause));
-    XSync(m_xdo->handle->xdpy, False);
+    const char32_t code = NextCodePoint(text, at);
+    charcodemap_t key{};
+    key.symbol = CharacterKeysym(code);
+    key.code = m_xdo->CodeFor(key.symbol);
+    if (key.code == 0)
+      return XDO_ERROR;
+    // A keysym alone on its code reads as its small letter unless Shift is
+    // held.
+    key.modmask = QChar::isUpper(code) ? ShiftMask : 0;
+    int modifiers = 0;
+    int status = xdo_send_keysequence_window_list_do(
+        m_xdo->handle, CURRENTWINDOW, &key, 1, True, &modifiers, delay / 2);
+    if (status == XDO_SUCCESS)
+      status = xdo_send_keysequence_window_list_do(
+          m_xdo->handle, CURRENTWINDOW, &key, 1, False, &modifiers, delay / 2);
     if (status != XDO_SUCCESS)
       return status;
   }

@@ -1,5 +1,7 @@
 // Types keystroke scripts into the focused window through libxdo (XTEST),
 // one group at a time, and syncs with the X server after each group.
+// Characters the keyboard map lacks go through spare key codes bound for as
+// long as the sender lives, each binding confirmed before it is typed.
 #pragma once
 
 #include "core/LauncherPort.h"
@@ -17,8 +19,7 @@ public:
   XdoKeySender(const XdoKeySender&) = delete;
   XdoKeySender& operator=(const XdoKeySender&) = delete;
 
-  // Pause between two keys: the receiver reads a remapped key code (for
-  // characters the keyboard map lacks) before the next key changes it.
+  // Pause between two keys, for receivers that read keys slowly.
   void SetKeyDelay(std::chrono::microseconds delay) { m_delay = delay; }
 
   KeysResult Send(const std::string& group);

@@ -1,7 +1,7 @@
 // kelt-standin: one small program that stands in for every suite and vendor
-// tool KELT starts. It is installed under each tool's name (see
-// standin.cmake) and takes its part from the name it was started by, or from
-// KELT_STANDIN_TOOL (runTsim.bat, a script, sets that).
+// tool KELT starts. It is installed under each tool's name
+// (KELT_STANDIN_NAMES in CMakeLists.txt) and takes its part from the name it
+// was started by, or from KELT_STANDIN_TOOL (runTsim.bat, a script, sets that).
 //
 // Every run appends to the journal named by KELT_STANDIN_JOURNAL (format in
 // JournalFormat.h): a "start" record with its working directory and
@@ -11,30 +11,8 @@
 // Settings come from the environment, per tool or for all tools:
 //   KELT_STANDIN_<TOOL>_<SETTING>, else KELT_STANDIN_<SETTING>
 // where <TOOL> is the tool name upper-cased, other characters than letters
-// and digits as "_" (SIMORA, RUNTSIM_BAT). Settings:
-//   CLOSE_AFTER_KEYS=n     window tools close after n keys
-//   CLOSE_AFTER_SECONDS=s  window tools close after s seconds (may be
-//                          fractional); console tools run that long first
-//   FAIL=1                 the tool fails (console tools: their failure
-//                          output and exit code 1; window tools: exit code 1
-//                          without a window)
-//   NO_WINDOW=1            a window tool runs without a window (it then
-//                          behaves like a console tool); so it does when
-//                          there is no display
-//   STUBBORN=n             a console tool ignores the terminate signal,
-//                          starts n children that ignore it too (each
-//                          journals a "child" record) and then runs until
-//                          it is killed; it journals "stubborn" once all
-//                          children are up
-//   LEAVE_SESSION=1        with STUBBORN, each child leaves the tool's
-//                          session as a daemon does (fork, setsid, fork:
-//                          the grandchild journals "child" and stays, the
-//                          middle process ends)
-//   OUTPUT_LINES=n         a console tool first prints n numbered lines, one
-//                          in ten a warning ("Warning: ... line n")
-//   KILLED_BY=n            the tool ends on signal n right after its start
-//                          record, before it writes or shows anything
-// The synthesis tools take further settings (SynthesisTools.h).
+// and digits as "_" (SIMORA, RUNTSIM_BAT). Every setting (failures, delays,
+// output) is listed in README.md beside this file: keep it there.
 //
 // Window tools show a window titled after the tool, so KELT counts them as
 // running. wavel renames its process to SKTCH450: the real waveform viewer
@@ -433,6 +411,12 @@ protected:
     if (e->type() == QEvent::WindowActivate && !m_ready) {
       m_ready = true;
       Journal("ready", {});
+      const double stall = std::atof(Setting("STALL_AFTER_READY").c_str());
+      if (stall > 0) {
+        QTimer::singleShot(0, this, [stall] {
+          std::this_thread::sleep_for(std::chrono::duration<double>(stall));
+        });
+      }
     }
     return QWidget::event(e);
   }

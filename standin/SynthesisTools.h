@@ -6,14 +6,8 @@
 // library) and schgen (the schematic sch\E.1). Names are found in any case,
 // as on the DOS file system.
 //
-// Settings (through the stand-in's setting lookup):
-//   FAIL=1          every run fails
-//   FAIL_ON=w[,w]   runs whose option word is one of these fail ("vhdl",
-//                   "synth", "fla_preopt", ...; schgen: "schgen")
-//   NO_REPORT=1     -synth writes no report
-//   HOSTENV=text    every run leaves hostenv.err with the text
-//   ENTITY=name     the entity the VHDL file declares; otherwise read from
-//                   "entity NAME is" in D.vhd, else the design name
+// Their settings (FAIL, FAIL_ON, NO_REPORT, HOSTENV, ENTITY) are listed in
+// README.md with every other stand-in switch.
 #pragma once
 
 #include <functional>

@@ -182,6 +182,11 @@ int ShowDialog(QWidget* parent, QDialog* dialog, bool modal) {
   if (open != nullptr && (parent == nullptr || parent->window() != open))
     return -1;
   OpenDialogs().emplace_back(dialog);
+  // Disabling the parent takes the keyboard focus from its window, which
+  // would then give it to whatever control comes first when it is active
+  // again: the control that had it gets it back.
+  QPointer<QWidget> focused =
+      parent != nullptr ? parent->window()->focusWidget() : nullptr;
   if (parent != nullptr)
     parent->setEnabled(false);
   // The dialog itself must stay usable although its parent is disabled.
@@ -205,6 +210,8 @@ int ShowDialog(QWidget* parent, QDialog* dialog, bool modal) {
   }
   if (parent != nullptr)
     parent->setEnabled(true);
+  if (focused != nullptr && focused->isEnabled() && focused->isVisible())
+    focused->setFocus(Qt::OtherFocusReason);
   return result;
 }
 

@@ -37,11 +37,10 @@ protected:
   // Waits for the window of that title and gives its id.
   std::string Dialog(const std::string& title,
                      std::chrono::milliseconds timeout = 20s) {
-    EXPECT_TRUE(
-        WaitUntil([&title] { return !Windows(title).empty(); }, timeout))
+    const std::string found = WaitForWindow(title, timeout);
+    EXPECT_FALSE(found.empty())
         << title << " did not open; windows: " << AllTitles();
-    const std::vector<std::string> found = Windows(title);
-    return found.empty() ? std::string() : found.front();
+    return found;
   }
 
   // How many runs of the program the run record holds as ended: a run's

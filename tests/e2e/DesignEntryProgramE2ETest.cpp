@@ -2,7 +2,8 @@
 // installation: a design name that is not UTF-8 reaches KELT.INI and the
 // schematic editor's keys as it lies on disk, and the project manager's
 // switch to a project without a family never hands it the previous
-// project's.
+// project's; once the dialog and the schematic editor are done, the keyboard
+// is back on the Design Entry button.
 #include "ProgramDriver.h"
 
 #include "core/FileLayer.h"
@@ -179,6 +180,47 @@ TEST_F(DesignEntryProgramE2E, ProjectSwitchDoesNotHandOverTheOldFamily) {
       << AllTitles();
   Leave();
 }
+
+// How the Design Entry dialog is left before the main window has the
+// keyboard again.
+struct LeaveRow {
+  const char* name;
+  bool ok; // OK with Start Scriba ticked, else Cancel
+};
+void PrintTo(const LeaveRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class DesignEntryFocusE2E : public DesignEntryProgramE2E,
+                            public ::testing::WithParamInterface<LeaveRow> {};
+
+TEST_P(DesignEntryFocusE2E, SpaceInTheMainWindowOpensDesignEntryAgain) {
+  // The schematic editor closes once it has had the design's keys.
+  standins.Set("scriba", "CLOSE_AFTER_KEYS", "15");
+  ASSERT_NO_FATAL_FAILURE(OpenDesignEntry());
+  Keys(entry, GetParam().ok ? "alt+o" : "Escape");
+  ASSERT_TRUE(WaitUntil([] { return Windows("Design Entry").empty(); }))
+      << AllTitles();
+  if (GetParam().ok) {
+    ASSERT_TRUE(standins.WaitFor(ToolEnded("scriba"))) << AllTitles();
+  }
+  // Space presses the focused button: the one that started the step, not
+  // DownLoad (which would start the hardware debugger).
+  Keys(main, "space");
+  ASSERT_TRUE(WaitUntil([] { return !Windows("Design Entry").empty(); }))
+      << AllTitles();
+  EXPECT_TRUE(RunsOf(standins.Runs(), "kdebug").empty());
+  Keys(Windows("Design Entry").front(), "Escape");
+  ASSERT_TRUE(WaitUntil([] { return Windows("Design Entry").empty(); }))
+      << AllTitles();
+  Leave();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leaving, DesignEntryFocusE2E,
+    ::testing::Values(LeaveRow{"OkAndTheSchematicEditor", true},
+                      LeaveRow{"Cancel", false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace kelt

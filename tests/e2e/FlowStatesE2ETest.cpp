@@ -34,8 +34,7 @@ using flow::StepState;
 class FlowStatesE2E : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (test::TestDisplay() == nullptr)
-      GTEST_SKIP() << "Xvfb is not installed";
+    KELT_E2E_NEEDS_DESKTOP(false);
     SetUserPort(&user);
     SetLauncherPort(&launcher);
     for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)

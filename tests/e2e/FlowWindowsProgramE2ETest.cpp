@@ -18,7 +18,7 @@ using namespace test;
 
 // The screen in pixels.
 QRect ScreenRect() {
-  const std::string size = Shell("xdotool getdisplaygeometry");
+  const std::string size = RunShell("xdotool getdisplaygeometry");
   const int width = std::atoi(size.c_str());
   const std::size_t blank = size.find(' ');
   const int height =
@@ -31,7 +31,7 @@ QRect ScreenRect() {
 QRect Frame(const std::string& window) {
   QRect frame = Geometry(window);
   const std::string extents =
-      Shell("xprop -id " + window + " _NET_FRAME_EXTENTS 2>/dev/null");
+      RunShell("xprop -id " + window + " _NET_FRAME_EXTENTS 2>/dev/null");
   const std::size_t equals = extents.find('=');
   if (equals == std::string::npos)
     return frame;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "flow/RunRecord.h"
+#include "tests/support/Shell.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
 
@@ -47,20 +48,14 @@ struct Finished {
 class HeadlessE2E : public ::testing::Test {
 protected:
   void SetUp() override {
-    const std::string script = dir / "demo-env.sh";
-    const std::string command = std::string(KELT_DEMO_PROGRAM) + " '" +
-                                (dir / "demo") + "' > '" + script + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    // "export NAME='value'" lines; PATH comes from the stand-in set-up.
-    std::istringstream lines(ReadAll(script));
-    for (std::string line; std::getline(lines, line);) {
-      const std::size_t eq = line.find("='");
-      if (line.rfind("export ", 0) != 0 || eq == std::string::npos ||
-          line.substr(7, eq - 7) == "PATH")
+    std::string error;
+    const auto installation =
+        WriteDemoInstallation(KELT_DEMO_PROGRAM, dir / "demo", error);
+    ASSERT_FALSE(installation.empty()) << error;
+    // PATH comes from the stand-in set-up.
+    for (const auto& [name, value] : installation) {
+      if (name == "PATH")
         continue;
-      const std::string name = line.substr(7, eq - 7);
-      const std::string value =
-          line.substr(eq + 2, line.find('\'', eq + 2) - eq - 2);
       const char* old = std::getenv(name.c_str());
       m_saved.emplace_back(name, old ? old : "");
       setenv(name.c_str(), value.c_str(), 1);

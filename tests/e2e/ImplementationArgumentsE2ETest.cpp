@@ -43,8 +43,7 @@ class ImplementationArgumentsE2E
     : public ::testing::TestWithParam<ArgumentsCase> {
 protected:
   void SetUp() override {
-    if (!test::TestDisplay())
-      GTEST_SKIP() << "Xvfb is not installed";
+    KELT_E2E_NEEDS_DESKTOP(false);
     m_cwd = std::filesystem::current_path();
     project = std::make_unique<test::CorvatProject>(GetParam().family,
                                                     kStem + ".1", "SCHEMATIC");

@@ -4,10 +4,7 @@
 // design with all three optional targets), a VHDL design whose synthesis
 // fails, Run Synthesis Only, and a download to com2. The dialogs are driven
 // with real keystrokes (xdotool); every wait has a timeout.
-#include "tests/support/DesktopDriver.h"
-#include "tests/support/StandinJournal.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/XvfbServer.h"
+#include "ProgramDriver.h"
 
 #include <QProcess>
 
@@ -15,17 +12,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace kelt {
 namespace {
 
-using test::RunsOf;
-using test::StandinRun;
-using test::TypeKeys;
-using test::WaitForWindow;
+using namespace test;
 using Lines = std::vector<std::string>;
 
 Lines Tools(const std::vector<StandinRun>& runs) {
@@ -35,27 +28,13 @@ Lines Tools(const std::vector<StandinRun>& runs) {
   return tools;
 }
 
-class ImplementationProgramE2E : public ::testing::Test {
+class ImplementationProgramE2E : public ProgramTest {
 protected:
   void SetUp() override {
-    if (test::TestDisplay() == nullptr)
-      GTEST_SKIP() << "Xvfb is not installed";
-    if (!test::HaveXdotool())
-      GTEST_SKIP() << "xdotool is not installed";
-    int status = 0;
-    const std::string values = test::RunShell(
-        "eval \"$(" + test::ShellQuote(KELT_DEMO_PROGRAM) + " " +
-            test::ShellQuote(dir / "demo") +
-            ")\" && printf '%s\\n' \"$SDIR\" \"$KDEV\" \"$KDEVEPLD\" \"$PATH\"",
-        &status);
-    ASSERT_EQ(status, 0) << values;
-    std::istringstream lines(values);
-    for (const char* name : {"SDIR", "KDEV", "KDEVEPLD", "PATH"}) {
-      std::string line;
-      std::getline(lines, line);
-      m_installation.emplace_back(name, line);
-    }
-    project = dir / "demo/projects/demo";
+    ProgramTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    project = Project();
     standins.Set("notepad", "CLOSE_AFTER_SECONDS", "0.5");
   }
 
@@ -65,13 +44,13 @@ protected:
       kelt.waitForFinished(10000);
     }
     standins.KillRunning();
+    ProgramTest::TearDown();
   }
 
   // The project's settings for one design; QF1700 also in SKETCHER.INI,
   // where start-up reads the family.
   void Configure(const std::string& family, const std::string& type,
                  const std::string& design) {
-    m_design = design;
     dir.Write("demo/projects/demo/KELT.INI",
               "[settings]\r\ndesign_type=" + type +
                   "\r\ndesign_name=" + design +
@@ -88,63 +67,33 @@ protected:
     }
   }
 
-  // Starts the program; the main window's id.
+  // Starts the program; the main window's id once start-up is over.
   std::string StartKelt() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : m_installation)
-      env.insert(QString::fromStdString(name), QString::fromStdString(value));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    kelt.setProcessEnvironment(env);
-    kelt.setWorkingDirectory(QString::fromStdString(dir.Path()));
-    kelt.setProcessChannelMode(QProcess::ForwardedChannels);
-    kelt.start(KELT_PROGRAM, {});
-    EXPECT_TRUE(kelt.waitForStarted(10000));
-    const std::string main = WaitForWindow("Corvat Quillon");
-    EXPECT_FALSE(main.empty()) << test::VisibleTitles();
-    WaitForStartUpChecks(main);
+    Start(kelt);
+    const std::string main = MainWindow();
+    EXPECT_FALSE(main.empty()) << AllTitles();
     return main;
-  }
-
-  // The main window is up before start-up has checked the project and
-  // loaded the design; until then the Tools menu's design check answers
-  // "Corvat Implementation" with no design. Opens the implementation dialog
-  // until it comes up for the design, and cancels it.
-  void WaitForStartUpChecks(const std::string& main) {
-    const std::string stem = m_design.substr(0, m_design.find('.'));
-    const std::string dialogTitle = "Corvat Implementation [" + stem + "]";
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      test::WindowMapWatcher watcher;
-      TypeKeys(main, "alt+t");
-      TypeKeys(main, "i");
-      const auto [window, title] =
-          test::WaitForAnyWindow({dialogTitle, "Corvat Implementation"});
-      ASSERT_FALSE(window.empty()) << test::VisibleTitles();
-      TypeKeys(window, title == dialogTitle ? "Escape" : "Return");
-      ASSERT_TRUE(watcher.WaitForGone(window));
-      if (title == dialogTitle)
-        return;
-    }
-    FAIL() << "start-up did not load the design " << m_design;
   }
 
   // Tools, Implementation...: the dialog's window.
   std::string OpenImplementation(const std::string& main,
                                  const std::string& stem) {
-    TypeKeys(main, "alt+t");
-    TypeKeys(main, "i");
+    Keys(main, "alt+t");
+    Keys(main, "i");
     const std::string dialog =
         WaitForWindow("Corvat Implementation [" + stem + "]");
-    EXPECT_FALSE(dialog.empty()) << test::VisibleTitles();
+    EXPECT_FALSE(dialog.empty()) << AllTitles();
     return dialog;
   }
 
   void OkThenNoOnTheBox(const std::string& dialog);
+  void StopLongQbuild(bool stubborn);
 
   // File, Exit: everything the program writes is on disk afterwards.
   void Exit(const std::string& main) {
-    TypeKeys(main, "alt+f");
-    TypeKeys(main, "x");
-    EXPECT_TRUE(kelt.waitForFinished(20000)) << test::VisibleTitles();
+    Keys(main, "alt+f");
+    Keys(main, "x");
+    EXPECT_TRUE(kelt.waitForFinished(20000)) << AllTitles();
   }
 
   std::string Ini() const { return dir.Read("demo/projects/demo/KELT.INI"); }
@@ -163,15 +112,8 @@ protected:
     return std::filesystem::exists(project + "/" + name);
   }
 
-  test::TempDir dir;
-  test::TempDir journal;
-  test::StandinEnvironment standins{journal.Path()};
   std::string project;
   QProcess kelt;
-
-private:
-  std::vector<std::pair<std::string, std::string>> m_installation;
-  std::string m_design;
 };
 
 TEST_F(ImplementationProgramE2E, FpgaDesignRunsQbuildAndShowsItsReport) {
@@ -179,12 +121,11 @@ TEST_F(ImplementationProgramE2E, FpgaDesignRunsQbuildAndShowsItsReport) {
   const std::string main = StartKelt();
   const std::string dialog = OpenImplementation(main, "COUNTER");
   ASSERT_FALSE(dialog.empty());
-  test::WindowMapWatcher closing; // sees the dialog go before the exit
-  TypeKeys(dialog, "Down");       // the first part, its first package and speed
-  TypeKeys(dialog, "alt+o");
-  ASSERT_TRUE(standins.WaitFor(test::ToolEnded("notepad")))
-      << test::VisibleTitles();
-  ASSERT_TRUE(closing.WaitForGone(dialog)) << test::VisibleTitles();
+  WindowMapWatcher closing; // sees the dialog go before the exit
+  Keys(dialog, "Down");     // the first part, its first package and speed
+  Keys(dialog, "alt+o");
+  ASSERT_TRUE(standins.WaitFor(ToolEnded("notepad"))) << AllTitles();
+  ASSERT_TRUE(closing.WaitForGone(dialog)) << AllTitles();
   Exit(main);
 
   const std::vector<StandinRun> runs = standins.Runs();
@@ -207,41 +148,43 @@ TEST_F(ImplementationProgramE2E, FpgaDesignRunsQbuildAndShowsItsReport) {
 // runs in its strip, and Stop there ends it, a tool that ignores the
 // terminate signal too (killed after the grace time). Nothing more starts
 // (no report in Notepad) and the dialog goes.
+void ImplementationProgramE2E::StopLongQbuild(bool stubborn) {
+  standins.Set("qbuild", "CLOSE_AFTER_SECONDS", "30");
+  if (stubborn)
+    standins.Set("qbuild", "STUBBORN", "2");
+  Configure("QF1400", "SCHEMATIC", "COUNTER.1");
+  const std::string main = StartKelt();
+  const std::string dialog = OpenImplementation(main, "COUNTER");
+  ASSERT_FALSE(dialog.empty());
+  WindowMapWatcher closing;
+  Keys(dialog, "Down");
+  Keys(dialog, "alt+o");
+  const std::string strip = WaitForWindow("Running");
+  ASSERT_FALSE(strip.empty()) << AllTitles();
+  ASSERT_TRUE(standins.WaitFor([](const std::vector<StandinRun>& runs) {
+    return !RunsOf(runs, "qbuild").empty();
+  }));
+  const auto pressed = std::chrono::steady_clock::now();
+  Keys(strip, "Escape");
+  ASSERT_TRUE(closing.WaitForGone(dialog, std::chrono::seconds(10)))
+      << AllTitles();
+  const auto took = std::chrono::steady_clock::now() - pressed;
+  RecordProperty(
+      "stop_ms",
+      static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  for (const StandinRun& run : standins.Runs())
+    EXPECT_FALSE(ProcessRuns(run.pid)) << run.tool << " left running";
+  EXPECT_TRUE(RunsOf(standins.Runs(), "notepad").empty()) << Journal();
+  Exit(main);
+}
+
 TEST_F(ImplementationProgramE2E, StopFromTheRunningDialogEndsALongQbuild) {
-  // A plain one first: the stubborn setting stays once it is made.
-  for (const char* stubborn : {"", "2"}) {
-    SCOPED_TRACE(std::string("stubborn children: ") + stubborn);
-    standins.Set("qbuild", "CLOSE_AFTER_SECONDS", "30");
-    if (*stubborn != 0)
-      standins.Set("qbuild", "STUBBORN", stubborn);
-    Configure("QF1400", "SCHEMATIC", "COUNTER.1");
-    const std::string main = StartKelt();
-    const std::string dialog = OpenImplementation(main, "COUNTER");
-    ASSERT_FALSE(dialog.empty());
-    test::WindowMapWatcher closing;
-    TypeKeys(dialog, "Down");
-    TypeKeys(dialog, "alt+o");
-    const std::string strip = WaitForWindow("Running");
-    ASSERT_FALSE(strip.empty()) << test::VisibleTitles();
-    ASSERT_TRUE(standins.WaitFor([](const std::vector<StandinRun>& runs) {
-      return !RunsOf(runs, "qbuild").empty();
-    }));
-    const auto pressed = std::chrono::steady_clock::now();
-    TypeKeys(strip, "Escape");
-    ASSERT_TRUE(closing.WaitForGone(dialog, std::chrono::seconds(10)))
-        << test::VisibleTitles();
-    const auto took = std::chrono::steady_clock::now() - pressed;
-    RecordProperty(
-        std::string("stop_ms_stubborn_") + (*stubborn ? "yes" : "no"),
-        static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(took)
-                .count()));
-    for (const StandinRun& run : standins.Runs())
-      EXPECT_FALSE(test::ProcessRuns(run.pid)) << run.tool << " left running";
-    EXPECT_TRUE(RunsOf(standins.Runs(), "notepad").empty()) << Journal();
-    Exit(main);
-    standins.KillRunning();
-  }
+  StopLongQbuild(false);
+}
+
+TEST_F(ImplementationProgramE2E, StopFromTheRunningDialogEndsAStubbornQbuild) {
+  StopLongQbuild(true);
 }
 
 TEST_F(ImplementationProgramE2E, EpldDesignWithAllTargets) {
@@ -249,22 +192,21 @@ TEST_F(ImplementationProgramE2E, EpldDesignWithAllTargets) {
   const std::string main = StartKelt();
   const std::string dialog = OpenImplementation(main, "COUNTER");
   ASSERT_FALSE(dialog.empty());
-  test::WindowMapWatcher closing; // sees the dialog go before the exit
-  TypeKeys(dialog, "Down");
-  TypeKeys(dialog, "alt+i");
+  WindowMapWatcher closing; // sees the dialog go before the exit
+  Keys(dialog, "Down");
+  Keys(dialog, "alt+i");
   const std::string options =
       WaitForWindow("Corvat EPLD Design Implementation");
-  ASSERT_FALSE(options.empty()) << test::VisibleTitles();
+  ASSERT_FALSE(options.empty()) << AllTitles();
   // Programming data (the signature proposed from the design), pin freeze
   // file and static timing report ticked, then OK.
-  TypeKeys(options, "space Tab Tab space Tab space");
-  test::WindowMapWatcher watcher;
-  TypeKeys(options, "alt+o");
+  Keys(options, "space Tab Tab space Tab space");
+  WindowMapWatcher watcher;
+  Keys(options, "alt+o");
   ASSERT_TRUE(watcher.WaitForGone(options));
-  TypeKeys(dialog, "alt+o");
-  ASSERT_TRUE(standins.WaitFor(test::ToolEnded("mkimage")))
-      << test::VisibleTitles();
-  ASSERT_TRUE(closing.WaitForGone(dialog)) << test::VisibleTitles();
+  Keys(dialog, "alt+o");
+  ASSERT_TRUE(standins.WaitFor(ToolEnded("mkimage"))) << AllTitles();
+  ASSERT_TRUE(closing.WaitForGone(dialog)) << AllTitles();
   Exit(main);
 
   const std::vector<StandinRun> runs = standins.Runs();
@@ -286,11 +228,11 @@ TEST_F(ImplementationProgramE2E, EpldDesignWithAllTargets) {
 // ("... did not complete.  View errors?", "Synthesis complete.  View
 // report?"). Waits until the box has gone.
 void ImplementationProgramE2E::OkThenNoOnTheBox(const std::string& dialog) {
-  test::WindowMapWatcher watcher;
-  TypeKeys(dialog, "alt+o");
+  WindowMapWatcher watcher;
+  Keys(dialog, "alt+o");
   const std::string box = watcher.WaitForUntitled(kelt.processId());
-  ASSERT_FALSE(box.empty()) << test::VisibleTitles() << Journal();
-  TypeKeys(box, "Escape");
+  ASSERT_FALSE(box.empty()) << AllTitles() << Journal();
+  Keys(box, "Escape");
   ASSERT_TRUE(watcher.WaitForGone(box));
 }
 
@@ -300,14 +242,14 @@ TEST_F(ImplementationProgramE2E, FailedSynthesisStartsNoVendorTool) {
   const std::string main = StartKelt();
   const std::string dialog = OpenImplementation(main, "DECODER");
   ASSERT_FALSE(dialog.empty());
-  test::WindowMapWatcher closing; // sees the dialog go before the exit
-  TypeKeys(dialog, "Down");
+  WindowMapWatcher closing; // sees the dialog go before the exit
+  Keys(dialog, "Down");
   OkThenNoOnTheBox(dialog);
   // The dialog stayed open: OK runs the synthesis once more.
   OkThenNoOnTheBox(dialog);
   EXPECT_EQ(Tools(standins.Runs()), (Lines{"snth", "snth"})) << Journal();
-  TypeKeys(dialog, "Escape");
-  ASSERT_TRUE(closing.WaitForGone(dialog)) << test::VisibleTitles();
+  Keys(dialog, "Escape");
+  ASSERT_TRUE(closing.WaitForGone(dialog)) << AllTitles();
   Exit(main);
   EXPECT_NE(Ini().find("design_part=\r\n"), std::string::npos) << Ini();
 }
@@ -317,18 +259,18 @@ TEST_F(ImplementationProgramE2E, RunSynthesisOnlyLeavesTheDialogOpen) {
   const std::string main = StartKelt();
   const std::string dialog = OpenImplementation(main, "DECODER");
   ASSERT_FALSE(dialog.empty());
-  test::WindowMapWatcher closing; // sees the dialog go before the exit
+  WindowMapWatcher closing; // sees the dialog go before the exit
   // From the Part list past the other lists and check boxes to Run
   // Synthesis Only.
-  TypeKeys(dialog, "Tab Tab Tab Tab Tab Tab space");
+  Keys(dialog, "Tab Tab Tab Tab Tab Tab space");
   OkThenNoOnTheBox(dialog);
   OkThenNoOnTheBox(dialog);
   EXPECT_EQ(Tools(standins.Runs()),
             (Lines{"snth", "snth", "schgen", "snth", "snth", "schgen"}))
       << Journal();
   EXPECT_TRUE(Has("synth.ini"));
-  TypeKeys(dialog, "Escape");
-  ASSERT_TRUE(closing.WaitForGone(dialog)) << test::VisibleTitles();
+  Keys(dialog, "Escape");
+  ASSERT_TRUE(closing.WaitForGone(dialog)) << AllTitles();
   Exit(main);
   EXPECT_NE(Ini().find("design_part=\r\n"), std::string::npos) << Ini();
 }
@@ -339,16 +281,16 @@ TEST_F(ImplementationProgramE2E, DownloadToCom2WithThePictureShown) {
   dir.Write("demo/projects/demo/COUNTER.bit", "1");
   standins.Set("kcable", "CLOSE_AFTER_SECONDS", "3");
   const std::string main = StartKelt();
-  TypeKeys(main, "alt+t");
-  TypeKeys(main, "d");
+  Keys(main, "alt+t");
+  Keys(main, "d");
   const std::string dialog = WaitForWindow("KCable");
-  ASSERT_FALSE(dialog.empty()) << test::VisibleTitles();
-  test::WindowMapWatcher closing; // sees the dialog go before the exit
-  TypeKeys(dialog, "Down");       // com1 -> com2
-  TypeKeys(dialog, "alt+o");
-  EXPECT_FALSE(WaitForWindow("Download").empty()) << test::VisibleTitles();
-  ASSERT_TRUE(standins.WaitFor(test::ToolEnded("kcable")));
-  ASSERT_TRUE(closing.WaitForGone(dialog)) << test::VisibleTitles();
+  ASSERT_FALSE(dialog.empty()) << AllTitles();
+  WindowMapWatcher closing; // sees the dialog go before the exit
+  Keys(dialog, "Down");     // com1 -> com2
+  Keys(dialog, "alt+o");
+  EXPECT_FALSE(WaitForWindow("Download").empty()) << AllTitles();
+  ASSERT_TRUE(standins.WaitFor(ToolEnded("kcable")));
+  ASSERT_TRUE(closing.WaitForGone(dialog)) << AllTitles();
   Exit(main);
   const std::vector<StandinRun> runs = standins.Runs();
   ASSERT_EQ(Tools(runs), Lines{"kcable"});

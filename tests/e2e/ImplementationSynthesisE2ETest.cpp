@@ -35,9 +35,7 @@ using test::StandinRun;
 class ImplementationSynthesisE2E : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!test::TestDisplay()) {
-      GTEST_SKIP() << "Xvfb is not installed: no end-to-end synthesis tests";
-    }
+    KELT_E2E_NEEDS_DESKTOP(false);
     m_cwd = std::filesystem::current_path();
     // The design-name hook is in place before the project sets the design.
     InstallSynthesis();

@@ -34,9 +34,7 @@ using test::ToolReady;
 class LauncherE2E : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!test::TestDisplay()) {
-      GTEST_SKIP() << "Xvfb is not installed: no end-to-end launcher tests";
-    }
+    KELT_E2E_NEEDS_DESKTOP(false);
     m_cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     standins = std::make_unique<test::StandinEnvironment>(dir.Path());
@@ -123,7 +121,20 @@ TEST_F(LauncherE2E, KeyNotationArrivesAsWritten) {
   EXPECT_EQ(runs[0].KeyText(), typed);
 }
 
-TEST_F(LauncherE2E, CharactersOutsideAsciiArriveAsThemselves) {
+// Whether the window reads its events at once or only after a while, as a
+// busy program does: keys and keyboard map changes then wait in its queue.
+struct ReceiverRow {
+  const char* name;
+  const char* stallSeconds; // empty: none
+};
+void PrintTo(const ReceiverRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class LauncherKeysE2E : public LauncherE2E,
+                        public ::testing::WithParamInterface<ReceiverRow> {};
+
+TEST_P(LauncherKeysE2E, CharactersOutsideAsciiArriveAsThemselves) {
   // Windows-ANSI bytes and UTF-8 in one script, capitals, small letters,
   // signs and a character beyond Latin-1: each reaches the window as the
   // character it stands for.
@@ -133,12 +144,20 @@ TEST_F(LauncherE2E, CharactersOutsideAsciiArriveAsThemselves) {
   standins->Set("notepad", "CLOSE_AFTER_KEYS",
                 std::to_string(ParseKeyScript(typed).keystrokes));
   standins->Set("notepad", "CLOSE_AFTER_SECONDS", "30");
+  if (*GetParam().stallSeconds != '\0')
+    standins->Set("notepad", "STALL_AFTER_READY", GetParam().stallSeconds);
   ToolLaunch(Command("notepad.exe"), WindowStyle::Normal, script, true, false);
   EXPECT_TRUE(user.boxes.empty());
   const auto runs = RunsOf(Runs(), "notepad");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].KeyText(), typed);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Receivers, LauncherKeysE2E,
+    ::testing::Values(ReceiverRow{"ReadingAtOnce", ""},
+                      ReceiverRow{"BusyWhileTheKeysAreTyped", "1"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LauncherE2E, SecondScribaStartsNothingAndTypesNothing) {
   WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal, "", false);

@@ -1,7 +1,6 @@
 // The program driver of the end-to-end tests.
 #include "ProgramDriver.h"
 
-#include "tests/support/DesktopDriver.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QCoreApplication>
@@ -15,40 +14,77 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <string_view>
 #include <thread>
 
 namespace kelt::test {
 
-std::string Quote(const std::string& text) {
-  return ShellQuote(text);
-}
+namespace {
 
-std::string Shell(const std::string& command, int* status) {
-  return RunShell(command, status);
-}
-
-std::vector<std::string> Windows(const std::string& title) {
-  // xdotool takes a regular expression: the title's own characters are
-  // matched as themselves ("Corvat Implementation [COUNTER]").
+// A title for xdotool's --name pattern, every character literal.
+std::string Literal(const std::string& title) {
   std::string pattern;
   for (char c : title) {
-    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
       pattern += '\\';
     pattern += c;
   }
-  std::istringstream ids(Shell("xdotool search --onlyvisible --name " +
-                               Quote("^" + pattern + "$") + " 2>/dev/null"));
-  std::vector<std::string> found;
-  for (std::string id; std::getline(ids, id);)
-    if (!id.empty())
-      found.push_back(id);
-  return found;
+  return pattern;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty())
+      lines.push_back(line);
+  return lines;
+}
+
+// Visible windows whose whole title matches one of the titles.
+std::vector<std::string>
+WindowsTitledAny(const std::vector<std::string>& titles) {
+  std::string pattern;
+  for (const std::string& title : titles)
+    pattern += (pattern.empty() ? "^(" : "|") + Literal(title);
+  pattern += ")$";
+  return Lines(RunShell("xdotool search --onlyvisible --name " +
+                        ShellQuote(pattern) + " 2>/dev/null"));
+}
+
+} // namespace
+
+std::vector<std::string> Windows(const std::string& title) {
+  return WindowsTitledAny({title});
 }
 
 std::string AllTitles() {
-  return Shell("for w in $(xdotool search --onlyvisible --name . 2>/dev/null); "
-               "do xdotool getwindowname $w; done");
+  return RunShell(
+      "for w in $(xdotool search --onlyvisible --name . 2>/dev/null); "
+      "do xdotool getwindowname $w; done");
+}
+
+std::pair<std::string, std::string>
+WaitForAnyWindow(const std::vector<std::string>& titles,
+                 std::chrono::milliseconds timeout) {
+  std::string found;
+  WaitUntil(
+      [&] {
+        const std::vector<std::string> ids = WindowsTitledAny(titles);
+        if (!ids.empty())
+          found = ids.front();
+        return !found.empty();
+      },
+      timeout);
+  if (found.empty())
+    return {};
+  const std::vector<std::string> name =
+      Lines(RunShell("xdotool getwindowname " + found));
+  return {found, name.empty() ? std::string() : name.front()};
+}
+
+std::string WaitForWindow(const std::string& title,
+                          std::chrono::milliseconds timeout) {
+  return WaitForAnyWindow({title}, timeout).first;
 }
 
 bool WaitUntilFunction(const std::function<bool()>& condition,
@@ -65,7 +101,7 @@ bool WaitUntilFunction(const std::function<bool()>& condition,
 
 QRect Geometry(const std::string& window) {
   const std::string shell =
-      Shell("xdotool getwindowgeometry --shell " + window);
+      RunShell("xdotool getwindowgeometry --shell " + window);
   auto value = [&shell](const char* key) {
     const std::size_t at = shell.find(std::string(key) + "=");
     return at == std::string::npos
@@ -87,15 +123,15 @@ QImage Screenshot(const std::string& window, const std::string& name) {
 }
 
 void Keys(const std::string& window, const std::string& keys) {
-  Shell("xdotool windowactivate --sync " + window +
-        " 2>/dev/null || xdotool windowfocus --sync " + window +
-        " 2>/dev/null; xdotool key --clearmodifiers " + keys);
+  RunShell("xdotool windowactivate --sync " + window +
+           " 2>/dev/null || xdotool windowfocus --sync " + window +
+           " 2>/dev/null; xdotool key --clearmodifiers " + keys);
 }
 
 void Click(const std::string& window, QPoint point) {
-  Shell("xdotool mousemove --window " + window + " " +
-        std::to_string(point.x()) + " " + std::to_string(point.y()) +
-        " click 1");
+  RunShell("xdotool mousemove --window " + window + " " +
+           std::to_string(point.x()) + " " + std::to_string(point.y()) +
+           " click 1");
 }
 
 QPoint FlowButtonCentre(FlowButton button) {
@@ -117,26 +153,16 @@ bool Alive(const QProcess& process) {
 }
 
 void ProgramTest::SetUp() {
-  if (TestDisplay() == nullptr)
-    GTEST_SKIP() << "Xvfb is not installed";
-  if (Shell("command -v xdotool").empty())
-    GTEST_SKIP() << "xdotool is not installed";
-  // The demo installation and its environment.
-  int status = 0;
-  const std::string values = Shell(
-      "eval \"$(" + Quote(KELT_DEMO_PROGRAM) + " " + Quote(dir / "demo") +
-          ")\" && printf '%s\\n' \"$SDIR\" \"$KDEV\" \"$KDEVEPLD\" \"$PATH\"",
-      &status);
-  ASSERT_EQ(status, 0) << values;
-  std::istringstream lines(values);
-  const char* names[] = {"SDIR", "KDEV", "KDEVEPLD", "PATH"};
+  KELT_E2E_NEEDS_DESKTOP(true);
+  std::string error;
+  const auto installation =
+      WriteDemoInstallation(KELT_DEMO_PROGRAM, dir / "demo", error);
+  ASSERT_FALSE(installation.empty()) << error;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : names) {
-    std::string line;
-    std::getline(lines, line);
-    env.insert(name, QString::fromStdString(line));
-  }
+  for (const auto& [name, value] : installation)
+    env.insert(QString::fromStdString(name), QString::fromStdString(value));
   env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("KELT_READY_FILE", QString::fromStdString(ReadyFile()));
   environment = env;
 }
 
@@ -161,21 +187,38 @@ void ProgramTest::Start(QProcess& process) {
   for (const QString& name : now.keys())
     if (name.startsWith("KELT_STANDIN_"))
       environment.insert(name, now.value(name));
+  // A program started before has said its word.
+  std::filesystem::remove(ReadyFile());
   process.setProcessEnvironment(environment);
   process.setWorkingDirectory(QString::fromStdString(dir.Path()));
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   process.start(KELT_PROGRAM, {});
+  m_started = &process;
   ASSERT_TRUE(process.waitForStarted(10000));
 }
 
+bool ProgramTest::SaidReady() const {
+  std::error_code ec;
+  return std::filesystem::exists(ReadyFile(), ec) &&
+         journal.Read("kelt-ready") == "ready\r\n";
+}
+
+bool ProgramTest::WaitReady() {
+  bool ready = false;
+  const bool answered = WaitUntil([&] {
+    ready = SaidReady();
+    return ready || m_started == nullptr || !Alive(*m_started);
+  });
+  EXPECT_TRUE(ready) << (answered ? "the program ended during start-up"
+                                  : "start-up did not end")
+                     << "; windows:\n"
+                     << AllTitles();
+  return ready;
+}
+
 std::string ProgramTest::MainWindow(bool idle, int scale) {
-  if (idle) {
-    const std::string profile = Project() + "/ZPF.PRO";
-    EXPECT_TRUE(WaitUntil([&profile] {
-      return std::filesystem::exists(profile);
-    })) << "start-up did not prepare "
-        << profile;
-  }
+  if (idle && !WaitReady())
+    return {};
   const bool up = WaitUntil([] {
     return !Windows("Corvat Quillon").empty() &&
            Windows("About Corvat Quillon").empty();

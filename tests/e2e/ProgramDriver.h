@@ -1,11 +1,14 @@
-// Driving the real program under the test's Xvfb the way a user does:
-// windows found by their whole title, keys and clicks through xdotool,
-// screenshots, and a fixture that writes the demo installation and starts
-// the program on it with the stand-in tools journaling. Every wait has a
+// The one driver of the end-to-end tests that run the real program under
+// the test's Xvfb the way a user does: windows found by their whole title,
+// keys and clicks through xdotool, window maps and unmaps read from the X
+// server, screenshots, and a fixture that writes the demo installation and
+// starts the program on it with the stand-in tools journaling. Start-up is
+// over when the program says so (KELT_READY_FILE). Every wait has a
 // timeout.
 #pragma once
 
 #include "shell/MainWindowLayout.h"
+#include "tests/support/Shell.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
 
@@ -17,19 +20,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelt::test {
 
 using namespace std::chrono_literals;
 
-// The text quoted for /bin/sh.
-std::string Quote(const std::string& text);
-// Runs a shell command and returns its output (and exit status).
-std::string Shell(const std::string& command, int* status = nullptr);
-
-// Visible windows whose whole title is `title`.
+// Visible windows whose whole title is `title` (no pattern characters).
 std::vector<std::string> Windows(const std::string& title);
 // Titles of every visible titled window, for failure messages.
 std::string AllTitles();
@@ -37,7 +37,8 @@ std::string AllTitles();
 QRect Geometry(const std::string& window);
 // The window as on screen, also saved as a test artifact under `name`.
 QImage Screenshot(const std::string& window, const std::string& name);
-// Focuses the window and types xdotool key names ("alt+f", "Return").
+// Focuses the window (through the window manager where one runs) and types
+// xdotool key names ("alt+f", "Return", "space Tab").
 void Keys(const std::string& window, const std::string& keys);
 // Clicks the left button at a point of the window's client area.
 void Click(const std::string& window, QPoint point);
@@ -46,17 +47,52 @@ void Click(const std::string& window, QPoint point);
 QPoint FlowButtonCentre(FlowButton button);
 
 // Waits, letting our own events run, until the condition holds.
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = 20s);
 bool WaitUntilFunction(const std::function<bool()>& condition,
                        std::chrono::milliseconds timeout);
 template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = 20s) {
   return WaitUntilFunction(condition, timeout);
 }
 
+// Waits until a visible window has the whole title; its id, empty after the
+// timeout.
+std::string WaitForWindow(const std::string& title,
+                          std::chrono::milliseconds timeout = 20s);
+// Waits until a visible window has one of the whole titles; its id and the
+// title it has, both empty after the timeout.
+std::pair<std::string, std::string>
+WaitForAnyWindow(const std::vector<std::string>& titles,
+                 std::chrono::milliseconds timeout = 20s);
+
 // True while the process exists and has not ended.
 bool Alive(const QProcess& process);
+
+// Watches the display for windows being mapped from its construction on,
+// so that a window shown in answer to a key sent afterwards cannot be
+// missed. Waiting reads the X server's events: no polling.
+class WindowMapWatcher {
+public:
+  WindowMapWatcher();
+  ~WindowMapWatcher();
+  WindowMapWatcher(const WindowMapWatcher&) = delete;
+  WindowMapWatcher& operator=(const WindowMapWatcher&) = delete;
+
+  // The next window of the process mapped without a title (the system's
+  // message boxes that have none); empty after the timeout.
+  std::string WaitForUntitled(long long pid,
+                              std::chrono::seconds timeout = 20s);
+
+  // Waits until the window is unmapped or destroyed; false after the
+  // timeout.
+  bool WaitForGone(const std::string& window,
+                   std::chrono::seconds timeout = 20s);
+
+private:
+  // Reads events until one satisfies the test or the time is up.
+  template <typename Test> bool Next(std::chrono::seconds timeout, Test test);
+
+  void* m_display = nullptr;
+};
 
 // A demo installation in a temporary directory and the real program started
 // on it, with the stand-ins first on PATH and journaling.
@@ -67,9 +103,15 @@ protected:
   void TearDown() override;
   // Starts the program in the test's directory.
   void Start(QProcess& process);
+  // Waits until the program last started says its start-up is over and
+  // it meets input as a user's would; false (with a failure) when it ends
+  // first or the time is up.
+  bool WaitReady();
+  // True once the program last started has said its start-up is over.
+  bool SaidReady() const;
   // Waits until the main window is up, laid out and the splash has gone;
-  // with `idle`, also until the start-up checks have prepared the demo
-  // project (its ZPF.PRO), so that clicks meet the idle program. Its id.
+  // with `idle`, first until start-up is over (WaitReady), so that clicks
+  // meet the idle program. Its id.
   // At a scale factor the Large width is that many times as wide.
   std::string MainWindow(bool idle = true, int scale = 1);
   // The demo's sample project.
@@ -79,6 +121,11 @@ protected:
   TempDir journal;
   StandinEnvironment standins{journal.Path()};
   QProcessEnvironment environment;
+
+private:
+  std::string ReadyFile() const { return journal / "kelt-ready"; }
+
+  const QProcess* m_started = nullptr;
 };
 
 } // namespace kelt::test

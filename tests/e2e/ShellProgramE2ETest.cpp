@@ -55,10 +55,10 @@ TEST_F(ShellProgramE2E, StartsToTheIdleMainWindowInBothLayouts) {
     return !Windows("Corvat Quillon").empty() &&
            Windows("About Corvat Quillon").empty();
   })) << AllTitles();
-  // Start-up has ended when nothing but the main window is up: on the demo
+  // Once start-up is over nothing but the main window is up: on the demo
   // installation the checks report nothing.
-  const std::string main = Windows("Corvat Quillon").front();
-  WaitUntil([] { return false; }, 1500ms); // let the checks finish painting
+  const std::string main = MainWindow();
+  ASSERT_FALSE(main.empty());
   EXPECT_TRUE(Windows("Corvat Quillon Settings").empty()) << AllTitles();
   EXPECT_TRUE(Windows("KELT Exit").empty()) << AllTitles();
 

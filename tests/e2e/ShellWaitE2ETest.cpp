@@ -94,6 +94,7 @@ TEST_F(ShellWaitE2E, LeavingDuringTheStartUpWaitForTheProjectManager) {
   ASSERT_TRUE(standins.WaitFor(ToolReady("planix"))) << AllTitles();
   const std::string main = MainWindow(false);
   ASSERT_FALSE(main.empty());
+  EXPECT_FALSE(SaidReady()) << "start-up is not over while it waits";
 
   Leave(main);
   ExpectEnded();

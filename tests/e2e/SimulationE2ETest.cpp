@@ -42,9 +42,7 @@ void PrintTo(const DesignCase& c, std::ostream* os) {
 class FunctionalSimulationE2E : public ::testing::TestWithParam<DesignCase> {
 protected:
   void SetUp() override {
-    if (!test::TestDisplay()) {
-      GTEST_SKIP() << "Xvfb is not installed: no end-to-end simulation tests";
-    }
+    KELT_E2E_NEEDS_DESKTOP(false);
     m_cwd = std::filesystem::current_path();
     project = dir.MakeDir("project dir");
     std::filesystem::current_path(project);

@@ -63,9 +63,7 @@ bool StubbornAndChildrenUp(const std::vector<StandinRun>& runs) {
 class StopE2E : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!test::TestDisplay()) {
-      GTEST_SKIP() << "Xvfb is not installed: no end-to-end tests";
-    }
+    KELT_E2E_NEEDS_DESKTOP(false);
     m_cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     standins = std::make_unique<test::StandinEnvironment>(dir.Path());

@@ -34,9 +34,7 @@ using test::StandinRun;
 class SynthesisE2E : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!test::TestDisplay()) {
-      GTEST_SKIP() << "Xvfb is not installed: no end-to-end synthesis tests";
-    }
+    KELT_E2E_NEEDS_DESKTOP(false);
     m_cwd = std::filesystem::current_path();
     project = dir.MakeDir("project dir");
     dir.Write("project dir/top.vhd", "entity top is\r\nend top;\r\n");

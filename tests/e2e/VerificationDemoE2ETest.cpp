@@ -4,12 +4,11 @@
 #include "core/VerificationReport.h"
 #include "shell/Verification.h"
 #include "tests/support/RecordingUserPort.h"
+#include "tests/support/Shell.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -19,58 +18,21 @@
 namespace kelt::test {
 namespace {
 
-// Output of a shell command line.
-std::string RunShell(const std::string& commandLine, int& status) {
-  std::string output;
-  FILE* pipe = popen(commandLine.c_str(), "r");
-  if (!pipe) {
-    status = -1;
-    return output;
-  }
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-    output.append(buffer.data(), n);
-  }
-  status = pclose(pipe);
-  return output;
-}
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return quoted + "'";
-}
-
 TEST(VerificationDemoE2E, DemoInstallationVerifiesCleanly) {
   TempDir dir;
   const std::string previousDirectory =
       std::filesystem::current_path().string();
-  const char* const names[] = {"SDIR", "KDEV", "KDEVEPLD", "PATH"};
-  // Source the printed snippet in a shell and read back what it set.
-  int status = 0;
-  const std::string values = RunShell(
-      "eval \"$(" + Quote(KELT_DEMO_PROGRAM) + " " + Quote(dir / "demo") +
-          ")\" && printf '%s\\n' \"$SDIR\" \"$KDEV\" \"$KDEVEPLD\" \"$PATH\"",
-      status);
-  ASSERT_EQ(status, 0) << values;
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  while (lines.size() < 4 && pos < values.size()) {
-    const std::size_t end = values.find('\n', pos);
-    lines.push_back(values.substr(pos, end - pos));
-    pos = end == std::string::npos ? values.size() : end + 1;
-  }
-  ASSERT_EQ(lines.size(), 4U) << values;
+  std::string error;
+  const auto installation =
+      WriteDemoInstallation(KELT_DEMO_PROGRAM, dir / "demo", error);
+  ASSERT_EQ(installation.size(), 4U) << error;
   std::vector<std::pair<std::string, std::string>> saved;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const char* old = std::getenv(names[i]);
-    saved.emplace_back(names[i], old ? old : "");
-    setenv(names[i], lines[i].c_str(), 1);
+  for (const auto& [name, value] : installation) {
+    const char* old = std::getenv(name.c_str());
+    saved.emplace_back(name, old ? old : "");
+    setenv(name.c_str(), value.c_str(), 1);
   }
-  ASSERT_EQ(lines[3].rfind(KELT_STANDIN_BIN, 0), 0U)
+  ASSERT_EQ(installation[3].second.rfind(KELT_STANDIN_BIN, 0), 0U)
       << "stand-ins first on PATH";
 
   RecordingUserPort user;

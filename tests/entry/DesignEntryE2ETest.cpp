@@ -39,8 +39,7 @@ using test::RunsOf;
 class DesignEntryE2E : public testing::Test {
 protected:
   void SetUp() override {
-    if (test::TestDisplay() == nullptr)
-      GTEST_SKIP() << "Xvfb is not installed: no end-to-end design entry";
+    KELT_E2E_NEEDS_DESKTOP(false);
     m_cwd = std::filesystem::current_path();
     project = dir.MakeDir("Proj");
     dir.Write("Proj/SCH/alu.1", "sheet");

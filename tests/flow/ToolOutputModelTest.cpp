@@ -3,11 +3,10 @@
 // the new warnings against the last good run and where those are kept.
 #include "flow/TOUT01M.h"
 
+#include "tests/support/Mounts.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -277,13 +276,12 @@ TEST(LastGoodWarnings, UnwritableDirectoryIsReportedAndLeavesTheOldFile) {
   test::TempDir dir;
   const std::string log = dir / "sub/snl.log";
   dir.Write("sub/snl.wrn", "Warning: old\r\n");
-  std::filesystem::permissions(dir / "sub",
-                               std::filesystem::perms::owner_read |
-                                   std::filesystem::perms::owner_exec);
-  if (::access((dir / "sub").c_str(), W_OK) == 0)
-    GTEST_SKIP() << "running with rights that ignore the permissions";
-  EXPECT_FALSE(WriteLastGoodWarnings(log, {{1, "Warning: new"}}));
-  std::filesystem::permissions(dir / "sub", std::filesystem::perms::owner_all);
+  {
+    const test::ReadOnlyDir readOnly(dir / "sub");
+    if (!readOnly.Available())
+      GTEST_SKIP() << "no read-only directory can be made here";
+    EXPECT_FALSE(WriteLastGoodWarnings(log, {{1, "Warning: new"}}));
+  }
   EXPECT_EQ(dir.Read("sub/snl.wrn"), "Warning: old\r\n");
 }
 

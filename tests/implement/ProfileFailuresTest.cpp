@@ -171,11 +171,11 @@ TEST(GenZPFPROFileFailure, ProfileThatFailsWhileReadNamesTheReading) {
 }
 
 TEST(GenZPFPROFileFailure, ReadOnlyProfileStaysAsItWas) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "file modes do not stop root";
   ImplementationProject project;
   const std::string path = project.Write("ZPF.PRO", kOldProfile);
-  ::chmod(path.c_str(), 0444);
+  const ReadOnlyFile readOnly(path);
+  if (!readOnly.Available())
+    GTEST_SKIP() << "cannot make the profile read-only here";
   EXPECT_FALSE(GenZPFPROFile({}));
   ExpectFailureBoxes(project.user, " 70 occurred: Permission denied",
                      "CORK01MGenZPFPROFile: Creating prior to writing: " +

@@ -56,22 +56,13 @@ up() { has_window "Corvat Quillon" || has_window "Corvat Quillon help not availa
 wait_for 300 up || fail "the main window did not appear"
 ! has_window "Corvat Quillon help not available" || fail "the help file was not found"
 main=$(window "Corvat Quillon")
-# Start-up is over once the checks have written the project's files; after
-# that no other window may come up.
-wait_for 300 test -f "$work/demo/projects/demo/ZPF.PRO" || fail "the start-up checks did not run"
-n=0
-while [ "$n" -lt 20 ]; do
-  [ ! -s "$work/exit" ] || fail "KELT ended"
-  for w in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
-    title=$(xdotool getwindowname "$w" 2>/dev/null || true)
-    # The Flow Status pane comes up beside the main window.
-    if [ -n "$title" ] && [ "$title" != "Corvat Quillon" ] && [ "$title" != "Flow Status" ]; then
-      fail "unexpected window: $title"
-    fi
-  done
-  n=$((n + 1))
-  sleep 0.1
-done
+# Once the program says start-up is over, the checks have written the
+# project's files and no other window is up.
+wait_ready 300
+test -f "$work/demo/projects/demo/ZPF.PRO" || fail "the start-up checks did not run"
+unexpected=$(other_titles)
+[ -z "$unexpected" ] || fail "unexpected window: $unexpected"
+[ ! -s "$work/exit" ] || fail "KELT ended"
 
 # The window icon is the program's own picture, 64 by 64.
 xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (64 x 64)' \

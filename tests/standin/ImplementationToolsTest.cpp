@@ -1,7 +1,7 @@
 // The stand-ins of the vendor's implementation tools, run for real: what
 // each writes in its working directory, and that a tool told to fail writes
 // nothing and exits with 1.
-#include "tests/support/DesktopDriver.h"
+#include "tests/support/Shell.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
 

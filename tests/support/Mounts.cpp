@@ -51,9 +51,14 @@ void SmallDisk::Fill() const {
   std::fclose(f);
 }
 
-ReadOnlyDir::ReadOnlyDir(const std::string& path) : m_path(path) {
+ReadOnlyDir::ReadOnlyDir(const std::string& path)
+    : ReadOnlyDir(path, 0555, 0755) {}
+
+ReadOnlyDir::ReadOnlyDir(const std::string& path, unsigned mode,
+                         unsigned restore)
+    : m_path(path), m_restore(restore) {
   if (::geteuid() != 0) {
-    m_active = ::chmod(path.c_str(), 0555) == 0;
+    m_active = ::chmod(path.c_str(), mode) == 0;
     return;
   }
   if (::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
@@ -68,7 +73,7 @@ ReadOnlyDir::~ReadOnlyDir() {
   if (m_mounted) {
     ::umount2(m_path.c_str(), MNT_DETACH);
   } else if (m_active) {
-    ::chmod(m_path.c_str(), 0755);
+    ::chmod(m_path.c_str(), m_restore);
   }
 }
 

@@ -1,8 +1,9 @@
 // Real file-system conditions for tests: a tiny file system that fills up,
-// and a directory nobody may write to. Tests run as root in CI, where file
-// modes do not stop writes, so a read-only directory is a read-only mount
-// there; as another user plain file modes are used. When the machine does
-// not allow mounting, Available() is false and the test skips.
+// and a directory or file nobody may write to. Tests run as root in CI,
+// where file modes do not stop writes, so a read-only directory or file is
+// a read-only (bind) mount there; as another user plain file modes are used.
+// When the machine does not allow mounting, Available() is false and the test
+// skips.
 #pragma once
 
 #include <string>
@@ -38,10 +39,23 @@ public:
 
   bool Available() const { return m_active; }
 
+protected:
+  // The path read-only with the given mode where modes count.
+  ReadOnlyDir(const std::string& path, unsigned mode, unsigned restore);
+
 private:
   std::string m_path;
+  unsigned m_restore = 0755;
   bool m_active = false;
   bool m_mounted = false;
+};
+
+// Makes one existing file read-only until destroyed; its directory stays
+// writable.
+class ReadOnlyFile : public ReadOnlyDir {
+public:
+  explicit ReadOnlyFile(const std::string& path)
+      : ReadOnlyDir(path, 0444, 0644) {}
 };
 
 } // namespace kelt::test

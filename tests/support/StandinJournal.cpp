@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -141,10 +143,32 @@ std::string StandinBinDir() {
   return KELT_STANDIN_BIN;
 }
 
+std::optional<std::string> ReadOpenFile(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0)
+      return text;
+    if (n < 0 && errno != EINTR)
+      return std::nullopt;
+    if (n > 0)
+      text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 bool ProcessRuns(std::int64_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)),
-                   std::istreambuf_iterator<char>());
+  // Read with plain system calls: a file stream throws when the process
+  // ends between opening its stat and reading it.
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  const std::optional<std::string> read = ReadOpenFile(fd);
+  ::close(fd);
+  if (!read)
+    return false;
+  const std::string& stat = *read;
   const std::size_t close = stat.rfind(')');
   return close != std::string::npos && close + 2 < stat.size() &&
          stat[close + 2] != 'Z' && stat[close + 2] != 'X';

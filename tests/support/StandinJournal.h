@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,11 @@ private:
   std::map<std::string, std::string> m_saved; // variable -> old value
   std::vector<std::string> m_unset;           // variables that were unset
 };
+
+// The whole text of a file already open, or nothing when a read fails. A
+// /proc file of a process that has just ended fails so ("No such process"):
+// that is an answer here, never an exception.
+std::optional<std::string> ReadOpenFile(int fd);
 
 // True while the process exists and is not a zombie.
 bool ProcessRuns(std::int64_t pid);

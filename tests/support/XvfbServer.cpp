@@ -29,6 +29,20 @@ void SetTestDisplay(XvfbServer* server) {
   g_display = server;
 }
 
+std::string MissingDesktop(bool keys) {
+  if (TestDisplay() == nullptr)
+    return XvfbServer::Program().empty() ? "Xvfb is not installed"
+                                         : "the test has no Xvfb";
+  if (keys && FindOnPath("xdotool").empty())
+    return "xdotool is not installed";
+  return {};
+}
+
+bool EndToEndRequired() {
+  const char* required = std::getenv("KELT_E2E_REQUIRED");
+  return required != nullptr && std::string(required) == "1";
+}
+
 std::string XvfbServer::Program() {
   return FindOnPath("Xvfb");
 }

@@ -7,6 +7,7 @@
 #                         # KELT_E2E_WINDOW_MANAGER (openbox) that window
 #                         # manager runs on the server too
 #   app=...               # the pid of the program under test, ended on exit
+#   wait_ready 300        # until the program says its start-up is over
 
 work=$(mktemp -d)
 xvfb=
@@ -34,6 +35,39 @@ wait_for() {
   done
 }
 
+# The program tells through this file when its start-up is over.
+KELT_READY_FILE="$work/ready"
+export KELT_READY_FILE
+
+# Waits up to $1 tenths of a second until the program ($app) has said that
+# its start-up is over; fails at once when it ended first.
+wait_ready() {
+  limit=$1
+  n=0
+  until grep -q '^ready' "$KELT_READY_FILE" 2>/dev/null; do
+    if [ -n "$app" ] && ! kill -0 "$app" 2>/dev/null; then
+      fail "KELT ended during start-up"
+    fi
+    n=$((n + 1))
+    [ "$n" -ge "$limit" ] && fail "start-up did not end; windows: $(titles)"
+    sleep 0.1
+  done
+}
+
+# The titles of the program's ($app) visible titled windows but the main
+# one, one a line (a window manager shows windows of its own).
+other_titles() {
+  for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    title=$(xdotool getwindowname "$w" 2>/dev/null || true)
+    # The Flow Status pane comes up beside the main window.
+    if [ -n "$title" ] && [ "$title" != "Corvat Quillon" ] &&
+      [ "$title" != "Flow Status" ]; then
+      echo "$title"
+    fi
+  done
+}
+titles() { xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' ';'; }
+
 # The visible window whose whole title is $1, if any.
 window() {
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
@@ -49,16 +83,11 @@ start_xvfb() {
   wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
   DISPLAY=:$(cat "$work/display")
   export DISPLAY
-  if [ -n "${KELT_E2E_WINDOW_MANAGER:-}" ]; then
-    "$KELT_E2E_WINDOW_MANAGER" --startup "touch $work/wm-ready" >/dev/null 2>&1 &
-    wm=$!
-    wait_for 200 test -f "$work/wm-ready" || fail "$KELT_E2E_WINDOW_MANAGER did not start"
-  fi
-  unset QT_QPA_PLATFORM
   # The window manager is ready once it has run its start-up command.
   if [ -n "${KELT_E2E_WINDOW_MANAGER:-}" ]; then
     "$KELT_E2E_WINDOW_MANAGER" --startup "touch $work/wm-ready" >/dev/null 2>&1 &
     wm=$!
     wait_for 200 test -f "$work/wm-ready" || fail "$KELT_E2E_WINDOW_MANAGER did not start"
   fi
+  unset QT_QPA_PLATFORM
 }

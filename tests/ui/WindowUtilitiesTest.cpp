@@ -162,6 +162,35 @@ TEST(ShowDialog, SecondRequestWhileOpenDoesNothing) {
   EXPECT_EQ(ShowDialog(&parent, &second), QDialog::Rejected);
 }
 
+// The parent is disabled while the dialog is open, which takes the focus
+// from its window; afterwards the control that had it has it again, however
+// the dialog was left.
+class ShowDialogFocus : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShowDialogFocus, ReturnsToTheControlThatHadIt) {
+  QWidget main;
+  auto* first = new QPushButton("First", &main);
+  auto* middle = new QPushButton("Middle", &main);
+  auto* last = new QPushButton("Last", &main);
+  for (QPushButton* button : {first, middle, last})
+    button->setFocusPolicy(Qt::StrongFocus);
+  main.show();
+  middle->setFocus();
+  ASSERT_EQ(main.focusWidget(), middle);
+  QDialog dialog(&main);
+  const int result = GetParam();
+  QTimer::singleShot(0, &dialog, [&] { dialog.done(result); });
+  EXPECT_EQ(ShowDialog(&main, &dialog), result);
+  EXPECT_EQ(main.focusWidget(), middle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leaving, ShowDialogFocus,
+    ::testing::Values(QDialog::Accepted, QDialog::Rejected),
+    [](const auto& row) {
+      return std::string(row.param == QDialog::Accepted ? "Ok" : "Cancel");
+    });
+
 // A dialog may open another over itself (Select Family inside Design
 // Entry); the main window may not open a second one meanwhile.
 TEST(ShowDialog, DialogOpensAnotherOverItselfButTheMainWindowCannot) {
