@@ -11,6 +11,7 @@
 #include "core/WaitState.h"
 #include "entry/FAML01F.h"
 #include "flow/FlowMonitor.h"
+#include "flow/RunningStrip.h"
 #include "flow/ToolOutput.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtUserPort.h"
@@ -324,7 +325,8 @@ int main(int argc, char* argv[]) {
   kelt::SetLauncherPort(&launcher);
 
   kelt::InstallModules();
-  kelt::flow::InstallToolOutput(); // the Tool Output window follows the tools
+  kelt::flow::InstallToolOutput();   // the Tool Output window follows the tools
+  kelt::flow::AttachRunningStrips(); // a dialog's step shows what it waits for
   kelt::InstallHelpWindow();
 
   int result = 0;

@@ -217,6 +217,7 @@ std::optional<bool> LogHasErrors(const std::string& path) {
 }
 
 void ShowLogInNotepad(const std::string& path) {
+  const ViewerScope viewer;
   ToolLaunch(Command("notepad ").Arg(path), WindowStyle::Normal, {}, true,
              true);
   User().SetBusy(false);

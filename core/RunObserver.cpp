@@ -21,6 +21,7 @@ std::int64_t g_lastSession =
 ChartStep g_step = ChartStep::None;
 std::int64_t g_session = 0; // 0 outside a step scope
 std::string g_text;
+bool g_viewer = false;
 
 std::string CurrentDirectory() {
   std::error_code ec;
@@ -32,7 +33,8 @@ RunReport NewReport(const Command& command) {
   RunReport report;
   report.id = ++g_lastId;
   report.session = g_session != 0 ? g_session : ++g_lastSession;
-  report.step = g_step;
+  report.viewer = g_viewer;
+  report.step = g_viewer ? ChartStep::None : g_step;
   report.result.command = ObservedRun::ReportedText(command);
   report.directory = CurrentDirectory();
   report.result.started = RunClock::now();
@@ -126,6 +128,23 @@ RunStepScope::~RunStepScope() {
     if (g_observer != nullptr)
       g_observer->StepFinished(m_step);
   }
+}
+
+ViewerScope::ViewerScope() : m_outer(!g_viewer) {
+  g_viewer = true;
+}
+
+ViewerScope::~ViewerScope() {
+  if (m_outer)
+    g_viewer = false;
+}
+
+bool ViewerStarting() {
+  return g_viewer;
+}
+
+ChartStep CurrentRunStep() {
+  return g_step;
 }
 
 RunTextScope::RunTextScope(std::string text)

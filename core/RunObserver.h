@@ -34,6 +34,9 @@ struct RunReport {
   // The command as the user sees it and its start time from the start on;
   // at the end, how it ended.
   ToolResult result;
+  // Started only to show the designer a result (Notepad on a log): not a
+  // run of the step, whatever scope it was started in.
+  bool viewer = false;
 };
 
 class RunObserver {
@@ -103,5 +106,26 @@ public:
 private:
   std::string m_previous;
 };
+
+// While a scope lives, the programs started only show the designer what a
+// tool made (Notepad on a log or report): they are not the step's tool.
+// Their runs belong to no step, the tool output does not follow them, and
+// Stop does not end them (the designer closes them).
+class ViewerScope {
+public:
+  ViewerScope();
+  ViewerScope(const ViewerScope&) = delete;
+  ViewerScope& operator=(const ViewerScope&) = delete;
+  ~ViewerScope();
+
+private:
+  bool m_outer = false;
+};
+
+// True while a ViewerScope lives.
+bool ViewerStarting();
+
+// The step the runs started now belong to (None outside a step).
+ChartStep CurrentRunStep();
 
 } // namespace kelt

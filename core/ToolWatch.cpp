@@ -24,8 +24,11 @@ void SetToolWatcher(ToolWatcher* watcher) {
 }
 
 WaitedTool::WaitedTool(std::int64_t pid, const std::string& command)
-    : m_tool{pid, g_command.empty() ? command : g_command, g_outputFile},
-      m_outer(g_innermost) {
+    : m_tool{pid, g_command.empty() ? command : g_command, g_outputFile,
+             CurrentRunStep()},
+      m_outer(g_innermost), m_viewer(ViewerStarting()) {
+  if (m_viewer)
+    return;
   g_innermost = this;
   if (g_watcher != nullptr)
     g_watcher->ToolStarted(m_tool);
@@ -34,6 +37,8 @@ WaitedTool::WaitedTool(std::int64_t pid, const std::string& command)
 WaitedTool::~WaitedTool() {
   if (!m_ended)
     End({});
+  if (m_viewer)
+    return;
   g_innermost = m_outer;
   if (g_stoppedWait == this)
     g_stoppedWait = nullptr;
@@ -43,6 +48,8 @@ ExitResult WaitedTool::End(ExitResult exit) {
   if (m_ended)
     return exit;
   m_ended = true;
+  if (m_viewer)
+    return exit;
   const bool stopped = g_stoppedWait == this;
   if (stopped)
     exit.stopped = true;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "LauncherPort.h"
+#include "RunObserver.h"
 
 #include <chrono>
 #include <cstdint>
@@ -25,6 +26,7 @@ struct WatchedTool {
   std::int64_t pid = 0;
   std::string command;    // as the user sees it ("snl cpu.1 > snl.log")
   std::string outputFile; // where its output goes; empty: it writes none
+  ChartStep step = ChartStep::None; // the step it runs for
 };
 
 class ToolWatcher {
@@ -41,7 +43,8 @@ void SetToolWatcher(ToolWatcher* watcher);
 
 // While it lives, the program is the one Stop ends and the watcher follows.
 // Waits nest (a program waited for while another is): Stop ends the
-// innermost.
+// innermost. A viewer (started in a ViewerScope) is waited for all the same,
+// but neither followed nor stopped: the step's own tool stays the one shown.
 class WaitedTool {
 public:
   WaitedTool(std::int64_t pid, const std::string& command);
@@ -56,6 +59,7 @@ private:
   WatchedTool m_tool;
   WaitedTool* m_outer = nullptr;
   bool m_ended = false;
+  bool m_viewer = false;
 };
 
 // While a scope lives, the programs started are shown under this text and

@@ -3,6 +3,7 @@
 
 #include "KeptChoices.h"
 #include "ProjectLock.h"
+#include "StepEnd.h"
 #include "TimeText.h"
 #include "UpdatePlan.h"
 #include "core/ErrorReporting.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <utility>
 
 namespace kelt::flow {
 namespace {
@@ -24,12 +26,12 @@ namespace {
 FlowMonitor* g_monitor = nullptr;
 std::unique_ptr<FlowMonitor> g_owned;
 
-// Change events of one save arrive within a few milliseconds.
-constexpr int kSettleMs = 150;
-
 std::size_t Index(ChartStep step) {
   return static_cast<std::size_t>(step);
 }
+
+// Change events of one save arrive within a few milliseconds.
+constexpr int kSettleMs = 150;
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ')
@@ -57,6 +59,31 @@ void JudgeLog(RunRow& row) {
     return;
   row.log = onDisk;
   std::tie(row.errors, row.warnings) = *counted;
+}
+
+// The file name of what the step made in this session: its product, newest
+// candidate first, written since the session began.
+std::string MadeProduct(ChartStep step, const DesignFiles& design,
+                        RunClock::time_point since) {
+  for (const StepRule& rule : StepRules()) {
+    if (rule.step != step)
+      continue;
+    std::optional<RunClock::time_point> newest;
+    std::string name;
+    for (const std::string& path : CandidatePaths(rule.product, design)) {
+      const std::string onDisk = ResolvePath(path);
+      const auto stamp = FileStamp(onDisk);
+      // File stamps may be a second coarser than the clock.
+      if (stamp && *stamp + std::chrono::seconds(1) >= since &&
+          (!newest || *stamp > *newest)) {
+        newest = stamp;
+        name =
+            QFileInfo(QString::fromStdString(onDisk)).fileName().toStdString();
+      }
+    }
+    return name;
+  }
+  return {};
 }
 
 } // namespace
@@ -172,6 +199,9 @@ void FlowMonitor::Refresh() {
     StepRuns& runs = inputs.runs[static_cast<std::size_t>(i)];
     runs.runningSince = m_since[static_cast<std::size_t>(i)];
     runs.expected = m_expected[static_cast<std::size_t>(i)];
+    m_stopped[static_cast<std::size_t>(i)] =
+        std::any_of(runs.lastSession.begin(), runs.lastSession.end(),
+                    [](const RunRow& run) { return run.stopped; });
   }
   if (design.designName.empty()) {
     m_status.fill({StepState::NotRun, "not run: no design selected"});
@@ -207,6 +237,24 @@ const StepStatus& FlowMonitor::Status(ChartStep step) const {
   return m_status.at(Index(step));
 }
 
+bool FlowMonitor::Stopped(ChartStep step) const {
+  return m_stopped.at(Index(step));
+}
+
+std::optional<std::chrono::seconds> FlowMonitor::Elapsed(ChartStep step) const {
+  const auto since = m_since.at(Index(step));
+  if (!since)
+    return std::nullopt;
+  return std::max(std::chrono::seconds{0},
+                  std::chrono::duration_cast<std::chrono::seconds>(
+                      RunClock::now() - *since));
+}
+
+std::optional<std::chrono::seconds>
+FlowMonitor::Expected(ChartStep step) const {
+  return m_expected.at(Index(step));
+}
+
 std::string FlowMonitor::BadgeText(ChartStep step) const {
   const StepStatus& status = Status(step);
   switch (status.state) {
@@ -215,6 +263,8 @@ std::string FlowMonitor::BadgeText(ChartStep step) const {
   case StepState::Done:
     return "ok";
   case StepState::Failed:
+    // A stopped step made nothing either: the same mark, in the colour of
+    // a stop rather than of a failure (the badge's).
     return "X";
   case StepState::OutOfDate:
     return "!";
@@ -274,6 +324,11 @@ void FlowMonitor::RunStarted(const RunReport& run) {
     }
   }
   m_active[run.id] = {run.step, run.result.started};
+  m_session[Index(run.step)] = run.session;
+  // The next run clears the line the last step ended with.
+  if (!m_endMessage.empty() && User().MessageLine() == m_endMessage)
+    User().SetMessageLine(std::string());
+  m_endMessage.clear();
   auto& since = m_since[Index(run.step)];
   if (!since) {
     since = run.result.started;
@@ -364,6 +419,28 @@ void FlowMonitor::StepFinished(ChartStep step) {
           judge.AfterGoodRun(*p.node, std::move(p.facts));
       }
       it = ofStep ? m_pending.erase(it) : std::next(it);
+    }
+  }
+  if (step != ChartStep::None && m_session[Index(step)] != 0) {
+    const DesignFiles design = CurrentDesign();
+    std::vector<RunRow> runs = m_record.LastSession(design.designName, step);
+    const std::int64_t session = std::exchange(m_session[Index(step)], 0);
+    std::erase_if(
+        runs, [session](const RunRow& run) { return run.session != session; });
+    // After a Stop the line says so already, in the words of the Stop.
+    const bool stopped =
+        std::any_of(runs.begin(), runs.end(),
+                    [](const RunRow& run) { return run.stopped; });
+    if (!runs.empty() && !stopped) {
+      const std::string message = StepEndMessage(
+          step, runs, MadeProduct(step, design, runs.front().started));
+      if (!message.empty()) {
+        // Set, not shown with events let through: the step is still
+        // unwinding (its project lock held), and a click let through now
+        // would start the next step under it.
+        User().SetMessageLine(message);
+        m_endMessage = message;
+      }
     }
   }
   Refresh();

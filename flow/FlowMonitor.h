@@ -38,10 +38,18 @@ public:
   void RefreshSoon();
 
   const StepStatus& Status(ChartStep step) const;
+  // The step's newest session was ended by the user's Stop (its state is
+  // failed all the same: what it was to make is not made).
+  bool Stopped(ChartStep step) const;
   // What the badge on the step's button says: a mark, or while running the
   // elapsed time and, once known, the expected one.
   std::string BadgeText(ChartStep step) const;
   RunRecord& Record() { return m_record; }
+  // While the step runs: for how long, and how long it usually takes.
+  std::optional<std::chrono::seconds> Elapsed(ChartStep step) const;
+  std::optional<std::chrono::seconds> Expected(ChartStep step) const;
+  // The design the states are of, as the status table names it.
+  DesignFiles Design() const { return CurrentDesign(); }
   // The paths the watcher follows (for tests).
   QStringList WatchedFiles() const;
 
@@ -55,6 +63,9 @@ public:
   void RunStarted(const RunReport& run) override;
   void RunEnded(const RunReport& run) override;
   void StepFinished(ChartStep step) override;
+
+  // The line the last step ended with, empty once the next one started.
+  const std::string& EndMessage() const { return m_endMessage; }
 
 signals:
   void StatesChanged();
@@ -89,6 +100,10 @@ private:
   std::array<StepStatus, kChartStepCount> m_status;
   std::array<std::optional<std::chrono::seconds>, kChartStepCount> m_expected;
   std::array<std::optional<RunClock::time_point>, kChartStepCount> m_since;
+  // The session the step's last runs belonged to.
+  std::array<std::int64_t, kChartStepCount> m_session{};
+  std::array<bool, kChartStepCount> m_stopped{};
+  std::string m_endMessage;
   TimeText m_time;
   HashMemo m_hashes; // files read by the content rule, kept between refreshes
   // The facts taken when a session's first program started, per update

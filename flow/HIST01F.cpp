@@ -4,6 +4,7 @@
 #include "StepRules.h"
 #include "TimeText.h"
 #include "core/Launcher.h"
+#include "core/RunObserver.h"
 #include "platform/DisplayText.h"
 #include "ui/WindowUtilities.h"
 
@@ -11,6 +12,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -75,6 +77,13 @@ HIST01F::HIST01F(RunRecord& record, QWidget* parent)
   m_table->verticalHeader()->hide();
   m_table->horizontalHeader()->setStretchLastSection(true);
 
+  m_count = new QLabel(this);
+  m_count->setObjectName("lblCount");
+  m_newer = new QPushButton("&Newer", this);
+  m_newer->setObjectName("cmdNewer");
+  m_older = new QPushButton("Ol&der", this);
+  m_older->setObjectName("cmdOlder");
+
   m_log = new QPushButton("Open &Log", this);
   m_log->setObjectName("cmdLog");
   auto* close = new QPushButton("&Close", this);
@@ -85,21 +94,42 @@ HIST01F::HIST01F(RunRecord& record, QWidget* parent)
   grid->addWidget(m_step, 0, 1);
   grid->addWidget(resultCaption, 0, 2);
   grid->addWidget(m_result, 0, 3);
-  grid->addWidget(m_table, 1, 0, 1, 4);
-  grid->addWidget(m_log, 2, 2);
-  grid->addWidget(close, 2, 3);
+  grid->addWidget(m_table, 1, 0, 1, 6);
+  grid->addWidget(m_count, 2, 0, 1, 2);
+  grid->addWidget(m_newer, 2, 2);
+  grid->addWidget(m_older, 2, 3);
+  grid->addWidget(m_log, 2, 4);
+  grid->addWidget(close, 2, 5);
+  grid->setColumnStretch(1, 1);
 
-  connect(m_step, &QComboBox::currentIndexChanged, this, &HIST01F::Fill);
-  connect(m_result, &QComboBox::currentIndexChanged, this, &HIST01F::Fill);
+  // Column widths from the first rows only: measuring every cell of a page
+  // costs more than reading it.
+  m_table->horizontalHeader()->setResizeContentsPrecision(50);
+
+  connect(m_step, &QComboBox::currentIndexChanged, this, &HIST01F::Filter);
+  connect(m_result, &QComboBox::currentIndexChanged, this, &HIST01F::Filter);
+  connect(m_newer, &QPushButton::clicked, this, [this] {
+    m_offset = std::max(0, m_offset - kHistoryRows);
+    Fill();
+  });
+  connect(m_older, &QPushButton::clicked, this, [this] {
+    if (m_offset + kHistoryRows < m_total)
+      m_offset += kHistoryRows;
+    Fill();
+  });
   connect(m_table, &QTableWidget::itemSelectionChanged, this,
           [this] { m_log->setEnabled(!SelectedLog().empty()); });
   connect(m_table, &QTableWidget::cellDoubleClicked, this, &HIST01F::OpenLog);
   connect(m_log, &QPushButton::clicked, this, &HIST01F::OpenLog);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
+  Filter();
+  ShowBeside(this, QSize(900, 420));
+}
+
+void HIST01F::Filter() {
+  m_offset = 0;
   Fill();
-  resize(900, 420);
-  CenterForm(this);
 }
 
 void HIST01F::Fill() {
@@ -107,8 +137,30 @@ void HIST01F::Fill() {
   std::optional<ChartStep> filter;
   if (step != -2)
     filter = static_cast<ChartStep>(step);
-  m_rows = m_record.Runs(
-      filter, m_result->currentData().toString().toStdString(), kHistoryRows);
+  const std::string result = m_result->currentData().toString().toStdString();
+  m_total = m_record.CountRuns(filter, result);
+  // The old page goes before the new one is read: filtering again and
+  // again holds one page, never two.
+  m_table->setRowCount(0);
+  m_rows.clear();
+  m_rows.shrink_to_fit();
+  // Nothing to read past the count (a filter no run passes would otherwise
+  // be looked for through every run).
+  if (m_offset < m_total)
+    m_rows = m_record.RunsPage(filter, result, kHistoryRows, m_offset,
+                               kHistoryTextLength);
+  const QLocale locale;
+  m_count->setText(
+      m_rows.empty()
+          ? QStringLiteral("No runs")
+          : QStringLiteral("Runs %1 to %2 of %3")
+                .arg(locale.toString(m_offset + 1))
+                .arg(
+                    locale.toString(m_offset + static_cast<int>(m_rows.size())))
+                .arg(locale.toString(static_cast<qlonglong>(m_total))));
+  m_newer->setEnabled(m_offset > 0);
+  m_older->setEnabled(m_offset + static_cast<std::int64_t>(m_rows.size()) <
+                      m_total);
   m_table->setRowCount(static_cast<int>(m_rows.size()));
   int r = 0;
   for (const RunRow& run : m_rows) {
@@ -146,6 +198,7 @@ void HIST01F::OpenLog() {
   const std::string log = SelectedLog();
   if (log.empty())
     return;
+  const ViewerScope viewer;
   ToolLaunch(Command("notepad ").Arg(log), WindowStyle::Normal, "", false,
              false);
 }

@@ -1,5 +1,7 @@
 // The History window: the project's recorded runs, newest first, filtered
-// by step and result; a run's log opens in Notepad.
+// by step and result, a page at a time with how many there are; a run's log
+// opens in Notepad. A page costs the same with a million runs as with ten:
+// the record reads only its rows, their long texts cut.
 #pragma once
 
 #include "RunRecord.h"
@@ -7,13 +9,16 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QTableWidget;
 class QPushButton;
 
 namespace kelt::flow {
 
-// At most this many runs are listed at once; the filters reach older ones.
+// At most this many runs are listed at once; Older and Newer page on.
 inline constexpr int kHistoryRows = 2000;
+// A command (or directory) is listed with at most this many characters.
+inline constexpr int kHistoryTextLength = 400;
 
 class HIST01F final : public QDialog {
   Q_OBJECT
@@ -22,7 +27,13 @@ public:
   // The log path of the selected run, empty when it has none.
   std::string SelectedLog() const;
 
+  // The first run's place on the page and how many runs the filters let
+  // through.
+  int Offset() const { return m_offset; }
+  std::int64_t Total() const { return m_total; }
+
 private:
+  void Filter();
   void Fill();
   void OpenLog();
 
@@ -32,6 +43,11 @@ private:
   QComboBox* m_result = nullptr;
   QTableWidget* m_table = nullptr;
   QPushButton* m_log = nullptr;
+  QLabel* m_count = nullptr;
+  QPushButton* m_newer = nullptr;
+  QPushButton* m_older = nullptr;
+  int m_offset = 0;
+  std::int64_t m_total = 0;
 };
 
 } // namespace kelt::flow

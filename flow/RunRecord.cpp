@@ -50,6 +50,15 @@ constexpr const char* kFactsSchema =
     " PRIMARY KEY (design, step))";
 constexpr const char* kIndex = "CREATE INDEX IF NOT EXISTS runs_by_step"
                                " ON runs (design, step, started)";
+// The history lists runs newest first, by step and result, and says how many
+// there are: without these each look went through every run.
+constexpr const char* kIndexByTime =
+    "CREATE INDEX IF NOT EXISTS runs_by_time ON runs (started, id)";
+constexpr const char* kIndexByStepTime =
+    "CREATE INDEX IF NOT EXISTS runs_by_step_time ON runs (step, started, id)";
+constexpr const char* kIndexByResult =
+    "CREATE INDEX IF NOT EXISTS runs_by_result ON runs (step, started_ok,"
+    " stopped, interrupted, waited, exited, crashed, exit_code, errors)";
 constexpr const char* kColumns =
     "id, session, step, design, command, directory, started, ended,"
     " started_ok, start_error, waited, exited, exit_code, crashed, log,"
@@ -280,7 +289,8 @@ bool RunRecord::Connect(bool readOnly, std::string& problem,
     }
     if (ok && !readOnly && (damage == nullptr || damage->empty())) {
       QSqlQuery q(db);
-      ok = q.exec(kSchema) && q.exec(kIndex) && q.exec(kWarningsSchema) &&
+      ok = q.exec(kSchema) && q.exec(kIndex) && q.exec(kIndexByTime) &&
+           q.exec(kIndexByStepTime) && q.exec(kWarningsSchema) &&
            q.exec(kFactsSchema);
       if (ok) {
         QSqlQuery columns(db);
@@ -294,6 +304,8 @@ bool RunRecord::Connect(bool readOnly, std::string& problem,
             ok = q.exec(QStringLiteral("ALTER TABLE runs ADD COLUMN %1"
                                        " INTEGER NOT NULL DEFAULT 0")
                             .arg(QLatin1String(column)));
+        // The result index names columns an older record gets first.
+        ok = ok && q.exec(kIndexByResult);
       }
       if (!ok)
         problem = Why(q.lastError());
@@ -595,41 +607,106 @@ RunRecord::ExpectedDuration(const std::string& design, ChartStep step,
   return (durations[mid - 1] + durations[mid]) / 2;
 }
 
+namespace {
+
+// The WHERE clause of the history's filters; the step is bound first.
+QString HistoryFilter(std::optional<ChartStep> step,
+                      const std::string& result) {
+  QString sql = QStringLiteral(" WHERE 1");
+  if (step)
+    sql += " AND step = ?";
+  if (result == "failed")
+    sql += QStringLiteral(" AND ") + kFailed;
+  else if (result == "ok")
+    sql += QStringLiteral(" AND NOT ") + kFailed + " AND waited = 1";
+  else if (result == "left running")
+    sql += QStringLiteral(" AND NOT ") + kFailed + " AND waited = 0";
+  return sql;
+}
+
+bool Matches(const RunRow& run, std::optional<ChartStep> step,
+             const std::string& result) {
+  return (!step || run.step == *step) &&
+         (result.empty() || RunResultText(run) == result);
+}
+
+void Cut(std::string& text, int maxText) {
+  if (maxText > 0 && text.size() > static_cast<std::size_t>(maxText))
+    text.resize(static_cast<std::size_t>(maxText));
+}
+
+} // namespace
+
 std::vector<RunRow> RunRecord::Runs(std::optional<ChartStep> step,
                                     const std::string& result, int limit) {
+  return RunsPage(step, result, limit, 0, 0);
+}
+
+std::vector<RunRow> RunRecord::RunsPage(std::optional<ChartStep> step,
+                                        const std::string& result, int limit,
+                                        int offset, int maxText) {
+  // The runs kept in memory are the newest (the database refused them this
+  // session): they come first.
+  std::vector<RunRow> memory;
+  for (const RunRow& run : m_memory)
+    if (Matches(run, step, result))
+      memory.push_back(run);
+  std::stable_sort(
+      memory.begin(), memory.end(),
+      [](const RunRow& a, const RunRow& b) { return a.started > b.started; });
   std::vector<RunRow> rows;
-  if (!m_connection.empty()) {
-    QString sql = QStringLiteral("SELECT ") + kColumns + " FROM runs WHERE 1";
-    if (step)
-      sql += " AND step = ?";
-    if (result == "failed")
-      sql += QStringLiteral(" AND ") + kFailed;
-    else if (result == "ok")
-      sql += QStringLiteral(" AND NOT ") + kFailed + " AND waited = 1";
-    else if (result == "left running")
-      sql += QStringLiteral(" AND NOT ") + kFailed + " AND waited = 0";
-    sql += " ORDER BY started DESC, id DESC LIMIT ?";
+  for (std::size_t i = static_cast<std::size_t>(std::max(offset, 0));
+       i < memory.size() && static_cast<int>(rows.size()) < limit; ++i)
+    rows.push_back(memory[i]);
+  const int dbOffset = std::max(0, offset - static_cast<int>(memory.size()));
+  const int dbLimit = limit - static_cast<int>(rows.size());
+  if (!m_connection.empty() && dbLimit > 0) {
+    QString columns = QString::fromLatin1(kColumns);
+    if (maxText > 0)
+      for (const char* text : {"command", "directory", "start_error"})
+        columns.replace(QString::fromLatin1(text) + ",",
+                        QStringLiteral("substr(%1, 1, %2),")
+                            .arg(QString::fromLatin1(text))
+                            .arg(maxText));
+    const QString sql = QStringLiteral("SELECT ") + columns + " FROM runs" +
+                        HistoryFilter(step, result) +
+                        " ORDER BY started DESC, id DESC LIMIT ? OFFSET ?";
     QSqlQuery q(QSqlDatabase::database(Q(m_connection), false));
+    q.setForwardOnly(true);
     q.prepare(sql);
     if (step)
       q.addBindValue(static_cast<int>(*step));
-    q.addBindValue(limit);
+    q.addBindValue(dbLimit);
+    q.addBindValue(dbOffset);
     if (q.exec())
       while (q.next())
         // Under way in another KELT: not failed (yet).
         if (RunRow row = RowFrom(q); result != "failed" || !row.inProgress)
           rows.push_back(std::move(row));
   }
-  for (const RunRow& run : m_memory)
-    if ((!step || run.step == *step) &&
-        (result.empty() || RunResultText(run) == result))
-      rows.push_back(run);
-  std::stable_sort(
-      rows.begin(), rows.end(),
-      [](const RunRow& a, const RunRow& b) { return a.started > b.started; });
-  if (static_cast<int>(rows.size()) > limit)
-    rows.resize(static_cast<std::size_t>(limit));
+  for (RunRow& row : rows) {
+    Cut(row.command, maxText);
+    Cut(row.directory, maxText);
+    Cut(row.startError, maxText);
+  }
   return rows;
+}
+
+std::int64_t RunRecord::CountRuns(std::optional<ChartStep> step,
+                                  const std::string& result) {
+  std::int64_t count = 0;
+  for (const RunRow& run : m_memory)
+    count += Matches(run, step, result) ? 1 : 0;
+  if (m_connection.empty())
+    return count;
+  QSqlQuery q(QSqlDatabase::database(Q(m_connection), false));
+  q.prepare(QStringLiteral("SELECT count(*) FROM runs") +
+            HistoryFilter(step, result));
+  if (step)
+    q.addBindValue(static_cast<int>(*step));
+  if (q.exec() && q.next())
+    count += q.value(0).toLongLong();
+  return count;
 }
 
 } // namespace kelt::flow

@@ -93,6 +93,16 @@ public:
   // "failed", "left running"); at most `limit`.
   std::vector<RunRow> Runs(std::optional<ChartStep> step,
                            const std::string& result, int limit);
+  // One page of them: `limit` runs after the first `offset`, their command,
+  // directory and log texts cut to `maxText` characters when it is not 0
+  // (a list shows that much; a run of 100 kB command lines must not cost
+  // 100 kB a row).
+  std::vector<RunRow> RunsPage(std::optional<ChartStep> step,
+                               const std::string& result, int limit, int offset,
+                               int maxText);
+  // How many runs there are of the step and result.
+  std::int64_t CountRuns(std::optional<ChartStep> step,
+                         const std::string& result);
 
 private:
   bool Fail(const std::string& what, const std::string& detail);

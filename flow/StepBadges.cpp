@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QMenu>
 #include <QPainter>
@@ -41,8 +42,10 @@ StepBadge::StepBadge(ChartStep step, QToolButton* button)
   setObjectName(button->objectName() + "Badge");
   setAlignment(Qt::AlignCenter);
   setMargin(1);
+  // Small beside the picture, but never below a size that reads at scale 1.
   QFont small = font();
-  small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.7));
+  small.setPointSizeF(std::max(8.0, small.pointSizeF() * 0.8));
+  m_font = small;
   setFont(small);
   // The badge shows; clicks go to the button under it.
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -57,13 +60,25 @@ void StepBadge::Update() {
     return;
   }
   const StepStatus& status = monitor->Status(m_step);
+  const bool stopped =
+      status.state == StepState::Failed && monitor->Stopped(m_step);
   setText(QString::fromStdString(monitor->BadgeText(m_step)));
-  m_colour = QColor(QString::fromLatin1(StateColour(status.state)));
+  // A deliberate Stop is not shown in the colour of a failure.
+  m_colour = QColor(
+      QString::fromLatin1(stopped ? "#b0b8d0" : StateColour(status.state)));
   update();
-  setAccessibleName(QString::fromLatin1(StateText(status.state)));
+  const QString state =
+      QString::fromLatin1(stopped ? "stopped" : StateText(status.state));
+  setAccessibleName(state);
   const QString reason = QString::fromStdString(status.reason);
+  setAccessibleDescription(reason);
   setToolTip(reason);
   m_button->setToolTip(reason);
+  // The button says what it is for and, for a screen reader, the state and
+  // its reason the tooltip shows.
+  if (m_caption.isEmpty())
+    m_caption = m_button->accessibleDescription();
+  m_button->setAccessibleDescription(m_caption + ": " + state + "; " + reason);
   Place();
   show();
 }
@@ -76,9 +91,20 @@ void StepBadge::Place() {
                     1;
   const int side = (m_button->width() - m_button->iconSize().width()) / 2;
   const int band = m_button->iconSize().height() + 4;
+  // As large as reads well, smaller only where the lines would not fit the
+  // band above the caption (two lines while running).
+  QFont fitted = m_font;
+  const int lines = static_cast<int>(text().count(QLatin1Char('\n'))) + 1;
+  while (fitted.pointSizeF() > 6.0 &&
+         QFontMetrics(fitted).height() * lines + 2 > band - frame - 1)
+    fitted.setPointSizeF(fitted.pointSizeF() - 0.5);
+  if (fitted != font())
+    setFont(fitted);
   const QSize hint = sizeHint();
-  const int width = std::max(0, std::min(hint.width(), side - frame - 1));
-  const int height = std::min(hint.height(), band);
+  // At least round: a one-character mark is not a sliver.
+  const int width = std::max(
+      0, std::min(std::max(hint.width(), hint.height()), side - frame - 1));
+  const int height = std::min(hint.height(), band - frame - 1);
   setGeometry(m_button->width() - frame - width, frame, width, height);
 }
 
@@ -125,7 +151,10 @@ int AddStepReasonRows(QGridLayout* grid, int row) {
     value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     value->setWordWrap(true);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    value->setAccessibleName(caption->text());
+    // A value label reads as its text; what it is for is its description.
+    value->setAccessibleName(value->text());
+    value->setAccessibleDescription(QString::fromLatin1(StepTitle(step)) +
+                                    " state");
     caption->setBuddy(value);
     grid->addWidget(caption, row, 0);
     grid->addWidget(value, row, 1);

@@ -37,6 +37,8 @@ private:
   ChartStep m_step;
   QToolButton* m_button;
   QColor m_colour;
+  QString m_caption; // the button's own description, what it is for
+  QFont m_font;      // the size a badge has where it has the room
 };
 
 // Puts a badge on each step's button (in ChartStep order) and keeps them

@@ -4,6 +4,7 @@
 #include "core/FileLayer.h"
 #include "core/ToolWatch.h"
 #include "platform/DisplayText.h"
+#include "ui/WindowUtilities.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -31,6 +32,11 @@ constexpr qint64 kMaxReadBack = qint64{256} << 20;
 // log), so that following it costs little.
 constexpr std::size_t kFloodLines = 300;
 
+QPointer<TOUT01F>& ToolOutputWindow() {
+  static QPointer<TOUT01F> window;
+  return window;
+}
+
 QString Display(const std::string& text) {
   // Tool output may be anything, binary included: UTF-8 where it is valid,
   // Windows-ANSI elsewhere, control characters escaped so that every byte
@@ -48,8 +54,14 @@ TOUT01F::TOUT01F(ToolOutput& output, QWidget* parent)
 
   m_lblTool = new QLabel(this);
   m_lblTool->setObjectName("lblTool");
+  // The status text is cut, not a reason for the window to widen.
+  m_lblTool->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   m_lblCounts = new QLabel(this);
   m_lblCounts->setObjectName("lblCounts");
+  // Counts that grow a note do not make the window grow: a minimum of its
+  // own stands for the text's (the whole text is the tooltip).
+  m_lblCounts->setMinimumWidth(m_lblCounts->fontMetrics().horizontalAdvance(
+      QStringLiteral("Errors: 0000  Warnings: 0000")));
   m_txtOutput = new QPlainTextEdit(this);
   m_txtOutput->setObjectName("txtOutput");
   m_txtOutput->setReadOnly(true);
@@ -119,13 +131,13 @@ void TOUT01F::Take() {
       bar->setValue(bar->maximum());
   }
   m_lblTool->setText(Display(model.StatusText()));
+  m_lblTool->setToolTip(m_lblTool->text());
   // A program without console output is its one line: started, ended and
   // how.
   if (!model.HasOutput() && !model.Command().empty())
     m_txtOutput->setPlainText(Display(model.StatusText()));
-  m_lblCounts->setText(QStringLiteral("Errors: %1  Warnings: %2")
-                           .arg(model.Errors())
-                           .arg(model.Warnings()));
+  m_lblCounts->setText(Display(model.CountsText()));
+  m_lblCounts->setToolTip(m_lblCounts->text());
   m_cmdStop->setEnabled(model.Running() && ToolStoppable());
   if (!model.Running() && m_wasRunning) {
     m_lstNewWarnings->clear();
@@ -133,8 +145,7 @@ void TOUT01F::Take() {
     m_lblNewWarnings->setText(
         m_output.LogPath().empty()
             ? QString()
-            : QStringLiteral("New warnings since the last good run: %1")
-                  .arg(fresh.size()));
+            : Display(NewWarningsText(fresh.size(), model.WarningLineCount())));
     for (const WarningLine& warning : fresh) {
       auto* item = new QListWidgetItem(
           QStringLiteral("%1: ").arg(warning.line) + Display(warning.text),
@@ -180,6 +191,21 @@ void TOUT01F::Stop() {
   StopWaitedTool();
 }
 
+void ShowToolOutputWindow() {
+  if (ToolOutputWatch() == nullptr)
+    return;
+  QPointer<TOUT01F>& window = ToolOutputWindow();
+  if (window.isNull()) {
+    // A window of no parent: a dialog of the step, modal to the main window
+    // and disabling it, must leave Stop usable.
+    window = new TOUT01F(*ToolOutputWatch());
+    ShowBeside(window, QSize(720, 480));
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 void AddToolOutputMenuItems(QMenu* menu, QWidget* parent) {
   QAction* show = menu->addAction(QStringLiteral("Tool &Output"));
   show->setObjectName("mnuToolsOutput");
@@ -190,21 +216,12 @@ void AddToolOutputMenuItems(QMenu* menu, QWidget* parent) {
   QObject::connect(menu, &QMenu::aboutToShow, stop,
                    [stop] { stop->setEnabled(ToolStoppable()); });
   QObject::connect(stop, &QAction::triggered, parent, [] { StopWaitedTool(); });
-  auto window = std::make_shared<QPointer<TOUT01F>>();
-  QObject::connect(show, &QAction::triggered, parent, [parent, window] {
-    if (ToolOutputWatch() == nullptr)
-      return;
-    if (window->isNull()) {
-      // A window of no parent: a dialog of the step, modal to the main
-      // window and disabling it, must leave Stop usable. It goes with the
-      // main window.
-      *window = new TOUT01F(*ToolOutputWatch());
-      QObject::connect(parent, &QObject::destroyed, window->data(),
-                       &QObject::deleteLater);
-    }
-    (*window)->show();
-    (*window)->raise();
-    (*window)->activateWindow();
+  QObject::connect(show, &QAction::triggered, parent,
+                   [] { ShowToolOutputWindow(); });
+  // The window goes with the main window.
+  QObject::connect(parent, &QObject::destroyed, [] {
+    if (!ToolOutputWindow().isNull())
+      ToolOutputWindow()->deleteLater();
   });
 }
 

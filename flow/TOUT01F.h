@@ -43,6 +43,11 @@ private:
   bool m_wasRunning = false;
 };
 
+// Opens the Tool Output window (made once, of no parent, so that no modal
+// dialog blocks it) and brings it to the front. Nothing without a tool
+// output installed.
+void ShowToolOutputWindow();
+
 // "Tool &Output" (opens the window) and "S&top Tool" (enabled while a tool
 // is waited for) in the menu.
 void AddToolOutputMenuItems(QMenu* menu, QWidget* parent);

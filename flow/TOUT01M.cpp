@@ -205,6 +205,28 @@ int ToolOutputModel::Warnings() const {
   return m_summarySeen ? m_summaryWarnings : m_warningLines;
 }
 
+std::string ToolOutputModel::CountsText() const {
+  auto count = [this](const char* what, int shown, int lines) {
+    std::string text = std::string(what) + ": " + std::to_string(shown);
+    if (m_summarySeen && lines != shown)
+      text += " (summary; " + std::to_string(lines) + " " +
+              (what[0] == 'E' ? "error" : "warning") + " line" +
+              (lines == 1 ? ")" : "s)");
+    return text;
+  };
+  return count("Errors", Errors(), m_errorLines) + "  " +
+         count("Warnings", Warnings(), m_warningLines);
+}
+
+std::string NewWarningsText(std::size_t fresh, int warningLines) {
+  std::string text =
+      "New warnings since the last good run: " + std::to_string(fresh);
+  if (warningLines > static_cast<int>(kMaxWarningLines))
+    text += " (among the first " + std::to_string(kMaxWarningLines) + " of " +
+            std::to_string(warningLines) + " warning lines)";
+  return text;
+}
+
 bool ToolOutputModel::Good() const {
   return !m_running && !m_stopped && m_exit.exited && !m_exit.crashed &&
          m_exit.exitCode == 0 && Errors() == 0;

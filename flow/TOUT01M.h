@@ -70,6 +70,13 @@ public:
 
   int Errors() const;
   int Warnings() const;
+  // Lines that begin with "error" / "warning", whatever a summary says.
+  int ErrorLineCount() const { return m_errorLines; }
+  int WarningLineCount() const { return m_warningLines; }
+  // "Errors: 2  Warnings: 5"; where the tool's summary and its own lines
+  // disagree, both, so that the count never stands unexplained beside the
+  // list of warning lines: "... Warnings: 0 (summary; 10000 warning lines)".
+  std::string CountsText() const;
   std::int64_t LineCount() const { return m_lines; }
   const std::vector<WarningLine>& WarningLines() const { return m_warnings; }
   bool Running() const { return m_running; }
@@ -77,6 +84,7 @@ public:
   bool HasOutput() const { return m_hasOutput; }
   bool Good() const; // ended on its own, exit status 0, no errors
   const std::string& Command() const { return m_command; }
+  std::chrono::system_clock::time_point Started() const { return m_started; }
   // "snl cpu.1 > snl.log: running", "...: ended, exit status 0", ...
   std::string StatusText() const;
 
@@ -109,10 +117,30 @@ private:
   std::vector<WarningLine> m_warnings;
 };
 
+// What a step's last tool with console output left: kept until the step
+// runs such a tool again, whatever is started meanwhile.
+struct KeptOutput {
+  bool present = false;
+  std::string command;
+  std::string log; // on disk, empty when it was not found
+  int errors = 0;
+  int warnings = 0;
+  std::string counts;             // as the window shows them
+  std::vector<WarningLine> fresh; // new since the last good run
+  int warningLines = 0;
+  bool good = false;
+  bool stopped = false;
+};
+
 // The warnings of this run that the last good run did not have (compared
 // by their text).
 std::vector<WarningLine> NewWarnings(const std::vector<WarningLine>& now,
                                      const std::vector<std::string>& lastGood);
+
+// The caption over the new-warnings list: "New warnings since the last good
+// run: 3", and where the warning lines were more than were kept, of how
+// many they were picked.
+std::string NewWarningsText(std::size_t fresh, int warningLines);
 
 // Where the warnings of a tool's last good run are kept when the project
 // has no run record: beside its log, with the extension ".wrn" ("snl.log"

@@ -24,6 +24,7 @@ void ToolOutput::ToolStarted(const WatchedTool& tool) {
   // follows the newest.
   m_follower.reset();
   m_pid = tool.pid;
+  m_step = tool.step;
   m_log.clear();
   m_new.clear();
   m_model.Begin(tool.command, !tool.outputFile.empty(), RunClock::now());
@@ -63,7 +64,27 @@ void ToolOutput::ToolEnded(const WatchedTool& tool, const ExitResult& exit,
         WriteLastGoodWarnings(m_log, m_model.WarningLines());
     }
   }
+  if (m_step != ChartStep::None && m_model.HasOutput()) {
+    KeptOutput& kept = m_kept.at(static_cast<std::size_t>(m_step));
+    kept.present = true;
+    kept.command = m_model.Command();
+    kept.log = m_log;
+    kept.errors = m_model.Errors();
+    kept.warnings = m_model.Warnings();
+    kept.counts = m_model.CountsText();
+    kept.fresh = m_new;
+    kept.warningLines = m_model.WarningLineCount();
+    kept.good = m_model.Good();
+    kept.stopped = stopped;
+  }
   emit Changed();
+}
+
+const KeptOutput& ToolOutput::Kept(ChartStep step) const {
+  static const KeptOutput kNone;
+  if (step == ChartStep::None)
+    return kNone;
+  return m_kept.at(static_cast<std::size_t>(step));
 }
 
 ToolOutput* ToolOutputWatch() {

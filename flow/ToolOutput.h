@@ -11,6 +11,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <memory>
 
 namespace kelt::flow {
@@ -30,6 +31,8 @@ public:
   const std::vector<WarningLine>& NewWarningLines() const { return m_new; }
   // The log on disk of the last run, empty when it wrote none.
   const std::string& LogPath() const { return m_log; }
+  // The step's kept output (not present before its first such tool).
+  const KeptOutput& Kept(ChartStep step) const;
 
 signals:
   // New output, a start or an end: the window takes what is new.
@@ -41,6 +44,8 @@ private:
   std::int64_t m_pid = 0;
   std::string m_log;
   std::vector<WarningLine> m_new;
+  ChartStep m_step = ChartStep::None;
+  std::array<KeptOutput, kChartStepCount> m_kept;
 };
 
 // The program's tool output while one is installed, else nullptr.

@@ -9,6 +9,7 @@
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
 #include "core/LogProblems.h"
+#include "core/RunObserver.h"
 #include "core/UserPort.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectSetup.h"
@@ -106,6 +107,7 @@ CorvatOutcome RunFpgaImplementation(CorvatDialog& d) {
     if (CountLogErrors(report).value_or(0) > 0)
       d.verdict.LogReportsErrors(report);
     User().SetBusy(true);
+    const ViewerScope viewer;
     ToolLaunch(Command("notepad ").Arg(report), WindowStyle::Normal, "", true,
                true);
     User().SetBusy(false);

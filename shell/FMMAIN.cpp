@@ -9,6 +9,7 @@
 #include "core/StartupHooks.h"
 #include "core/WaitState.h"
 #include "flow/EXPL01F.h"
+#include "flow/FlowStatusPane.h"
 #include "flow/StepBadges.h"
 #include "flow/TOUT01F.h"
 #include "flow/UPDT01F.h"
@@ -205,11 +206,7 @@ void FMMAIN::BuildFlowChart() {
   on(FlowButton::CorvatImplementation, &CorvatImplementationButton);
   on(FlowButton::Download, &DownloadButton);
   // State badges on the five steps of the chart, in their order.
-  flow::AttachStepBadges({FlowButtonWidget(FlowButton::DesignEntry),
-                          FlowButtonWidget(FlowButton::FunctionalSimulation),
-                          FlowButtonWidget(FlowButton::CorvatImplementation),
-                          FlowButtonWidget(FlowButton::TimingSimulation),
-                          FlowButtonWidget(FlowButton::Download)});
+  flow::AttachStepBadges(StepButtons());
 
   m_picMsg = new QFrame(centralWidget());
   m_picMsg->setObjectName("picMsg");
@@ -220,6 +217,14 @@ void FMMAIN::BuildFlowChart() {
   m_lblMsg = new ElidedLabel(m_picMsg);
   m_lblMsg->setObjectName("lblMsg");
   m_lblMsg->setAccessibleDescription("Message");
+}
+
+std::array<QToolButton*, kChartStepCount> FMMAIN::StepButtons() const {
+  return {FlowButtonWidget(FlowButton::DesignEntry),
+          FlowButtonWidget(FlowButton::FunctionalSimulation),
+          FlowButtonWidget(FlowButton::CorvatImplementation),
+          FlowButtonWidget(FlowButton::TimingSimulation),
+          FlowButtonWidget(FlowButton::Download)};
 }
 
 void FMMAIN::BuildMenus() {
@@ -258,6 +263,7 @@ void FMMAIN::BuildMenus() {
   m_large->setChecked(true);
   item(sys, "mnuSysSettings", "&Settings", [this] { ShowSettings(); });
   flow::AddHistoryMenuItem(sys, this);
+  flow::AddFlowStatusPaneMenuItem(sys, this, StepButtons());
 
   QMenu* tools = menu("mnuTools", "&Tools");
   item(tools, "mnuToolsImplementation", "&Implementation...",
@@ -299,6 +305,8 @@ void FMMAIN::ShowAtLoad() {
   LayoutMainWindow();
   FlowButtonWidget(FlowButton::Download)
       ->setEnabled(DownloadAllowed(ProjectStatus(STATUS_FAMILY)));
+  // Beside the chart, once the chart has its place.
+  flow::ShowFlowStatusPane();
 }
 
 void FMMAIN::SetWindowMode(int mode) {

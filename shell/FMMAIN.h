@@ -5,6 +5,7 @@
 
 #include "FMMAINLogic.h"
 #include "MainWindowLayout.h"
+#include "core/RunObserver.h"
 
 #include <QFrame>
 #include <QMainWindow>
@@ -58,6 +59,8 @@ public:
 
   QToolButton* FlowButtonWidget(FlowButton button) const;
   QLabel* CaptionLabel(FlowButton button) const;
+  // The buttons of the five flow steps, in ChartStep order.
+  std::array<QToolButton*, kChartStepCount> StepButtons() const;
 
 protected:
   void closeEvent(QCloseEvent* event) override;

@@ -128,6 +128,7 @@ void SynthesisDebugBox(const std::string& text) {
 
 void ViewInNotepad(const std::string& path) {
   // Notepad gets the file's own spelling: it was found in any case.
+  const ViewerScope viewer;
   ToolLaunch(Command("notepad ").Arg(ResolvePath(path)), WindowStyle::Normal,
              {}, true, false);
 }

@@ -2,6 +2,8 @@
 // are modal to their parents only), closed as windows are.
 #include "HelpWindow.h"
 
+#include "WindowUtilities.h"
+
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
 #include "core/Help.h"
@@ -77,8 +79,10 @@ bool HelpWindow::ShowTopic(const std::string& file, int command, int context) {
 
 void InstallHelpWindow() {
   SetHelpViewer([](const std::string& file, int command, int context) {
-    if (!Window())
+    if (!Window()) {
       Window() = new HelpWindow();
+      ShowBeside(Window(), Window()->size());
+    }
     Window()->ShowTopic(file, command, context);
   });
 }

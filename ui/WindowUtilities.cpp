@@ -1,16 +1,19 @@
 // Window helpers: centring, the guarded dialog show, the upper-case filter.
 #include "WindowUtilities.h"
 
+#include "FlowWindow.h"
 #include "core/ErrorReporting.h"
 #include "core/WaitState.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 
+#include <algorithm>
 #include <vector>
 
 namespace kelt {
@@ -55,6 +58,118 @@ void CenterForm(QWidget* window) {
   const QSize size = window->frameGeometry().size();
   window->move(area.x() + (area.width() - size.width()) / 2,
                area.y() + (area.height() - size.height()) / 2);
+}
+
+QRect PlaceBeside(const QRect& anchorFrame, QSize frame, const QRect& area,
+                  bool belowFirst, QSize minimum) {
+  frame = frame.boundedTo(area.size());
+  const int gap = 4;
+  auto clampedX = [&](int x) {
+    return std::clamp(x, area.left(), area.right() + 1 - frame.width());
+  };
+  auto clampedY = [&](int y) {
+    return std::clamp(y, area.top(), area.bottom() + 1 - frame.height());
+  };
+  const QRect right(
+      QPoint(anchorFrame.right() + 1 + gap, clampedY(anchorFrame.top())),
+      frame);
+  const QRect below(
+      QPoint(clampedX(anchorFrame.left()), anchorFrame.bottom() + 1 + gap),
+      frame);
+  const QRect left(QPoint(anchorFrame.left() - gap - frame.width(),
+                          clampedY(anchorFrame.top())),
+                   frame);
+  const QRect above(QPoint(clampedX(anchorFrame.left()),
+                           anchorFrame.top() - gap - frame.height()),
+                    frame);
+  const std::vector<QRect> sides =
+      belowFirst ? std::vector<QRect>{below, right, above, left}
+                 : std::vector<QRect>{right, below, left, above};
+  for (const QRect& side : sides)
+    if (area.contains(side))
+      return side;
+  // Made smaller to fit a side, where the window allows it.
+  if (minimum.isValid()) {
+    const int rightRoom = area.right() - anchorFrame.right() - gap;
+    const int leftRoom = anchorFrame.left() - area.left() - gap;
+    const int belowRoom = area.bottom() - anchorFrame.bottom() - gap;
+    const int aboveRoom = anchorFrame.top() - area.top() - gap;
+    const QRect narrowRight(right.topLeft(), QSize(rightRoom, frame.height()));
+    const QRect narrowLeft(QPoint(area.left(), left.top()),
+                           QSize(leftRoom, frame.height()));
+    const QRect lowBelow(below.topLeft(), QSize(frame.width(), belowRoom));
+    const QRect lowAbove(QPoint(above.left(), area.top()),
+                         QSize(frame.width(), aboveRoom));
+    const std::vector<QRect> smaller =
+        belowFirst
+            ? std::vector<QRect>{lowBelow, narrowRight, lowAbove, narrowLeft}
+            : std::vector<QRect>{narrowRight, lowBelow, narrowLeft, lowAbove};
+    for (const QRect& side : smaller)
+      if (side.width() >= minimum.width() &&
+          side.height() >= minimum.height() && area.contains(side))
+        return side;
+  }
+  // No side has room: inside the area, covering the least of the anchor.
+  QRect best;
+  long long bestCover = -1;
+  for (const QRect& side : sides) {
+    const QRect inside(QPoint(clampedX(side.left()), clampedY(side.top())),
+                       frame);
+    const QRect cover = inside.intersected(anchorFrame);
+    const long long covered =
+        static_cast<long long>(cover.width()) * cover.height();
+    if (bestCover < 0 || covered < bestCover) {
+      best = inside;
+      bestCover = covered;
+    }
+  }
+  return best;
+}
+
+void ShowBeside(QWidget* window, QSize wanted, const QWidget* anchor,
+                bool belowFirst) {
+  if (window == nullptr)
+    return;
+  if (anchor == nullptr)
+    anchor = FlowWindow();
+  if (anchor == nullptr || !anchor->isVisible() || anchor == window) {
+    window->resize(wanted);
+    return;
+  }
+  const QScreen* screen = anchor->screen();
+  if (screen == nullptr)
+    return;
+  // A few pixels off the edges: decorations come in whole device pixels,
+  // which at a scale of 2 are half pixels here.
+  const QRect area = screen->availableGeometry().adjusted(4, 4, -4, -4);
+  if (window->layout() != nullptr)
+    window->layout()->activate();
+  // The window manager's decorations, as it gave them to the anchor.
+  const QRect outer = anchor->frameGeometry();
+  const QRect inner = anchor->geometry();
+  const QMargins decoration(
+      inner.left() - outer.left(), inner.top() - outer.top(),
+      outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  const QSize extra(decoration.left() + decoration.right(),
+                    decoration.top() + decoration.bottom());
+  const QSize frame = (wanted + extra).boundedTo(area.size());
+  // What the window's layout lets it shrink to (set on the window when the
+  // layout was activated above), at least its own hint.
+  const QSize least =
+      window->minimumSize().expandedTo(window->minimumSizeHint());
+  const QSize minimum =
+      least.isValid() && !least.isEmpty() ? least + extra : QSize();
+  const QRect placed = PlaceBeside(outer, frame, area, belowFirst, minimum);
+  window->resize(placed.size() - extra);
+  // A window that has not been on the screen yet has no decorations Qt
+  // knows of: its position is taken for the client area's and the window
+  // manager puts the decorations around it. Where the frame is to be is
+  // asked for with them taken off.
+  const bool framed = window->testAttribute(Qt::WA_WState_Created) &&
+                      window->frameGeometry() != window->geometry();
+  window->move(framed ? placed.topLeft()
+                      : placed.topLeft() -
+                            QPoint(decoration.left(), decoration.top()));
 }
 
 int ShowDialog(QWidget* parent, QDialog* dialog, bool modal) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 
 class QDialog;
 class QLineEdit;
@@ -17,6 +18,23 @@ double DialogTwipsPerPixel(const QWidget* widget);
 // Centres a window in its normal state on its screen; minimised or
 // maximised windows are left where they are.
 void CenterForm(QWidget* window);
+
+// Where a window of the given frame size goes beside another window's frame
+// on a screen's available area: to its right, then below, left and above,
+// the first side where it fits whole; where none does, the place inside the
+// area that covers the least of the other window. A window larger than the
+// area is first made to fit it; one that may shrink to `minimum` is made
+// narrower (or lower) to fit a side before it would cover the other.
+// Returns the frame's rectangle.
+QRect PlaceBeside(const QRect& anchorFrame, QSize frame, const QRect& area,
+                  bool belowFirst = false, QSize minimum = {});
+
+// Sizes (at most `wanted`, at least to fit the area) and moves a top-level
+// window that is about to be shown beside the anchor window (the main
+// window when null, none found: left where it is). Decorations are taken
+// as the anchor's.
+void ShowBeside(QWidget* window, QSize wanted, const QWidget* anchor = nullptr,
+                bool belowFirst = false);
 
 // Shows the dialog with the parent disabled meanwhile and returns its
 // result. While a dialog shown this way is open, only that dialog may open

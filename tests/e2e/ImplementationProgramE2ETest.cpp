@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,6 +87,7 @@ protected:
   }
 
   void OkThenNoOnTheBox(const std::string& dialog);
+  void StopLongQbuild(bool stubborn);
 
   // File, Exit: everything the program writes is on disk afterwards.
   void Exit(const std::string& main) {
@@ -140,6 +142,49 @@ TEST_F(ImplementationProgramE2E, FpgaDesignRunsQbuildAndShowsItsReport) {
   EXPECT_TRUE(Has("COUNTER.bit"));
   EXPECT_NE(Ini().find("design_part=Q1403PC84-4\r\n"), std::string::npos)
       << Ini();
+}
+
+// A long implementation started from the dialog: the dialog shows what
+// runs in its strip, and Stop there ends it, a tool that ignores the
+// terminate signal too (killed after the grace time). Nothing more starts
+// (no report in Notepad) and the dialog goes.
+void ImplementationProgramE2E::StopLongQbuild(bool stubborn) {
+  standins.Set("qbuild", "CLOSE_AFTER_SECONDS", "30");
+  if (stubborn)
+    standins.Set("qbuild", "STUBBORN", "2");
+  Configure("QF1400", "SCHEMATIC", "COUNTER.1");
+  const std::string main = StartKelt();
+  const std::string dialog = OpenImplementation(main, "COUNTER");
+  ASSERT_FALSE(dialog.empty());
+  WindowMapWatcher closing;
+  Keys(dialog, "Down");
+  Keys(dialog, "alt+o");
+  const std::string strip = WaitForWindow("Running");
+  ASSERT_FALSE(strip.empty()) << AllTitles();
+  ASSERT_TRUE(standins.WaitFor([](const std::vector<StandinRun>& runs) {
+    return !RunsOf(runs, "qbuild").empty();
+  }));
+  const auto pressed = std::chrono::steady_clock::now();
+  Keys(strip, "Escape");
+  ASSERT_TRUE(closing.WaitForGone(dialog, std::chrono::seconds(10)))
+      << AllTitles();
+  const auto took = std::chrono::steady_clock::now() - pressed;
+  RecordProperty(
+      "stop_ms",
+      static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  for (const StandinRun& run : standins.Runs())
+    EXPECT_FALSE(ProcessRuns(run.pid)) << run.tool << " left running";
+  EXPECT_TRUE(RunsOf(standins.Runs(), "notepad").empty()) << Journal();
+  Exit(main);
+}
+
+TEST_F(ImplementationProgramE2E, StopFromTheRunningDialogEndsALongQbuild) {
+  StopLongQbuild(false);
+}
+
+TEST_F(ImplementationProgramE2E, StopFromTheRunningDialogEndsAStubbornQbuild) {
+  StopLongQbuild(true);
 }
 
 TEST_F(ImplementationProgramE2E, EpldDesignWithAllTargets) {

@@ -216,7 +216,7 @@ bool ProgramTest::WaitReady() {
   return ready;
 }
 
-std::string ProgramTest::MainWindow(bool idle) {
+std::string ProgramTest::MainWindow(bool idle, int scale) {
   if (idle && !WaitReady())
     return {};
   const bool up = WaitUntil([] {
@@ -230,7 +230,7 @@ std::string ProgramTest::MainWindow(bool idle) {
   // The window is shown before it is laid out and centred: clicks go where
   // its buttons are only once it has its Large size and stays put.
   const std::string id = found.front();
-  const int largeWidth = kLargeWindowWidth * 96 / 1440;
+  const int largeWidth = kLargeWindowWidth * 96 / 1440 * scale;
   QRect last;
   const bool settled = WaitUntil([&] {
     const QRect now = Geometry(id);

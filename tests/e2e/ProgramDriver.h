@@ -112,7 +112,8 @@ protected:
   // Waits until the main window is up, laid out and the splash has gone;
   // with `idle`, first until start-up is over (WaitReady), so that clicks
   // meet the idle program. Its id.
-  std::string MainWindow(bool idle = true);
+  // At a scale factor the Large width is that many times as wide.
+  std::string MainWindow(bool idle = true, int scale = 1);
   // The demo's sample project.
   std::string Project() const { return dir / "demo/projects/demo"; }
 

@@ -11,14 +11,13 @@
 #include "simulate/InstallSimulation.h"
 #include "simulate/SimulationOptions.h"
 #include "simulate/SimulatorScript.h"
+#include "tests/support/ClickWhenShown.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
-#include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,31 +29,6 @@ namespace {
 
 using test::RunsOf;
 using test::StandinRun;
-
-// Presses OK of the simulation dialog once it is on the screen, as the user
-// would; the dialog lets events run while it loads, so a plain timer could
-// fire before it is shown.
-class ClickOkWhenShown final : public QObject {
-public:
-  ClickOkWhenShown() { qApp->installEventFilter(this); }
-  ~ClickOkWhenShown() override { qApp->removeEventFilter(this); }
-  ClickOkWhenShown(const ClickOkWhenShown&) = delete;
-  ClickOkWhenShown& operator=(const ClickOkWhenShown&) = delete;
-
-  std::string title;
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched->objectName() == "FSIM01F") {
-      auto* dialog = static_cast<QWidget*>(watched);
-      title = dialog->windowTitle().toStdString();
-      QTimer::singleShot(0, dialog, [dialog] {
-        dialog->findChild<QPushButton*>("cmdOK")->click();
-      });
-    }
-    return QObject::eventFilter(watched, event);
-  }
-};
 
 struct DesignCase {
   const char* name;
@@ -119,7 +93,8 @@ TEST_P(FunctionalSimulationE2E, SnlThenSimoraWithTheLoadScript) {
   standins->Set("notepad", "CLOSE_AFTER_SECONDS", "0.5");
   standins->Set("simora", "CLOSE_AFTER_SECONDS", "20");
 
-  ClickOkWhenShown clicker;
+  // OK of the simulation dialog once it is on the screen.
+  test::ClickWhenShown clicker("FSIM01F", "cmdOK");
   RunFlowHook(FlowStep::FunctionalSimulation);
   EXPECT_EQ(clicker.title, "Functional Simulation");
 
@@ -178,7 +153,8 @@ TEST_F(FunctionalSimulationE2E, BatchRunsAToolInstalledInAnotherSpelling) {
   standins->Set("notepad", "CLOSE_AFTER_SECONDS", "0.5");
   standins->Set("simora", "CLOSE_AFTER_SECONDS", "20");
 
-  ClickOkWhenShown clicker;
+  // OK of the simulation dialog once it is on the screen.
+  test::ClickWhenShown clicker("FSIM01F", "cmdOK");
   RunFlowHook(FlowStep::FunctionalSimulation);
 
   ASSERT_TRUE(standins->WaitFor(test::ToolReady("simora"))) << "no Simora";

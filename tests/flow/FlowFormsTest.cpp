@@ -2,6 +2,8 @@
 // reasons and the History window, through real widgets (offscreen).
 #include "FlowFixture.h"
 
+#include "core/ToolWatch.h"
+#include "flow/FlowStatusPane.h"
 #include "flow/HIST01F.h"
 #include "project/ProjectStatus.h"
 #include "shell/FMMAIN.h"
@@ -9,9 +11,17 @@
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
 
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -120,6 +130,149 @@ TEST_F(FlowForms, ARunningStepShowsElapsedAndExpectedClearOfThePicture) {
   EXPECT_EQ(badge->accessibleName().toStdString(), "out of date");
 }
 
+// The accessible interface under the root whose name is the text.
+QAccessibleInterface* FindAccessible(QAccessibleInterface* root,
+                                     const QString& name) {
+  if (root == nullptr)
+    return nullptr;
+  if (root->text(QAccessible::Name) == name)
+    return root;
+  for (int i = 0; i < root->childCount(); ++i)
+    if (QAccessibleInterface* found = FindAccessible(root->child(i), name))
+      return found;
+  return nullptr;
+}
+
+TEST_F(FlowForms, PaneRowsAndReasonsAreReadThroughTheAccessibilityTree) {
+  FMMAIN window;
+  window.ShowAtLoad();
+  FlowStatusPane* pane = FlowStatusPaneWidget();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->isVisible());
+  QAccessibleInterface* root = QAccessible::queryAccessibleInterface(pane);
+  const struct {
+    const char* name;
+    const char* description;
+  } rows[] = {
+      {"Design Entry: Done", "done: top.1 was made "},
+      {"Implementation: Out of date", "out of date: top.1 changed "},
+      {"Timing Simulation: Not run", "not run: no Timing Simulation run"},
+  };
+  for (const auto& row : rows) {
+    QAccessibleInterface* found = FindAccessible(root, row.name);
+    ASSERT_NE(found, nullptr) << row.name;
+    EXPECT_EQ(found->text(QAccessible::Description)
+                  .toStdString()
+                  .rfind(row.description, 0),
+              0u)
+        << found->text(QAccessible::Description).toStdString();
+  }
+  // The reason is a label of its own, read by its text.
+  const std::string reason = pane->Row(C::Implementation).reason;
+  EXPECT_NE(FindAccessible(root, QString::fromStdString(reason)), nullptr)
+      << reason;
+}
+
+TEST_F(FlowForms, PaneTogglesFromTheSystemMenuAndLeavesTheChartAsItWas) {
+  FMMAIN window;
+  window.ShowAtLoad();
+  auto* item = window.findChild<QAction*>("mnuSysFlowStatus");
+  ASSERT_NE(item, nullptr);
+  FlowStatusPane* pane = FlowStatusPaneWidget();
+  ASSERT_NE(pane, nullptr);
+  for (int mode : {LAYOUT_LARGE, LAYOUT_NARROW}) {
+    window.SetWindowMode(mode);
+    const QSize size = window.size();
+    const QRect corvat =
+        window.findChild<QToolButton*>("cmdCorvat")->geometry();
+    item->trigger();
+    EXPECT_FALSE(pane->isVisible()) << mode;
+    item->trigger();
+    EXPECT_TRUE(pane->isVisible()) << mode;
+    EXPECT_EQ(window.size(), size) << mode;
+    EXPECT_EQ(window.findChild<QToolButton*>("cmdCorvat")->geometry(), corvat)
+        << mode;
+  }
+  // Closed from its title bar, the menu item follows.
+  pane->close();
+  EXPECT_FALSE(item->isChecked());
+}
+
+TEST_F(FlowForms, PaneKeepsItsSizeWhileAStepRunsAndEnds) {
+  FMMAIN window;
+  window.ShowAtLoad();
+  FlowStatusPane* pane = FlowStatusPaneWidget();
+  ASSERT_NE(pane, nullptr);
+  QApplication::processEvents();
+  const QSize before = pane->size();
+  {
+    const RunStepScope step(C::FunctionalSimulation);
+    ObservedRun run{Command("snl top.1 > snl.log")};
+    WaitedTool waited(4242, "snl top.1 > snl.log");
+    Monitor()->Refresh();
+    QApplication::processEvents();
+    EXPECT_TRUE(pane->findChild<QPushButton*>("cmdStopFunctionalSimulation")
+                    ->isVisible());
+    EXPECT_EQ(pane->size(), before) << "while running";
+    run.End({true, 0, false});
+  }
+  dir.Write("snl.log", "snl: 0 error(s), 0 warning(s)\r\n");
+  Monitor()->Refresh();
+  QApplication::processEvents();
+  EXPECT_EQ(pane->size(), before) << "after the run";
+}
+
+TEST_F(FlowForms, PaneRunIsTheChartButtonsOwnAction) {
+  FMMAIN window;
+  window.ShowAtLoad();
+  FlowStatusPane* pane = FlowStatusPaneWidget();
+  ASSERT_NE(pane, nullptr);
+  auto* chart = window.findChild<QToolButton*>("cmdCorvat");
+  int clicked = 0;
+  QObject::connect(chart, &QToolButton::clicked, [&clicked] { ++clicked; });
+  auto* run = pane->findChild<QPushButton*>("cmdRunImplementation");
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->isEnabled());
+  run->click();
+  EXPECT_EQ(clicked, 1);
+  // Disabled with its chart button (not used for the design).
+  chart->setEnabled(false);
+  EXPECT_FALSE(run->isEnabled());
+  EXPECT_EQ(pane->Row(C::Implementation).stateText, "Not applicable");
+}
+
+TEST_F(FlowForms, AStoppedStepIsNoFailureOnItsBadgeAndTheButtonSaysWhy) {
+  RunRow stopped;
+  stopped.design = "top.1";
+  stopped.step = C::Implementation;
+  stopped.command = "qbuild";
+  stopped.session = 7;
+  stopped.started = RunClock::now() - std::chrono::minutes(1);
+  stopped.ended = stopped.started + std::chrono::seconds(5);
+  stopped.waited = true;
+  stopped.stopped = true;
+  ASSERT_TRUE(Monitor()->Record().Add(stopped));
+  FMMAIN window;
+  window.ShowAtLoad();
+  Monitor()->Refresh();
+  auto* corvat = window.findChild<QToolButton*>("cmdCorvat");
+  auto* badge = corvat->findChild<QLabel*>("cmdCorvatBadge");
+  EXPECT_EQ(badge->accessibleName().toStdString(), "stopped");
+  const std::string description = corvat->accessibleDescription().toStdString();
+  EXPECT_EQ(description.rfind("Corvat Implementation: stopped; failed: qbuild "
+                              "was stopped at ",
+                              0),
+            0u)
+      << description;
+  EXPECT_EQ(FlowStatusPaneWidget()->Row(C::Implementation).stateText,
+            "Stopped");
+  // Each mark is at least as wide as it is high.
+  for (const char* name : kStepButtons) {
+    auto* mark = window.findChild<QLabel*>(QString(name) + "Badge");
+    EXPECT_GE(mark->width(), std::min(mark->height(), 10)) << name;
+  }
+}
+
 TEST_F(FlowForms, StatusDialogGivesEachStepsReason) {
   STAT01F dialog;
   for (int i = 0; i < kChartStepCount; ++i) {
@@ -128,6 +281,8 @@ TEST_F(FlowForms, StatusDialogGivesEachStepsReason) {
     ASSERT_NE(reason, nullptr) << i;
     EXPECT_EQ(reason->text().toStdString(),
               Monitor()->Status(static_cast<C>(i)).reason);
+    // Read by a screen reader as the reason, not as its caption.
+    EXPECT_EQ(reason->accessibleName(), reason->text());
   }
   EXPECT_NE(dialog.findChild<QLabel*>("lblFile"), nullptr);
 }
@@ -182,6 +337,68 @@ TEST_F(FlowForms, HistoryListsNewestFirstFiltersAndOpensALog) {
   log->click();
   ASSERT_EQ(launcher.starts.size(), 1u);
   EXPECT_EQ(launcher.starts[0].text, "notepad " + (dir / "snl.log"));
+}
+
+TEST_F(FlowForms, HistoryPagesThroughManyRunsSayingHowManyWithLongTextsCut) {
+  constexpr int kRuns = kHistoryRows + 5;
+  {
+    QSqlDatabase db = QSqlDatabase::database(
+        QString::fromStdString(Monitor()->Record().ConnectionName()));
+    ASSERT_TRUE(db.transaction());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.prepare(
+        "INSERT INTO runs (session, step, design, command, directory,"
+        " started, ended, started_ok, start_error, waited, exited, exit_code,"
+        " crashed, log, errors, warnings) VALUES (?, 2, 'top.1', ?, '/p', ?,"
+        " ?, 1, '', 1, 1, 0, 0, '', -1, -1)"));
+    const qint64 base = QDateTime::currentMSecsSinceEpoch() - 86'400'000LL * 3;
+    for (int i = 0; i < kRuns; ++i) {
+      q.addBindValue(i);
+      // The oldest run has a command of 100 kB.
+      q.addBindValue(i == 0 ? QString(100'000, 'x')
+                            : QStringLiteral("qbuild run %1").arg(i));
+      q.addBindValue(base + i * 1000);
+      q.addBindValue(base + i * 1000 + 500);
+      ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    ASSERT_TRUE(db.commit());
+  }
+  HIST01F window(Monitor()->Record());
+  auto* table = window.findChild<QTableWidget*>("grdRuns");
+  auto* count = window.findChild<QLabel*>("lblCount");
+  auto* older = window.findChild<QPushButton*>("cmdOlder");
+  auto* newer = window.findChild<QPushButton*>("cmdNewer");
+  ASSERT_NE(count, nullptr);
+  ASSERT_NE(older, nullptr);
+  ASSERT_NE(newer, nullptr);
+  const QLocale locale;
+  EXPECT_EQ(count->text(), QStringLiteral("Runs 1 to %1 of %2")
+                               .arg(locale.toString(kHistoryRows))
+                               .arg(locale.toString(kRuns)));
+  EXPECT_EQ(table->rowCount(), kHistoryRows);
+  EXPECT_EQ(table->item(0, 3)->text(),
+            QStringLiteral("qbuild run %1").arg(kRuns - 1));
+  // Runs of other days show their date with the time.
+  const QString started = table->item(0, 0)->text();
+  EXPECT_TRUE(started.contains(locale.toString(
+      QDateTime::currentDateTime().addDays(-3).date(), QLocale::ShortFormat)))
+      << started.toStdString();
+  EXPECT_FALSE(newer->isEnabled());
+  ASSERT_TRUE(older->isEnabled());
+  older->click();
+  EXPECT_EQ(count->text(), QStringLiteral("Runs %1 to %2 of %2")
+                               .arg(locale.toString(kHistoryRows + 1))
+                               .arg(locale.toString(kRuns)));
+  ASSERT_EQ(table->rowCount(), 5);
+  EXPECT_EQ(table->item(4, 3)->text().size(), kHistoryTextLength);
+  EXPECT_FALSE(older->isEnabled());
+  newer->click();
+  EXPECT_EQ(window.Offset(), 0);
+  // A filter starts at the newest again and counts its own runs.
+  auto* step = window.findChild<QComboBox*>("cmbStep");
+  step->setCurrentIndex(step->findText("Download"));
+  EXPECT_EQ(window.Total(), 0);
+  EXPECT_EQ(count->text(), "No runs");
 }
 
 } // namespace

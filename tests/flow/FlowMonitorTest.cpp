@@ -5,6 +5,7 @@
 
 #include "core/FlowHooks.h"
 #include "core/Launcher.h"
+#include "core/ToolWatch.h"
 #include "flow/ProjectLock.h"
 #include "project/ProjectStatus.h"
 #include "tests/support/JournalingLauncher.h"
@@ -245,6 +246,74 @@ TEST_F(Monitored, AnUnusableRecordIsReportedOnceOnTheMessageLine) {
     ShellAndWait(Command("kdebug"), WindowStyle::Normal);
   }
   EXPECT_EQ(Monitor()->Status(C::Download).state, StepState::Done);
+}
+
+TEST_F(Monitored, NotepadOnTheLogIsNoRunOfTheStepAndTheLineSaysWhatRan) {
+  launcher.onStart = [this](const kelt::test::LaunchRecord& start) {
+    if (start.text.find("exebat") != std::string::npos)
+      dir.Write("snl.log", "snl: 0 error(s), 2 warning(s)\r\n");
+  };
+  {
+    const RunStepScope step(C::FunctionalSimulation);
+    {
+      const RunTextScope text("snl top.1 > snl.log");
+      ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
+    }
+    const ViewerScope viewer;
+    ToolLaunch(Command("notepad ").Arg("snl.log"), WindowStyle::Normal, "",
+               true, true);
+  }
+  ASSERT_EQ(launcher.starts.size(), 2u);
+  const std::vector<RunRow> step =
+      Monitor()->Record().Runs(C::FunctionalSimulation, "", 10);
+  ASSERT_EQ(step.size(), 1u);
+  EXPECT_EQ(step[0].command, "snl top.1 > snl.log");
+  const std::vector<RunRow> other = Monitor()->Record().Runs(C::None, "", 10);
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(other[0].command, "notepad snl.log");
+  EXPECT_EQ(user.MessageLine(),
+            "Functional simulation done: snl.log, 2 warnings, 0:00");
+
+  // The next run of a step clears the line; its own end says what it did.
+  std::string during;
+  {
+    const RunStepScope download(C::Download);
+    const StartResult started =
+        Launcher().Start(Command("kdebug"), WindowStyle::Normal);
+    ASSERT_TRUE(started.started);
+    ObservedRun run{Command("kdebug")};
+    during = user.MessageLine();
+    run.End(Launcher().WaitForExit(started.pid));
+  }
+  EXPECT_EQ(during, "");
+  EXPECT_EQ(user.MessageLine().rfind("Download done: ", 0), 0u)
+      << user.MessageLine();
+}
+
+TEST_F(Monitored, AFailedStepSaysWhyAndAStoppedOneKeepsTheStopLine) {
+  launcher.onStart = [this](const kelt::test::LaunchRecord&) {
+    dir.Write("snl.log", "snl: 3 error(s), 0 warning(s)\r\n");
+  };
+  {
+    const RunStepScope step(C::FunctionalSimulation);
+    const RunTextScope text("snl top.1 > snl.log");
+    ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
+  }
+  EXPECT_EQ(user.MessageLine(),
+            "Functional simulation failed: snl.log reports 3 errors");
+
+  launcher.onStart = nullptr;
+  {
+    const RunStepScope step(C::Implementation);
+    const StartResult started =
+        Launcher().Start(Command("qbuild"), WindowStyle::Normal);
+    ASSERT_TRUE(started.started);
+    ObservedRun run{Command("qbuild")};
+    WaitedTool waited(started.pid, "qbuild");
+    ASSERT_TRUE(StopWaitedTool());
+    run.End(waited.End(Launcher().WaitForExit(started.pid)));
+  }
+  EXPECT_EQ(user.MessageLine(), "Stopped: qbuild");
 }
 
 TEST(LogProblems, AreCountedFromTheToolsSummaries) {

@@ -4,13 +4,18 @@
 // each leading to its line.
 #include "flow/TOUT01F.h"
 
+#include "flow/RunningStrip.h"
+
 #include "flow/FlowMonitor.h"
 #include "flow/RunRecord.h"
 
+#include "core/RunObserver.h"
 #include "core/ToolWatch.h"
 #include "tests/support/TempDir.h"
+#include "ui/WindowUtilities.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -19,6 +24,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +130,28 @@ TEST_F(TOUT01FTest, ShowsAndCountsWhileTheToolWrites) {
                   .startsWith("snl cpu.1 > snl.log: started"));
 }
 
+TEST_F(TOUT01FTest, LongStatusAndCountTextsDoNotResizeTheWindow) {
+  const QSize before = window.size();
+  const std::string command = "snl " + std::string(300, 'x') + " > snl.log";
+  const ToolOutputScope scope(command, log);
+  WaitedTool waited(78, "exebat.bat");
+  Write("Warning: a\r\nWarning: b\r\n0 error(s), 0 warning(s)\r\n");
+  ASSERT_TRUE(Shows("0 error(s), 0 warning(s)"));
+  QApplication::processEvents();
+  EXPECT_EQ(window.size(), before);
+  EXPECT_EQ(Control<QLabel>(window, "lblCounts")->toolTip().toStdString(),
+            "Errors: 0  Warnings: 0 (summary; 2 warning lines)");
+  // Made narrow beside the main window, the top line's parts stay apart.
+  window.resize(560, before.height());
+  QApplication::processEvents();
+  const QRect tool = Control<QLabel>(window, "lblTool")->geometry();
+  const QRect counts = Control<QLabel>(window, "lblCounts")->geometry();
+  const QRect stop = Control<QPushButton>(window, "cmdStop")->geometry();
+  EXPECT_LT(tool.right(), counts.left());
+  EXPECT_LT(counts.right(), stop.left());
+  EXPECT_LE(stop.right(), window.width());
+}
+
 TEST_F(TOUT01FTest, EscapeAndTheButtonStopTheWaitedTool) {
   for (bool escape : {true, false}) {
     launcher.sent.clear();
@@ -164,6 +192,39 @@ TEST_F(TOUT01FTest, ListsWarningsNewSinceTheLastGoodRunEachLeadingToItsLine) {
   EXPECT_EQ(
       Control<QPlainTextEdit>(window, "txtOutput")->textCursor().selectedText(),
       "Warning: N4 floats");
+}
+
+TEST_F(TOUT01FTest, NotepadOnTheLogLeavesTheToolsOutputCountsAndWarnings) {
+  std::string text;
+  for (int i = 0; i < 30; ++i)
+    text += "Warning: unused pin P" + std::to_string(i) + "\r\n";
+  text += "0 error(s), 30 warning(s)\r\n";
+  {
+    const RunStepScope step(ChartStep::FunctionalSimulation);
+    GoodRun(text);
+    // What the step does next: its log in Notepad, waited for.
+    const ViewerScope viewer;
+    WaitedTool notepad(90, "notepad snl.log");
+    EXPECT_FALSE(ToolStoppable()) << "Stop would end the viewer";
+    ExitResult closed;
+    closed.exited = true;
+    notepad.End(closed);
+  }
+  EXPECT_TRUE(Control<QLabel>(window, "lblTool")
+                  ->text()
+                  .startsWith("snl cpu.1 > snl.log: started"));
+  EXPECT_EQ(Control<QLabel>(window, "lblCounts")->text(),
+            "Errors: 0  Warnings: 30");
+  EXPECT_EQ(Control<QListWidget>(window, "lstNewWarnings")->count(), 30);
+  EXPECT_EQ(Control<QLabel>(window, "lblNewWarnings")->text(),
+            "New warnings since the last good run: 30");
+  // The step keeps them until it runs again; other steps have none.
+  const KeptOutput& kept = output.Kept(ChartStep::FunctionalSimulation);
+  EXPECT_TRUE(kept.present);
+  EXPECT_EQ(kept.command, "snl cpu.1 > snl.log");
+  EXPECT_EQ(kept.warnings, 30);
+  EXPECT_EQ(kept.fresh.size(), 30u);
+  EXPECT_FALSE(output.Kept(ChartStep::Implementation).present);
 }
 
 TEST_F(TOUT01FTest, HugeAndBinaryLinesAreShownCutAndEscaped) {
@@ -302,6 +363,64 @@ TEST_F(TOUT01FTest, WithARunRecordTheGoodRunsWarningsAreKeptInIt) {
   RemoveFlow();
   ASSERT_TRUE(kept);
   EXPECT_EQ(*kept, std::vector<std::string>{"Warning: unused pin P3"});
+}
+
+} // namespace
+} // namespace kelt::flow
+
+namespace kelt::flow {
+namespace {
+
+// A dialog shown as a step's dialogs are, and inside its modal loop a tool
+// the step waits for: the strip below it says what runs and stops it.
+TEST(RunningStrip, ADialogsWaitShowsTheCommandAndStopsIt) {
+  StopRecorder launcher;
+  InstallToolOutput();
+  AttachRunningStrips();
+  QWidget main;
+  main.setObjectName("FMMAIN");
+  main.show();
+  auto* dialog = new QDialog(&main);
+  dialog->resize(400, 300);
+  bool shown = false;
+  bool hiddenAfter = false;
+  QString running;
+  bool outputOpened = false;
+  QTimer::singleShot(0, dialog, [&] {
+    {
+      const RunStepScope step(ChartStep::Implementation);
+      WaitedTool waited(41, "qbuild -p q1200pq100-4 CPU CPU.bit");
+      auto* strip = dialog->findChild<RunningStrip*>();
+      ASSERT_NE(strip, nullptr);
+      shown = strip->isVisible();
+      running = Control<QLabel>(*strip, "lblRunning")->text();
+      QTest::mouseClick(Control<QPushButton>(*strip, "cmdOutput"),
+                        Qt::LeftButton);
+      for (QWidget* w : QApplication::topLevelWidgets())
+        outputOpened =
+            outputOpened || (w->objectName() == "TOUT01F" && w->isVisible() &&
+                             w->parent() == nullptr);
+      QTest::mouseClick(Control<QPushButton>(*strip, "cmdStop"),
+                        Qt::LeftButton);
+      waited.End({});
+      hiddenAfter = !strip->isVisible();
+    }
+    dialog->reject();
+  });
+  ShowDialog(&main, dialog, true);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(running.toStdString(),
+            "Running: qbuild -p q1200pq100-4 CPU CPU.bit");
+  EXPECT_TRUE(outputOpened) << "Tool Output is a window of no parent";
+  ASSERT_EQ(launcher.sent.size(), 1u);
+  EXPECT_EQ(launcher.sent[0], std::make_pair<std::int64_t>(41, false));
+  EXPECT_TRUE(hiddenAfter);
+  ClearStepStopped();
+  delete dialog;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "TOUT01F")
+      delete w;
+  RemoveToolOutput();
 }
 
 } // namespace

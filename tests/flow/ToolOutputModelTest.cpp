@@ -102,6 +102,33 @@ TEST(ToolOutputModel, SummaryCountsWinOverCountedLines) {
   EXPECT_EQ(summarised.Warnings(), 4);
 }
 
+TEST(ToolOutputModel, CountsSayWhereTheSummaryAndTheLinesDisagree) {
+  const struct {
+    const char* name;
+    const char* output;
+    const char* counts;
+  } rows[] = {
+      {"lines only", "Error: a\nWarning: b\n", "Errors: 1  Warnings: 1"},
+      {"summary agrees", "Warning: b\n0 error(s), 1 warning(s)\n",
+       "Errors: 0  Warnings: 1"},
+      {"summary of none beside warning lines",
+       "Warning: a\nWarning: b\n0 error(s), 0 warning(s)\n",
+       "Errors: 0  Warnings: 0 (summary; 2 warning lines)"},
+      {"one error line the summary does not count",
+       "Error: a\n0 error(s), 0 warning(s)\n",
+       "Errors: 0 (summary; 1 error line)  Warnings: 0"},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(Fed({row.output}).CountsText(), row.counts) << row.name;
+}
+
+TEST(ToolOutputModel, NewWarningsCaptionSaysWhenOnlyTheFirstWereCompared) {
+  EXPECT_EQ(NewWarningsText(3, 10), "New warnings since the last good run: 3");
+  EXPECT_EQ(NewWarningsText(kMaxWarningLines, 25000),
+            "New warnings since the last good run: 10000 (among the first "
+            "10000 of 25000 warning lines)");
+}
+
 TEST(ToolOutputModel, GoodOnlyWhenEndedCleanlyWithoutErrors) {
   struct Case {
     const char* name;

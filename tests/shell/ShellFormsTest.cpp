@@ -120,7 +120,8 @@ TEST_F(MainWindowForm, MenusInOrderWithTheirTexts) {
   const Row rows[] = {
       {"mnuFileS", "mnuFileStatus=&Status|mnuFileExit=E&xit"},
       {"mnuSys", "mnuSysNovice=&Large|mnuSysExperienced=&Narrow|"
-                 "mnuSysSettings=&Settings|mnuSysHistory=&History..."},
+                 "mnuSysSettings=&Settings|mnuSysHistory=&History...|"
+                 "mnuSysFlowStatus=Flow Status &Pane"},
       {"mnuTools", "mnuToolsImplementation=&Implementation...|"
                    "mnuToolsDownload=&Download Cable...|"
                    "mnuToolsExplore=&Explore...|mnuToolsSep1=|"
@@ -455,6 +456,37 @@ TEST_P(HelpTopics, TopicExplainsTheDialog) {
   for (const char* mention : c.mentions)
     EXPECT_NE(topic.find(mention), std::string::npos)
         << c.context << " should explain " << mention;
+}
+
+// The pages of what the program does beyond the flow chart, by anchor.
+TEST(HelpPages, ExplainTheWindowsBeyondTheChart) {
+  const std::string text = HelpFileText();
+  ASSERT_FALSE(text.empty()) << KELT_HELP_FILE;
+  const struct {
+    const char* anchor;
+    std::vector<const char*> mentions;
+  } pages[] = {
+      {"flowstatus",
+       {"Flow Status Pane", "Not applicable", "Blocked", "Stopped", "Run",
+        "Implementation done: CPU.bit"}},
+      {"tooloutput", {"Tool Output", "New warnings since the last good run"}},
+      {"stop", {"Stop Tool", "3 seconds", "Running", "Stopped:"}},
+      {"history", {"Newer", "Older", "Open Log", "kelthist.db"}},
+      {"commandline", {"--run", "--project", "exit status"}},
+  };
+  for (const auto& page : pages) {
+    const std::string anchor = "<a name=\"" + std::string(page.anchor) + "\">";
+    const std::size_t start = text.find(anchor);
+    ASSERT_NE(start, std::string::npos) << anchor;
+    EXPECT_NE(text.find("href=\"#" + std::string(page.anchor) + "\""),
+              std::string::npos)
+        << page.anchor << " is not in the contents";
+    const std::size_t end = text.find("<a name=", start + anchor.size());
+    const std::string topic = text.substr(start, end - start);
+    for (const char* mention : page.mentions)
+      EXPECT_NE(topic.find(mention), std::string::npos)
+          << page.anchor << " should explain " << mention;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

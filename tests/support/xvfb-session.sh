@@ -59,7 +59,9 @@ wait_ready() {
 other_titles() {
   for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
     title=$(xdotool getwindowname "$w" 2>/dev/null || true)
-    if [ -n "$title" ] && [ "$title" != "Corvat Quillon" ]; then
+    # The Flow Status pane comes up beside the main window.
+    if [ -n "$title" ] && [ "$title" != "Corvat Quillon" ] &&
+      [ "$title" != "Flow Status" ]; then
       echo "$title"
     fi
   done

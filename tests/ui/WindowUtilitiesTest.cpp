@@ -25,6 +25,79 @@
 namespace kelt {
 namespace {
 
+// The main window of 1600x1000 screens at 1x and 2x, centred, and the
+// windows KELT opens beside it.
+struct BesideCase {
+  const char* name;
+  QRect anchor;
+  QSize frame;
+  QRect area;
+  bool belowFirst;
+  QRect placed;
+};
+
+class Beside : public ::testing::TestWithParam<BesideCase> {};
+
+TEST_P(Beside, FitsTheAreaAndAvoidsTheAnchor) {
+  const BesideCase& c = GetParam();
+  const QRect placed = PlaceBeside(c.anchor, c.frame, c.area, c.belowFirst);
+  EXPECT_EQ(placed, c.placed);
+  EXPECT_TRUE(c.area.contains(placed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, Beside,
+    ::testing::Values(
+        BesideCase{"pane_right_of_the_main_window",
+                   {572, 276, 456, 447},
+                   {300, 447},
+                   {0, 0, 1600, 1000},
+                   false,
+                   {1032, 276, 300, 447}},
+        BesideCase{"tool_output_too_wide_for_the_right_goes_below",
+                   {572, 100, 456, 447},
+                   {722, 400},
+                   {0, 0, 1600, 1000},
+                   false,
+                   {572, 551, 722, 400}},
+        BesideCase{"left_when_right_and_below_are_full",
+                   {900, 200, 456, 700},
+                   {600, 500},
+                   {0, 0, 1600, 1000},
+                   false,
+                   {296, 200, 600, 500}},
+        BesideCase{"below_first_for_a_dialogs_running_strip",
+                   {500, 300, 400, 300},
+                   {400, 80},
+                   {0, 0, 1600, 1000},
+                   true,
+                   {500, 604, 400, 80}},
+        BesideCase{"beside_the_anchor_moved_up_into_the_area",
+                   {1200, 700, 300, 250},
+                   {290, 600},
+                   {0, 0, 1600, 1000},
+                   false,
+                   {906, 400, 290, 600}},
+        BesideCase{"tool_output_beside_a_centred_main_window_covers_least",
+                   {572, 276, 456, 447},
+                   {722, 508},
+                   {0, 0, 1600, 1000},
+                   false,
+                   {878, 276, 722, 508}},
+        BesideCase{"history_wider_than_the_screen_is_cut_to_it",
+                   {572, 276, 456, 447},
+                   {1800, 840},
+                   {0, 0, 1600, 1000},
+                   false,
+                   {0, 160, 1600, 840}},
+        BesideCase{"no_side_has_room_covers_the_least",
+                   {100, 100, 1400, 800},
+                   {800, 600},
+                   {0, 0, 1600, 1000},
+                   false,
+                   {100, 400, 800, 600}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(CenterForm, NormalWindowIsCentredOnItsScreen) {
   QDialog dialog;
   dialog.resize(300, 200);

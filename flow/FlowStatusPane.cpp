@@ -1,0 +1,327 @@
+// The Flow Status pane over the flow monitor and the tool output.
+#include "FlowStatusPane.h"
+
+#include "FlowMonitor.h"
+#include "TimeText.h"
+#include "ToolOutput.h"
+
+#include "core/Launcher.h"
+#include "core/RunObserver.h"
+#include "core/ToolWatch.h"
+#include "core/WaitState.h"
+#include "platform/DisplayText.h"
+#include "ui/ElidedLabel.h"
+#include "ui/WindowUtilities.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelt::flow {
+namespace {
+
+QPointer<FlowStatusPane>& Pane() {
+  static QPointer<FlowStatusPane> pane;
+  return pane;
+}
+
+QPointer<QAction>& PaneAction() {
+  static QPointer<QAction> action;
+  return action;
+}
+
+// Reasons and paths name files in the encoding they have on disk.
+QString Q(const std::string& text) {
+  return ToDisplay(text);
+}
+
+// The object name part of a step: "Implementation", "FunctionalSimulation".
+QString StepKey(ChartStep step) {
+  QString key = QString::fromLatin1(StepTitle(step));
+  key.remove(QLatin1Char(' '));
+  return key;
+}
+
+QStyle::StandardPixmap StateIcon(PaneState state) {
+  switch (state) {
+  case PaneState::Done:
+    return QStyle::SP_DialogApplyButton;
+  case PaneState::Failed:
+    return QStyle::SP_MessageBoxCritical;
+  case PaneState::Stopped:
+    return QStyle::SP_MediaStop;
+  case PaneState::OutOfDate:
+    return QStyle::SP_MessageBoxWarning;
+  case PaneState::Running:
+    return QStyle::SP_BrowserReload;
+  case PaneState::NotRun:
+    return QStyle::SP_MediaPlay;
+  case PaneState::NotApplicable:
+    return QStyle::SP_DialogNoButton;
+  case PaneState::Blocked:
+    return QStyle::SP_BrowserStop;
+  }
+  return QStyle::SP_MediaPlay;
+}
+
+// The step a step builds on, as the monitor sees it now.
+std::optional<StepState> BeforeState(const FlowMonitor& monitor,
+                                     ChartStep step) {
+  const std::optional<ChartStep> before = StepBefore(step);
+  if (!before)
+    return std::nullopt;
+  return monitor.Status(*before).state;
+}
+
+} // namespace
+
+FlowStatusPane::FlowStatusPane(
+    const std::array<QToolButton*, kChartStepCount>& buttons)
+    : QWidget(nullptr, Qt::Window), m_buttons(buttons) {
+  setObjectName("FlowStatusPane");
+  setWindowTitle("Flow Status");
+  setAccessibleName("Flow Status");
+  // Shown beside the main window at start-up: it must not take the
+  // keyboard from it.
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  auto* column = new QVBoxLayout(this);
+  column->setSpacing(4);
+  for (int i = 0; i < kChartStepCount; ++i) {
+    const auto step = static_cast<ChartStep>(i);
+    const QString key = StepKey(step);
+    RowWidgets& w = m_widgets.at(static_cast<std::size_t>(i));
+    w.frame = new QFrame(this);
+    w.frame->setObjectName("row" + key);
+    w.frame->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    w.frame->setFocusPolicy(Qt::TabFocus);
+    auto* grid = new QGridLayout(w.frame);
+    grid->setContentsMargins(6, 4, 6, 4);
+    w.icon = new QLabel(w.frame);
+    w.icon->setObjectName("img" + key);
+    auto* name = new QLabel(QString::fromLatin1(StepTitle(step)), w.frame);
+    name->setObjectName("lblStep" + key);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    // The state's words change with every tick of a run: cut, never a
+    // reason for the pane to widen.
+    w.state = new ElidedLabel(w.frame);
+    w.state->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    w.state->setObjectName("lblState" + key);
+    // A long reason is cut with an ellipsis and shown whole as the tooltip:
+    // it never widens the pane nor makes it grow.
+    w.reason = new ElidedLabel(w.frame);
+    w.reason->setObjectName("lblReason" + key);
+    w.reason->setTextFormat(Qt::PlainText);
+    w.reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    w.lastRun = new ElidedLabel(w.frame);
+    w.lastRun->setObjectName("lblLastRun" + key);
+    w.lastRun->setTextFormat(Qt::PlainText);
+    w.lastRun->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    w.log = new QPushButton(QStringLiteral("Log"), w.frame);
+    w.log->setObjectName("cmdLog" + key);
+    w.log->setFlat(true);
+    w.report = new QPushButton(QStringLiteral("Report"), w.frame);
+    w.report->setObjectName("cmdReport" + key);
+    w.report->setFlat(true);
+    w.run = new QPushButton(QStringLiteral("Run"), w.frame);
+    w.run->setObjectName("cmdRun" + key);
+    w.run->setAccessibleName("Run " + QString::fromLatin1(StepTitle(step)));
+    w.stop = new QPushButton(QStringLiteral("Stop"), w.frame);
+    w.stop->setObjectName("cmdStop" + key);
+    w.stop->setAccessibleName("Stop " + QString::fromLatin1(StepTitle(step)));
+
+    // Run and Stop at the right of the step's line, the last run and its
+    // links on the third. Buttons that come and go keep their room, so the
+    // pane keeps its size as the states change.
+    for (QPushButton* button : {w.stop, w.log, w.report}) {
+      QSizePolicy policy = button->sizePolicy();
+      policy.setRetainSizeWhenHidden(true);
+      button->setSizePolicy(policy);
+    }
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(w.run);
+    actions->addWidget(w.stop);
+    auto* last = new QHBoxLayout;
+    last->addWidget(w.lastRun, 1);
+    last->addWidget(w.log);
+    last->addWidget(w.report);
+    grid->addWidget(w.icon, 0, 0);
+    grid->addWidget(name, 0, 1);
+    grid->addWidget(w.state, 0, 2, 1, 2);
+    grid->addLayout(actions, 0, 4);
+    grid->addWidget(w.reason, 1, 1, 1, 4);
+    grid->addLayout(last, 2, 1, 1, 4);
+    grid->setColumnStretch(2, 1);
+    column->addWidget(w.frame);
+
+    connect(w.run, &QPushButton::clicked, this, [this, i] {
+      if (QToolButton* button = m_buttons.at(static_cast<std::size_t>(i)))
+        button->click();
+    });
+    connect(w.stop, &QPushButton::clicked, this, [w] {
+      w.stop->setEnabled(false);
+      StopWaitedTool();
+    });
+    connect(w.log, &QPushButton::clicked, this,
+            [this, i] { Open(m_rows.at(static_cast<std::size_t>(i)).log); });
+    connect(w.report, &QPushButton::clicked, this,
+            [this, i] { Open(m_rows.at(static_cast<std::size_t>(i)).report); });
+    if (QToolButton* button = m_buttons.at(static_cast<std::size_t>(i)))
+      button->installEventFilter(this);
+  }
+  column->addStretch(1);
+  if (Monitor() != nullptr)
+    connect(Monitor(), &FlowMonitor::StatesChanged, this,
+            &FlowStatusPane::Update);
+  // A fast tool changes its output many times a second: the pane follows
+  // at a pace a reader can take, each change read once.
+  m_soon.setSingleShot(true);
+  m_soon.setInterval(250);
+  connect(&m_soon, &QTimer::timeout, this, &FlowStatusPane::Update);
+  if (ToolOutputWatch() != nullptr)
+    connect(ToolOutputWatch(), &ToolOutput::Changed, this, [this] {
+      if (!m_soon.isActive())
+        m_soon.start();
+    });
+  Update();
+}
+
+bool FlowStatusPane::eventFilter(QObject* watched, QEvent* event) {
+  // Run follows its chart button, which a dialog's step disables.
+  if (event->type() == QEvent::EnabledChange)
+    Update();
+  return QWidget::eventFilter(watched, event);
+}
+
+void FlowStatusPane::closeEvent(QCloseEvent* event) {
+  // Closed from its title bar: the menu item follows.
+  if (!PaneAction().isNull())
+    PaneAction()->setChecked(false);
+  QWidget::closeEvent(event);
+}
+
+const PaneRow& FlowStatusPane::Row(ChartStep step) const {
+  return m_rows.at(static_cast<std::size_t>(step));
+}
+
+void FlowStatusPane::Open(const std::string& path) {
+  if (path.empty())
+    return;
+  // Only for the designer to read: no run of the step.
+  const ViewerScope viewer;
+  ToolLaunch(Command("notepad ").Arg(path), WindowStyle::Normal, "", false,
+             false);
+}
+
+void FlowStatusPane::Update() {
+  FlowMonitor* monitor = Monitor();
+  if (monitor == nullptr)
+    return;
+  const DesignFiles design = monitor->Design();
+  const ToolOutput* output = ToolOutputWatch();
+  for (int i = 0; i < kChartStepCount; ++i) {
+    const auto step = static_cast<ChartStep>(i);
+    const auto index = static_cast<std::size_t>(i);
+    PaneInputs in;
+    in.step = step;
+    in.design = design;
+    in.status = monitor->Status(step);
+    QToolButton* button = m_buttons.at(index);
+    // A chart button is disabled for the design (type, family) only while
+    // its window is enabled: under a dialog every one is.
+    if (button != nullptr && button->window()->isEnabled())
+      m_applicable.at(index) = button->isEnabled();
+    in.applicable = m_applicable.at(index);
+    in.before = BeforeState(*monitor, step);
+    in.elapsed = monitor->Elapsed(step);
+    in.expected = monitor->Expected(step);
+    if (!design.designName.empty())
+      in.lastSession = monitor->Record().LastSession(design.designName, step);
+    in.kept = output != nullptr ? &output->Kept(step) : nullptr;
+    in.stoppable = ToolStoppable() && CurrentRunStep() == step;
+    PaneRow row = MakePaneRow(in, &LocalTimeText);
+    RowWidgets& w = m_widgets.at(index);
+    w.icon->setPixmap(
+        style()->standardIcon(StateIcon(row.state)).pixmap(QSize(16, 16)));
+    w.icon->setAccessibleName(Q(row.stateText));
+    w.state->setText(Q(row.stateText));
+    w.state->setAccessibleName(Q(row.stateText));
+    w.state->setAccessibleDescription(QString::fromLatin1(StepTitle(step)) +
+                                      " state");
+    w.reason->setText(Q(row.reason));
+    w.reason->setAccessibleName(Q(row.reason));
+    w.reason->setAccessibleDescription(QString::fromLatin1(StepTitle(step)) +
+                                       " reason");
+    std::string last = row.lastRun;
+    if (!row.countsText.empty())
+      last += (last.empty() ? "" : "; ") + row.countsText;
+    w.lastRun->setText(Q(last));
+    w.lastRun->setAccessibleName(Q(last));
+    w.log->setVisible(!row.log.empty());
+    w.log->setAccessibleName("Open the log " + Q(row.log));
+    w.report->setVisible(!row.report.empty());
+    w.report->setAccessibleName("Open the report " + Q(row.report));
+    w.run->setEnabled(button != nullptr && button->isEnabled() &&
+                      row.state != PaneState::Running &&
+                      row.state != PaneState::NotApplicable);
+    w.stop->setVisible(row.state == PaneState::Running);
+    w.stop->setEnabled(row.canStop);
+    w.frame->setAccessibleName(Q(row.accessibleName));
+    w.frame->setAccessibleDescription(Q(row.accessibleDescription));
+    m_rows.at(index) = std::move(row);
+  }
+}
+
+void AddFlowStatusPaneMenuItem(
+    QMenu* menu, QWidget* mainWindow,
+    const std::array<QToolButton*, kChartStepCount>& buttons) {
+  QAction* action = menu->addAction(QStringLiteral("Flow Status &Pane"));
+  action->setObjectName("mnuSysFlowStatus");
+  action->setCheckable(true);
+  action->setChecked(true);
+  PaneAction() = action;
+  delete Pane().data();
+  Pane() = new FlowStatusPane(buttons);
+  // The pane goes with the main window.
+  // (at once: no event loop may run after the main window has gone).
+  // This window's own pane: another main window made later has its own.
+  const QPointer<FlowStatusPane> mine = Pane();
+  QObject::connect(mainWindow, &QObject::destroyed,
+                   [mine] { delete mine.data(); });
+  QObject::connect(action, &QAction::toggled, mainWindow, [](bool on) {
+    if (on)
+      ShowFlowStatusPane();
+    else if (!Pane().isNull())
+      Pane()->hide();
+  });
+}
+
+void ShowFlowStatusPane() {
+  FlowStatusPane* pane = Pane().data();
+  if (pane == nullptr || PaneAction().isNull() || !PaneAction()->isChecked())
+    return;
+  if (!pane->isVisible()) {
+    pane->Update();
+    const QSize hint = pane->sizeHint();
+    ShowBeside(pane, QSize(std::max(hint.width(), 420), hint.height()));
+  }
+  pane->show();
+}
+
+FlowStatusPane* FlowStatusPaneWidget() {
+  return Pane().data();
+}
+
+} // namespace kelt::flow

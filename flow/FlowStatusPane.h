@@ -1,0 +1,72 @@
+// The Flow Status pane: one row per step of the chart with its state in
+// words and an icon, the reason, the last run with its counts, links to its
+// log and report, Run (the chart button's own action) and, while it runs,
+// Stop. A window of its own beside the main window, so the chart keeps its
+// sizes and places in both layouts, and of no parent, so that Stop stays
+// within reach while a step's modal dialog is open.
+#pragma once
+
+#include "FlowPaneRows.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace kelt::flow {
+
+class FlowStatusPane final : public QWidget {
+  Q_OBJECT
+public:
+  // The chart's step buttons, in ChartStep order: Run clicks them.
+  explicit FlowStatusPane(
+      const std::array<QToolButton*, kChartStepCount>& buttons);
+
+  // Reads the monitor, the record and the tool output again.
+  void Update();
+  // The rows as last shown (for tests and assistive technology).
+  const PaneRow& Row(ChartStep step) const;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  struct RowWidgets {
+    QFrame* frame = nullptr;
+    QLabel* icon = nullptr;
+    QLabel* state = nullptr;
+    QLabel* reason = nullptr;
+    QLabel* lastRun = nullptr;
+    QPushButton* log = nullptr;
+    QPushButton* report = nullptr;
+    QPushButton* run = nullptr;
+    QPushButton* stop = nullptr;
+  };
+  void Open(const std::string& path);
+
+  std::array<QToolButton*, kChartStepCount> m_buttons;
+  std::array<RowWidgets, kChartStepCount> m_widgets;
+  std::array<PaneRow, kChartStepCount> m_rows;
+  QTimer m_soon; // coalesces the tool output's changes
+  std::array<bool, kChartStepCount> m_applicable{true, true, true, true, true};
+};
+
+// Adds "Flow Status &Pane" (checked while the pane shows) to the menu and
+// makes the pane for the chart's step buttons; ShowFlowStatusPane shows it
+// beside the main window when the item is checked (it is at first).
+void AddFlowStatusPaneMenuItem(
+    QMenu* menu, QWidget* mainWindow,
+    const std::array<QToolButton*, kChartStepCount>& buttons);
+void ShowFlowStatusPane();
+// The program's pane while it exists, else nullptr.
+FlowStatusPane* FlowStatusPaneWidget();
+
+} // namespace kelt::flow

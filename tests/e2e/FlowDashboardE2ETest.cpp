@@ -1,0 +1,248 @@
+// The flow dashboard end to end on a real X server: the real launcher, the
+// real simulation dialog, the stand-in netlister writing 30 warnings and
+// Notepad showing its log. While Notepad shows the log, Tool Output still
+// shows the netlister's output, counts and new warnings, and Stop does not
+// reach Notepad; the record files the Notepad run under no step; the
+// message line ends the step with what it did; and the main window's Flow
+// Status pane is read through the accessibility tree.
+#include "core/FlowHooks.h"
+#include "core/Launcher.h"
+#include "core/ToolWatch.h"
+#include "flow/FlowMonitor.h"
+#include "flow/FlowStatusPane.h"
+#include "flow/RunningStrip.h"
+#include "flow/TOUT01F.h"
+#include "flow/ToolOutput.h"
+#include "platform/ProcessLauncher.h"
+#include "project/ProjectStatus.h"
+#include "shell/FMMAIN.h"
+#include "simulate/InstallSimulation.h"
+#include "simulate/SimulationOptions.h"
+#include "tests/support/ClickWhenShown.h"
+#include "tests/support/StandinJournal.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WaitingUserPort.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFileSystemWatcher>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace kelt {
+namespace {
+
+using test::RunsOf;
+using test::StandinRun;
+
+// What Tool Output showed at one moment.
+struct Shown {
+  bool taken = false;
+  std::string tool;
+  std::string counts;
+  std::string newWarnings;
+  int listed = 0;
+  bool stoppable = false;
+};
+
+Shown Read(QWidget& window) {
+  Shown shown;
+  shown.taken = true;
+  shown.tool = window.findChild<QLabel*>("lblTool")->text().toStdString();
+  shown.counts = window.findChild<QLabel*>("lblCounts")->text().toStdString();
+  shown.newWarnings =
+      window.findChild<QLabel*>("lblNewWarnings")->text().toStdString();
+  shown.listed = window.findChild<QListWidget*>("lstNewWarnings")->count();
+  shown.stoppable = ToolStoppable();
+  return shown;
+}
+
+QWidget* ToolOutputWindow() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->objectName() == "TOUT01F")
+      return window;
+  return nullptr;
+}
+
+QAccessibleInterface* FindAccessible(QAccessibleInterface* root,
+                                     const QString& name) {
+  if (root == nullptr)
+    return nullptr;
+  if (root->text(QAccessible::Name) == name)
+    return root;
+  for (int i = 0; i < root->childCount(); ++i)
+    if (QAccessibleInterface* found = FindAccessible(root->child(i), name))
+      return found;
+  return nullptr;
+}
+
+class FlowDashboardE2E : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!test::TestDisplay())
+      GTEST_SKIP() << "Xvfb is not installed";
+    m_cwd = std::filesystem::current_path();
+    project = dir.MakeDir("project");
+    std::filesystem::current_path(project);
+    standins = std::make_unique<test::StandinEnvironment>(dir.Path());
+    launcher = std::make_unique<ProcessLauncher>();
+    SetLauncherPort(launcher.get());
+    dir.Write("project/KELT.INI", "[settings]\r\ndesign_type=SCHEMATIC\r\n"
+                                  "design_name=cpu.1\r\ndesign_part=\r\n"
+                                  "family_type=QF1520\r\n");
+    dir.Write("project/SCH/cpu.1", "schematic");
+    ProjectStatus(STATUS_PROJECT, project);
+    ProjectStatus(STATUS_DESIGN_NAME, "cpu.1");
+    ProjectStatus(STATUS_DESIGN_TYPE, "SCHEMATIC");
+    ProjectStatus(STATUS_FAMILY, "QF1520");
+    InitSimulationOptions();
+    InstallSimulation();
+    flow::InstallFlow();
+    flow::InstallToolOutput();
+  }
+  void TearDown() override {
+    if (!launcher)
+      return;
+    delete ToolOutputWindow();
+    flow::RemoveToolOutput();
+    flow::RemoveFlow();
+    SetLauncherPort(nullptr);
+    launcher.reset();
+    standins.reset();
+    for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
+      ProjectStatus(key, STATUS_RESET);
+    std::filesystem::current_path(m_cwd);
+  }
+
+  test::TempDir dir;
+  std::string project;
+  test::WaitingUserPort user;
+  std::unique_ptr<test::StandinEnvironment> standins;
+  std::unique_ptr<ProcessLauncher> launcher;
+
+private:
+  std::filesystem::path m_cwd;
+};
+
+TEST_F(FlowDashboardE2E, NetlistersWarningsStayShownAfterNotepadOpensItsLog) {
+  standins->Set("snl", "OUTPUT_LINES", "300"); // one in ten a warning
+  standins->Set("notepad", "CLOSE_AFTER_SECONDS", "2");
+  standins->Set("simora", "CLOSE_AFTER_SECONDS", "20");
+  flow::ShowToolOutputWindow();
+  QWidget* window = ToolOutputWindow();
+  ASSERT_NE(window, nullptr);
+
+  // While Notepad shows the log (the step waits for it), Tool Output is
+  // read as the designer sees it.
+  Shown duringNotepad;
+  std::ofstream(standins->JournalPath(), std::ios::app).close();
+  QFileSystemWatcher journal({QString::fromStdString(standins->JournalPath())});
+  QObject::connect(&journal, &QFileSystemWatcher::fileChanged, [&] {
+    if (!duringNotepad.taken && test::ToolReady("notepad")(standins->Runs()))
+      duringNotepad = Read(*window);
+  });
+
+  test::ClickWhenShown ok("FSIM01F", "cmdOK");
+  RunFlowHook(FlowStep::FunctionalSimulation);
+  ASSERT_TRUE(standins->WaitFor(test::ToolReady("simora")));
+
+  ASSERT_TRUE(duringNotepad.taken) << "Notepad was not seen";
+  const Shown after = Read(*window);
+  for (const Shown& shown : {duringNotepad, after}) {
+    EXPECT_EQ(shown.tool.rfind("snl cpu.1 > snl.log: started", 0), 0u)
+        << shown.tool;
+    EXPECT_NE(shown.counts.find("30 warning lines"), std::string::npos)
+        << shown.counts;
+    EXPECT_EQ(shown.newWarnings, "New warnings since the last good run: 30");
+    EXPECT_EQ(shown.listed, 30);
+  }
+  EXPECT_FALSE(duringNotepad.stoppable) << "Stop would end Notepad";
+
+  // The record: Notepad is no run of the step.
+  flow::RunRecord& record = flow::Monitor()->Record();
+  for (const flow::RunRow& run :
+       record.Runs(ChartStep::FunctionalSimulation, "", 10))
+    EXPECT_EQ(run.command.rfind("notepad", 0), std::string::npos)
+        << run.command;
+  const std::vector<flow::RunRow> other = record.Runs(ChartStep::None, "", 10);
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(other[0].command, "notepad snl.log");
+  EXPECT_EQ(user.MessageLine().rfind("Functional simulation done: snl.log", 0),
+            0u)
+      << user.MessageLine();
+  standins->KillRunning();
+}
+
+// A long netlister started from the Functional Simulation dialog: the
+// dialog's running window names it, and its Stop ends it; nothing more of
+// the step starts and the message line says it was stopped.
+TEST_F(FlowDashboardE2E, StopInTheSimulationDialogsRunningWindowEndsTheTool) {
+  standins->Set("snl", "CLOSE_AFTER_SECONDS", "30");
+  flow::AttachRunningStrips();
+  std::string running;
+  bool pressed = false;
+  std::ofstream(standins->JournalPath(), std::ios::app).close();
+  QFileSystemWatcher journal({QString::fromStdString(standins->JournalPath())});
+  QObject::connect(&journal, &QFileSystemWatcher::fileChanged, [&] {
+    if (pressed || RunsOf(standins->Runs(), "snl").empty())
+      return;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->objectName() != "RunningStrip" || !window->isVisible())
+        continue;
+      pressed = true;
+      running = window->findChild<QLabel*>("lblRunning")->text().toStdString();
+      auto* stop = window->findChild<QPushButton*>("cmdStop");
+      QTimer::singleShot(0, stop, [stop] { stop->click(); });
+    }
+  });
+  // Should the window not come, the netlister ends by itself: no hang.
+  test::ClickWhenShown ok("FSIM01F", "cmdOK");
+  RunFlowHook(FlowStep::FunctionalSimulation);
+
+  ASSERT_TRUE(pressed) << "no running window while snl ran";
+  EXPECT_EQ(running, "Running: snl cpu.1 > snl.log");
+  const std::vector<StandinRun> runs = standins->Runs();
+  ASSERT_EQ(RunsOf(runs, "snl").size(), 1u);
+  EXPECT_FALSE(test::ProcessRuns(RunsOf(runs, "snl")[0].pid));
+  EXPECT_TRUE(RunsOf(runs, "notepad").empty());
+  EXPECT_TRUE(RunsOf(runs, "simora").empty());
+  EXPECT_EQ(user.MessageLine(), "Stopped: snl cpu.1 > snl.log");
+}
+
+TEST_F(FlowDashboardE2E, PaneRowsAndReasonsAreReadThroughTheAccessibilityTree) {
+  FMMAIN main;
+  main.ShowAtLoad();
+  flow::Monitor()->Refresh();
+  flow::FlowStatusPane* pane = flow::FlowStatusPaneWidget();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(pane->isVisible());
+  QAccessibleInterface* root = QAccessible::queryAccessibleInterface(pane);
+  ASSERT_NE(root, nullptr);
+  for (int i = 0; i < kChartStepCount; ++i) {
+    const auto step = static_cast<ChartStep>(i);
+    const flow::PaneRow& row = pane->Row(step);
+    QAccessibleInterface* found =
+        FindAccessible(root, QString::fromStdString(row.accessibleName));
+    ASSERT_NE(found, nullptr) << row.accessibleName;
+    EXPECT_EQ(found->text(QAccessible::Description).toStdString(),
+              row.accessibleDescription);
+    EXPECT_NE(FindAccessible(root, QString::fromStdString(row.reason)), nullptr)
+        << row.reason;
+  }
+  EXPECT_EQ(pane->Row(ChartStep::FunctionalSimulation).accessibleName,
+            "Functional Simulation: Not run");
+  EXPECT_EQ(pane->Row(ChartStep::FunctionalSimulation).reason,
+            "not run: no snl.log");
+}
+
+} // namespace
+} // namespace kelt

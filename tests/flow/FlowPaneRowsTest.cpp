@@ -1,0 +1,162 @@
+// What the Flow Status pane's rows say, from states, runs and kept output.
+#include "flow/FlowPaneRows.h"
+
+#include "FlowFixture.h"
+
+namespace kelt::flow::test {
+namespace {
+
+using C = ChartStep;
+using std::chrono::seconds;
+
+RunRow Ran(const char* command, int start, int end, int errors = -1,
+           int warnings = -1, bool stopped = false) {
+  RunRow run;
+  run.command = command;
+  run.started = At(start);
+  run.ended = At(end);
+  run.waited = true;
+  run.exited = !stopped;
+  run.errors = errors;
+  run.warnings = warnings;
+  run.stopped = stopped;
+  return run;
+}
+
+KeptOutput Kept(int errors, int warnings, int fresh) {
+  KeptOutput kept;
+  kept.present = true;
+  kept.errors = errors;
+  kept.warnings = warnings;
+  kept.warningLines = warnings;
+  kept.fresh.resize(static_cast<std::size_t>(fresh));
+  return kept;
+}
+
+const KeptOutput kThirtyWarnings = Kept(0, 30, 3);
+
+KeptOutput SummaryOfNone() {
+  KeptOutput kept = Kept(0, 0, 30);
+  kept.warningLines = 30;
+  return kept;
+}
+const KeptOutput kSummaryOfNone = SummaryOfNone();
+
+struct PaneCase {
+  const char* name;
+  PaneInputs in;
+  const char* state;
+  const char* reason;
+  const char* lastRun;
+  const char* counts;
+  bool canStop;
+};
+
+PaneInputs In(C step, StepState state, const char* reason) {
+  PaneInputs in;
+  in.step = step;
+  in.design = {"/p", "top.1", "SCHEMATIC", "QF1200"};
+  in.status = {state, reason};
+  return in;
+}
+
+template <typename Change> PaneInputs With(PaneInputs in, Change change) {
+  change(in);
+  return in;
+}
+
+class PaneRows : public ::testing::TestWithParam<PaneCase> {};
+
+TEST_P(PaneRows, SayTheStateInWords) {
+  const PaneCase& c = GetParam();
+  const PaneRow row = MakePaneRow(c.in, &TestTime);
+  EXPECT_EQ(row.stateText, c.state);
+  EXPECT_EQ(row.reason, c.reason);
+  EXPECT_EQ(row.lastRun, c.lastRun);
+  EXPECT_EQ(row.countsText, c.counts);
+  EXPECT_EQ(row.canStop, c.canStop);
+  // Assistive technology reads the step, its state and the reason.
+  EXPECT_EQ(row.accessibleName,
+            std::string(StepTitle(c.in.step)) + ": " + c.state);
+  EXPECT_EQ(row.accessibleDescription.rfind(c.reason, 0), 0u)
+      << row.accessibleDescription;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, PaneRows,
+    ::testing::Values(
+        PaneCase{"done_with_its_last_run_and_counts",
+                 With(In(C::Implementation, StepState::Done,
+                         "done: top.bit was made t+41"),
+                      [](PaneInputs& in) {
+                        in.lastSession = {Ran("snth top", 0, 11, 0, 1),
+                                          Ran("qbuild", 11, 41, 0, 1)};
+                      }),
+                 "Done", "done: top.bit was made t+41", "Last run t+0, 0:41",
+                 "0 errors, 2 warnings", false},
+        PaneCase{"a_stop_is_not_a_failure",
+                 With(In(C::Implementation, StepState::Failed,
+                         "failed: qbuild was stopped at t+12"),
+                      [](PaneInputs& in) {
+                        in.lastSession = {Ran("qbuild", 0, 12, -1, -1, true)};
+                      }),
+                 "Stopped", "failed: qbuild was stopped at t+12",
+                 "Last run t+0, 0:12", "", false},
+        PaneCase{"failed",
+                 In(C::FunctionalSimulation, StepState::Failed,
+                    "failed: snl.log reports 3 error(s)"),
+                 "Failed", "failed: snl.log reports 3 error(s)", "", "", false},
+        PaneCase{"running_with_its_expected_time_and_stop",
+                 With(In(C::Implementation, StepState::Running, "running"),
+                      [](PaneInputs& in) {
+                        in.elapsed = seconds(12);
+                        in.expected = seconds(37);
+                        in.stoppable = true;
+                      }),
+                 "Running 0:12 of about 0:37", "running", "", "", true},
+        PaneCase{"running_without_a_stoppable_tool",
+                 With(In(C::DesignEntry, StepState::Running, "running"),
+                      [](PaneInputs& in) { in.elapsed = seconds(3); }),
+                 "Running 0:03", "running", "", "", false},
+        PaneCase{"not_applicable_for_the_design_type",
+                 With(In(C::FunctionalSimulation, StepState::NotRun,
+                         "not run: no snl.log"),
+                      [](PaneInputs& in) {
+                        in.design.designName = "top.vhd";
+                        in.design.designType = "VHDL";
+                        in.applicable = false;
+                      }),
+                 "Not applicable",
+                 "not applicable: Functional Simulation is not used for "
+                 "top.vhd (VHDL)",
+                 "", "", false},
+        PaneCase{"blocked_by_a_failed_implementation",
+                 With(In(C::Download, StepState::NotRun, "not run"),
+                      [](PaneInputs& in) { in.before = StepState::Failed; }),
+                 "Blocked", "blocked: Implementation failed", "", "", false},
+        PaneCase{"not_run_after_a_done_step",
+                 With(In(C::TimingSimulation, StepState::NotRun,
+                         "not run: no Timing Simulation run of top.1"),
+                      [](PaneInputs& in) { in.before = StepState::Done; }),
+                 "Not run", "not run: no Timing Simulation run of top.1", "",
+                 "", false},
+        PaneCase{"the_tool_outputs_counts_win_and_viewers_are_left_out",
+                 With(In(C::FunctionalSimulation, StepState::Done,
+                         "done: snl.log was made t+1"),
+                      [](PaneInputs& in) {
+                        in.lastSession = {
+                            Ran("snl top.1 > snl.log", 0, 1, 0, 0),
+                            Ran("notepad snl.log", 1, 60)};
+                        in.kept = &kThirtyWarnings;
+                      }),
+                 "Done", "done: snl.log was made t+1", "Last run t+0, 0:01",
+                 "0 errors, 30 warnings, 3 new", false},
+        PaneCase{"a_summary_beside_more_warning_lines_says_both",
+                 With(In(C::FunctionalSimulation, StepState::Done, "done"),
+                      [](PaneInputs& in) { in.kept = &kSummaryOfNone; }),
+                 "Done", "done", "",
+                 "0 errors, 0 warnings (30 warning lines), 30 new", false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace kelt::flow::test
