@@ -19,9 +19,13 @@ namespace {
 class KeptChoices : public ::testing::Test {
 protected:
   void SetUp() override {
-    // A test-only name: the user's own switch is not touched.
+    // A test-only name: the user's own switch is not touched. The settings
+    // live in this test's own directory, since CTest runs the cases of this
+    // program side by side and one case turns the switch off.
     QCoreApplication::setOrganizationName("kelt-tests");
     QCoreApplication::setApplicationName("kelt-kept-choices-test");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(dir.Path() + "/settings"));
     QSettings().clear();
     ProjectStatus(STATUS_PROJECT, dir.Path());
     InitImplementationOptions();
