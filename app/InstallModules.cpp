@@ -6,9 +6,9 @@
 #include "flow/FlowMonitor.h"
 #include "implement/ImplementationDefaults.h"
 #include "implement/InstallImplementation.h"
-#include "shell/Verification.h"
 #include "simulate/InstallSimulation.h"
 #include "synth/Synthesis.h"
+#include "verify/Verification.h"
 
 namespace kelt {
 

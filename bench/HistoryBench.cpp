@@ -10,7 +10,7 @@
 #include "HistoryFill.h"
 
 #include "flow/HIST01F.h"
-#include "flow/RunRecord.h"
+#include "record/RunRecord.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // Filling a run record for the benchmarks.
 #include "HistoryFill.h"
 
-#include "flow/RunRecord.h"
+#include "record/RunRecord.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -3,8 +3,8 @@
 #include "ExploreCommandLine.h"
 
 #include "HeadlessRun.h"
-#include "flow/Exploration.h"
-#include "flow/ExploreCopy.h"
+#include "explore/Exploration.h"
+#include "explore/ExploreCopy.h"
 #include "implement/QRVW01M.h"
 
 #include "core/FileLayer.h"

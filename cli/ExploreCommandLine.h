@@ -8,8 +8,8 @@
 // (Ctrl-C) or could not run, 2 for bad usage.
 #pragma once
 
-#include "flow/ExploreEngine.h"
-#include "flow/ExploreVariants.h"
+#include "explore/ExploreVariants.h"
+#include "explore/engine/ExploreEngine.h"
 
 #include <optional>
 #include <string>

@@ -15,11 +15,11 @@
 #include "core/ToolWatch.h"
 #include "core/VerificationReport.h"
 #include "core/WaitState.h"
-#include "flow/ExploreVariants.h"
+#include "explore/ExploreVariants.h"
 #include "flow/KeptChoices.h"
-#include "flow/LogFollower.h"
-#include "flow/ProjectLock.h"
+#include "platform/LogFollower.h"
 #include "project/ProjectIni.h"
+#include "project/ProjectLock.h"
 #include "project/ProjectStatus.h"
 
 #include <QTimer>

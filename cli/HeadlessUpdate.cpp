@@ -7,8 +7,8 @@
 #include "core/ErrorReporting.h"
 #include "core/RunObserver.h"
 #include "flow/FlowMonitor.h"
-#include "flow/TimeText.h"
 #include "flow/UpdatePlan.h"
+#include "record/TimeText.h"
 
 #include <map>
 

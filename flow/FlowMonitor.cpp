@@ -2,16 +2,16 @@
 #include "FlowMonitor.h"
 
 #include "KeptChoices.h"
-#include "ProjectLock.h"
 #include "StepEnd.h"
-#include "TimeText.h"
 #include "UpdatePlan.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
 #include "core/FlowHooks.h"
 #include "core/UserPort.h"
 #include "project/ProjectIni.h"
+#include "project/ProjectLock.h"
 #include "project/ProjectStatus.h"
+#include "record/TimeText.h"
 
 #include <QFileInfo>
 

@@ -6,10 +6,10 @@
 // its elapsed time.
 #pragma once
 
-#include "ContentFacts.h"
-#include "RunRecord.h"
 #include "StepState.h"
 #include "UpdateGraph.h"
+#include "record/ContentFacts.h"
+#include "record/RunRecord.h"
 
 #include "core/LogProblems.h"
 

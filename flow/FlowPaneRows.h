@@ -5,9 +5,9 @@
 // without a window.
 #pragma once
 
-#include "RunRow.h"
 #include "StepState.h"
 #include "TOUT01M.h"
+#include "record/RunRow.h"
 
 #include <chrono>
 #include <optional>

@@ -2,8 +2,8 @@
 #include "FlowStatusPane.h"
 
 #include "FlowMonitor.h"
-#include "TimeText.h"
 #include "ToolOutput.h"
+#include "record/TimeText.h"
 
 #include "core/Launcher.h"
 #include "core/RunObserver.h"

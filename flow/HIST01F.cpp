@@ -1,11 +1,11 @@
 // History window form.
 #include "HIST01F.h"
 
-#include "StepRules.h"
-#include "TimeText.h"
 #include "core/Launcher.h"
 #include "core/RunObserver.h"
 #include "platform/DisplayText.h"
+#include "record/StepRules.h"
+#include "record/TimeText.h"
 #include "ui/WindowUtilities.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // the record reads only its rows, their long texts cut.
 #pragma once
 
-#include "RunRecord.h"
+#include "record/RunRecord.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 // Composing the end-of-step line.
 #include "StepEnd.h"
 
-#include "StepRules.h"
 #include "StepState.h"
+#include "record/StepRules.h"
 
 #include "core/ToolResult.h"
 #include "core/ToolWatch.h"

@@ -5,7 +5,7 @@
 // end says the same.
 #pragma once
 
-#include "RunRow.h"
+#include "record/RunRow.h"
 
 #include <string>
 #include <vector>

@@ -5,8 +5,8 @@
 // command for synthesis. A changed entry makes the step out of date.
 #pragma once
 
-#include "StepFacts.h"
 #include "UpdateGraph.h"
+#include "record/StepFacts.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 // words.
 #pragma once
 
-#include "RunRow.h"
-#include "StepRules.h"
+#include "record/RunRow.h"
+#include "record/StepRules.h"
 
 #include <array>
 #include <chrono>

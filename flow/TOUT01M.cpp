@@ -2,7 +2,7 @@
 #include "TOUT01M.h"
 
 #include "FlowMonitor.h"
-#include "TimeText.h"
+#include "record/TimeText.h"
 
 #include "core/FileLayer.h"
 

@@ -2,7 +2,7 @@
 #include "ToolOutput.h"
 
 #include "FlowMonitor.h"
-#include "RunRecord.h"
+#include "record/RunRecord.h"
 
 #include "core/RunObserver.h"
 

@@ -4,8 +4,8 @@
 // the log) so that the next run can tell which of its warnings are new.
 #pragma once
 
-#include "LogFollower.h"
 #include "TOUT01M.h"
+#include "platform/LogFollower.h"
 
 #include "core/ToolWatch.h"
 

@@ -5,7 +5,7 @@
 // steps of it. The graph is data (UpdateGraph.cpp); UpdatePlan judges it.
 #pragma once
 
-#include "StepRules.h"
+#include "record/StepRules.h"
 
 #include <span>
 #include <string>

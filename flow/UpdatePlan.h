@@ -6,10 +6,10 @@
 // to date), stopping at the first failure.
 #pragma once
 
-#include "RunRecord.h"
-#include "StepFacts.h"
 #include "StepState.h"
 #include "UpdateGraph.h"
+#include "record/RunRecord.h"
+#include "record/StepFacts.h"
 
 #include <chrono>
 #include <functional>

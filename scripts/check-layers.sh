@@ -8,9 +8,15 @@
 #   dialogs/                       core/, platform/, project/, ui/
 #   entry/ simulate/ synth/        the floors above, and of the other
 #     implement/                   subsystems only what `subsystem_uses` names
+#   verify/                        everything below (the start-up checks that
+#                                  both front ends run)
+#   record/                        core/ (what is known about past runs and
+#                                  the files they read and made)
 #   flow/                          everything below
-#   cli/, shell/                   everything below flow/ and flow/ (peers:
-#                                  neither includes the other)
+#   update/, explore/              everything below (features beyond the
+#                                  chart: neither includes the other)
+#   cli/, shell/                   everything below (peers: neither includes
+#                                  the other)
 #   app/                           everything
 # An include without a folder names a file beside the includer and must exist
 # there. Tests, benchmarks, stand-in tools and tools are not checked.
@@ -30,7 +36,8 @@ subsystem_uses() {
 }
 
 below_subsystems="core platform project ui dialogs"
-floors="$below_subsystems $subsystems flow cli shell app"
+features="update explore"
+floors="$below_subsystems $subsystems verify record flow $features cli shell app"
 
 is_subsystem() {
   case " $subsystems " in
@@ -44,8 +51,11 @@ allowed() {
   core) echo "core" ;;
   platform | project | ui) echo "core $1" ;;
   dialogs) echo "$below_subsystems" ;;
-  flow) echo "$below_subsystems $subsystems flow" ;;
-  cli | shell) echo "$below_subsystems $subsystems flow $1" ;;
+  verify) echo "$below_subsystems $subsystems verify" ;;
+  record) echo "core record" ;;
+  flow) echo "$below_subsystems $subsystems verify record flow" ;;
+  update | explore) echo "$below_subsystems $subsystems verify record flow $1" ;;
+  cli | shell) echo "$below_subsystems $subsystems verify record flow $features $1" ;;
   app) echo "$floors" ;;
   *)
     if is_subsystem "$1"; then

@@ -8,15 +8,15 @@
 #include "core/Help.h"
 #include "core/StartupHooks.h"
 #include "core/WaitState.h"
-#include "flow/EXPL01F.h"
+#include "explore/EXPL01F.h"
 #include "flow/FlowStatusPane.h"
 #include "flow/StepBadges.h"
 #include "flow/TOUT01F.h"
-#include "flow/UPDT01F.h"
 #include "project/ProjectStatus.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FlowWindow.h"
 #include "ui/WindowUtilities.h"
+#include "update/UPDT01F.h"
 
 #include <QAccessible>
 #include <QCloseEvent>

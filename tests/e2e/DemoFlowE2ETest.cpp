@@ -5,7 +5,7 @@
 // on them without a question.
 #include "ProgramDriver.h"
 
-#include "flow/RunRecord.h"
+#include "record/RunRecord.h"
 
 #include <QProcess>
 

@@ -7,7 +7,7 @@
 #include "ProgramDriver.h"
 
 #include "core/FileLayer.h"
-#include "flow/RunRecord.h"
+#include "record/RunRecord.h"
 
 #include <QProcess>
 

@@ -5,7 +5,7 @@
 
 #include "HeadlessFixture.h"
 
-#include "flow/RunRecord.h"
+#include "record/RunRecord.h"
 
 #include <dirent.h>
 #include <unistd.h>

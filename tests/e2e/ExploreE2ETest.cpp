@@ -3,10 +3,10 @@
 // the stand-in make tool writing figures that follow from the options.
 #include "ExploreChecks.h"
 
-#include "flow/Exploration.h"
+#include "explore/Exploration.h"
 #include "flow/FlowMonitor.h"
-#include "flow/ProjectLock.h"
 #include "flow/StepState.h"
+#include "project/ProjectLock.h"
 
 #include "tests/support/Mounts.h"
 

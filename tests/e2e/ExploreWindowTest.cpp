@@ -4,7 +4,7 @@
 // chosen one back.
 #include "ExploreChecks.h"
 
-#include "flow/EXPL01F.h"
+#include "explore/EXPL01F.h"
 #include "platform/ProcessLauncher.h"
 #include "project/ProjectStatus.h"
 

@@ -9,8 +9,8 @@
 #include "tests/e2e/HeadlessFixture.h"
 
 #include "flow/FlowMonitor.h"
-#include "flow/RunRecord.h"
 #include "flow/StepState.h"
+#include "record/RunRecord.h"
 
 #include <signal.h>
 

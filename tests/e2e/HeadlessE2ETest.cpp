@@ -4,7 +4,7 @@
 // status, what the program said on standard error and what the tools did.
 #include "tests/e2e/HeadlessFixture.h"
 
-#include "flow/RunRecord.h"
+#include "record/RunRecord.h"
 
 #include <signal.h>
 #include <sys/wait.h>

@@ -4,7 +4,7 @@
 // output and error kept in files.
 #pragma once
 
-#include "flow/RunRecord.h"
+#include "record/RunRecord.h"
 #include "tests/support/Shell.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"

@@ -4,7 +4,7 @@
 // dialog (Select Family inside Design Entry) appears, and help opened from
 // a dialog can be used beside it.
 #include "ProgramDriver.h"
-#include "flow/RunRecord.h"
+#include "record/RunRecord.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QProcess>

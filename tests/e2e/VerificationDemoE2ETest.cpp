@@ -2,10 +2,10 @@
 // kelt-demo program, with its environment taken from the shell snippet it
 // prints and the stand-in programs on PATH: a clean report, every tool found.
 #include "core/VerificationReport.h"
-#include "shell/Verification.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TempDir.h"
+#include "verify/Verification.h"
 
 #include <gtest/gtest.h>
 

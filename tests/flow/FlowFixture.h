@@ -4,7 +4,7 @@
 #pragma once
 
 #include "flow/FlowMonitor.h"
-#include "flow/RunRecord.h"
+#include "record/RunRecord.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "core/FlowHooks.h"
 #include "core/Launcher.h"
 #include "core/ToolWatch.h"
-#include "flow/ProjectLock.h"
+#include "project/ProjectLock.h"
 #include "project/ProjectStatus.h"
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"

@@ -1,7 +1,7 @@
 // The warnings of a tool's last good run kept in the run record: read back
 // in order, replaced whole by the next good run, apart per log, kept over a
 // reopening; a record that is not open keeps none.
-#include "flow/RunRecord.h"
+#include "record/RunRecord.h"
 
 #include "tests/support/TempDir.h"
 

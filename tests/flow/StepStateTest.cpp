@@ -2,7 +2,7 @@
 // runs in the run record.
 #include "FlowFixture.h"
 
-#include "flow/TimeText.h"
+#include "record/TimeText.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,7 +1,7 @@
 // A stopped run in the run record: judged failed with its own text and
 // result, kept through the database, and an older database without the
 // column gets it on opening.
-#include "flow/RunRecord.h"
+#include "record/RunRecord.h"
 
 #include "tests/support/TempDir.h"
 

@@ -7,7 +7,7 @@
 #include "flow/RunningStrip.h"
 
 #include "flow/FlowMonitor.h"
-#include "flow/RunRecord.h"
+#include "record/RunRecord.h"
 
 #include "core/RunObserver.h"
 #include "core/ToolWatch.h"

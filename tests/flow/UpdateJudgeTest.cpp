@@ -3,8 +3,8 @@
 // when the record cannot keep facts.
 #include "FlowFixture.h"
 
-#include "flow/ContentFacts.h"
 #include "flow/UpdatePlan.h"
+#include "record/ContentFacts.h"
 #include "tests/support/Mounts.h"
 
 #include <QSqlDatabase>

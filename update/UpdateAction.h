@@ -6,7 +6,7 @@
 // are the command-line run's: one update, two front ends.
 #pragma once
 
-#include "UpdatePlan.h"
+#include "flow/UpdatePlan.h"
 
 #include "core/BatchRun.h"
 

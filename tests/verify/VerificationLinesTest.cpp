@@ -1,5 +1,5 @@
 // The wording, indents and wrapping of each verification report line.
-#include "shell/VerificationLines.h"
+#include "verify/VerificationLines.h"
 
 #include <gtest/gtest.h>
 

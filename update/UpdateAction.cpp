@@ -2,8 +2,8 @@
 // waited tool, and its summary.
 #include "UpdateAction.h"
 
-#include "FlowMonitor.h"
-#include "TimeText.h"
+#include "flow/FlowMonitor.h"
+#include "record/TimeText.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"

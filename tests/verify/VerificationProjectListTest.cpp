@@ -4,7 +4,7 @@
 
 #include "core/Environment.h"
 #include "project/ProjectStatus.h"
-#include "shell/Verification.h"
+#include "verify/Verification.h"
 
 #include <filesystem>
 #include <ostream>

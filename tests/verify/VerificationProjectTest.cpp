@@ -7,8 +7,8 @@
 #include "entry/FamilySelection.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectStatus.h"
-#include "shell/Verification.h"
 #include "tests/support/Mounts.h"
+#include "verify/Verification.h"
 
 #include <filesystem>
 #include <ostream>

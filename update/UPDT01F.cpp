@@ -1,8 +1,8 @@
 // The plan dialog and the menu item.
 #include "UPDT01F.h"
 
-#include "KeptChoices.h"
 #include "UpdateAction.h"
+#include "flow/KeptChoices.h"
 
 #include "ui/WindowUtilities.h"
 

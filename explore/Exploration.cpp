@@ -2,8 +2,8 @@
 #include "Exploration.h"
 
 #include "ExploreCopy.h"
-#include "ProjectLock.h"
-#include "RunRecord.h"
+#include "project/ProjectLock.h"
+#include "record/RunRecord.h"
 
 #include "core/BatchRun.h"
 #include "core/FileLayer.h"

@@ -9,8 +9,8 @@
 // defaults match the report the stand-in make tool writes.
 #pragma once
 
-#include "ExploreEngine.h"
 #include "ExploreVariants.h"
+#include "explore/engine/ExploreEngine.h"
 
 #include <optional>
 #include <string>

@@ -2,8 +2,8 @@
 #include "ExploreCopy.h"
 
 #include "core/FileLayer.h"
-#include "flow/ProjectLock.h"
-#include "flow/RunRecord.h"
+#include "project/ProjectLock.h"
+#include "record/RunRecord.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

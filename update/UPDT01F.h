@@ -2,7 +2,7 @@
 // "run" or "skip" and why, and the Run and Cancel buttons.
 #pragma once
 
-#include "UpdatePlan.h"
+#include "flow/UpdatePlan.h"
 
 #include <QDialog>
 

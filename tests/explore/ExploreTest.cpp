@@ -1,11 +1,11 @@
 // The exploration's logic without running anything: the family, the
 // variants and their options, the copies, figures and ranking, and the
 // Slurm engine's texts.
-#include "flow/EXPL01M.h"
-#include "flow/Exploration.h"
-#include "flow/ExploreCopy.h"
-#include "flow/ExploreResults.h"
-#include "flow/SlurmEngine.h"
+#include "explore/EXPL01M.h"
+#include "explore/Exploration.h"
+#include "explore/ExploreCopy.h"
+#include "explore/ExploreResults.h"
+#include "explore/engine/SlurmEngine.h"
 
 #include "tests/support/Mounts.h"
 #include "tests/support/TempDir.h"

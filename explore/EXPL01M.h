@@ -4,9 +4,9 @@
 // mirrors this record; every rule lives here.
 #pragma once
 
-#include "ExploreEngine.h"
 #include "ExploreResults.h"
 #include "ExploreVariants.h"
+#include "explore/engine/ExploreEngine.h"
 
 #include <string>
 #include <vector>

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "ExploreCopy.h"
-#include "ExploreEngine.h"
 #include "ExploreResults.h"
 #include "ExploreVariants.h"
+#include "explore/engine/ExploreEngine.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 // The plan dialog of Bring Up to Date: one row per step of the design with
 // its action and reason, Run as the default only when something runs.
-#include "flow/UPDT01F.h"
+#include "update/UPDT01F.h"
 
 #include "tests/support/FindControl.h"
 

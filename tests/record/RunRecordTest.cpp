@@ -1,6 +1,6 @@
 // The run record on disk: what it keeps, what it gives back, and how it
 // behaves when the database cannot be used.
-#include "FlowFixture.h"
+#include "tests/flow/FlowFixture.h"
 
 #include "tests/support/Mounts.h"
 

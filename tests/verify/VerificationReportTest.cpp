@@ -4,9 +4,9 @@
 #include "VerificationFixture.h"
 
 #include "project/ProjectStatus.h"
-#include "shell/Verification.h"
-#include "shell/VerificationLines.h"
 #include "tools/demo/DemoInstallation.h"
+#include "verify/Verification.h"
+#include "verify/VerificationLines.h"
 
 #include <filesystem>
 #include <functional>

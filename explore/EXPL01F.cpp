@@ -1,7 +1,7 @@
 // The exploration window's widgets.
 #include "EXPL01F.h"
 
-#include "FlowMonitor.h"
+#include "flow/FlowMonitor.h"
 
 #include "core/UserPort.h"
 #include "implement/QRVW01M.h"
