@@ -2,13 +2,13 @@
 // launcher.
 #include "HeadlessLauncher.h"
 
-#include "HeadlessRun.h"
+#include "Console.h"
 
 #include "core/FileLayer.h"
 
 #include <array>
 
-namespace kelt::flow {
+namespace kelt::cli {
 namespace {
 
 // The program word as a module name: no directory, no ".exe", upper case.
@@ -106,4 +106,4 @@ void HeadlessLauncher::NotifyExit(std::int64_t pid,
     m_real.NotifyExit(pid, std::move(done));
 }
 
-} // namespace kelt::flow
+} // namespace kelt::cli
