@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 namespace kelt::flow {
 namespace {
@@ -37,10 +36,10 @@ std::string InDirectory(const std::string& directory, const std::string& name) {
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+  RewriteFile(path, text);
+  const bool written = !DosError();
+  ClearDosError();
+  return written;
 }
 
 // The files of a variant's copy that its run made and the project takes:
@@ -153,10 +152,12 @@ std::string Exploration::Prepare() {
   if (std::string problem = ReadFigureTable(ini, m_figures); !problem.empty())
     return problem;
   const std::string explore = ExploreDirectory(m_setup.project);
-  std::error_code ec;
-  fs::create_directories(explore, ec);
-  if (ec)
-    return "cannot make " + explore + ": " + ec.message();
+  MakeDirectories(explore);
+  if (DosError()) {
+    std::string problem = "cannot make " + explore + ": " + LastErrorText();
+    ClearDosError();
+    return problem;
+  }
   if (std::string problem = ClearExploreDirectory(m_setup.project);
       !problem.empty())
     return problem;

@@ -5,6 +5,7 @@
 
 #include "SlurmEngine.h"
 
+#include "core/FileLayer.h"
 #include "core/LauncherPort.h"
 #include "project/ProfileFile.h"
 
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -54,9 +54,9 @@ std::vector<pid_t> AdoptedChildren(const std::set<std::int64_t>& ours) {
     const std::string name = entry->d_name;
     if (name.find_first_not_of("0123456789") != std::string::npos)
       continue;
-    std::ifstream stat("/proc/" + name + "/stat");
-    std::string line;
-    std::getline(stat, line);
+    std::string line = ReadFileBytes("/proc/" + name + "/stat");
+    ClearDosError();
+    line.resize(std::min(line.size(), line.find('\n')));
     const std::size_t close = line.rfind(')');
     if (close == std::string::npos)
       continue;

@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -52,13 +51,11 @@ Captured RunCaptured(const std::string& directory, const std::string& program,
   for (const std::string& a : arguments)
     line += " " + ShellQuote(a);
   line += " > " + ShellQuote(output) + " 2>&1\n";
-  {
-    std::ofstream out(script, std::ios::binary | std::ios::trunc);
-    out << "#!/bin/sh\n" << line;
-    if (!out) {
-      captured.output = "cannot write " + script;
-      return captured;
-    }
+  RewriteFile(script, "#!/bin/sh\n" + line);
+  if (DosError()) {
+    ClearDosError();
+    captured.output = "cannot write " + script;
+    return captured;
   }
   const StartResult started =
       Launcher().Start(Command().Arg(script), WindowStyle::Minimized);
@@ -103,11 +100,10 @@ public:
                   const std::function<void()>& changed) override {
     progress.assign(jobs.size(), {});
     const std::string script = JoinPath(m_directory, "variants.sh");
-    {
-      std::ofstream out(script, std::ios::binary | std::ios::trunc);
-      out << ArrayScriptText(m_directory);
-      if (!out)
-        return StopAll(progress, changed, "cannot write " + script);
+    RewriteFile(script, ArrayScriptText(m_directory));
+    if (DosError()) {
+      ClearDosError();
+      return StopAll(progress, changed, "cannot write " + script);
     }
     const auto submitStart = std::chrono::steady_clock::now();
     const Captured submitted =

@@ -149,6 +149,30 @@ TEST_F(ExploreCopies, AFullDiskLeavesNoCopy) {
   EXPECT_EQ(dir.Read("BIG.DAT").size(), 200u * 1024);
 }
 
+// What an earlier exploration left goes; what a link there points at, out
+// of the project, stays. explore/ itself may be a link to another disk.
+TEST_F(ExploreCopies, ClearingRemovesLinksNotWhatTheyPointAt) {
+  TempDir outside;
+  outside.Write("work/keep.txt", "someone else's");
+  std::filesystem::create_directory_symlink(outside / "work",
+                                            dir / "explore/2");
+  std::filesystem::create_symlink(outside / "work/keep.txt",
+                                  dir / "explore/keep.txt");
+  ASSERT_EQ(ClearExploreDirectory(dir.Path()), "");
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "explore"));
+  EXPECT_EQ(outside.Read("work/keep.txt"), "someone else's");
+
+  TempDir scratch;
+  scratch.Write("1/KELT.INI", "older copy");
+  std::filesystem::create_directory_symlink(outside / "work",
+                                            scratch / "1/out");
+  std::filesystem::remove_all(dir / "explore");
+  std::filesystem::create_directory_symlink(scratch.Path(), dir / "explore");
+  ASSERT_EQ(ClearExploreDirectory(dir.Path()), "");
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
+  EXPECT_EQ(outside.Read("work/keep.txt"), "someone else's");
+}
+
 // ---- figures and ranking --------------------------------------------------
 
 constexpr const char* kReport =
