@@ -2,6 +2,8 @@
 // tools' output passed through, Ctrl-C as Stop, and the exit status.
 #include "HeadlessRun.h"
 
+#include "core/TextLines.h"
+
 #include "Console.h"
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
@@ -151,13 +153,9 @@ std::string ReportForTerminal(const std::string& report) {
   const std::string pathLine = std::string(kIndentB) + "PATH = ";
   const std::string continuation = std::string(kIndentB) + "     ";
   std::string out;
-  std::size_t at = 0;
   bool afterPath = false;
-  while (at < report.size()) {
-    std::size_t end = report.find('\n', at);
-    end = end == std::string::npos ? report.size() : end + 1;
-    std::string line = report.substr(at, end - at);
-    at = end;
+  for (const TextLine& read : SplitLines(report, LineRule{false, false})) {
+    std::string line = std::string(read.text) + std::string(read.end);
     if (afterPath && line.rfind(continuation, 0) == 0 &&
         line.size() > continuation.size() && line[continuation.size()] != ' ') {
       // Onto the PATH line, in place of its line end.

@@ -1,6 +1,8 @@
 // The Slurm engine: one job array, squeue for progress, scancel to stop.
 #include "SlurmEngine.h"
 
+#include "core/TextLines.h"
+
 #include "core/BatchRun.h"
 #include "core/FileLayer.h"
 #include "core/LauncherPort.h"
@@ -297,10 +299,8 @@ std::vector<std::string> SbatchArguments(const EngineSettings& settings,
 
 std::vector<QueueLine> ParseQueue(const std::string& text) {
   std::vector<QueueLine> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
+  for (const TextLine& line : SplitLines(text, LineRule{false, false})) {
+    std::istringstream words{std::string(line.text)};
     QueueLine q;
     std::string task;
     if (!(words >> task >> q.state))
