@@ -1,5 +1,5 @@
 // Judging the update graph by content, and running it.
-#include "UpdatePlan.h"
+#include "ContentJudge.h"
 
 #include "StepOptions.h"
 #include "StepState.h"
