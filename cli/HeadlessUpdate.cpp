@@ -6,7 +6,7 @@
 
 #include "core/ErrorReporting.h"
 #include "core/RunObserver.h"
-#include "flow/ContentJudge.h"
+#include "update/UpdateRun.h"
 #include "flow/FlowMonitor.h"
 #include "record/TimeText.h"
 
