@@ -21,6 +21,7 @@
 #include "project/ProjectIni.h"
 #include "project/ProjectLock.h"
 #include "project/ProjectStatus.h"
+#include "verify/Verification.h"
 
 #include <QTimer>
 
@@ -328,7 +329,7 @@ int OpenHeadlessProject(const std::string& project, const std::string& design,
   }
 
   const NoDialogs checksAskNothing;
-  const StartupFacts facts = RunStartupChecks();
+  const StartupFacts facts = RunVerificationChecks();
   RunModuleDefaults();
   // Implementation options kept in the project (a variant's copy, or an
   // adopted variant) take the place of the defaults, for the steps and for
