@@ -68,6 +68,10 @@ public:
   // so the next judgement can trust them.
   void KeepRefreshed();
 
+  // The step's main products (its first set of outputs, the configuration
+  // data of the implementation): what reasons and the done state name.
+  std::vector<std::string> MainProducts(const UpdateNode& node);
+
   std::uint64_t BytesHashed() const { return m_memo->BytesHashed(); }
   const UpdateScope& Scope() const { return m_scope; }
   std::string TimeOf(std::int64_t ns) const { return m_time(FromNs(ns)); }
