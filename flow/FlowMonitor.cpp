@@ -3,6 +3,7 @@
 
 #include "ContentJudge.h"
 #include "KeptChoices.h"
+#include "StepChain.h"
 #include "StepEnd.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -225,6 +226,7 @@ void FlowMonitor::Refresh() {
           status = *byContent;
       }
     }
+    FollowTheChain(m_status, m_stopped, design);
   }
   emit StatesChanged();
 }
