@@ -63,7 +63,7 @@ TEST_F(KeptChoices, RestoresWhatWasKeptAndDefaultsTheRest) {
     SetKeepingChoices(c.keeping);
     InitImplementationOptions();
     SynthesisOptions() = {};
-    RestoreChoices();
+    LoadProjectChoices();
     EXPECT_EQ(ImplementationOptions().Placement, c.placement) << c.name;
     EXPECT_EQ(ImplementationOptions().Routing, c.routing) << c.name;
     EXPECT_EQ(SynthesisOptions().optimization, c.optimization) << c.name;
@@ -78,7 +78,7 @@ TEST_F(KeptChoices, TheImplementationDialogOpensWithTheKeptDevice) {
   dir.Write("KELT.INI", "[settings]\r\n");
   KeepChoices();
   InitImplementationDialog(); // a new start
-  RestoreChoices();
+  LoadProjectChoices();
   EXPECT_EQ(ImplementationDialog().Part, "1408");
   EXPECT_EQ(ImplementationDialog().Package, "PQ160");
   EXPECT_EQ(ImplementationDialog().Speed, "-5");
