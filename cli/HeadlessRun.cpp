@@ -20,6 +20,7 @@
 #include "project/ProjectIni.h"
 #include "project/ProjectLock.h"
 #include "project/ProjectStatus.h"
+#include "verify/Verification.h"
 
 #include <QTimer>
 
@@ -327,7 +328,7 @@ int OpenHeadlessProject(const std::string& project, const std::string& design,
   }
 
   const NoDialogs checksAskNothing;
-  const StartupFacts facts = RunStartupChecks();
+  const StartupFacts facts = RunVerificationChecks();
   RunModuleDefaults();
   // What the command asks for (a variant's options in its copy) over what
   // the project keeps over the defaults, for the steps and for the update's

@@ -1,9 +1,9 @@
 // The flow monitor: runs into the record, files and runs into step states.
 #include "FlowMonitor.h"
 
+#include "ContentJudge.h"
 #include "KeptChoices.h"
 #include "StepEnd.h"
-#include "UpdatePlan.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
 #include "core/FlowHooks.h"

@@ -1,7 +1,7 @@
 // Storage of the synthesis option records and the entity-name rule.
 #include "SynthesisOptions.h"
 
-#include "synth/SynthesisStep.h"
+#include "synth/SynthesisBoxes.h"
 
 namespace kelt {
 namespace {
