@@ -8,9 +8,9 @@
 
 #include "core/ErrorReporting.h"
 #include "core/RunObserver.h"
-#include "update/UpdateRun.h"
 #include "flow/FlowMonitor.h"
 #include "record/TimeText.h"
+#include "update/UpdateRun.h"
 
 #include <map>
 

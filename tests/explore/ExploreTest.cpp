@@ -73,9 +73,8 @@ TEST(ExploreVariants, OptionsGoThroughKeltIniIntoTheRecord) {
 
 TEST(ExploreVariants, BadValuesInKeltIniLeaveTheDefaults) {
   TempDir dir;
-  const std::string ini =
-      dir.Write("KELT.INI",
-                "[variant]\r\nPlacement=7\r\nRouting=x\r\nPackDesign=2\r\n");
+  const std::string ini = dir.Write(
+      "KELT.INI", "[variant]\r\nPlacement=7\r\nRouting=x\r\nPackDesign=2\r\n");
   ImplementationOptionsRecord record;
   EXPECT_TRUE(ReadVariantOptions(ini, record));
   EXPECT_EQ(record, ImplementationOptionsRecord{});
