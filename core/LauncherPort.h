@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Command.h"
+#include "ToolResult.h"
 
 #include <chrono>
 #include <cstdint>
@@ -27,12 +28,14 @@ struct StartResult {
   std::string error;    // why it did not start
 };
 
-struct ExitResult {
-  bool exited = false; // false when the process was not ours or unknown
-  int exitCode = 0;    // exit status, or the signal number when crashed
-  bool crashed = false;
-  bool stopped = false; // the user's Stop ended it
-};
+// What becomes of a started program when KELT ends before it does. One
+// KELT waits for is its own to the end: it is stopped (terminate, then kill
+// after kStopGrace) and reaped before KELT is gone. One left running for the
+// designer (an editor, a viewer not waited for) stays.
+enum class Lifetime { Waited, LeftRunning };
+
+// How long a stopped program gets to end before it is killed.
+inline constexpr std::chrono::seconds kStopGrace{3};
 
 struct TaskEntry {
   std::int64_t pid = 0;
@@ -56,8 +59,14 @@ public:
   // Starts the command in the current directory, asking the window manager
   // for the style; returns at once. The program word is looked up as
   // FindProgram does; a batch file (".bat") runs under the command
-  // interpreter without a window.
-  virtual StartResult Start(const Command& command, WindowStyle style) = 0;
+  // interpreter without a window. The program is the port's from the
+  // moment it exists: its lifetime says whether KELT's end stops it.
+  virtual StartResult Start(const Command& command, WindowStyle style,
+                            Lifetime lifetime) = 0;
+  // A start KELT waits for.
+  StartResult Start(const Command& command, WindowStyle style) {
+    return Start(command, style, Lifetime::Waited);
+  }
   // The program file a command word names: a word with a directory is taken
   // as a path, any other is searched in the PATH directories; names match in
   // any case, with or without ".exe". Empty when there is none.
@@ -65,8 +74,11 @@ public:
   // True while a process started by Start has not ended.
   virtual bool IsAlive(std::int64_t pid) = 0;
   // Waits until a process started by Start ends, with the event loop running
-  // and no CPU spent meanwhile.
-  virtual ExitResult WaitForExit(std::int64_t pid) = 0;
+  // and no CPU spent meanwhile: Exited or Signalled, Ended for a process
+  // that is not the port's. When KELT's end cuts the wait short, what is
+  // left of the program is stopped and reaped first (Abandoned): a wait
+  // never hands back a program still running.
+  virtual ToolResult WaitForExit(std::int64_t pid) = 0;
   // Waits (event loop running) until the process owns a titled top-level
   // window that has the keyboard focus (a shown window gets a moment to take
   // it), has ended, or the timeout has passed: the moment a started program
@@ -109,7 +121,7 @@ public:
   // loop once it has ended (at once when it has already). Never called for
   // a program that outlives KELT.
   virtual void NotifyExit(std::int64_t pid,
-                          std::function<void(const ExitResult&)> done) {
+                          std::function<void(const ToolResult&)> done) {
     (void)pid;
     (void)done;
   }
