@@ -41,6 +41,7 @@ public:
                       std::chrono::milliseconds timeout) override;
   void NotifyExit(std::int64_t pid,
                   std::function<void(const ToolResult&)> done) override;
+  void StopWaitedAtEnd() override { m_real.StopWaitedAtEnd(); }
 
   // The window program the run asked for, empty when none.
   const std::string& WindowProgramAsked() const { return m_windowProgram; }

@@ -293,6 +293,8 @@ void ConsoleWrite(std::FILE* stream, std::string_view bytes) {
 
 void InterruptRun(bool atOnce) {
   g_interrupted = true;
+  // No tool the run waits for outlives it, even one no Stop can reach yet.
+  Launcher().StopWaitedAtEnd();
   if (atOnce)
     SetProgramEnding();
   // Nothing to stop (or a second interrupt while a tool is being stopped):

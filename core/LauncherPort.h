@@ -28,10 +28,11 @@ struct StartResult {
   std::string error;    // why it did not start
 };
 
-// What becomes of a started program when KELT ends before it does. One
-// KELT waits for is its own to the end: it is stopped (terminate, then kill
-// after kStopGrace) and reaped before KELT is gone. One left running for the
-// designer (an editor, a viewer not waited for) stays.
+// What becomes of a started program when KELT is stopped (a stop signal,
+// a broken pipe) before it ends. One KELT waits for is its own to the end:
+// it is stopped (terminate, then kill after kStopGrace) and reaped before
+// KELT is gone. One left running for the designer (an editor, a viewer not
+// waited for) stays. When the designer leaves (File, Exit) both stay.
 enum class Lifetime { Waited, LeftRunning };
 
 // How long a stopped program gets to end before it is killed.
@@ -75,9 +76,10 @@ public:
   virtual bool IsAlive(std::int64_t pid) = 0;
   // Waits until a process started by Start ends, with the event loop running
   // and no CPU spent meanwhile: Exited or Signalled, Ended for a process
-  // that is not the port's. When KELT's end cuts the wait short, what is
-  // left of the program is stopped and reaped first (Abandoned): a wait
-  // never hands back a program still running.
+  // that is not the port's. KELT's end cuts the wait short (Abandoned);
+  // once KELT is being stopped (StopWaitedAtEnd), what is left of the
+  // program is stopped and reaped first, so such a wait never hands back a
+  // program still running.
   virtual ToolResult WaitForExit(std::int64_t pid) = 0;
   // Waits (event loop running) until the process owns a titled top-level
   // window that has the keyboard focus (a shown window gets a moment to take
@@ -117,6 +119,11 @@ public:
     (void)timeout;
     return true;
   }
+  // KELT is being stopped (a stop signal, a broken pipe): the programs
+  // started to be waited for go with it. From now on a wait that KELT's end
+  // cuts short stops and reaps its program, and so does the port's own end
+  // for any still running.
+  virtual void StopWaitedAtEnd() {}
   // Calls done with the exit of a program Start started, from the event
   // loop once it has ended (at once when it has already). Never called for
   // a program that outlives KELT.

@@ -31,8 +31,8 @@ struct ToolResult {
                     // see (a suite application's instance)
     LeftRunning,    // started and not waited for: its end is not known
     AlreadyRunning, // an instance was running: nothing was started
-    Abandoned,      // the wait was given up because KELT is ending (the
-                    // launcher stopped what was left of it)
+    Abandoned,      // the wait was given up because KELT is ending (when
+                    // KELT was stopped, the launcher stopped the program)
   };
 
   Ending ending = Ending::NotStarted;

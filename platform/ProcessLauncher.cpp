@@ -194,9 +194,12 @@ ProcessLauncher::ProcessLauncher() : m_keys(std::make_unique<XdoKeySender>()) {
   ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
 }
 
-// Programs left running for the designer live on; what was to be waited for
-// and still runs (a wait cut short further out) is stopped and reaped.
+// Programs left running for the designer live on; once KELT is being
+// stopped, what was to be waited for and still runs (a wait cut short
+// further out) is stopped and reaped.
 ProcessLauncher::~ProcessLauncher() {
+  if (!m_stopWaitedAtEnd)
+    return;
   for (auto& [pid, child] : m_children) {
     if (child->lifetime != Lifetime::Waited || child->reaped)
       continue;
@@ -457,13 +460,12 @@ ToolResult ProcessLauncher::WaitForExit(std::int64_t pid) {
     child.waiters.erase(
         std::find(child.waiters.begin(), child.waiters.end(), &loop));
   }
-  bool givenUp = false;
-  if (!child.reaped) {
-    // KELT ends before the program: it goes first, and the wait says it
-    // was given up, whatever status the stopped program ends with.
+  const bool givenUp = !child.reaped;
+  // KELT is stopped before the program ends: it goes first, and the wait
+  // says it was given up, whatever status the stopped program ends with.
+  // When the designer leaves, it runs on.
+  if (givenUp && m_stopWaitedAtEnd && child.lifetime == Lifetime::Waited)
     Reclaim(child);
-    givenUp = true;
-  }
   const ToolResult result = givenUp ? ToolResult::GivenUp() : child.exit;
   if (child.reaped && child.waiters.empty()) {
     m_children.erase(pid);

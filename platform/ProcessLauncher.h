@@ -6,12 +6,13 @@
 // nested event loop that sleeps until the end; tasks from /proc; windows,
 // styles and change events from X11; keys through libxdo.
 //
-// It is also the reaper of what it started: a program started to be waited
-// for whose wait KELT's end cuts short, or that is still running when the
-// launcher goes, is stopped with everything it started (terminate, kill
-// after kStopGrace) and reaped, so no waited tool outlives KELT or writes on
+// It is also the reaper of what it started: once KELT is being stopped (a
+// stop signal, a broken pipe), a program started to be waited for whose
+// wait KELT's end cuts short, or that is still running when the launcher
+// goes, is stopped with everything it started (terminate, kill after
+// kStopGrace) and reaped, so no waited tool outlives KELT or writes on
 // after its project's lock is gone. A program left running for the
-// designer keeps running.
+// designer keeps running, and so does everything when the designer leaves.
 #pragma once
 
 #include "core/LauncherPort.h"
@@ -51,6 +52,7 @@ public:
                       std::chrono::milliseconds timeout) override;
   void NotifyExit(std::int64_t pid,
                   std::function<void(const ToolResult&)> done) override;
+  void StopWaitedAtEnd() override { m_stopWaitedAtEnd = true; }
 
   void SetKeyDelay(std::chrono::microseconds delay);
   // Why there is no window list (no display), empty when there is one.
@@ -85,6 +87,7 @@ private:
   bool m_x11Tried = false;
   std::string m_x11Error;
   std::unique_ptr<XdoKeySender> m_keys;
+  bool m_stopWaitedAtEnd = false;
 };
 
 // This user's running processes from /proc (those running with this

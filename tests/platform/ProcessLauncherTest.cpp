@@ -147,11 +147,25 @@ TEST_F(ProcessLauncherTest, ExitOfAProgramNobodyWaitsForIsToldFromTheLoop) {
   EXPECT_EQ(late->exitStatus, 1);
 }
 
+// How KELT ends while it waits.
+struct Ending {
+  const char* name;
+  bool stopped; // a stop signal or broken pipe, not the designer leaving
+};
+
+void PrintTo(const Ending& ending, std::ostream* os) {
+  *os << ending.name;
+}
+
+class ProcessLauncherEnding : public ProcessLauncherTest,
+                              public ::testing::WithParamInterface<Ending> {};
+
 // Leaving the program ends a wait for a program that runs on: the wait
-// returns instead of spinning in a loop that can no longer run, and gives
-// back no program still running: what was waited for is stopped and
-// reaped, and the wait says it was given up (a failure, not a success).
-TEST_F(ProcessLauncherTest, LeavingEndsTheWaitAndStopsTheWaitedProgram) {
+// returns instead of spinning in a loop that can no longer run, and says it
+// was given up (a failure, never a success). When the designer leaves, the
+// program runs on; when KELT is stopped, the program goes first: stopped
+// and reaped before the wait returns.
+TEST_P(ProcessLauncherEnding, EndsTheWaitAsGivenUp) {
   standins.Set("kdebug", "CLOSE_AFTER_SECONDS", "60");
   const StartResult started =
       launcher.Start(Command("kdebug"), WindowStyle::Normal);
@@ -161,7 +175,11 @@ TEST_F(ProcessLauncherTest, LeavingEndsTheWaitAndStopsTheWaitedProgram) {
   // As in the program: leaving is chosen while the wait runs inside the
   // event loop.
   QTimer::singleShot(0, [&] {
-    QTimer::singleShot(100, [] { SetProgramEnding(); });
+    QTimer::singleShot(100, [&] {
+      if (GetParam().stopped)
+        launcher.StopWaitedAtEnd();
+      SetProgramEnding();
+    });
     result = launcher.WaitForExit(started.pid);
     launcher.WaitForChange({started.pid});
     launcher.WaitForStartup(started.pid, std::chrono::seconds(30));
@@ -172,17 +190,24 @@ TEST_F(ProcessLauncherTest, LeavingEndsTheWaitAndStopsTheWaitedProgram) {
   EXPECT_TRUE(returned);
   EXPECT_EQ(result.ending, ToolResult::Ending::Abandoned);
   EXPECT_TRUE(result.Failed());
-  EXPECT_FALSE(launcher.IsAlive(started.pid));
-  EXPECT_FALSE(test::ProcessRuns(started.pid));
-  // Reaped: no zombie is left for init.
-  EXPECT_NE(::kill(static_cast<pid_t>(started.pid), 0), 0);
+  if (GetParam().stopped) {
+    EXPECT_FALSE(test::ProcessRuns(started.pid));
+    // Reaped: no zombie is left for init.
+    EXPECT_NE(::kill(static_cast<pid_t>(started.pid), 0), 0);
+    return;
+  }
+  EXPECT_TRUE(launcher.IsAlive(started.pid));
+  EXPECT_TRUE(test::ProcessRuns(started.pid));
+  ::kill(static_cast<pid_t>(started.pid), SIGKILL);
+  EXPECT_EQ(launcher.WaitForExit(started.pid).ending,
+            ToolResult::Ending::Signalled);
 }
 
-// When the launcher goes (KELT ends), what it waits for and what it left
-// running part ways: a program to be waited for is stopped with what it
-// started, even one that ignores the terminate signal; a program left
-// running for the designer stays.
-TEST_F(ProcessLauncherTest, ItsEndStopsWaitedProgramsAndLeavesTheOthers) {
+// When the launcher goes, what it waits for and what it left running part
+// ways once KELT is stopped: a program to be waited for is stopped with
+// what it started, even one that ignores the terminate signal; a program
+// left running for the designer stays. When the designer leaves, both stay.
+TEST_P(ProcessLauncherEnding, ItsEndStopsWaitedProgramsOnlyWhenStopped) {
   standins.Set("qbuild", "STUBBORN", "1");
   standins.Set("edifout", "CLOSE_AFTER_SECONDS", "60");
   std::int64_t waited = 0;
@@ -202,16 +227,32 @@ TEST_F(ProcessLauncherTest, ItsEndStopsWaitedProgramsAndLeavesTheOthers) {
                  runs.begin(), runs.end(),
                  [](const test::StandinRun& run) { return run.stubborn; });
     }));
+    if (GetParam().stopped)
+      ending.StopWaitedAtEnd();
   }
-  EXPECT_FALSE(test::ProcessRuns(waited));
-  EXPECT_NE(::kill(static_cast<pid_t>(waited), 0), 0) << "not reaped";
-  for (const test::StandinRun& run : test::RunsOf(standins.Runs(), "qbuild"))
-    EXPECT_FALSE(test::ProcessRuns(run.pid)) << "a child of the tool is left";
   EXPECT_TRUE(test::ProcessRuns(left));
-  // The one left running is all there is to end.
-  EXPECT_EQ(standins.KillRunning(), 1);
+  if (GetParam().stopped) {
+    EXPECT_FALSE(test::ProcessRuns(waited));
+    EXPECT_NE(::kill(static_cast<pid_t>(waited), 0), 0) << "not reaped";
+    for (const test::StandinRun& run : test::RunsOf(standins.Runs(), "qbuild"))
+      EXPECT_FALSE(test::ProcessRuns(run.pid)) << "a child of the tool is left";
+    // The one left running is all there is to end.
+    EXPECT_EQ(standins.KillRunning(), 1);
+  } else {
+    EXPECT_TRUE(test::ProcessRuns(waited));
+    // The tool, its child and the other program.
+    EXPECT_EQ(standins.KillRunning(), 3);
+    ::waitpid(static_cast<pid_t>(waited), nullptr, 0);
+  }
   ::waitpid(static_cast<pid_t>(left), nullptr, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, ProcessLauncherEnding,
+                         ::testing::Values(Ending{"DesignerLeaves", false},
+                                           Ending{"KeltIsStopped", true}),
+                         [](const ::testing::TestParamInfo<Ending>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST_F(ProcessLauncherTest, MissingProgramDoesNotStart) {
   const StartResult started =

@@ -70,6 +70,7 @@ public:
                   std::function<void(const ToolResult&)> done) override {
     m_real.NotifyExit(pid, std::move(done));
   }
+  void StopWaitedAtEnd() override { m_real.StopWaitedAtEnd(); }
 
   std::function<void()> onKeys;
   std::vector<std::int64_t> startedPids; // of every start
@@ -147,9 +148,11 @@ private:
 TEST_P(StopSignalGap, StopsAndReapsTheToolAndFailsTheRun) {
   const GapCase& c = GetParam();
   int reactions = 0;
-  // The front ends' reaction: Stop as the command does, then leave.
+  // The front ends' reaction: what KELT waits for goes with it, Stop as the
+  // command does, then leave.
   const StopSignals caught([&] {
     ++reactions;
+    Launcher().StopWaitedAtEnd();
     if (c.reaction == Reaction::StopThenEnd)
       StopWaitedTool();
     SetProgramEnding();
