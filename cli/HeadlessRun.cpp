@@ -15,12 +15,12 @@
 #include "core/ToolWatch.h"
 #include "core/VerificationReport.h"
 #include "core/WaitState.h"
-#include "explore/ExploreVariants.h"
 #include "flow/KeptChoices.h"
 #include "platform/LogFollower.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectLock.h"
 #include "project/ProjectStatus.h"
+#include "verify/Verification.h"
 
 #include <QTimer>
 
@@ -330,13 +330,12 @@ int OpenHeadlessProject(const std::string& project, const std::string& design,
   }
 
   const NoDialogs checksAskNothing;
-  const StartupFacts facts = RunStartupChecks();
+  const StartupFacts facts = RunVerificationChecks();
   RunModuleDefaults();
-  // Implementation options kept in the project (a variant's copy, or an
-  // adopted variant) take the place of the defaults, for the steps and for
-  // the update's judgement alike.
-  ReadVariantOptions(ProjectIniPath(), ImplementationOptions());
-  RestoreChoices();
+  // What the command asks for (a variant's options in its copy) over what
+  // the project keeps over the defaults, for the steps and for the update's
+  // judgement alike: as the window's start-up reads them.
+  LoadProjectChoices();
   if (facts.suiteHasError || !facts.vendorToolFound)
     ConsoleWrite(stderr,
                  ConsoleLines(ReportForTerminal(VerificationReportText())));

@@ -6,8 +6,8 @@
 
 #include "core/ErrorReporting.h"
 #include "core/RunObserver.h"
+#include "update/UpdateRun.h"
 #include "flow/FlowMonitor.h"
-#include "flow/UpdatePlan.h"
 #include "record/TimeText.h"
 
 #include <map>

@@ -475,7 +475,7 @@ void InstallDeviceDataLoader() {
   // The part list names no speed grades; devfam.dat adds them, so that the
   // Speed lists offer what the device table lists.
   SetPartTableLoader([] {
-    if (!LoadDeviceData() || !LoadDeviceTableGrades())
+    if (!LoadDeviceData() || !LoadDeviceTableGrades(DeviceDataFamily()))
       SetPartTableLoadFailed();
   });
 }

@@ -281,19 +281,11 @@ std::string AdoptVariant(const std::string& project, const std::string& design,
         !problem.empty())
       return problem;
   }
+  // The options the variant was asked for become the project's kept
+  // choices, and the options of this program run.
   const std::string ini = InDirectory(project, kSettingsFileName);
-  ImplementationOptionsRecord options;
-  ReadVariantOptions(InDirectory(copy, kSettingsFileName), options);
-  Variant adopted;
-  adopted.placement = options.Placement;
-  adopted.routing = options.Routing;
-  for (const std::string& name : SwitchNames()) {
-    const ProfileValue value = ReadProfileValue(
-        InDirectory(copy, kSettingsFileName), kVariantSection, name);
-    if (value.found)
-      adopted.switches.emplace_back(name, value.value == "1");
-  }
-  if (!WriteVariantOptions(ini, adopted))
+  if (!KeepAdoptedOptions(ini,
+                          AskedOptions(InDirectory(copy, kSettingsFileName))))
     return "cannot write the adopted options into " + ini;
   const std::string stem = Stem(design);
   std::error_code ec;

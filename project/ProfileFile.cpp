@@ -180,4 +180,23 @@ bool WriteProfileValue(const std::string& file, const std::string& section,
   return !DosError();
 }
 
+bool RemoveProfileSection(const std::string& file, const std::string& section) {
+  const std::string bytes = ReadFileBytes(file);
+  if (DosError())
+    return false;
+  const std::vector<Line> lines = SplitLines(bytes);
+  const auto span = FindSection(lines, section);
+  if (!span)
+    return true;
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (i < span->header || i >= span->end) {
+      out.append(lines[i].text);
+      out.append(lines[i].end);
+    }
+  RewriteFile(file, out);
+  return !DosError();
+}
+
 } // namespace kelt

@@ -75,7 +75,7 @@ TEST(ExploreVariants, BadValuesInKeltIniLeaveTheDefaults) {
   TempDir dir;
   const std::string ini =
       dir.Write("KELT.INI",
-                "[implement]\r\nPlacement=7\r\nRouting=x\r\nPackDesign=2\r\n");
+                "[variant]\r\nPlacement=7\r\nRouting=x\r\nPackDesign=2\r\n");
   ImplementationOptionsRecord record;
   EXPECT_TRUE(ReadVariantOptions(ini, record));
   EXPECT_EQ(record, ImplementationOptionsRecord{});
