@@ -288,6 +288,8 @@ int main(int argc, char* argv[]) {
   bool stoppedBySignal = false;
   const kelt::StopSignals stopSignals([&stoppedBySignal] {
     stoppedBySignal = true;
+    // What KELT waits for goes with it; what it left for the designer stays.
+    kelt::Launcher().StopWaitedAtEnd();
     kelt::StopWaitedTool();
     kelt::SetProgramEnding();
   });

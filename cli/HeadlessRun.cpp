@@ -58,8 +58,7 @@ public:
         [](std::string_view bytes) { ConsoleWrite(stdout, bytes); });
   }
 
-  void ToolEnded(const WatchedTool& tool, const ExitResult& exit,
-                 bool stopped) override {
+  void ToolEnded(const WatchedTool& tool, const ToolResult& end) override {
     if (tool.pid < 0)
       return;
     if (const auto it = m_followers.find(tool.pid); it != m_followers.end()) {
@@ -70,14 +69,15 @@ public:
       }
       m_followers.erase(it);
     }
+    using Ending = ToolResult::Ending;
     // A stopped tool: the message line has said so.
-    if (stopped)
-      return;
-    if (exit.crashed)
-      Say(tool.command + " ended on signal " + std::to_string(exit.exitCode));
-    else if (exit.exited)
+    if (end.ending == Ending::Signalled)
+      Say(tool.command + " ended on signal " + std::to_string(end.signal));
+    else if (end.ending == Ending::Exited)
       Say(tool.command + " ended with exit status " +
-          std::to_string(exit.exitCode));
+          std::to_string(end.exitStatus));
+    else if (end.ending == Ending::Abandoned)
+      Say(tool.command + " was stopped as KELT ended");
   }
 
   // "3 errors, 1 warning (/p/snl.log)" over the logs followed; empty when
@@ -173,6 +173,8 @@ std::string ReportForTerminal(const std::string& report) {
 
 void InterruptRun(bool atOnce) {
   g_interrupted = true;
+  // No tool the run waits for outlives it, even one no Stop can reach yet.
+  Launcher().StopWaitedAtEnd();
   if (atOnce)
     SetProgramEnding();
   // Nothing to stop (or a second interrupt while a tool is being stopped):

@@ -119,8 +119,9 @@ void ReportStepFailure(const std::string& errorFile,
 void ViewInNotepad(const std::string& path) {
   // Notepad gets the file's own spelling: it was found in any case.
   const ViewerScope viewer;
-  ToolLaunch(Command("notepad ").Arg(ResolvePath(path)), WindowStyle::Normal,
-             {}, true, false);
+  // Shown, not judged.
+  (void)ToolLaunch(Command("notepad ").Arg(ResolvePath(path)),
+                   WindowStyle::Normal, {}, true, false);
 }
 
 } // namespace kelt

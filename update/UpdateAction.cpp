@@ -117,8 +117,7 @@ void BringUpToDate(const std::string& program) {
       RunThroughBatchFile(JoinPath(design.projectDirectory, kUpdateBatchName),
                           command, WindowStyle::Minimized);
   const bool ran = result.has_value();
-  const bool stopped =
-      StepStopped() || (ran && result->ending == ToolResult::Ending::Stopped);
+  const bool stopped = ran && result->ending == ToolResult::Ending::Stopped;
   const std::string logPath = command.redirectTo;
   const bool there = ran && Exist(logPath);
   const std::string text = there ? ReadFileBytes(logPath) : std::string();

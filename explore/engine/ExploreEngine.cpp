@@ -173,7 +173,7 @@ public:
           ++it;
           continue;
         }
-        const ExitResult exit = Launcher().WaitForExit(it->first);
+        const ToolResult exit = Launcher().WaitForExit(it->first);
         Finish(jobs[it->second], exit, progress[it->second]);
         Forget(it->first);
         it = running.erase(it);
@@ -196,7 +196,7 @@ public:
   }
 
 private:
-  void Finish(const VariantJob& job, const ExitResult& exit,
+  void Finish(const VariantJob& job, const ToolResult& exit,
               VariantProgress& p) {
     p.ended = RunClock::now();
     if (m_stopping) {
@@ -205,9 +205,11 @@ private:
     }
     if (!ReadVariantStatus(job.directory, p)) {
       p.state = VariantState::Failed;
-      p.exitStatus = exit.exited && !exit.crashed ? exit.exitCode : -1;
-      p.note = exit.crashed ? "ended on signal " + std::to_string(exit.exitCode)
-                            : "ended without a result";
+      const bool signalled = exit.ending == ToolResult::Ending::Signalled;
+      p.exitStatus =
+          exit.ending == ToolResult::Ending::Exited ? exit.exitStatus : -1;
+      p.note = signalled ? "ended on signal " + std::to_string(exit.signal)
+                         : "ended without a result";
     }
   }
 

@@ -65,15 +65,16 @@ Captured RunCaptured(const std::string& directory, const std::string& program,
     captured.output = started.error;
     return captured;
   }
-  const ExitResult exit = Launcher().WaitForExit(started.pid);
+  const ToolResult exit = Launcher().WaitForExit(started.pid);
   captured.output = ReadFileBytes(output);
   ClearDosError();
-  captured.ran = exit.exited && !exit.crashed && exit.exitCode == 0;
+  captured.ran =
+      exit.ending == ToolResult::Ending::Exited && exit.exitStatus == 0;
   if (!captured.ran && captured.output.empty())
     captured.output =
-        exit.crashed
-            ? "ended on signal " + std::to_string(exit.exitCode)
-            : "ended with exit status " + std::to_string(exit.exitCode);
+        exit.ending == ToolResult::Ending::Signalled
+            ? "ended on signal " + std::to_string(exit.signal)
+            : "ended with exit status " + std::to_string(exit.exitStatus);
   return captured;
 }
 
