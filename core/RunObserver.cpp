@@ -1,7 +1,7 @@
 // The run observer slot and the scopes the launcher reads.
 #include "RunObserver.h"
 
-#include "ToolWatch.h"
+#include "StepStop.h"
 
 #include <filesystem>
 #include <system_error>

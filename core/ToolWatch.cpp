@@ -12,9 +12,6 @@ ToolWatcher* g_watcher = nullptr;
 ToolStart* g_innermost = nullptr;
 std::string g_command;
 std::string g_outputFile;
-std::string g_stoppedCommand;
-// From a Stop until the step is over the launcher starts nothing more.
-bool g_stopped = false;
 // The innermost wait that was stopped: its end reports the Stop.
 const ToolStart* g_stoppedWait = nullptr;
 
@@ -93,8 +90,7 @@ bool StopWaitedTool() {
     return false;
   const WatchedTool tool = g_innermost->Tool();
   g_stoppedWait = g_innermost;
-  g_stopped = true;
-  g_stoppedCommand = tool.command;
+  MarkStepStopped(tool.command);
   ShowMessage("Stopping: " + tool.command);
   // The session is the program and what it started; a program that ignores
   // the request is killed once the grace time has passed.
@@ -105,24 +101,6 @@ bool StopWaitedTool() {
   }
   ShowMessage(StoppedMessage(tool.command));
   return true;
-}
-
-bool StepStopped() {
-  return g_stopped;
-}
-
-void ClearStepStopped() {
-  g_stopped = false;
-}
-
-void StepOver() {
-  if (g_stopped)
-    ShowMessage(StoppedMessage(g_stoppedCommand));
-  g_stopped = false;
-}
-
-std::string StoppedMessage(const std::string& command) {
-  return "Stopped: " + command;
 }
 
 } // namespace kelt

@@ -14,6 +14,7 @@
 
 #include "LauncherPort.h"
 #include "RunObserver.h"
+#include "StepStop.h"
 #include "ToolResult.h"
 
 #include <chrono>
@@ -102,16 +103,5 @@ std::string StoppableToolCommand();
 // kill what is left after kStopGrace. Returns false when no program was
 // waited for (nothing is touched then).
 bool StopWaitedTool();
-
-// True from a Stop until the step is over.
-bool StepStopped();
-// A step begins: forgets the Stop of the last one.
-void ClearStepStopped();
-// A step is over: after a Stop the message line says so (whatever the
-// step's own exits restored), and the Stop is forgotten.
-void StepOver();
-
-// "Stopped: snl cpu.1 > snl.log" - what the message line shows.
-std::string StoppedMessage(const std::string& command);
 
 } // namespace kelt
