@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "HeadlessLauncher.h"
 #include "HeadlessSteps.h"
+#include "RunInterruption.h"
 #include "StepTable.h"
 
 #include "core/ErrorReporting.h"
@@ -47,8 +48,8 @@ StepReport RunNode(const flow::UpdateNode& node,
     return design.designType == "SCHEMATIC" ? RunHeadlessStep("implement")
                                             : RunSynthesizedImplementation();
   case flow::UpdateStep::Download:
-    NoteWindowNeeded("the download cable program, a window program");
-    return {StepOutcome::NeedsWindow, {}};
+    return {StepOutcome::NeedsWindow,
+            "the download cable program, a window program"};
   }
   return {StepOutcome::Failed, {}};
 }
@@ -57,7 +58,7 @@ StepReport RunNode(const flow::UpdateNode& node,
 
 int RunHeadlessUpdate(const HeadlessRequest& request,
                       HeadlessLauncher& launcher,
-                      const std::function<bool()>& interrupted) {
+                      const RunInterruption& interruption) {
   const flow::DesignFiles design = flow::CurrentDesignFiles();
   flow::FlowMonitor* monitor = flow::Monitor();
   flow::RunRecord* record = nullptr;
@@ -93,9 +94,8 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
   std::string failure; // the failed step's reason
   flow::UpdateActions actions;
   actions.runStep = [&](const flow::UpdateNode& node) {
-    if (interrupted())
+    if (interruption.Happened())
       return flow::RunVerdict::Stopped;
-    ClearStepNotes();
     const std::string windowBefore = launcher.WindowProgramAsked();
     Say(std::string(node.name) + ": running");
     StepReport report;
@@ -107,9 +107,9 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
     if (windowAsked)
       windowNeeded = "the window program " + launcher.WindowProgramAsked();
     else if (report.outcome == StepOutcome::NeedsWindow)
-      windowNeeded = WindowNeeded();
+      windowNeeded = report.reason;
     failure = report.reason;
-    return VerdictOf(report, windowAsked, interrupted());
+    return VerdictOf(report, windowAsked, interruption.Happened());
   };
   actions.stepJudged = [&planned](const flow::PlannedStep& step) {
     // Said again when it changed since the plan: up to date after all
