@@ -38,16 +38,16 @@ flow::RunVerdict VerdictOf(const StepReport& report, bool windowAsked,
 
 StepReport RunNode(const flow::UpdateNode& node,
                    const flow::DesignFiles& design) {
-  switch (node.step) {
-  case flow::UpdateStep::Netlist:
-  case flow::UpdateStep::Synthesis:
-  case flow::UpdateStep::TimingData:
+  switch (node.stage) {
+  case flow::UpdateStage::Netlist:
+  case flow::UpdateStage::Synthesis:
+  case flow::UpdateStage::TimingData:
     return RunHeadlessStep(node.name);
-  case flow::UpdateStep::Implementation:
+  case flow::UpdateStage::Implementation:
     // A VHDL or ABEL design has had its synthesis as the step before.
     return design.designType == "SCHEMATIC" ? RunHeadlessStep("implement")
                                             : RunSynthesizedImplementation();
-  case flow::UpdateStep::Download:
+  case flow::UpdateStage::Download:
     return {StepOutcome::NeedsWindow,
             "the download cable program, a window program"};
   }
@@ -77,9 +77,9 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
 
   bool anyOutOfDate = false;
   const bool readableBefore = record == nullptr || record->FactsReadable();
-  std::map<flow::UpdateStep, flow::Verdict> planned;
+  std::map<flow::UpdateStage, flow::Verdict> planned;
   for (const flow::PlannedStep& step : judge.Plan()) {
-    planned[step.node->step] = step.verdict;
+    planned[step.node->stage] = step.verdict;
     if (!Listed(step))
       continue;
     anyOutOfDate = anyOutOfDate || step.verdict != flow::Verdict::UpToDate;
@@ -114,7 +114,7 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
   actions.stepJudged = [&planned](const flow::PlannedStep& step) {
     // Said again when it changed since the plan: up to date after all
     // (the step before made the same files), or blocked.
-    if (Listed(step) && step.verdict != planned[step.node->step] &&
+    if (Listed(step) && step.verdict != planned[step.node->stage] &&
         step.verdict != flow::Verdict::OutOfDate)
       Say(std::string(step.node->name) + ": " + step.reason);
   };

@@ -3,6 +3,8 @@
 // would have needed a window for.
 #pragma once
 
+#include "core/StepOutcome.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,9 +13,6 @@ namespace kelt::cli {
 
 // The steps a run can take, as --run names them.
 const std::vector<std::string>& HeadlessStepNames();
-
-// How a step went.
-enum class StepOutcome { Succeeded, Failed, NeedsWindow };
 
 // A step's outcome with its reason when it failed (from the step's
 // verdict: "snl.log reports 3 errors (/p/snl.log)"), or, when it needs a

@@ -15,7 +15,10 @@
 
 namespace kelt {
 
-// The steps of the flow chart a run may belong to.
+// The steps of the flow chart: the one step enum, which runs, states, the
+// run record and both front ends speak of. What a button or menu entry
+// starts is a FlowAction (FlowHooks.h), a stage of Bring Up to Date an
+// UpdateStage; each names its ChartStep.
 enum class ChartStep {
   None = -1, // started outside any flow step
   DesignEntry = 0,

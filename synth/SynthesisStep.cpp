@@ -88,12 +88,12 @@ StepOutcome RunStep(const Command& command, const std::string& outputFile,
     judged.FileMissing(JoinPath(directory, outputFile));
     return StepOutcome::Failed;
   }
-  return StepOutcome::Done;
+  return StepOutcome::Succeeded;
 }
 
 bool RunSynthStep(const Command& command, const std::string& outputFile,
                   const std::string& directory) {
-  return RunStep(command, outputFile, directory) == StepOutcome::Done;
+  return RunStep(command, outputFile, directory) == StepOutcome::Succeeded;
 }
 
 void ReportStepFailure(const std::string& errorFile,

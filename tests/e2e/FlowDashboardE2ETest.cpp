@@ -152,7 +152,7 @@ TEST_F(FlowDashboardE2E, NetlistersWarningsStayShownAfterNotepadOpensItsLog) {
   });
 
   test::ClickWhenShown ok("FSIM01F", "cmdOK");
-  RunFlowHook(FlowStep::FunctionalSimulation);
+  RunFlowHook(FlowAction::FunctionalSimulation);
   ASSERT_TRUE(standins->WaitFor(test::ToolReady("simora")));
 
   ASSERT_TRUE(duringNotepad.taken) << "Notepad was not seen";
@@ -206,7 +206,7 @@ TEST_F(FlowDashboardE2E, StopInTheSimulationDialogsRunningWindowEndsTheTool) {
   });
   // Should the window not come, the netlister ends by itself: no hang.
   test::ClickWhenShown ok("FSIM01F", "cmdOK");
-  RunFlowHook(FlowStep::FunctionalSimulation);
+  RunFlowHook(FlowAction::FunctionalSimulation);
 
   ASSERT_TRUE(pressed) << "no running window while snl ran";
   EXPECT_EQ(running, "Running: snl cpu.1 > snl.log");

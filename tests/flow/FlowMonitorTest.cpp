@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Monitored, AStepOnAProjectInUseIsRefusedAndHoldsTheLockWhileItRuns) {
   bool ran = false;
   bool lockedWhileRunning = false;
-  SetFlowHook(FlowStep::FunctionalSimulation, [&] {
+  SetFlowHook(FlowAction::FunctionalSimulation, [&] {
     ran = true;
     lockedWhileRunning = std::filesystem::exists(dir / kProjectLockFileName);
   });
@@ -199,7 +199,7 @@ TEST_F(Monitored, AStepOnAProjectInUseIsRefusedAndHoldsTheLockWhileItRuns) {
     // Another run holds the project (this process: a live owner).
     const ProjectLock other(dir.Path());
     ASSERT_TRUE(other.Held()) << other.Problem();
-    RunFlowHook(FlowStep::FunctionalSimulation);
+    RunFlowHook(FlowAction::FunctionalSimulation);
   }
   EXPECT_FALSE(ran);
   ASSERT_EQ(user.boxes.size(), 1u);
@@ -209,8 +209,8 @@ TEST_F(Monitored, AStepOnAProjectInUseIsRefusedAndHoldsTheLockWhileItRuns) {
             std::string::npos)
       << user.boxes[0].text;
 
-  RunFlowHook(FlowStep::FunctionalSimulation);
-  SetFlowHook(FlowStep::FunctionalSimulation, nullptr);
+  RunFlowHook(FlowAction::FunctionalSimulation);
+  SetFlowHook(FlowAction::FunctionalSimulation, nullptr);
   EXPECT_TRUE(ran);
   EXPECT_TRUE(lockedWhileRunning);
   EXPECT_FALSE(std::filesystem::exists(dir / kProjectLockFileName));
