@@ -29,7 +29,7 @@ void StartMaximised(const char* program, const std::string& title) {
   if (result.started) {
     const ObservedRun run{Command(program)};
   } else {
-    ObservedRun::FailedToStart(Command(program), result.error);
+    ObservedRun::FailedToStart({.command = Command(program)}, result.error);
     User().Beep();
     ShowBox(UpperCaseProgram(program) + " was not found.", Icon::Exclamation,
             Buttons::Ok, title);

@@ -176,12 +176,10 @@ RunNext RunFpga(SimulationRun& run, SimulationDialogHost& host) {
             .Arg(ResolvePath(JoinPath(directory, "runTsim.bat")))
             .Fixed("  ")
             .Arg(shortName);
-    ToolResult batch;
-    {
-      // Whoever follows tool output follows the log the batch writes.
-      const ToolOutputScope output(command.Text(), log);
-      batch = ShellAndWait(command, WindowStyle::Maximized);
-    }
+    // Whoever follows tool output follows the log the batch writes.
+    const ToolResult batch = ShellAndWait({.command = command,
+                                           .style = WindowStyle::Maximized,
+                                           .outputFile = log});
     // The log is read whether or not runTsim.bat ran: a missing log ends
     // OK through the error exit.
     if (CountLogErrors(log).value_or(0) == 0)

@@ -81,8 +81,9 @@ TEST_F(Monitored, ABatchRunIsRecordedUnderItsToolLineWithItsLogJudged) {
   };
   {
     const RunStepScope step(C::FunctionalSimulation);
-    const RunTextScope text("snl top.1 > snl.log");
-    (void)ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
+    (void)ShellAndWait({.command = Command("./exebat.bat"),
+                        .style = WindowStyle::Minimized,
+                        .toolLine = "snl top.1 > snl.log"});
   }
   const std::vector<RunRow> runs =
       Monitor()->Record().Runs(std::nullopt, "", 10);
@@ -264,12 +265,13 @@ TEST_F(Monitored, NotepadOnTheLogIsNoRunOfTheStepAndTheLineSaysWhatRan) {
   {
     const RunStepScope step(C::FunctionalSimulation);
     {
-      const RunTextScope text("snl top.1 > snl.log");
-      (void)ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
+      (void)ShellAndWait({.command = Command("./exebat.bat"),
+                          .style = WindowStyle::Minimized,
+                          .toolLine = "snl top.1 > snl.log"});
     }
-    const ViewerScope viewer;
-    (void)ToolLaunch(Command("notepad ").Arg("snl.log"), WindowStyle::Normal,
-                     "", true, true);
+    (void)ToolLaunch({.command = Command("notepad ").Arg("snl.log"),
+                      .raiseMain = true,
+                      .viewer = true});
   }
   ASSERT_EQ(launcher.starts.size(), 2u);
   const std::vector<RunRow> step =
@@ -304,8 +306,9 @@ TEST_F(Monitored, AFailedStepSaysWhyAndAStoppedOneKeepsTheStopLine) {
   };
   {
     const RunStepScope step(C::FunctionalSimulation);
-    const RunTextScope text("snl top.1 > snl.log");
-    (void)ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
+    (void)ShellAndWait({.command = Command("./exebat.bat"),
+                        .style = WindowStyle::Minimized,
+                        .toolLine = "snl top.1 > snl.log"});
   }
   EXPECT_EQ(user.MessageLine(),
             "Functional simulation failed: snl.log reports 3 errors");
@@ -368,8 +371,9 @@ TEST_F(Monitored, AGoodRunFromTheChartKeepsItsFilesFacts) {
     launcher.onStart = [this, &r](const auto&) { dir.Write("snl.log", r.log); };
     {
       const RunStepScope step(C::FunctionalSimulation);
-      const RunTextScope text("snl top.1 > snl.log");
-      (void)ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
+      (void)ShellAndWait({.command = Command("./exebat.bat"),
+                          .style = WindowStyle::Minimized,
+                          .toolLine = "snl top.1 > snl.log"});
     }
     const std::optional<StepFacts> facts =
         Monitor()->Record().GoodFacts("top.1", "funcsim");
