@@ -3,18 +3,27 @@
 
 #include "Console.h"
 #include "HeadlessLauncher.h"
-#include "HeadlessSteps.h"
-#include "StepTable.h"
 
 #include "core/ErrorReporting.h"
 #include "core/RunObserver.h"
 #include "flow/FlowMonitor.h"
 #include "record/TimeText.h"
+#include "steps/HeadlessSteps.h"
+#include "steps/StepTable.h"
 #include "update/UpdateRun.h"
 
 #include <map>
 
 namespace kelt::cli {
+
+using steps::ClearStepNotes;
+using steps::NoteWindowNeeded;
+using steps::RunHeadlessStep;
+using steps::RunSynthesizedImplementation;
+using steps::StepOutcome;
+using steps::StepReport;
+using steps::WindowNeeded;
+
 namespace {
 
 bool Listed(const flow::PlannedStep& step) {
@@ -102,6 +111,8 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
     {
       const RunStepScope runs(node.chartStep);
       report = RunNode(node, design);
+      if (!report.said.empty())
+        Say(report.said);
     }
     const bool windowAsked = launcher.WindowProgramAsked() != windowBefore;
     if (windowAsked)
