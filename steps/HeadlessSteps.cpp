@@ -45,8 +45,8 @@ StepReport RunSimulation(bool timing) {
     return report;
   // The simulator is a window program: the run ends with its data ready.
   StepReport ready = report;
-  ready.said =
-      "ready for " + SimulatorProgram() + "with the keys: " + SimulatorKeyScript();
+  ready.said = "ready for " + SimulatorProgram() +
+               "with the keys: " + SimulatorKeyScript();
   return ready;
 }
 
