@@ -42,6 +42,9 @@ public:
                       std::chrono::milliseconds timeout) override;
   void NotifyExit(std::int64_t pid,
                   std::function<void(const ExitResult&)> done) override;
+  // In ProcessCapture.cpp.
+  CapturedRun RunCaptured(const Command& command,
+                          const std::string& directory) override;
 
   void SetKeyDelay(std::chrono::microseconds delay);
   // Why there is no window list (no display), empty when there is one.
@@ -49,6 +52,15 @@ public:
 
 private:
   struct Child;
+  // What a captured run changes in a start: its directory and where its
+  // standard output and error go (standard input is empty).
+  struct SpawnSetup {
+    std::string directory;
+    int output = -1;
+    int errors = -1;
+  };
+  StartResult Spawn(const Command& command, WindowStyle style,
+                    const SpawnSetup* setup);
   X11Windows* Display();
   void Reap(Child& child);
   // The live processes of a start: its session, and our descendants that
@@ -76,8 +88,5 @@ private:
 // process name the kernel keeps (the base name of the executed file, or the
 // name the program gave itself), without its extension.
 std::vector<TaskEntry> ProcTasks();
-
-// The live processes (zombies excluded) whose session is the given one.
-std::vector<std::int64_t> SessionMembers(std::int64_t session);
 
 } // namespace kelt

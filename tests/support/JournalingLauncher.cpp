@@ -1,6 +1,8 @@
 // Journaling launcher for tests.
 #include "JournalingLauncher.h"
 
+#include "core/CapturedRun.h"
+
 #include <algorithm>
 
 namespace kelt::test {
@@ -40,7 +42,7 @@ StartResult JournalingLauncher::Start(const Command& command,
     return {false, 0, "not found"};
   }
   LaunchRecord record{command.Text(), command.Program(), command.Arguments(),
-                      style, m_nextPid++};
+                      style,          m_nextPid++,       {}};
   starts.push_back(record);
   if (startedShowWindow) {
     const std::string key = Key(record.program);
@@ -137,6 +139,24 @@ void JournalingLauncher::End(std::int64_t pid) {
 void JournalingLauncher::NotifyExit(
     std::int64_t pid, std::function<void(const ExitResult&)> done) {
   m_onExit[pid].push_back(std::move(done));
+}
+
+CapturedRun JournalingLauncher::RunCaptured(const Command& command,
+                                            const std::string& directory) {
+  events.push_back("run " + command.Text());
+  if (!startError.empty())
+    return {ToolResult::NotStarted(command.Text(), startError), {}, {}};
+  if (FindProgram(command.Program()).empty())
+    return {ToolResult::NotStarted(command.Text(), "not found"), {}, {}};
+  LaunchRecord record{command.Text(),      command.Program(),
+                      command.Arguments(), WindowStyle::Minimized,
+                      m_nextPid++,         directory};
+  starts.push_back(record);
+  if (onRunCaptured)
+    return onRunCaptured(record);
+  ExitResult ended;
+  ended.exited = true;
+  return {ToolResult::Ended(command.Text(), ended, RunClock::now()), {}, {}};
 }
 
 int JournalingLauncher::StartIndex(std::int64_t pid) const {
