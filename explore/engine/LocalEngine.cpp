@@ -1,29 +1,18 @@
-// What both engines share, and the engine of this computer: at most N
-// scripts at once through the launcher, each in a session of its own so
-// Stop ends everything a variant started.
-#include "ExploreEngine.h"
-
-#include "SlurmEngine.h"
+// The local engine: the launcher starts the scripts and tells of their ends
+// from the event loop; the engine only keeps count.
+#include "LocalEngine.h"
 
 #include "core/LauncherPort.h"
-#include "project/ProfileFile.h"
+#include "core/WaitState.h"
 
-#include <dirent.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <QEventLoop>
+#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <set>
-#include <sstream>
-#include <thread>
+#include <memory>
+#include <utility>
 
 namespace kelt::flow {
 namespace {
@@ -33,155 +22,67 @@ using namespace std::chrono_literals;
 // A stopped variant gets this long to end after the terminate signal
 // before it is killed, as a stopped tool does.
 constexpr auto kStopGrace = 3s;
+// What a variant left running when it ended gets this long.
+constexpr auto kLeftoverGrace = 500ms;
 
-RunClock::time_point FromNanoseconds(const std::string& text) {
-  try {
-    return RunClock::time_point(std::chrono::duration_cast<RunClock::duration>(
-        std::chrono::nanoseconds(std::stoll(text))));
-  } catch (...) {
-    return {};
-  }
-}
-
-// The processes whose parent is this one, other than those in `ours`.
-std::vector<pid_t> AdoptedChildren(const std::set<std::int64_t>& ours) {
-  std::vector<pid_t> found;
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr)
-    return found;
-  const pid_t self = ::getpid();
-  while (const dirent* entry = ::readdir(proc)) {
-    const std::string name = entry->d_name;
-    if (name.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    std::ifstream stat("/proc/" + name + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos)
-      continue;
-    std::istringstream fields(line.substr(close + 2));
-    char state = 0;
-    pid_t parent = 0;
-    fields >> state >> parent;
-    const pid_t pid = static_cast<pid_t>(std::stol(name));
-    if (parent == self && ours.count(pid) == 0)
-      found.push_back(pid);
-  }
-  ::closedir(proc);
-  return found;
-}
-
-// While it lives, this process adopts the orphans of what it started: a
-// variant's tools run in sessions of their own, and one whose variant ended
-// before it could stop it is found (and ended) here rather than left to
-// run on under init.
-class OrphanCatcher {
-public:
-  OrphanCatcher() {
-    ::prctl(PR_GET_CHILD_SUBREAPER, &m_was, 0, 0, 0);
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
-  }
-  // The process stays what it was before (the launcher may have made it
-  // the subreaper for good).
-  ~OrphanCatcher() { ::prctl(PR_SET_CHILD_SUBREAPER, m_was, 0, 0, 0); }
-  OrphanCatcher(const OrphanCatcher&) = delete;
-  OrphanCatcher& operator=(const OrphanCatcher&) = delete;
-
-  // Ends every adopted process (terminate, then kill after the grace time)
-  // and reaps it; their own children come to this process in turn.
-  void EndOrphans(const std::set<std::int64_t>& ours,
-                  std::chrono::milliseconds grace) {
-    for (int round = 0; round < 100; ++round) {
-      const std::vector<pid_t> orphans = AdoptedChildren(ours);
-      if (orphans.empty())
-        return;
-      for (const pid_t pid : orphans)
-        ::kill(pid, round == 0 ? SIGTERM : SIGKILL);
-      const auto deadline = std::chrono::steady_clock::now() + grace;
-      for (const pid_t pid : orphans) {
-        // Its end wakes the wait (a process descriptor turns readable).
-        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-        if (fd >= 0) {
-          const auto left =
-              std::chrono::duration_cast<std::chrono::milliseconds>(
-                  deadline - std::chrono::steady_clock::now());
-          pollfd end{fd, POLLIN, 0};
-          ::poll(&end, 1,
-                 static_cast<int>(std::max<long long>(0, left.count())));
-          ::close(fd);
-        }
-        ::waitpid(pid, nullptr, WNOHANG);
-      }
-      grace = std::chrono::milliseconds(500);
-    }
-  }
-
-private:
-  int m_was = 0;
+// The ends the launcher told of and not yet taken, shared with its
+// callbacks: a callback may come after the engine has gone.
+struct Ends {
+  std::vector<std::pair<std::int64_t, ExitResult>> told;
+  QPointer<QEventLoop> loop;
 };
 
 class LocalEngine final : public ExploreEngine {
 public:
-  explicit LocalEngine(int parallel) : m_parallel(std::max(1, parallel)) {}
+  explicit LocalEngine(int parallel)
+      : m_parallel(std::max(1, parallel)), m_ends(std::make_shared<Ends>()) {}
+  ~LocalEngine() override { m_ends->loop = nullptr; }
+  LocalEngine(const LocalEngine&) = delete;
+  LocalEngine& operator=(const LocalEngine&) = delete;
 
   std::string Run(const std::vector<VariantJob>& jobs,
                   std::vector<VariantProgress>& progress,
                   const std::function<void()>& changed) override {
     progress.assign(jobs.size(), {});
-    OrphanCatcher orphans;
-    std::map<std::int64_t, std::size_t> running; // pid -> job
     std::size_t next = 0;
     std::string problem;
+    QEventLoop loop;
+    m_ends->loop = &loop;
     while (true) {
+      if (ProgramEnding() && !m_stopping)
+        Stop(); // no variant outlives KELT
+      TakeEnds(jobs, progress, changed);
       while (!m_stopping && problem.empty() &&
-             static_cast<int>(running.size()) < m_parallel &&
+             static_cast<int>(m_running.size()) < m_parallel &&
              next < jobs.size()) {
         const std::size_t index = next++;
-        const StartResult started = Launcher().Start(
-            Command().Arg(jobs[index].script), WindowStyle::Minimized);
-        VariantProgress& p = progress[index];
-        p.started = RunClock::now();
-        if (!started.started) {
-          p.state = VariantState::Failed;
-          p.ended = p.started;
-          p.note =
-              "could not start " + jobs[index].script + ": " + started.error;
-          problem = p.note;
-        } else {
-          p.state = VariantState::Running;
-          running[started.pid] = index;
-          m_pids.push_back(started.pid);
-          m_started.insert(started.pid);
-        }
+        if (!StartOne(jobs[index], progress[index], index))
+          problem = progress[index].note;
         changed();
       }
-      if (m_stopping) {
-        EndStopped(running, jobs, progress);
-        orphans.EndOrphans(m_started, kStopGrace);
-        changed();
+      if (m_stopping)
         break;
-      }
-      if (running.empty())
+      if (m_running.empty() && (next >= jobs.size() || !problem.empty()))
         break;
-      std::vector<std::int64_t> pids;
-      for (const auto& [pid, index] : running)
-        pids.push_back(pid);
-      Launcher().WaitForChange(pids);
-      for (auto it = running.begin(); it != running.end();) {
-        if (Launcher().IsAlive(it->first)) {
-          ++it;
-          continue;
-        }
-        const ExitResult exit = Launcher().WaitForExit(it->first);
-        Finish(jobs[it->second], exit, progress[it->second]);
-        Forget(it->first);
-        it = running.erase(it);
-        changed();
-      }
+      // Sleeps until the launcher tells of an end or Stop is chosen.
+      if (m_ends->told.empty() && !m_stopping && !ProgramEnding())
+        loop.exec();
     }
-    // Whatever a variant left running when it ended goes with it.
-    orphans.EndOrphans(m_started, std::chrono::milliseconds(500));
+    if (m_stopping) {
+      EndSessions(kStopGrace);
+      TakeEnds(jobs, progress, changed);
+      // One whose end was not told (KELT is leaving) was stopped too.
+      for (const auto& [pid, index] : m_running) {
+        progress[index].state = VariantState::Stopped;
+        progress[index].ended = RunClock::now();
+      }
+      m_running.clear();
+      changed();
+    } else {
+      // Whatever a variant left running when it ended goes with it.
+      EndSessions(kLeftoverGrace);
+    }
+    m_ends->loop = nullptr;
     for (std::size_t i = next; i < jobs.size(); ++i)
       if (m_stopping || !problem.empty())
         progress[i].state = VariantState::Stopped;
@@ -191,11 +92,52 @@ public:
 
   void Stop() override {
     m_stopping = true;
-    for (const std::int64_t pid : m_pids)
+    for (const auto& [pid, index] : m_running)
       Launcher().SignalSession(pid, false);
+    if (m_ends->loop)
+      m_ends->loop->quit();
   }
 
 private:
+  bool StartOne(const VariantJob& job, VariantProgress& p, std::size_t index) {
+    const StartResult started =
+        Launcher().Start(Command().Arg(job.script), WindowStyle::Minimized);
+    p.started = RunClock::now();
+    if (!started.started) {
+      p.state = VariantState::Failed;
+      p.ended = p.started;
+      p.note = "could not start " + job.script + ": " + started.error;
+      return false;
+    }
+    p.state = VariantState::Running;
+    m_running[started.pid] = index;
+    m_started.push_back(started.pid);
+    Launcher().NotifyExit(
+        started.pid, [ends = m_ends, pid = started.pid](const ExitResult& e) {
+          ends->told.emplace_back(pid, e);
+          if (ends->loop)
+            ends->loop->quit();
+        });
+    return true;
+  }
+
+  // The variants whose end the launcher told of: their state from what
+  // they left in their copies. What an ended variant left running is sent
+  // the terminate signal at once; EndSessions waits for it.
+  void TakeEnds(const std::vector<VariantJob>& jobs,
+                std::vector<VariantProgress>& progress,
+                const std::function<void()>& changed) {
+    for (const auto& [pid, exit] : std::exchange(m_ends->told, {})) {
+      const auto it = m_running.find(pid);
+      if (it == m_running.end())
+        continue;
+      Finish(jobs[it->second], exit, progress[it->second]);
+      m_running.erase(it);
+      Launcher().SignalSession(pid, false);
+      changed();
+    }
+  }
+
   void Finish(const VariantJob& job, const ExitResult& exit,
               VariantProgress& p) {
     p.ended = RunClock::now();
@@ -211,13 +153,12 @@ private:
     }
   }
 
-  // Terminated, given the grace time, then killed: nothing of a stopped
-  // variant is left. A script that has ended may have left the
-  // implementation it ran still ending, so every session is waited for.
-  void EndStopped(std::map<std::int64_t, std::size_t>& running,
-                  const std::vector<VariantJob>& jobs,
-                  std::vector<VariantProgress>& progress) {
-    const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
+  // Every variant's session, and whatever of it left the session, is given
+  // the grace time from now to end after the terminate signal, then killed:
+  // nothing of a variant is left. A script that has ended may have left
+  // the implementation it ran still ending, so every one is waited for.
+  void EndSessions(std::chrono::milliseconds grace) {
+    const auto deadline = std::chrono::steady_clock::now() + grace;
     for (const std::int64_t pid : m_started) {
       const auto left =
           std::max(std::chrono::milliseconds(0),
@@ -227,97 +168,20 @@ private:
         Launcher().SignalSession(pid, true);
         Launcher().WaitSessionEnd(pid, 2s);
       }
-      if (const auto it = running.find(pid); it != running.end()) {
-        Finish(jobs[it->second], Launcher().WaitForExit(pid),
-               progress[it->second]);
-        Forget(pid);
-      }
     }
-    running.clear();
-  }
-
-  void Forget(std::int64_t pid) {
-    m_pids.erase(std::remove(m_pids.begin(), m_pids.end(), pid), m_pids.end());
   }
 
   int m_parallel;
   bool m_stopping = false;
-  std::vector<std::int64_t> m_pids; // running
-  std::set<std::int64_t> m_started; // every script started, for the reaper
+  std::shared_ptr<Ends> m_ends;
+  std::map<std::int64_t, std::size_t> m_running; // pid -> job
+  std::vector<std::int64_t> m_started;           // every script started
 };
 
 } // namespace
 
-const char* VariantStateText(VariantState state) {
-  switch (state) {
-  case VariantState::Waiting:
-    return "waiting";
-  case VariantState::Pending:
-    return "pending";
-  case VariantState::Running:
-    return "running";
-  case VariantState::Succeeded:
-    return "ok";
-  case VariantState::Failed:
-    return "failed";
-  case VariantState::Stopped:
-    return "stopped";
-  }
-  return "";
-}
-
-bool VariantEnded(VariantState state) {
-  return state == VariantState::Succeeded || state == VariantState::Failed ||
-         state == VariantState::Stopped;
-}
-
-int ParallelRuns(const EngineSettings& settings) {
-  int parallel = settings.slotCount > 0
-                     ? settings.slotCount
-                     : static_cast<int>(std::thread::hardware_concurrency());
-  parallel = std::max(1, parallel);
-  if (!settings.license.empty() && settings.licenseCount > 0)
-    parallel = std::min(parallel, settings.licenseCount);
-  return parallel;
-}
-
-bool ReadVariantStatus(const std::string& directory,
-                       VariantProgress& progress) {
-  const std::string file =
-      (std::filesystem::path(directory) / "variant.status").string();
-  const ProfileValue status = ReadProfileValue(file, "variant", "status");
-  if (!status.found)
-    return false;
-  try {
-    progress.exitStatus = std::stoi(status.value);
-  } catch (...) {
-    return false;
-  }
-  progress.state =
-      progress.exitStatus == 0 ? VariantState::Succeeded : VariantState::Failed;
-  const auto started =
-      FromNanoseconds(ReadProfileValue(file, "variant", "started").value);
-  const auto ended =
-      FromNanoseconds(ReadProfileValue(file, "variant", "ended").value);
-  if (started != RunClock::time_point{} && ended >= started) {
-    progress.started = started;
-    progress.ended = ended;
-  }
-  if (progress.exitStatus != 0 && progress.note.empty())
-    progress.note = "the implementation ended with exit status " +
-                    std::to_string(progress.exitStatus);
-  return true;
-}
-
-std::unique_ptr<ExploreEngine> MakeEngine(const EngineSettings& settings,
-                                          const std::string& exploreDirectory,
-                                          std::string& error) {
-  if (settings.engine == "local")
-    return std::make_unique<LocalEngine>(ParallelRuns(settings));
-  if (settings.engine == "slurm")
-    return MakeSlurmEngine(settings, exploreDirectory);
-  error = "unknown engine '" + settings.engine + "' (local or slurm)";
-  return nullptr;
+std::unique_ptr<ExploreEngine> MakeLocalEngine(int parallel) {
+  return std::make_unique<LocalEngine>(parallel);
 }
 
 } // namespace kelt::flow
