@@ -337,12 +337,14 @@ std::vector<std::int64_t> ProcessLauncher::Members(std::int64_t pid) {
   const std::int64_t self = ::getpid();
   const std::vector<ProcessEntry> table = ProcessTable();
   for (const ProcessEntry& p : table) {
-    if (p.session != pid)
-      continue;
     if (p.Live()) {
-      members.push_back(p.pid);
+      if (p.session == pid)
+        members.push_back(p.pid);
     } else if (p.parent == self && m_children.count(p.pid) == 0) {
-      // A process of the session that ended after KELT adopted it.
+      // KELT starts programs only here and is the subreaper of them all: a
+      // child that is not one of its starts is a process of theirs it
+      // adopted, reaped once it has ended (one that ended before anybody
+      // saw it, as a daemon's middle process does, included).
       int status = 0;
       ::waitpid(static_cast<pid_t>(p.pid), &status, WNOHANG);
     }
