@@ -120,8 +120,8 @@ public:
   // standard input empty and its standard output and error captured.
   // The program word is looked up as Start does. A port that cannot
   // capture says so in a result that did not start.
-  virtual CapturedRun RunCaptured(const Command& command,
-                                  const std::string& directory);
+  [[nodiscard]] virtual CapturedRun RunCaptured(const Command& command,
+                                                const std::string& directory);
 };
 
 // The process-wide launcher port. Until one is installed a null port starts
