@@ -2,14 +2,14 @@
 // launcher.
 #include "HeadlessLauncher.h"
 
-#include "HeadlessRun.h"
+#include "Console.h"
 
 #include "core/CapturedRun.h"
 #include "core/FileLayer.h"
 
 #include <array>
 
-namespace kelt::flow {
+namespace kelt::cli {
 namespace {
 
 // The program word as a module name: no directory, no ".exe", upper case.
@@ -112,4 +112,4 @@ CapturedRun HeadlessLauncher::RunCaptured(const Command& command,
   return m_real.RunCaptured(command, directory);
 }
 
-} // namespace kelt::flow
+} // namespace kelt::cli

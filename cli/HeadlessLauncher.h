@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-namespace kelt::flow {
+namespace kelt::cli {
 
 // True for the programs that only run with a window of their own (the
 // suite's applications, the vendor's design manager, debugger and cable
@@ -57,4 +57,4 @@ private:
   std::int64_t m_lastShown = 0; // Notepad stand-ins: negative ids
 };
 
-} // namespace kelt::flow
+} // namespace kelt::cli

@@ -1,5 +1,6 @@
 // Lines, counts and new warnings of the Tool Output window.
 #include "TOUT01M.h"
+#include "core/TextLines.h"
 
 #include "FlowMonitor.h"
 #include "record/TimeText.h"
@@ -295,19 +296,16 @@ std::vector<std::string> LinesOf(std::string_view text, std::int64_t first,
                                  std::int64_t last, bool cut) {
   std::vector<std::string> lines;
   std::int64_t number = 1;
-  std::size_t at = 0;
-  while (at < text.size() && number <= last) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos)
-      end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
+  // A lone CR is the tool redrawing its line: it stays in the line.
+  ForEachLine(text, LineRule{false, false}, [&](const TextLine& line) {
+    if (number > last)
+      return false;
     if (number >= first)
-      lines.push_back(cut ? CutLine(line, line.size()) : std::string(line));
+      lines.push_back(cut ? CutLine(line.text, line.text.size())
+                          : std::string(line.text));
     ++number;
-    at = end + 1;
-  }
+    return true;
+  });
   return lines;
 }
 

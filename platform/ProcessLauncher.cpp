@@ -350,15 +350,20 @@ std::vector<std::int64_t> ProcessLauncher::Members(std::int64_t pid) {
     }
   }
   // Our descendants that carry the start's mark: those that left the
-  // session (KELT adopted them when their parent went).
-  for (std::int64_t id : Descendants(table, self))
+  // session (KELT adopted them when their parent went). One seen before
+  // stays a member while it lives: a process that is ending has no
+  // environment left to show the mark.
+  for (std::int64_t id : Descendants(table, self)) {
+    const auto known = m_adopted.find(id);
     if (std::find(members.begin(), members.end(), id) == members.end() &&
-        CarriesMark(id, session->second))
+        ((known != m_adopted.end() && known->second == pid) ||
+         CarriesMark(id, session->second)))
       members.push_back(id);
+  }
   // Each may come to KELT when its parent goes; it is reaped then.
   for (std::int64_t id : members) {
     if (m_children.count(id) == 0) {
-      m_adopted.insert(id);
+      m_adopted.emplace(id, pid);
     }
   }
   return members;
@@ -367,7 +372,7 @@ std::vector<std::int64_t> ProcessLauncher::Members(std::int64_t pid) {
 void ProcessLauncher::ReapAdopted() {
   for (auto it = m_adopted.begin(); it != m_adopted.end();) {
     int status = 0;
-    const pid_t id = static_cast<pid_t>(*it);
+    const pid_t id = static_cast<pid_t>(it->first);
     // Reaped here, or gone (its parent reaped it): forgotten. One that
     // still runs, or is not ours yet, is looked at again.
     const bool reaped = ::waitpid(id, &status, WNOHANG) == id;
@@ -515,6 +520,10 @@ bool ProcessLauncher::WaitSessionEnd(std::int64_t pid,
     ReapAdopted();
     const std::vector<std::int64_t> members = Members(pid);
     if (members.empty()) {
+      // The program may have ended between its reaping above and the look
+      // at its session: it is reaped now, not left to the event loop.
+      if (const auto it = m_children.find(pid); it != m_children.end())
+        Reap(*it->second);
       ReapAdopted();
       return true;
     }

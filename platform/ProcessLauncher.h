@@ -12,7 +12,6 @@
 #include <chrono>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 namespace kelt {
@@ -75,8 +74,8 @@ private:
   std::map<std::int64_t, std::string> m_sessions;
   std::int64_t m_starts = 0;
   // Processes of our programs that KELT may adopt (their parent goes),
-  // reaped once they end.
-  std::set<std::int64_t> m_adopted;
+  // reaped once they end; with the start they belong to.
+  std::map<std::int64_t, std::int64_t> m_adopted;
   std::unique_ptr<X11Windows> m_x11;
   bool m_x11Tried = false;
   std::string m_x11Error;

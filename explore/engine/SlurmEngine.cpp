@@ -6,6 +6,7 @@
 #include "core/CapturedRun.h"
 #include "core/FileLayer.h"
 #include "core/LauncherPort.h"
+#include "core/TextLines.h"
 #include "core/WaitState.h"
 
 #include <QEventLoop>
@@ -294,10 +295,8 @@ std::vector<std::string> SbatchArguments(const EngineSettings& settings,
 
 std::vector<QueueLine> ParseQueue(const std::string& text) {
   std::vector<QueueLine> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
+  for (const TextLine& line : SplitLines(text, LineRule{false, false})) {
+    std::istringstream words{std::string(line.text)};
     QueueLine q;
     std::string task;
     if (!(words >> task >> q.state))

@@ -44,6 +44,18 @@ protected:
     std::filesystem::current_path(previous);
     SetUserPort(nullptr);
   }
+  // The design implemented an hour ago from a sheet older still, so that
+  // the steps after the implementation may be done.
+  void ImplementedEarlier() {
+    dir.Write("SCH/top.1", "sheet");
+    std::filesystem::last_write_time(dir / "SCH/top.1",
+                                     std::chrono::file_clock::now() -
+                                         std::chrono::hours(2));
+    dir.Write("top.bit", "bits");
+    std::filesystem::last_write_time(dir / "top.bit",
+                                     std::chrono::file_clock::now() -
+                                         std::chrono::hours(1));
+  }
   // Runs the event loop until the monitor's states change, or 5 s pass.
   bool WaitForStates() {
     QEventLoop loop;
@@ -92,9 +104,7 @@ TEST_F(Monitored, ABatchRunIsRecordedUnderItsToolLineWithItsLogJudged) {
 TEST_F(Monitored, AStepShowsRunningWhileItsToolRuns) {
   StepState during = StepState::NotRun;
   std::string badge;
-  dir.Write("top.bit", "bits");
-  std::filesystem::last_write_time(
-      dir / "top.bit", std::chrono::file_clock::now() - std::chrono::hours(1));
+  ImplementedEarlier();
   {
     const RunStepScope step(C::Download);
     const StartResult started =
@@ -238,9 +248,7 @@ TEST_F(Monitored, AnUnusableRecordIsReportedOnceOnTheMessageLine) {
   Monitor()->Refresh();
   EXPECT_EQ(user.MessageLine(), "other");
   // Runs still count for this session.
-  dir.Write("top.bit", "bits");
-  std::filesystem::last_write_time(
-      dir / "top.bit", std::chrono::file_clock::now() - std::chrono::hours(1));
+  ImplementedEarlier();
   {
     const RunStepScope step(C::Download);
     ShellAndWait(Command("kdebug"), WindowStyle::Normal);
