@@ -2,9 +2,6 @@
 // the end state a script leaves in its copy, and the choice of engine.
 #include "ExploreEngine.h"
 
-#include "LocalEngine.h"
-#include "SlurmEngine.h"
-
 #include "project/ProfileFile.h"
 
 #include <algorithm>
@@ -85,17 +82,6 @@ bool ReadVariantStatus(const std::string& directory,
     progress.note = "the implementation ended with exit status " +
                     std::to_string(progress.exitStatus);
   return true;
-}
-
-std::unique_ptr<ExploreEngine> MakeEngine(const EngineSettings& settings,
-                                          const std::string& exploreDirectory,
-                                          std::string& error) {
-  if (settings.engine == "local")
-    return MakeLocalEngine(ParallelRuns(settings));
-  if (settings.engine == "slurm")
-    return MakeSlurmEngine(settings, exploreDirectory);
-  error = "unknown engine '" + settings.engine + "' (local or slurm)";
-  return nullptr;
 }
 
 } // namespace kelt::flow
