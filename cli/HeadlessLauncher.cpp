@@ -4,6 +4,7 @@
 
 #include "Console.h"
 
+#include "core/CapturedRun.h"
 #include "core/FileLayer.h"
 #include "steps/WindowPrograms.h"
 
@@ -78,6 +79,11 @@ void HeadlessLauncher::NotifyExit(std::int64_t pid,
                                   std::function<void(const ToolResult&)> done) {
   if (pid > 0)
     m_real.NotifyExit(pid, std::move(done));
+}
+
+CapturedRun HeadlessLauncher::RunCaptured(const Command& command,
+                                          const std::string& directory) {
+  return m_real.RunCaptured(command, directory);
 }
 
 } // namespace kelt::cli

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Fails when an #include "..." goes against the floors of the source tree,
-# when the includes between folders or between files go round in a circle, or
+# when the includes between folders, between files or between units (a
+# header with its source) go round in a circle, or
 # when the subsystem order below names a use that points up. The floors,
 # bottom up, and what each may include besides itself:
 #   core/                          nothing of ours
@@ -137,11 +138,19 @@ cycle_report() {
   fi
 }
 
+# A header and its source are one unit: two units that include each other
+# (a.cpp includes b.h, b.cpp includes a.h) are a circle as well.
+units() {
+  sed 's/\.\(h\|cpp\|inl\)\( \|$\)/\2/g' "$work/files" >"$work/units"
+}
+
 found=$(
   order_report
   report
   cycle_report folders "$work/folders"
   cycle_report files "$work/files"
+  units
+  cycle_report units "$work/units"
 )
 [ -z "$found" ] && exit 0
 echo "$found"
