@@ -7,10 +7,8 @@
 #include "Console.h"
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
-#include "HeadlessSteps.h"
 #include "HeadlessUpdate.h"
 #include "RunInterruption.h"
-#include "StepTable.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -25,6 +23,8 @@
 #include "project/ProjectIni.h"
 #include "project/ProjectLock.h"
 #include "project/ProjectStatus.h"
+#include "steps/HeadlessSteps.h"
+#include "steps/StepTable.h"
 #include "verify/Verification.h"
 
 #include <algorithm>
@@ -36,6 +36,13 @@
 #include <vector>
 
 namespace kelt::cli {
+
+using steps::HasHeadlessStep;
+using steps::InstallHeadlessSteps;
+using steps::NoDialogs;
+using steps::RunHeadlessStep;
+using steps::StepReport;
+
 namespace {
 
 // Passes the output of every waited tool through while it is written, says
@@ -298,6 +305,8 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
   if (!interruption.Happened() && (lock.Held() || !lock.Problem().empty())) {
     const RunStepScope runs(ChartStepOf(request.step));
     report = RunHeadlessStep(request.step);
+    if (!report.said.empty())
+      Say(report.said);
   }
   if (interruption.Happened()) {
     Say(request.step + " was stopped");

@@ -151,7 +151,6 @@ int CountTasks(const std::string& moduleName, ModuleMatch match) {
 }
 
 ToolResult WinLaunch2(int nWhichApp, const StartRequest& request) {
-  const Command& command = request.command;
   const std::string& keys = request.keys;
   const bool wait = request.wait;
   if (ProgramEnding() || StepStopped())
@@ -174,8 +173,7 @@ ToolResult WinLaunch2(int nWhichApp, const StartRequest& request) {
   if (!IsTaskRunning(app->moduleName)) {
     // The instance is not one Stop ends (the designer closes it), but one
     // waited for is KELT's until the wait is over.
-    const StartResult started =
-        Launcher().Start(command, request.style, request.LifetimeOf());
+    const StartResult started = StartAsRequested(request);
     startedPid = started.pid;
     if (!started.started) {
       problem = started.error;

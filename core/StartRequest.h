@@ -45,4 +45,11 @@ struct StartRequest {
   }
 };
 
+// How the launcher has the port start a request's program. While the port
+// starts it, RequestBeingStarted gives the request, so a port that wraps
+// another (the window's update names each tool on the message line) sees
+// the start as the user does; nullptr outside such a start.
+StartResult StartAsRequested(const StartRequest& request);
+const StartRequest* RequestBeingStarted();
+
 } // namespace kelt

@@ -18,10 +18,10 @@ void SetToolWatcher(ToolWatcher* watcher) {
 }
 
 ToolStart::ToolStart(const StartRequest& request)
-    : m_started(Launcher().Start(request.command, request.style,
-                                 request.LifetimeOf())),
-      m_tool{m_started.pid, request.ShownText(), request.outputFile,
-             CurrentRunStep()} {
+    : m_started(StartAsRequested(request)), m_tool{m_started.pid,
+                                                   request.ShownText(),
+                                                   request.outputFile,
+                                                   CurrentRunStep()} {
   // Nothing may run between the start and this: a stop signal handled by
   // the next event must find the program.
   if (!m_started.started || !request.wait || request.viewer)

@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-namespace kelt::cli {
+namespace kelt::steps {
 namespace {
 
 std::map<std::string, HeadlessStepRunner>& Steps() {
@@ -35,4 +35,4 @@ StepReport RunHeadlessStep(const std::string& name) {
   return Steps()[name]();
 }
 
-} // namespace kelt::cli
+} // namespace kelt::steps

@@ -7,9 +7,10 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace kelt::cli {
+namespace kelt::steps {
 
 // The steps a run can take, as --run names them.
 const std::vector<std::string>& HeadlessStepNames();
@@ -19,8 +20,14 @@ const std::vector<std::string>& HeadlessStepNames();
 // window, what for ("the family selection dialog"): the run then ends
 // saying so, with status kExitUsage.
 struct StepReport {
+  StepReport() = default;
+  StepReport(StepOutcome o, std::string why = {}, std::string words = {})
+      : outcome(o), reason(std::move(why)), said(std::move(words)) {}
   StepOutcome outcome = StepOutcome::Failed;
   std::string reason;
+  // What the step has to say at its end besides how it went ("ready for
+  // simora with the keys: ..."); the front end says it.
+  std::string said;
 };
 
 // A step's run without windows. The simulation steps are built in; the
@@ -32,4 +39,4 @@ bool HasHeadlessStep(const std::string& name);
 // Runs the step installed under the name; Failed when there is none.
 StepReport RunHeadlessStep(const std::string& name);
 
-} // namespace kelt::cli
+} // namespace kelt::steps

@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace kelt::cli {
+namespace kelt::steps {
 
 // While it lives, every dialog the checks or a step would open is answered
 // "not shown", and the first of them is kept as what a window was needed
@@ -40,4 +40,4 @@ void InstallHeadlessSteps();
 // brought up to date, without synthesising again.
 StepReport RunSynthesizedImplementation();
 
-} // namespace kelt::cli
+} // namespace kelt::steps
