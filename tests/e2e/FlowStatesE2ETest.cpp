@@ -12,12 +12,11 @@
 #include "shell/FMMAIN.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 #include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
 
-#include <QEventLoop>
 #include <QLabel>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -60,19 +59,8 @@ protected:
   // Lets the event loop run until the badge's state is the wanted one, or
   // ten seconds pass.
   static bool WaitForBadge(QLabel* badge, const char* state) {
-    if (badge->accessibleName() == state)
-      return true;
-    QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(Monitor(), &flow::FlowMonitor::StatesChanged, &loop, [&] {
-      if (badge->accessibleName() == state)
-        loop.quit();
-    });
-    timeout.start(10000);
-    loop.exec();
-    return badge->accessibleName() == state;
+    return test::WaitUntil([&] { return badge->accessibleName() == state; },
+                           std::chrono::seconds(10));
   }
   // What the implementation run does: qbuild, maximised, waited for.
   void RunQbuild() {

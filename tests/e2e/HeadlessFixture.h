@@ -8,12 +8,12 @@
 #include "tests/support/Shell.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/inotify.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +37,11 @@ inline std::string ReadAll(const std::string& path) {
   out << in.rdbuf();
   return out.str();
 }
+
+// The longest a run of the program is waited for: the test's own time limit
+// comes first.
+inline constexpr std::chrono::milliseconds kProgramTimeout =
+    std::chrono::minutes(3);
 
 struct Finished {
   int status = -1; // exit status, -1 when it did not exit normally
@@ -119,7 +124,13 @@ protected:
   }
   Finished Wait(pid_t pid, const std::string& tag = "") {
     int raw = 0;
-    ::waitpid(pid, &raw, 0);
+    const bool ended = WaitUntil(
+        [&] { return ::waitpid(pid, &raw, WNOHANG) == pid; }, kProgramTimeout);
+    EXPECT_TRUE(ended) << "the program did not end";
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &raw, 0);
+    }
     Finished done;
     done.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     done.out = ReadAll(dir / ("out" + tag + ".txt"));
@@ -133,26 +144,16 @@ protected:
         << record.Error();
     return record.Runs(std::nullopt, "", 100);
   }
-  // Waits until the record's runs satisfy the condition, looking again
-  // whenever something in the project changes (inotify), for 20 s at most.
+  // Waits until the record's runs satisfy the condition, for 20 s at most.
+  // A record that cannot be read yet (not written, or locked by the run
+  // writing it) is looked at again.
   bool WaitForRecorded(
       const std::function<bool(const std::vector<flow::RunRow>&)>& holds) {
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    ::inotify_add_watch(watch, project.c_str(),
-                        IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool held = holds(RecordedRuns());
-    while (!held && std::chrono::steady_clock::now() < deadline) {
-      pollfd event{watch, POLLIN, 0};
-      if (::poll(&event, 1, 1000) > 0) {
-        char buffer[4096];
-        [[maybe_unused]] const ssize_t n = ::read(watch, buffer, sizeof buffer);
-      }
-      held = holds(RecordedRuns());
-    }
-    ::close(watch);
-    return held;
+    return WaitUntil([&] {
+      flow::RunRecord record;
+      return record.Open(project + "/" + flow::kRunRecordFileName) &&
+             holds(record.Runs(std::nullopt, "", 100));
+    });
   }
   // Waits for the stubborn netlister and its two children.
   bool StubbornUp() {

@@ -11,10 +11,6 @@
 #include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
 
-#include <QEventLoop>
-#include <QFileSystemWatcher>
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,28 +50,6 @@ protected:
   bool WaitFor(const test::JournalCondition& what) {
     return standins->WaitFor(what);
   }
-  // Waits for the journal with the event loop running, as the program's own
-  // loop would run meanwhile (window styles are served from it).
-  bool WaitWithEvents(const test::JournalCondition& what) {
-    std::ofstream(standins->JournalPath(), std::ios::app).close();
-    QFileSystemWatcher watcher(
-        {QString::fromStdString(standins->JournalPath())});
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop,
-                     &QEventLoop::quit);
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timeout.start(std::chrono::seconds(20));
-    while (!what(Runs())) {
-      if (!timeout.isActive()) {
-        return false;
-      }
-      loop.exec();
-    }
-    return true;
-  }
-
   test::TempDir dir;
   test::WaitingUserPort user;
   std::unique_ptr<test::StandinEnvironment> standins;
@@ -221,7 +195,8 @@ TEST_F(LauncherE2E, MaximisedStyleFillsTheScreen) {
   // itself; a window manager maximises it to the screen less its title bar.
   const bool managed = !test::TestDisplay()->WindowManager().empty();
   ToolLaunch(Command("kdebug"), WindowStyle::Maximized, "", false, false);
-  EXPECT_TRUE(WaitWithEvents([managed](const auto& runs) {
+  // The waits let the event loop run: window styles are served from it.
+  EXPECT_TRUE(WaitFor([managed](const auto& runs) {
     if (runs.empty())
       return false;
     int width = 0;

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 namespace kelt::test {
 
@@ -67,7 +66,7 @@ std::pair<std::string, std::string>
 WaitForAnyWindow(const std::vector<std::string>& titles,
                  std::chrono::milliseconds timeout) {
   std::string found;
-  WaitUntil(
+  const bool shown = WaitUntil(
       [&] {
         const std::vector<std::string> ids = WindowsTitledAny(titles);
         if (!ids.empty())
@@ -75,7 +74,7 @@ WaitForAnyWindow(const std::vector<std::string>& titles,
         return !found.empty();
       },
       timeout);
-  if (found.empty())
+  if (!shown)
     return {};
   const std::vector<std::string> name =
       Lines(RunShell("xdotool getwindowname " + found));
@@ -85,18 +84,6 @@ WaitForAnyWindow(const std::vector<std::string>& titles,
 std::string WaitForWindow(const std::string& title,
                           std::chrono::milliseconds timeout) {
   return WaitForAnyWindow({title}, timeout).first;
-}
-
-bool WaitUntilFunction(const std::function<bool()>& condition,
-                       std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
 }
 
 QRect Geometry(const std::string& window) {

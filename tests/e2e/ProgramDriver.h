@@ -11,6 +11,7 @@
 #include "tests/support/Shell.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 
 #include <QImage>
 #include <QProcess>
@@ -46,14 +47,6 @@ void Click(const std::string& window, QPoint point);
 // the window's client coordinates.
 QPoint FlowButtonCentre(FlowButton button);
 
-// Waits, letting our own events run, until the condition holds.
-bool WaitUntilFunction(const std::function<bool()>& condition,
-                       std::chrono::milliseconds timeout);
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = 20s) {
-  return WaitUntilFunction(condition, timeout);
-}
-
 // Waits until a visible window has the whole title; its id, empty after the
 // timeout.
 std::string WaitForWindow(const std::string& title,
@@ -69,7 +62,7 @@ bool Alive(const QProcess& process);
 
 // Watches the display for windows being mapped from its construction on,
 // so that a window shown in answer to a key sent afterwards cannot be
-// missed. Waiting reads the X server's events: no polling.
+// missed. Waiting reads the X server's events as they come.
 class WindowMapWatcher {
 public:
   WindowMapWatcher();

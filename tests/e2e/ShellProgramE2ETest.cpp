@@ -6,7 +6,6 @@
 #include "ProgramDriver.h"
 #include "tests/support/OtherUser.h"
 
-#include <QCoreApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -81,9 +80,15 @@ TEST_F(ShellProgramE2E, StartsToTheIdleMainWindowInBothLayouts) {
   Keys(main, "n");
   ASSERT_TRUE(WaitUntil([&main] { return Geometry(main).width() < 300; }))
       << "Narrow layout: " << Geometry(main).width();
-  QCoreApplication::processEvents();
-  WaitUntil([] { return false; }, 500ms); // the repaint after the resize
-  const QImage narrow = Screenshot(main, "mainwindow-narrow");
+  // The repaint after the resize is over once the arrows are drawn and two
+  // looks agree.
+  QImage narrow;
+  const bool repainted = WaitUntil([&] {
+    const QImage before = narrow;
+    narrow = Screenshot(main, "mainwindow-narrow");
+    return narrow == before && BlackPixels(narrow) > 300;
+  });
+  EXPECT_TRUE(repainted);
   EXPECT_NEAR(Geometry(main).width(), 4000 / 15, 2);
   EXPECT_GT(BlackPixels(narrow), 300);
 

@@ -36,11 +36,9 @@ protected:
     SetLauncherPort(nullptr);
   }
   bool WaitFor(const char* tool, std::size_t count = 1) {
-    return test::WaitForJournal(
-        standins.JournalPath(),
-        [tool, count](const std::vector<StandinRun>& r) {
-          return RunsOf(r, tool).size() >= count;
-        });
+    return standins.WaitFor([tool, count](const std::vector<StandinRun>& r) {
+      return RunsOf(r, tool).size() >= count;
+    });
   }
 
   test::TempDir project;
