@@ -6,9 +6,8 @@
 #include "core/UserPort.h"
 #include "platform/KeyScript.h"
 #include "platform/ProcessLauncher.h"
+#include "tests/support/InProcessE2E.h"
 #include "tests/support/StandinJournal.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -27,36 +26,18 @@ using test::StandinRun;
 using test::ToolEnded;
 using test::ToolReady;
 
-class LauncherE2E : public ::testing::Test {
+class LauncherE2E : public test::InProcessE2E {
 protected:
   void SetUp() override {
-    KELT_E2E_NEEDS_DESKTOP(false);
-    m_cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-    standins = std::make_unique<test::StandinEnvironment>(dir.Path());
-    launcher = std::make_unique<ProcessLauncher>();
-    SetLauncherPort(launcher.get());
-  }
-  void TearDown() override {
-    if (!launcher) {
+    InProcessE2E::SetUp();
+    if (IsSkipped() || HasFatalFailure())
       return;
-    }
-    standins.reset(); // kills leftovers, fails the test for them
-    SetLauncherPort(nullptr);
-    launcher.reset();
-    std::filesystem::current_path(m_cwd);
+    std::filesystem::current_path(dir.Path());
   }
   std::vector<StandinRun> Runs() const { return standins->Runs(); }
   bool WaitFor(const test::JournalCondition& what) {
     return standins->WaitFor(what);
   }
-  test::TempDir dir;
-  test::WaitingUserPort user;
-  std::unique_ptr<test::StandinEnvironment> standins;
-  std::unique_ptr<ProcessLauncher> launcher;
-
-private:
-  std::filesystem::path m_cwd;
 };
 
 TEST_F(LauncherE2E, SimoraReceivesTheScriptKeysInOrder) {
