@@ -1,6 +1,8 @@
 // Program entry: command-line switches, the real ports, the modules' set-up,
 // then the start-up sequence and the event loop.
 #include "app/InstallModules.h"
+#include "cli/ArgumentReader.h"
+#include "cli/Console.h"
 #include "cli/ConsoleUserPort.h"
 #include "cli/ExploreCommandLine.h"
 #include "cli/HeadlessLauncher.h"
@@ -33,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,9 +57,9 @@ constexpr const char* kUsage =
     "\n"
     "Without a window:\n"
     "  --run STEP      run STEP (funcsim, timesim, synth or implement) with\n"
-    "                  the project's settings and the default options\n"
-    "                  (implement: those of KELT.INI's [implement]\n"
-    "                  section when it has one);\n"
+    "                  the project's settings and the options it keeps\n"
+    "                  in KELT.INI (as the window does), else the\n"
+    "                  defaults;\n"
     "                  messages go to standard error, the tools' output to\n"
     "                  standard output; exit status 0 success, 1 failed or\n"
     "                  stopped (Ctrl-C), 2 bad usage or a step that needs a\n"
@@ -88,25 +91,17 @@ constexpr const char* kUsage =
     "                  number of cores) or slurm (one job array, --partition)\n"
     "  --licenses N:C  at most C variants hold the licence N at once\n";
 
-enum class Switches { Run, Help, Version, Bad };
-
 // Reads our switches; Qt's own (-platform, ...) have been taken out by
-// QApplication when this runs on the remaining arguments.
-Switches ReadSwitches(int argc, char* argv[], bool& debug, std::string& bad) {
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
-      return Switches::Help;
-    if (std::strcmp(arg, "--version") == 0)
-      return Switches::Version;
-    if (std::strcmp(arg, "--debug") == 0) {
-      debug = true;
-      continue;
-    }
-    bad = arg;
-    return Switches::Bad;
+// QApplication when this runs on the remaining arguments. Empty when all are
+// ours, else the first that is not.
+std::optional<std::string> ReadSwitches(int argc, char* argv[], bool& debug) {
+  kelt::cli::ArgumentReader reader(argc, argv);
+  while (reader.Next()) {
+    if (reader.Option() != "--debug")
+      return reader.Option();
+    debug = true;
   }
-  return Switches::Run;
+  return std::nullopt;
 }
 
 // The windows start-up shows, on the real forms.
@@ -139,11 +134,11 @@ private:
 // A step run from the command line: no display, no windows; boxes become
 // lines on standard error.
 int RunWithoutWindow(int argc, char* argv[]) {
-  const kelt::flow::ParsedRun parsed = kelt::flow::ParseRunArguments(
+  const kelt::cli::ParsedRun parsed = kelt::cli::ParseRunArguments(
       std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "kelt: %s\n\n%s", parsed.error.c_str(), kUsage);
-    return kelt::flow::kExitUsage;
+    return kelt::cli::kExitUsage;
   }
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("kelt");
@@ -153,22 +148,22 @@ int RunWithoutWindow(int argc, char* argv[]) {
   // killed at once, so that none outlives the run.
   const kelt::StopSignals* caught = nullptr;
   const kelt::StopSignals stopSignals([&caught] {
-    kelt::flow::InterruptRun(caught != nullptr &&
-                             caught->LastSignal() == SIGTERM);
+    kelt::cli::InterruptRun(caught != nullptr &&
+                            caught->LastSignal() == SIGTERM);
   });
   caught = &stopSignals;
   if (!stopSignals.Problem().empty()) {
     std::fprintf(stderr, "kelt: %s: the step is not run\n",
                  stopSignals.Problem().c_str());
-    return kelt::flow::kExitFailed;
+    return kelt::cli::kExitFailed;
   }
-  kelt::flow::ConsoleUserPort userPort(parsed.request.answer);
+  kelt::cli::ConsoleUserPort userPort(parsed.request.answer);
   kelt::SetUserPort(&userPort);
   kelt::ProcessLauncher processes;
-  kelt::flow::HeadlessLauncher launcher(processes);
+  kelt::cli::HeadlessLauncher launcher(processes);
   kelt::SetLauncherPort(&launcher);
   kelt::InstallModules();
-  const int status = kelt::flow::RunHeadless(parsed.request, launcher);
+  const int status = kelt::cli::RunHeadless(parsed.request, launcher);
   kelt::flow::RemoveFlow();
   kelt::SetLauncherPort(nullptr);
   kelt::SetUserPort(nullptr);
@@ -177,40 +172,33 @@ int RunWithoutWindow(int argc, char* argv[]) {
 
 // An exploration from the command line, with the same ports as a run.
 int ExploreWithoutWindow(int argc, char* argv[]) {
-  const kelt::flow::ExploreArguments parsed = kelt::flow::ParseExploreArguments(
+  const kelt::cli::ExploreArguments parsed = kelt::cli::ParseExploreArguments(
       std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "kelt: %s\n\n%s", parsed.error.c_str(), kUsage);
-    return kelt::flow::kExitUsage;
+    return kelt::cli::kExitUsage;
   }
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("kelt");
   // Ctrl-C, a hang-up or a terminate request ends every variant, like Stop.
-  const kelt::StopSignals stopSignals([] { kelt::flow::InterruptExplore(); });
+  const kelt::StopSignals stopSignals([] { kelt::cli::InterruptExplore(); });
   if (!stopSignals.Problem().empty()) {
     std::fprintf(stderr, "kelt: %s: nothing is explored\n",
                  stopSignals.Problem().c_str());
-    return kelt::flow::kExitFailed;
+    return kelt::cli::kExitFailed;
   }
-  kelt::flow::ConsoleUserPort userPort(std::nullopt);
+  kelt::cli::ConsoleUserPort userPort(std::nullopt);
   kelt::SetUserPort(&userPort);
   kelt::ProcessLauncher processes;
-  kelt::flow::HeadlessLauncher launcher(processes);
+  kelt::cli::HeadlessLauncher launcher(processes);
   kelt::SetLauncherPort(&launcher);
   kelt::InstallModules();
-  const int status = kelt::flow::RunExplore(
+  const int status = kelt::cli::RunExplore(
       parsed, QCoreApplication::applicationFilePath().toStdString());
   kelt::flow::RemoveFlow();
   kelt::SetLauncherPort(nullptr);
   kelt::SetUserPort(nullptr);
   return status;
-}
-
-bool Asks(int argc, char* argv[], const char* option) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], option) == 0)
-      return true;
-  return false;
 }
 
 // For tests and scripts that drive the window program: with KELT_READY_FILE
@@ -249,33 +237,24 @@ std::string DisplayProblem(int argc, char* argv[]) {
   return why;
 }
 
-bool AsksForRun(int argc, char* argv[]) {
-  for (int i = 1; i < argc; ++i)
-    for (const char* word : {"--run", "--update", "--dry-run", "--download"})
-      if (std::strcmp(argv[i], word) == 0)
-        return true;
-  return false;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
+  const kelt::cli::ArgumentReader arguments(argc, argv);
   // --help and --version work without a display.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 ||
-        std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("kelt (Corvat Quillon) %s\n", "3.0Release  Aug/31/95");
-      return 0;
-    }
+  if (const std::string_view asked =
+          arguments.FirstOf({"--help", "-h", "--version"});
+      asked == "--version") {
+    std::printf("kelt (Corvat Quillon) %s\n", "3.0Release  Aug/31/95");
+    return 0;
+  } else if (!asked.empty()) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
 
-  if (Asks(argc, argv, "--explore"))
+  if (arguments.Has({"--explore"}))
     return ExploreWithoutWindow(argc, argv);
-  if (AsksForRun(argc, argv))
+  if (kelt::cli::AsksForRun(std::vector<std::string>(argv + 1, argv + argc)))
     return RunWithoutWindow(argc, argv);
 
   const std::string noDisplay = DisplayProblem(argc, argv);
@@ -296,9 +275,8 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   bool debug = false;
-  std::string bad;
-  if (ReadSwitches(argc, argv, debug, bad) == Switches::Bad) {
-    std::fprintf(stderr, "kelt: unknown option '%s'\n\n%s", bad.c_str(),
+  if (const auto bad = ReadSwitches(argc, argv, debug)) {
+    std::fprintf(stderr, "kelt: unknown option '%s'\n\n%s", bad->c_str(),
                  kUsage);
     return 2;
   }
@@ -310,6 +288,8 @@ int main(int argc, char* argv[]) {
   bool stoppedBySignal = false;
   const kelt::StopSignals stopSignals([&stoppedBySignal] {
     stoppedBySignal = true;
+    // What KELT waits for goes with it; what it left for the designer stays.
+    kelt::Launcher().StopWaitedAtEnd();
     kelt::StopWaitedTool();
     kelt::SetProgramEnding();
   });

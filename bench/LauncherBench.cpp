@@ -58,7 +58,7 @@ void BM_WaitCpu(benchmark::State& state) {
   for (auto _ : state) {
     const double cpuBefore = CpuSeconds();
     const long long wallBefore = Now();
-    ShellAndWait(Command("snl x"), WindowStyle::Normal);
+    (void)ShellAndWait(Command("snl x"), WindowStyle::Normal);
     const double wall = static_cast<double>(Now() - wallBefore) / 1e9;
     const double cpu = CpuSeconds() - cpuBefore;
     state.counters["wait_s"] = wall;

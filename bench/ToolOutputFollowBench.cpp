@@ -224,8 +224,10 @@ int main(int argc, char* argv[]) {
 
   double windowCpu = 0;
   {
-    const kelt::ToolOutputScope scope("bench-tool > tool.log", log);
-    kelt::WaitedTool waited(1, "bench-tool");
+    // The window follows the tool as the launcher tells it of one.
+    const kelt::WatchedTool tool{1, "bench-tool > tool.log", log,
+                                 kelt::ChartStep::None};
+    output.ToolStarted(tool);
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     const double tailBefore = ProcessCpuSeconds(tail);
@@ -281,6 +283,7 @@ int main(int argc, char* argv[]) {
     std::printf("counted %lld lines, %d warnings\n",
                 static_cast<long long>(output.Model().LineCount()),
                 output.Model().Warnings());
+    output.ToolEnded(tool, kelt::ToolResult::EndUnknown());
   }
   kelt::SetToolWatcher(nullptr);
   std::filesystem::remove_all(dir);

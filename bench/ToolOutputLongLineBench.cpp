@@ -113,8 +113,10 @@ int RunCase(int argc, char* argv[], const std::string& kind, long megabytes) {
   long before = 0;
   long peak = 0;
   {
-    const kelt::ToolOutputScope scope("bench-tool > tool.log", log);
-    kelt::WaitedTool waited(1, "bench-tool");
+    // The window follows the tool as the launcher tells it of one.
+    const kelt::WatchedTool tool{1, "bench-tool > tool.log", log,
+                                 kelt::ChartStep::None};
+    output.ToolStarted(tool);
     app.processEvents();
     before = StatusKb("VmRSS");
     ResetPeak();
@@ -139,9 +141,7 @@ int RunCase(int argc, char* argv[], const std::string& kind, long megabytes) {
     ticker.stop();
     ::waitpid(writer, nullptr, 0);
     peak = StatusKb("VmHWM");
-    kelt::ExitResult exit;
-    exit.exited = true;
-    waited.End(exit);
+    output.ToolEnded(tool, kelt::ToolResult::ExitedWith(0));
   }
   window.reset();
   app.processEvents();

@@ -12,9 +12,8 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 
-namespace kelt::flow {
+namespace kelt::cli {
 
 class ConsoleUserPort final : public UserPort {
 public:
@@ -45,18 +44,9 @@ private:
   std::set<std::string> m_said; // message lines written
 };
 
-// "kelt: " before every line of the text, each made TerminalText.
-std::string ConsoleLines(const std::string& text);
-
-// Bytes as text for a terminal: valid UTF-8 stays as it is, any other byte
-// is taken as Windows-ANSI (the suite's files are) and converted, and
-// control characters are shown escaped ("\x1b", "\r"); line breaks are kept
-// only when asked, so a name cannot start a line of its own.
-std::string TerminalText(std::string_view bytes, bool keepLineBreaks);
-
 // For a box that points at a button or menu of the window program, what
 // does the same from the command line ("kelt --run implement"); empty when
 // the box names none.
 std::string CommandLineEquivalent(const std::string& text);
 
-} // namespace kelt::flow
+} // namespace kelt::cli

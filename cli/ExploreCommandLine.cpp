@@ -2,6 +2,8 @@
 // with Ctrl-C as Stop, the results and the exit status.
 #include "ExploreCommandLine.h"
 
+#include "ArgumentReader.h"
+#include "Console.h"
 #include "HeadlessRun.h"
 #include "explore/Exploration.h"
 #include "explore/ExploreCopy.h"
@@ -13,10 +15,10 @@
 
 #include <cstdio>
 
-namespace kelt::flow {
+namespace kelt::cli {
 namespace {
 
-Exploration* g_exploration = nullptr; // the one running, if any
+flow::Exploration* g_exploration = nullptr; // the one running, if any
 bool g_interrupted = false;
 
 std::string Trimmed(std::string text) {
@@ -29,76 +31,61 @@ std::string Trimmed(std::string text) {
 
 ExploreArguments ParseExploreArguments(const std::vector<std::string>& args) {
   ExploreArguments parsed;
-  for (const std::string& a : args)
-    parsed.isExplore = parsed.isExplore || a == "--explore";
+  ArgumentReader reader(args);
+  parsed.isExplore = reader.Has({"--explore"});
   if (!parsed.isExplore)
     return parsed;
   std::string placement = "2";
   std::string routing = "2";
   bool placementGiven = false;
   bool routingGiven = false;
-  auto value = [&](std::size_t& i, const std::string& option) -> std::string {
-    if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
-      parsed.error = option + " needs a value";
-      return {};
-    }
-    return args[++i];
-  };
-  auto once = [&](bool& given, const std::string& option) {
-    if (given)
-      parsed.error = option + " is given twice";
-    given = true;
-  };
-  for (std::size_t i = 0; i < args.size() && parsed.error.empty(); ++i) {
-    const std::string& a = args[i];
+  while (reader.Next()) {
+    const std::string& a = reader.Option();
     if (a == "--explore")
       continue;
     if (a == "--placement") {
-      once(placementGiven, a);
-      placement = value(i, a);
+      placement = reader.ValueOnce(placementGiven);
     } else if (a == "--routing") {
-      once(routingGiven, a);
-      routing = value(i, a);
+      routing = reader.ValueOnce(routingGiven);
     } else if (a == "--switch") {
-      parsed.choice.switches.push_back(value(i, a));
+      parsed.choice.switches.push_back(reader.Value());
     } else if (a == "--engine") {
-      parsed.engine = value(i, a);
-      if (parsed.error.empty() && parsed.engine != "local" &&
+      parsed.engine = reader.Value();
+      if (reader.Error().empty() && parsed.engine != "local" &&
           parsed.engine != "slurm")
-        parsed.error =
-            "unknown engine '" + parsed.engine + "' (local or slurm)";
+        reader.Fail("unknown engine '" + parsed.engine + "' (local or slurm)");
     } else if (a == "--slots") {
-      const std::string n = value(i, a);
-      if (parsed.error.empty()) {
+      const std::string n = reader.Value();
+      if (reader.Error().empty()) {
         if (n.empty() || n.size() > 4 ||
             n.find_first_not_of("0123456789") != std::string::npos ||
             std::stoi(n) < 1)
-          parsed.error =
-              "--slots needs a number of at least 1, not '" + n + "'";
+          reader.Fail("--slots needs a number of at least 1, not '" + n + "'");
         else
           parsed.slotCount = std::stoi(n);
       }
     } else if (a == "--partition") {
-      parsed.partition = value(i, a);
+      parsed.partition = reader.Value();
     } else if (a == "--licenses") {
-      parsed.licenses = value(i, a);
-      EngineSettings check;
-      if (parsed.error.empty())
-        parsed.error = ParseLicense(*parsed.licenses, check);
+      parsed.licenses = reader.Value();
+      flow::EngineSettings check;
+      if (reader.Error().empty())
+        reader.Fail(flow::ParseLicense(*parsed.licenses, check));
     } else if (a == "--project") {
-      parsed.project = value(i, a);
+      parsed.project = reader.Value();
     } else if (a == "--design") {
-      parsed.design = value(i, a);
+      parsed.design = reader.Value();
     } else {
-      parsed.error = "unknown option '" + a + "'";
+      reader.Unknown();
     }
   }
-  if (parsed.error.empty())
-    parsed.error = ParseEffortRange(placement, parsed.choice.placement);
-  if (parsed.error.empty())
-    parsed.error = ParseEffortRange(routing, parsed.choice.routing);
-  if (parsed.error.empty())
-    parsed.error = CheckChoice(parsed.choice);
+  if (reader.Error().empty())
+    reader.Fail(flow::ParseEffortRange(placement, parsed.choice.placement));
+  if (reader.Error().empty())
+    reader.Fail(flow::ParseEffortRange(routing, parsed.choice.routing));
+  if (reader.Error().empty())
+    reader.Fail(flow::CheckChoice(parsed.choice));
+  parsed.error = reader.Error();
   return parsed;
 }
 
@@ -110,11 +97,12 @@ void InterruptExplore() {
 
 int RunExplore(const ExploreArguments& arguments,
                const std::string& keltProgram) {
+  OnOutputGone([] { InterruptRun(); });
   if (const int status =
           OpenHeadlessProject(arguments.project, arguments.design, "explore");
       status != kExitSucceeded)
     return status;
-  ExploreSetup setup;
+  flow::ExploreSetup setup;
   setup.project = ProjectStatus(STATUS_PROJECT);
   setup.design = Trimmed(ProjectStatus(STATUS_DESIGN_NAME));
   setup.family = Trimmed(ProjectStatus(STATUS_FAMILY));
@@ -123,15 +111,15 @@ int RunExplore(const ExploreArguments& arguments,
   // The implementation takes the family of the status table; the options
   // follow KELT.INI's family_type: either one an EPLD family is no design
   // to explore.
-  std::string problem = CheckFamily(setup.family);
+  std::string problem = flow::CheckFamily(setup.family);
   if (problem.empty())
-    problem = CheckFamily(IniFamilyType());
+    problem = flow::CheckFamily(IniFamilyType());
   if (!problem.empty()) {
     Say(problem);
     return kExitUsage;
   }
   const std::string ini = ProjectIniPath();
-  setup.engine = RememberedEngine(ini);
+  setup.engine = flow::RememberedEngine(ini);
   if (!arguments.engine.empty())
     setup.engine.engine = arguments.engine;
   if (arguments.slotCount)
@@ -140,7 +128,7 @@ int RunExplore(const ExploreArguments& arguments,
     setup.engine.partition = *arguments.partition;
   if (arguments.licenses) {
     setup.engine.license.clear();
-    ParseLicense(*arguments.licenses, setup.engine);
+    flow::ParseLicense(*arguments.licenses, setup.engine);
   }
   if (setup.engine.engine != "local" && setup.engine.engine != "slurm") {
     Say("unknown engine '" + setup.engine.engine + "' in " + ini +
@@ -148,7 +136,7 @@ int RunExplore(const ExploreArguments& arguments,
     return kExitUsage;
   }
 
-  Exploration exploration(setup);
+  flow::Exploration exploration(setup);
   g_exploration = &exploration;
   struct Forget {
     ~Forget() { g_exploration = nullptr; }
@@ -160,7 +148,7 @@ int RunExplore(const ExploreArguments& arguments,
         "; the project is unchanged");
     return kExitFailed;
   }
-  const ExploreCost& cost = exploration.Cost();
+  const flow::ExploreCost& cost = exploration.Cost();
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f", cost.copySeconds);
   Say(std::to_string(exploration.Variants().size()) + " copies made in " +
@@ -169,27 +157,31 @@ int RunExplore(const ExploreArguments& arguments,
       std::to_string(cost.counts.copied) + " copied)");
   Say("exploring " + std::to_string(exploration.Variants().size()) +
       " variants of " + setup.design + " on the " + setup.engine.engine +
-      " engine, " + std::to_string(ParallelRuns(setup.engine)) + " at once");
+      " engine, " + std::to_string(flow::ParallelRuns(setup.engine)) +
+      " at once");
 
-  std::vector<VariantState> shown(exploration.Variants().size(),
-                                  VariantState::Waiting);
+  std::vector<flow::VariantState> shown(exploration.Variants().size(),
+                                        flow::VariantState::Waiting);
   problem = exploration.Run([&] {
     const auto& results = exploration.Results();
     for (std::size_t i = 0; i < results.size(); ++i) {
-      const VariantState state = results[i].progress.state;
+      const flow::VariantState state = results[i].progress.state;
       if (state == shown[i])
         continue;
       shown[i] = state;
-      std::string line =
-          "variant " + std::to_string(results[i].variant.number) + " (" +
-          VariantText(results[i].variant) + ") " + VariantStateText(state);
-      if (state == VariantState::Failed && !results[i].progress.note.empty())
+      std::string line = "variant " +
+                         std::to_string(results[i].variant.number) + " (" +
+                         flow::VariantText(results[i].variant) + ") " +
+                         flow::VariantStateText(state);
+      if (state == flow::VariantState::Failed &&
+          !results[i].progress.note.empty())
         line += ": " + results[i].progress.note;
       Say(line);
     }
   });
-  std::fputs(ResultsTable(exploration.Results(), exploration.Figures()).c_str(),
-             stdout);
+  std::fputs(
+      flow::ResultsTable(exploration.Results(), exploration.Figures()).c_str(),
+      stdout);
   std::fflush(stdout);
   if (const std::string written = exploration.WriteResults(); !written.empty())
     Say(written);
@@ -202,10 +194,10 @@ int RunExplore(const ExploreArguments& arguments,
 
   int succeeded = 0;
   bool allRan = true;
-  for (const VariantResult& r : exploration.Results()) {
-    succeeded += r.progress.state == VariantState::Succeeded;
-    allRan = allRan && (r.progress.state == VariantState::Succeeded ||
-                        r.progress.state == VariantState::Failed);
+  for (const flow::VariantResult& r : exploration.Results()) {
+    succeeded += r.progress.state == flow::VariantState::Succeeded;
+    allRan = allRan && (r.progress.state == flow::VariantState::Succeeded ||
+                        r.progress.state == flow::VariantState::Failed);
   }
   if (!problem.empty()) {
     Say(problem);
@@ -215,7 +207,7 @@ int RunExplore(const ExploreArguments& arguments,
     Say("the exploration was stopped");
     return kExitFailed;
   }
-  if (!RememberEngine(ini, setup.engine))
+  if (!flow::RememberEngine(ini, setup.engine))
     Say("the engine settings could not be kept in " + ini);
   if (succeeded == 0) {
     Say("no variant succeeded");
@@ -224,8 +216,8 @@ int RunExplore(const ExploreArguments& arguments,
   Say(std::to_string(succeeded) + " of " +
       std::to_string(exploration.Results().size()) +
       " variants succeeded; results in " +
-      JoinPath(ExploreDirectory(setup.project), kResultsFileName));
+      JoinPath(flow::ExploreDirectory(setup.project), flow::kResultsFileName));
   return allRan ? kExitSucceeded : kExitFailed;
 }
 
-} // namespace kelt::flow
+} // namespace kelt::cli

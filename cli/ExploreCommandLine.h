@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-namespace kelt::flow {
+namespace kelt::cli {
 
 struct ExploreArguments {
   bool isExplore = false;
-  ExploreChoice choice;
+  flow::ExploreChoice choice;
   std::string engine; // empty: the remembered one
   std::optional<int> slotCount;
   std::optional<std::string> partition;
@@ -44,4 +44,4 @@ void InterruptExplore();
 int RunExplore(const ExploreArguments& arguments,
                const std::string& keltProgram);
 
-} // namespace kelt::flow
+} // namespace kelt::cli

@@ -2,13 +2,13 @@
 // launcher.
 #include "HeadlessLauncher.h"
 
-#include "HeadlessRun.h"
+#include "Console.h"
 
 #include "core/FileLayer.h"
 
 #include <array>
 
-namespace kelt::flow {
+namespace kelt::cli {
 namespace {
 
 // The program word as a module name: no directory, no ".exe", upper case.
@@ -46,7 +46,8 @@ void HeadlessLauncher::MarkPassedThrough(const std::string& onDisk) {
   m_passed.insert(onDisk);
 }
 
-StartResult HeadlessLauncher::Start(const Command& command, WindowStyle style) {
+StartResult HeadlessLauncher::Start(const Command& command, WindowStyle style,
+                                    Lifetime lifetime) {
   const std::string word = command.Program();
   if (IsNotepad(word)) {
     // The file Notepad would show, on standard output.
@@ -67,7 +68,7 @@ StartResult HeadlessLauncher::Start(const Command& command, WindowStyle style) {
       m_windowProgram = UpperCase(word);
     return {false, 0, UpperCase(word) + " needs a window"};
   }
-  return m_real.Start(command, style);
+  return m_real.Start(command, style, lifetime);
 }
 
 std::string HeadlessLauncher::FindProgram(const std::string& word) {
@@ -78,12 +79,9 @@ bool HeadlessLauncher::IsAlive(std::int64_t pid) {
   return pid > 0 && m_real.IsAlive(pid);
 }
 
-ExitResult HeadlessLauncher::WaitForExit(std::int64_t pid) {
-  if (pid < 0) {
-    ExitResult shown;
-    shown.exited = true;
-    return shown;
-  }
+ToolResult HeadlessLauncher::WaitForExit(std::int64_t pid) {
+  if (pid < 0)
+    return ToolResult::ExitedWith(0);
   return m_real.WaitForExit(pid);
 }
 
@@ -101,9 +99,9 @@ bool HeadlessLauncher::WaitSessionEnd(std::int64_t pid,
 }
 
 void HeadlessLauncher::NotifyExit(std::int64_t pid,
-                                  std::function<void(const ExitResult&)> done) {
+                                  std::function<void(const ToolResult&)> done) {
   if (pid > 0)
     m_real.NotifyExit(pid, std::move(done));
 }
 
-} // namespace kelt::flow
+} // namespace kelt::cli

@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-namespace kelt::flow {
+namespace kelt::cli {
 
 // True for the programs that only run with a window of their own (the
 // suite's applications, the vendor's design manager, debugger and cable
@@ -23,10 +23,12 @@ class HeadlessLauncher final : public LauncherPort {
 public:
   explicit HeadlessLauncher(LauncherPort& real, std::FILE* out = stdout);
 
-  StartResult Start(const Command& command, WindowStyle style) override;
+  using LauncherPort::Start;
+  StartResult Start(const Command& command, WindowStyle style,
+                    Lifetime lifetime) override;
   std::string FindProgram(const std::string& word) override;
   bool IsAlive(std::int64_t pid) override;
-  ExitResult WaitForExit(std::int64_t pid) override;
+  ToolResult WaitForExit(std::int64_t pid) override;
   void WaitForStartup(std::int64_t, std::chrono::milliseconds) override {}
   std::vector<TaskEntry> Tasks() override { return m_real.Tasks(); }
   std::vector<TopLevelWindow> Windows() override { return {}; }
@@ -38,7 +40,8 @@ public:
   bool WaitSessionEnd(std::int64_t pid,
                       std::chrono::milliseconds timeout) override;
   void NotifyExit(std::int64_t pid,
-                  std::function<void(const ExitResult&)> done) override;
+                  std::function<void(const ToolResult&)> done) override;
+  void StopWaitedAtEnd() override { m_real.StopWaitedAtEnd(); }
 
   // The window program the run asked for, empty when none.
   const std::string& WindowProgramAsked() const { return m_windowProgram; }
@@ -53,4 +56,4 @@ private:
   std::int64_t m_lastShown = 0; // Notepad stand-ins: negative ids
 };
 
-} // namespace kelt::flow
+} // namespace kelt::cli

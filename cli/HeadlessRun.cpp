@@ -2,10 +2,14 @@
 // tools' output passed through, Ctrl-C as Stop, and the exit status.
 #include "HeadlessRun.h"
 
+#include "core/TextLines.h"
+
+#include "Console.h"
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
 #include "HeadlessSteps.h"
 #include "HeadlessUpdate.h"
+#include "StepTable.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -15,17 +19,14 @@
 #include "core/ToolWatch.h"
 #include "core/VerificationReport.h"
 #include "core/WaitState.h"
-#include "explore/ExploreVariants.h"
 #include "flow/KeptChoices.h"
 #include "platform/LogFollower.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectLock.h"
 #include "project/ProjectStatus.h"
-
-#include <QTimer>
+#include "verify/Verification.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -33,19 +34,10 @@
 #include <system_error>
 #include <vector>
 
-namespace kelt::flow {
+namespace kelt::cli {
 namespace {
 
-std::string g_windowNeeded;
 bool g_interrupted = false;
-// The streams whose reader has gone: written no more.
-bool g_outClosed = false;
-bool g_errClosed = false;
-
-std::map<std::string, HeadlessStepRunner>& Steps() {
-  static std::map<std::string, HeadlessStepRunner> steps;
-  return steps;
-}
 
 // Passes the output of every waited tool through while it is written, says
 // when each starts and ends, and counts the problems its log reports for
@@ -61,13 +53,12 @@ public:
     Say("running " + tool.command);
     if (tool.outputFile.empty())
       return;
-    m_followers[tool.pid] = std::make_unique<LogFollower>(
+    m_followers[tool.pid] = std::make_unique<flow::LogFollower>(
         tool.outputFile,
         [](std::string_view bytes) { ConsoleWrite(stdout, bytes); });
   }
 
-  void ToolEnded(const WatchedTool& tool, const ExitResult& exit,
-                 bool stopped) override {
+  void ToolEnded(const WatchedTool& tool, const ToolResult& end) override {
     if (tool.pid < 0)
       return;
     if (const auto it = m_followers.find(tool.pid); it != m_followers.end()) {
@@ -78,14 +69,15 @@ public:
       }
       m_followers.erase(it);
     }
+    using Ending = ToolResult::Ending;
     // A stopped tool: the message line has said so.
-    if (stopped)
-      return;
-    if (exit.crashed)
-      Say(tool.command + " ended on signal " + std::to_string(exit.exitCode));
-    else if (exit.exited)
+    if (end.ending == Ending::Signalled)
+      Say(tool.command + " ended on signal " + std::to_string(end.signal));
+    else if (end.ending == Ending::Exited)
       Say(tool.command + " ended with exit status " +
-          std::to_string(exit.exitCode));
+          std::to_string(end.exitStatus));
+    else if (end.ending == Ending::Abandoned)
+      Say(tool.command + " was stopped as KELT ended");
   }
 
   // "3 errors, 1 warning (/p/snl.log)" over the logs followed; empty when
@@ -118,7 +110,7 @@ private:
   }
 
   HeadlessLauncher& m_launcher;
-  std::map<std::int64_t, std::unique_ptr<LogFollower>> m_followers;
+  std::map<std::int64_t, std::unique_ptr<flow::LogFollower>> m_followers;
   int m_errors = 0;
   int m_warnings = 0;
   std::vector<std::string> m_logs;
@@ -161,13 +153,9 @@ std::string ReportForTerminal(const std::string& report) {
   const std::string pathLine = std::string(kIndentB) + "PATH = ";
   const std::string continuation = std::string(kIndentB) + "     ";
   std::string out;
-  std::size_t at = 0;
   bool afterPath = false;
-  while (at < report.size()) {
-    std::size_t end = report.find('\n', at);
-    end = end == std::string::npos ? report.size() : end + 1;
-    std::string line = report.substr(at, end - at);
-    at = end;
+  for (const TextLine& read : SplitLines(report, LineRule{false, false})) {
+    std::string line = std::string(read.text) + std::string(read.end);
     if (afterPath && line.rfind(continuation, 0) == 0 &&
         line.size() > continuation.size() && line[continuation.size()] != ' ') {
       // Onto the PATH line, in place of its line end.
@@ -183,116 +171,10 @@ std::string ReportForTerminal(const std::string& report) {
 
 } // namespace
 
-const std::vector<std::string>& HeadlessStepNames() {
-  static const std::vector<std::string> names = {"funcsim", "timesim", "synth",
-                                                 "implement"};
-  return names;
-}
-
-ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
-  ParsedRun parsed;
-  for (const std::string& argument : arguments)
-    parsed.isRun = parsed.isRun || argument == "--run" ||
-                   argument == "--update" || argument == "--dry-run" ||
-                   argument == "--download";
-  if (!parsed.isRun)
-    return parsed;
-  HeadlessRequest& request = parsed.request;
-  auto value = [&](std::size_t& i, const std::string& option,
-                   std::string& into) {
-    if (i + 1 >= arguments.size() || arguments[i + 1].empty() ||
-        arguments[i + 1].rfind("--", 0) == 0) {
-      parsed.error = option + " needs a value";
-      return;
-    }
-    if (!into.empty()) {
-      parsed.error = option + " is given twice";
-      return;
-    }
-    into = arguments[++i];
-  };
-  for (std::size_t i = 0; i < arguments.size() && parsed.error.empty(); ++i) {
-    const std::string& a = arguments[i];
-    if (a == "--run")
-      value(i, a, request.step);
-    else if (a == "--update")
-      request.update = true;
-    else if (a == "--dry-run")
-      request.dryRun = true;
-    else if (a == "--download")
-      request.download = true;
-    else if (a == "--project")
-      value(i, a, request.project);
-    else if (a == "--design")
-      value(i, a, request.design);
-    else if (a == "--yes" || a == "--no") {
-      const Answer answer = a == "--yes" ? Answer::Yes : Answer::No;
-      if (request.answer && *request.answer != answer)
-        parsed.error = "--yes and --no exclude each other";
-      request.answer = answer;
-    } else if (a == "--debug")
-      SetDebugMessages(true);
-    else
-      parsed.error = "unknown option '" + a + "'";
-  }
-  if (parsed.error.empty() && request.update && !request.step.empty())
-    parsed.error = "--run and --update exclude each other";
-  if (parsed.error.empty() && !request.update &&
-      (request.dryRun || request.download))
-    parsed.error = std::string(request.dryRun ? "--dry-run" : "--download") +
-                   " goes with --update";
-  if (parsed.error.empty() && !request.update) {
-    const auto& names = HeadlessStepNames();
-    if (std::find(names.begin(), names.end(), request.step) == names.end())
-      parsed.error = "unknown step '" + request.step +
-                     "' (funcsim, timesim, synth or implement)";
-  }
-  return parsed;
-}
-
-void SetHeadlessStep(const std::string& name, HeadlessStepRunner runner) {
-  Steps()[name] = std::move(runner);
-}
-
-StepReport RunHeadlessStep(const std::string& name) {
-  const auto step = Steps().find(name);
-  if (step == Steps().end() || !step->second)
-    return {StepOutcome::Failed, "the step " + name + " is not available"};
-  return step->second();
-}
-
-void NoteWindowNeeded(const std::string& what) {
-  if (g_windowNeeded.empty())
-    g_windowNeeded = what;
-}
-
-void Say(const std::string& text) {
-  ConsoleWrite(stderr, "kelt: " + TerminalText(text, false) + "\n");
-}
-
-void ConsoleWrite(std::FILE* stream, std::string_view bytes) {
-  bool* closed = stream == stdout   ? &g_outClosed
-                 : stream == stderr ? &g_errClosed
-                                    : nullptr;
-  if (closed != nullptr && *closed)
-    return;
-  errno = 0;
-  const bool written =
-      std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
-      std::fflush(stream) == 0;
-  if (written || errno != EPIPE)
-    return;
-  // Nobody reads any more (a pager quit, a pipe closed): what is left of
-  // the output is dropped and the run stops as on Ctrl-C. The stop runs
-  // from the event loop, not inside whoever was writing.
-  std::clearerr(stream);
-  if (closed != nullptr)
-    *closed = true;
-  QTimer::singleShot(0, [] { InterruptRun(); });
-}
-
 void InterruptRun(bool atOnce) {
   g_interrupted = true;
+  // No tool the run waits for outlives it, even one no Stop can reach yet.
+  Launcher().StopWaitedAtEnd();
   if (atOnce)
     SetProgramEnding();
   // Nothing to stop (or a second interrupt while a tool is being stopped):
@@ -300,14 +182,6 @@ void InterruptRun(bool atOnce) {
   // ending every wait.
   if (!StopWaitedTool())
     SetProgramEnding();
-}
-
-void ClearStepNotes() {
-  g_windowNeeded.clear();
-}
-
-const std::string& WindowNeeded() {
-  return g_windowNeeded;
 }
 
 int OpenHeadlessProject(const std::string& project, const std::string& design,
@@ -328,18 +202,17 @@ int OpenHeadlessProject(const std::string& project, const std::string& design,
   }
 
   const NoDialogs checksAskNothing;
-  const StartupFacts facts = RunStartupChecks();
+  const StartupFacts facts = RunVerificationChecks();
   RunModuleDefaults();
-  // Implementation options kept in the project (a variant's copy, or an
-  // adopted variant) take the place of the defaults, for the steps and for
-  // the update's judgement alike.
-  ReadVariantOptions(ProjectIniPath(), ImplementationOptions());
-  RestoreChoices();
+  // What the command asks for (a variant's options in its copy) over what
+  // the project keeps over the defaults, for the steps and for the update's
+  // judgement alike: as the window's start-up reads them.
+  flow::LoadProjectChoices();
   if (facts.suiteHasError || !facts.vendorToolFound)
     ConsoleWrite(stderr,
                  ConsoleLines(ReportForTerminal(VerificationReportText())));
-  if (!g_windowNeeded.empty()) {
-    Say("the project checks need " + g_windowNeeded +
+  if (!WindowNeeded().empty()) {
+    Say("the project checks need " + WindowNeeded() +
         ": run KELT with its window");
     return kExitUsage;
   }
@@ -381,11 +254,11 @@ int OpenHeadlessProject(const std::string& project, const std::string& design,
 }
 
 int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
-  g_windowNeeded.clear();
+  ClearStepNotes();
   g_interrupted = false;
+  OnOutputGone([] { InterruptRun(); });
   InstallHeadlessSteps();
-  const auto step = Steps().find(request.step);
-  if (!request.update && (step == Steps().end() || !step->second)) {
+  if (!request.update && !HasHeadlessStep(request.step)) {
     Say("the step " + request.step + " is not available in this program");
     return kExitUsage;
   }
@@ -404,7 +277,7 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   // One step at a time on a project: a second run waits for the first.
   std::string project = ProjectStatus(STATUS_PROJECT);
   project.erase(project.find_last_not_of(' ') + 1);
-  ProjectLock lock(ResolvePath(project));
+  flow::ProjectLock lock(ResolvePath(project));
   if (!lock.Held() && lock.Problem().empty() && !g_interrupted) {
     Say("waiting for " + lock.Holder() + " to end its step on this project");
     lock.Wait();
@@ -423,7 +296,7 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   report.outcome = StepOutcome::Failed;
   if (!g_interrupted && (lock.Held() || !lock.Problem().empty())) {
     const RunStepScope runs(ChartStepOf(request.step));
-    report = step->second();
+    report = RunHeadlessStep(request.step);
   }
   if (g_interrupted) {
     Say(request.step + " was stopped");
@@ -435,7 +308,7 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
     return kExitUsage;
   }
   if (report.outcome == StepOutcome::NeedsWindow) {
-    Say(request.step + " needs " + g_windowNeeded +
+    Say(request.step + " needs " + WindowNeeded() +
         ": run it from KELT's window");
     return kExitUsage;
   }
@@ -450,4 +323,4 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   return kExitFailed;
 }
 
-} // namespace kelt::flow
+} // namespace kelt::cli

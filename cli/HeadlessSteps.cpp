@@ -2,7 +2,7 @@
 // logic.
 #include "HeadlessSteps.h"
 
-#include "HeadlessRun.h"
+#include "Console.h"
 
 #include "core/FileLayer.h"
 #include "core/StartupHooks.h"
@@ -17,7 +17,7 @@
 #include "simulate/SimulatorScript.h"
 #include "synth/Synthesis.h"
 
-namespace kelt::flow {
+namespace kelt::cli {
 namespace {
 
 // The step's report from its verdict and whether its own rules let the
@@ -145,4 +145,4 @@ StepReport RunSynthesizedImplementation() {
   return RunImplementation(false);
 }
 
-} // namespace kelt::flow
+} // namespace kelt::cli

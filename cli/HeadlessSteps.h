@@ -5,11 +5,11 @@
 // NoDialogs, which notes that the step needs a window.
 #pragma once
 
-#include "HeadlessRun.h"
+#include "StepTable.h"
 
 #include "simulate/FSIM01M.h"
 
-namespace kelt::flow {
+namespace kelt::cli {
 
 class NoDialogs final : public SimulationDialogHost {
 public:
@@ -27,4 +27,4 @@ void InstallHeadlessSteps();
 // brought up to date, without synthesising again.
 StepReport RunSynthesizedImplementation();
 
-} // namespace kelt::flow
+} // namespace kelt::cli

@@ -1,48 +1,52 @@
 // The update without a window, over the update plan and the headless steps.
 #include "HeadlessUpdate.h"
 
+#include "Console.h"
 #include "HeadlessLauncher.h"
 #include "HeadlessSteps.h"
+#include "StepTable.h"
 
 #include "core/ErrorReporting.h"
 #include "core/RunObserver.h"
 #include "flow/FlowMonitor.h"
-#include "flow/UpdatePlan.h"
 #include "record/TimeText.h"
+#include "update/UpdateRun.h"
 
 #include <map>
 
-namespace kelt::flow {
+namespace kelt::cli {
 namespace {
 
-bool Listed(const PlannedStep& step) {
-  return step.verdict != Verdict::NotApplicable &&
-         step.verdict != Verdict::NotAsked;
+bool Listed(const flow::PlannedStep& step) {
+  return step.verdict != flow::Verdict::NotApplicable &&
+         step.verdict != flow::Verdict::NotAsked;
 }
 
 // The one place a headless step's verdict is made from what its run left:
 // the step's own outcome, the tools it waited for, a window it asked for,
 // and the user's Stop.
-RunVerdict VerdictOf(const StepReport& report, bool windowAsked, bool stopped) {
+flow::RunVerdict VerdictOf(const StepReport& report, bool windowAsked,
+                           bool stopped) {
   if (stopped)
-    return RunVerdict::Stopped;
+    return flow::RunVerdict::Stopped;
   if (windowAsked || report.outcome == StepOutcome::NeedsWindow)
-    return RunVerdict::NeedsWindow;
-  return report.outcome == StepOutcome::Succeeded ? RunVerdict::Succeeded
-                                                  : RunVerdict::Failed;
+    return flow::RunVerdict::NeedsWindow;
+  return report.outcome == StepOutcome::Succeeded ? flow::RunVerdict::Succeeded
+                                                  : flow::RunVerdict::Failed;
 }
 
-StepReport RunNode(const UpdateNode& node, const DesignFiles& design) {
+StepReport RunNode(const flow::UpdateNode& node,
+                   const flow::DesignFiles& design) {
   switch (node.step) {
-  case UpdateStep::Netlist:
-  case UpdateStep::Synthesis:
-  case UpdateStep::TimingData:
+  case flow::UpdateStep::Netlist:
+  case flow::UpdateStep::Synthesis:
+  case flow::UpdateStep::TimingData:
     return RunHeadlessStep(node.name);
-  case UpdateStep::Implementation:
+  case flow::UpdateStep::Implementation:
     // A VHDL or ABEL design has had its synthesis as the step before.
     return design.designType == "SCHEMATIC" ? RunHeadlessStep("implement")
                                             : RunSynthesizedImplementation();
-  case UpdateStep::Download:
+  case flow::UpdateStep::Download:
     NoteWindowNeeded("the download cable program, a window program");
     return {StepOutcome::NeedsWindow, {}};
   }
@@ -54,9 +58,9 @@ StepReport RunNode(const UpdateNode& node, const DesignFiles& design) {
 int RunHeadlessUpdate(const HeadlessRequest& request,
                       HeadlessLauncher& launcher,
                       const std::function<bool()>& interrupted) {
-  const DesignFiles design = CurrentDesignFiles();
-  FlowMonitor* monitor = Monitor();
-  RunRecord* record = nullptr;
+  const flow::DesignFiles design = flow::CurrentDesignFiles();
+  flow::FlowMonitor* monitor = flow::Monitor();
+  flow::RunRecord* record = nullptr;
   if (monitor != nullptr) {
     // The update judges the steps and keeps their facts itself.
     monitor->SetUpdateRunning(true);
@@ -67,17 +71,17 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
     // again.
     ShowMessage("");
   }
-  UpdateScope scope{design, record, request.download};
-  UpdateJudge judge(scope, &LocalTimeText);
+  flow::UpdateScope scope{design, record, request.download};
+  flow::UpdateJudge judge(scope, &flow::LocalTimeText);
 
   bool anyOutOfDate = false;
   const bool readableBefore = record == nullptr || record->FactsReadable();
-  std::map<UpdateStep, Verdict> planned;
-  for (const PlannedStep& step : judge.Plan()) {
+  std::map<flow::UpdateStep, flow::Verdict> planned;
+  for (const flow::PlannedStep& step : judge.Plan()) {
     planned[step.node->step] = step.verdict;
     if (!Listed(step))
       continue;
-    anyOutOfDate = anyOutOfDate || step.verdict != Verdict::UpToDate;
+    anyOutOfDate = anyOutOfDate || step.verdict != flow::Verdict::UpToDate;
     Say(std::string(step.node->name) + ": " + step.reason);
   }
   if (readableBefore && record != nullptr && !record->FactsReadable())
@@ -87,10 +91,10 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
 
   std::string windowNeeded;
   std::string failure; // the failed step's reason
-  UpdateActions actions;
-  actions.runStep = [&](const UpdateNode& node) {
+  flow::UpdateActions actions;
+  actions.runStep = [&](const flow::UpdateNode& node) {
     if (interrupted())
-      return RunVerdict::Stopped;
+      return flow::RunVerdict::Stopped;
     ClearStepNotes();
     const std::string windowBefore = launcher.WindowProgramAsked();
     Say(std::string(node.name) + ": running");
@@ -107,26 +111,27 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
     failure = report.reason;
     return VerdictOf(report, windowAsked, interrupted());
   };
-  actions.stepJudged = [&planned](const PlannedStep& step) {
+  actions.stepJudged = [&planned](const flow::PlannedStep& step) {
     // Said again when it changed since the plan: up to date after all
     // (the step before made the same files), or blocked.
     if (Listed(step) && step.verdict != planned[step.node->step] &&
-        step.verdict != Verdict::OutOfDate)
+        step.verdict != flow::Verdict::OutOfDate)
       Say(std::string(step.node->name) + ": " + step.reason);
   };
-  actions.stepRan = [&](const UpdateNode& node, RunVerdict verdict) {
+  actions.stepRan = [&](const flow::UpdateNode& node,
+                        flow::RunVerdict verdict) {
     switch (verdict) {
-    case RunVerdict::Succeeded:
+    case flow::RunVerdict::Succeeded:
       Say(std::string(node.name) + ": succeeded");
       break;
-    case RunVerdict::Failed:
+    case flow::RunVerdict::Failed:
       Say(std::string(node.name) + ": failed" +
           (failure.empty() ? std::string() : ": " + failure));
       break;
-    case RunVerdict::Stopped:
+    case flow::RunVerdict::Stopped:
       Say(std::string(node.name) + ": was stopped");
       break;
-    case RunVerdict::NeedsWindow:
+    case flow::RunVerdict::NeedsWindow:
       Say(std::string(node.name) + ": needs " + windowNeeded +
           ": run it from KELT's window");
       break;
@@ -134,15 +139,15 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
   };
   const std::string problemBefore =
       record != nullptr ? record->Error() : std::string();
-  const UpdateSummary summary = RunUpdate(judge, actions);
+  const flow::UpdateSummary summary = RunUpdate(judge, actions);
   // A record that stopped taking the steps' facts says so once.
   if (record != nullptr && !record->Error().empty() &&
       record->Error() != problemBefore)
     Say(record->Error());
-  Say(SummaryText(summary));
+  Say(flow::SummaryText(summary));
   if (summary.needsWindow && summary.failed == 0)
     return kExitUsage;
   return summary.failed > 0 ? kExitFailed : kExitSucceeded;
 }
 
-} // namespace kelt::flow
+} // namespace kelt::cli

@@ -5,11 +5,13 @@
 // again just before it runs, until one fails, is stopped or needs a window.
 #pragma once
 
-#include "HeadlessRun.h"
+#include "RunArguments.h"
 
 #include <functional>
 
-namespace kelt::flow {
+namespace kelt::cli {
+
+class HeadlessLauncher;
 
 // After the start-up checks, with the design chosen. Exit status: 0 when
 // every step is up to date at the end (for --dry-run: already), 1 when a
@@ -19,4 +21,4 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
                       HeadlessLauncher& launcher,
                       const std::function<bool()>& interrupted);
 
-} // namespace kelt::flow
+} // namespace kelt::cli

@@ -218,8 +218,9 @@ std::optional<bool> LogHasErrors(const std::string& path) {
 
 void ShowLogInNotepad(const std::string& path) {
   const ViewerScope viewer;
-  ToolLaunch(Command("notepad ").Arg(path), WindowStyle::Normal, {}, true,
-             true);
+  // Shown, not judged.
+  (void)ToolLaunch(Command("notepad ").Arg(path), WindowStyle::Normal, {}, true,
+                   true);
   User().SetBusy(false);
 }
 

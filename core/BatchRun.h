@@ -54,14 +54,14 @@ int runbat(const BatchCommand& command);
 // ends with the tool's status; a tool it cannot find ends it with 127), or
 // std::nullopt when exebat.bat could not be written (the DOS error box has
 // been shown and nothing ran).
-std::optional<ToolResult> RunThroughBatch(const BatchCommand& command,
-                                          WindowStyle style,
-                                          const std::string& extraFile = {});
+[[nodiscard]] std::optional<ToolResult>
+RunThroughBatch(const BatchCommand& command, WindowStyle style,
+                const std::string& extraFile = {});
 // The same through a batch file of another name (a path), for a run that
 // itself runs tools through exebat.bat in the same directory.
-std::optional<ToolResult> RunThroughBatchFile(const std::string& batchFile,
-                                              const BatchCommand& command,
-                                              WindowStyle style);
+[[nodiscard]] std::optional<ToolResult>
+RunThroughBatchFile(const std::string& batchFile, const BatchCommand& command,
+                    WindowStyle style);
 
 // True unless the text holds "0 error(s)" whose preceding character (on the
 // same line) is not a digit.

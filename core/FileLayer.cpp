@@ -8,8 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,18 +21,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The error state is each thread's own: the digest workers read files
+// side by side, each judging its own calls.
 struct ErrorState {
   bool error = false;
   int number = 0;
+  int systemError = 0; // the errno behind the number, 0 when none
 };
-ErrorState g_error;
+thread_local ErrorState g_error;
 
 // Where the last whole-file call stopped.
 struct WholeFileState {
   FileStep step = FileStep::Open;
   std::size_t written = 0;
 };
-WholeFileState g_wholeFile;
+thread_local WholeFileState g_wholeFile;
 
 constexpr int kMaxFileNumber = 255;
 constexpr std::size_t kReadChunk = 64 * 1024;
@@ -49,10 +55,16 @@ std::map<int, OpenFile> g_files;
 void Fail(int number) {
   g_error.error = true;
   g_error.number = number;
+  g_error.systemError = 0;
+}
+
+void FailWith(int errnoValue, const std::string& path) {
+  Fail(DosErrorFromErrno(errnoValue, path));
+  g_error.systemError = errnoValue;
 }
 
 void FailErrno(const std::string& path) {
-  Fail(DosErrorFromErrno(errno, path));
+  FailWith(errno, path);
 }
 
 OpenFile* Lookup(int number) {
@@ -108,6 +120,18 @@ bool FillBuffer(OpenFile& f) {
   return n > 0;
 }
 
+// Flushes the directory that holds the path, so a name just made or
+// renamed there outlives a crash; a failure here loses no data written.
+void SyncParent(const std::string& path) {
+  const fs::path parent = fs::path(path).parent_path();
+  const int fd = ::open(parent.empty() ? "." : parent.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
 } // namespace
 
 // --- error state ------------------------------------------------------------
@@ -123,6 +147,10 @@ void SetDosError(int number) {
 }
 void ClearDosError() {
   g_error = {};
+}
+std::string LastErrorText() {
+  return g_error.systemError != 0 ? std::strerror(g_error.systemError)
+                                  : std::string();
 }
 
 int DosErrorFromErrno(int errnoValue, const std::string& path) {
@@ -576,8 +604,10 @@ void RewriteFile(const std::string& file, std::string_view bytes) {
   }
   if (!ok) {
     ::unlink(temp.c_str());
-    Fail(DosErrorFromErrno(err, path));
+    FailWith(err, path);
+    return;
   }
+  SyncParent(path);
 }
 
 FileStep FailedFileStep() {
@@ -603,6 +633,226 @@ void KillFile(const std::string& file) {
   if (::unlink(path.c_str()) != 0) {
     FailErrno(path);
   }
+}
+
+// --- copies, links and trees -------------------------------------------------
+
+namespace {
+
+// The copy's bytes when the file system cannot clone: the kernel copies
+// them (copy_file_range) where it can, else they pass through a buffer.
+// False with errno set and the step noted when it fails.
+bool CopyBytes(int in, int out, std::int64_t& bytes) {
+  bool kernelCopies = true;
+  while (kernelCopies) {
+    const ssize_t n =
+        ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+    if (n > 0) {
+      bytes += n;
+      continue;
+    }
+    if (n == 0)
+      return true;
+    if (errno == EINTR)
+      continue;
+    // Not between these files (another file system, an old kernel, a
+    // special file): copied by hand, from where the kernel stopped.
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL &&
+        errno != EOPNOTSUPP)
+      return false;
+    kernelCopies = false;
+  }
+  std::string buffer(kReadChunk, '\0');
+  for (;;) {
+    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0) {
+      g_wholeFile.step = FileStep::Read;
+      return false;
+    }
+    if (got == 0)
+      return true;
+    if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got)))
+      return false;
+    bytes += got;
+  }
+}
+
+// Removes the entry; a directory with what it holds, a link as itself.
+bool RemoveEntry(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (status.type() == fs::file_type::not_found)
+    return true;
+  if (ec) {
+    FailWith(ec.value(), path.string());
+    return false;
+  }
+  // symlink_status names a link as a link: only a real directory is
+  // entered, so the walk never leaves the tree.
+  if (status.type() == fs::file_type::directory) {
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end;
+         it.increment(ec))
+      if (!RemoveEntry(it->path()))
+        return false;
+    if (ec) {
+      FailWith(ec.value(), path.string());
+      return false;
+    }
+  }
+  if (!fs::remove(path, ec) && ec) {
+    FailWith(ec.value(), path.string());
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+CopyDone CloneFile(const std::string& source, const std::string& target,
+                   bool sync) {
+  ClearDosError();
+  g_wholeFile = {FileStep::Open, 0};
+  CopyDone done;
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    FailErrno(source);
+    return done;
+  }
+  struct stat info {};
+  if (::fstat(in, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int err = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    ::close(in);
+    FailWith(err, source);
+    return done;
+  }
+  // A link in the target's place is replaced, never written through.
+  g_wholeFile.step = FileStep::Create;
+  struct stat there {};
+  if (::lstat(target.c_str(), &there) == 0 && S_ISLNK(there.st_mode))
+    ::unlink(target.c_str());
+  const int out = ::open(target.c_str(),
+                         O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                         info.st_mode & 0777);
+  if (out < 0) {
+    const int err = errno;
+    ::close(in);
+    FailWith(err, target);
+    return done;
+  }
+  g_wholeFile.step = FileStep::Write;
+  done.cloned = ::ioctl(out, FICLONE, in) == 0;
+  bool ok = done.cloned || CopyBytes(in, out, done.bytesCopied);
+  int err = ok ? 0 : errno;
+  if (ok && sync) {
+    g_wholeFile.step = FileStep::Close;
+    ok = ::fsync(out) == 0;
+    err = ok ? 0 : errno;
+  }
+  if (::close(out) != 0 && ok) {
+    g_wholeFile.step = FileStep::Close;
+    ok = false;
+    err = errno;
+  }
+  ::close(in);
+  if (!ok) {
+    ::unlink(target.c_str());
+    FailWith(err, g_wholeFile.step == FileStep::Read ? source : target);
+    done = {};
+  }
+  return done;
+}
+
+void HardLink(const std::string& existing, const std::string& newName) {
+  ClearDosError();
+  if (::link(existing.c_str(), newName.c_str()) != 0)
+    FailErrno(newName);
+}
+
+void RenameFile(const std::string& from, const std::string& to) {
+  ClearDosError();
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    FailErrno(to);
+    return;
+  }
+  SyncParent(to);
+}
+
+void SyncFile(const std::string& file) {
+  ClearDosError();
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    FailErrno(file);
+    return;
+  }
+  const bool ok = ::fsync(fd) == 0;
+  const int err = errno;
+  ::close(fd);
+  if (!ok)
+    FailWith(err, file);
+}
+
+void SyncDirectory(const std::string& directory) {
+  ClearDosError();
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    FailErrno(directory);
+    return;
+  }
+  const bool ok = ::fsync(fd) == 0;
+  const int err = errno;
+  ::close(fd);
+  if (!ok)
+    FailWith(err, directory);
+}
+
+void MakeDirectories(const std::string& path) {
+  ClearDosError();
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (ec)
+    FailWith(ec.value(), path);
+}
+
+void RemoveTree(const std::string& path) {
+  ClearDosError();
+  RemoveEntry(path);
+}
+
+bool IsLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+void ReadFileChunks(const std::string& file,
+                    const std::function<void(std::string_view)>& take) {
+  ClearDosError();
+  g_wholeFile = {FileStep::Open, 0};
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    FailErrno(file);
+    return;
+  }
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // One buffer per thread for every file: a fresh one would be mapped and
+  // its pages faulted in for each file.
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  thread_local const std::unique_ptr<char[]> buffer(new char[kChunk]);
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.get(), kChunk);
+    if (n == 0)
+      break;
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      g_wholeFile.step = FileStep::Read;
+      FailErrno(file);
+      break;
+    }
+    take(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+  }
+  ::close(fd);
 }
 
 void CDir(const std::string& path) {

@@ -37,6 +37,10 @@ int WhichError();
 // Sets the error state by hand (the layer's own calls do this themselves).
 void SetDosError(int number);
 void ClearDosError();
+// The system's description of the failure the last call met ("No such file
+// or directory"), for texts that name it; empty when it met none or its
+// error came from no system call.
+std::string LastErrorText();
 // The DOS number for a C errno value (missing file 53, missing directory 76,
 // no permission or read-only 70, disk full 61, ...).
 int DosErrorFromErrno(int errnoValue, const std::string& path);
@@ -98,6 +102,45 @@ void RewriteFile(const std::string& file, std::string_view bytes);
 enum class FileStep { Open, Read, Create, Write, Close };
 FileStep FailedFileStep();
 std::size_t FailedWriteOffset();
+
+// --- copies, links and trees ------------------------------------------------
+// These take paths as given (they come from listings), and none follows a
+// symbolic link in the place it writes or removes: a link there is
+// replaced or removed itself, never what it points to, so nothing outside
+// the tree worked on is touched.
+
+// How CloneFile made its copy.
+struct CopyDone {
+  bool cloned = false;          // the blocks are shared with the source
+  std::int64_t bytesCopied = 0; // bytes that were copied otherwise
+};
+// Makes target a new file with source's bytes and permission bits: cloned
+// where the file system shares blocks (FICLONE), else copied by the kernel
+// (copy_file_range), else read and written. sync: flushed to disk before
+// it counts as made. On failure no target is left, and FailedFileStep
+// says where it stopped (Open, Read: the source; Create, Write, Close: the
+// target).
+CopyDone CloneFile(const std::string& source, const std::string& target,
+                   bool sync = false);
+// Gives an existing file a second name (fails across file systems).
+void HardLink(const std::string& existing, const std::string& newName);
+// Renames over an existing target and flushes the directory, so the new
+// name outlives a crash.
+void RenameFile(const std::string& from, const std::string& to);
+// Flushes a file written, or a directory whose names changed, to disk.
+void SyncFile(const std::string& file);
+void SyncDirectory(const std::string& directory);
+// Makes the directory and those missing above it.
+void MakeDirectories(const std::string& path);
+// Removes the file, or the directory with everything in it; a missing path
+// is no error. A link met on the way is removed itself.
+void RemoveTree(const std::string& path);
+// True when the path itself is a symbolic link.
+bool IsLink(const std::string& path);
+// Hands the file's bytes to `take` in pieces, in order, without holding
+// the whole file.
+void ReadFileChunks(const std::string& file,
+                    const std::function<void(std::string_view)>& take);
 
 // --- texts ----------------------------------------------------------------
 // True when both texts are equal but for the case of ASCII letters, the rule

@@ -171,7 +171,10 @@ ToolResult WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
   ToolResult result;
   std::int64_t startedPid = 0;
   if (!IsTaskRunning(app->moduleName)) {
-    const StartResult started = Launcher().Start(command, style);
+    // The instance is not one Stop ends (the designer closes it), but one
+    // waited for is KELT's until the wait is over.
+    const StartResult started = Launcher().Start(
+        command, style, wait ? Lifetime::Waited : Lifetime::LeftRunning);
     startedPid = started.pid;
     if (!started.started) {
       problem = started.error;
@@ -225,9 +228,12 @@ ToolResult WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
       }
       Launcher().WaitForChange(pids);
     }
-    // The instance's own exit status is not ours to see.
-    if (run)
-      result = run->End({});
+    if (run) {
+      // The instance's own exit status is not ours to see; one still there
+      // as KELT ends is stopped and reaped by the port's wait.
+      result = run->End(ProgramEnding() ? Launcher().WaitForExit(startedPid)
+                                        : ToolResult::EndUnknown());
+    }
     User().SetBusy(false);
   } else if (run) {
     result = run->LeftRunning(startedPid);
@@ -255,12 +261,13 @@ ToolResult ToolLaunch(const Command& command, WindowStyle style,
   }
 
   User().ProcessEvents();
-  const StartResult started = Launcher().Start(command, style);
-  if (!started.started) {
+  ToolStart start(command, style,
+                  wait ? Lifetime::Waited : Lifetime::LeftRunning);
+  if (!start.Started()) {
     const ToolResult failed =
-        ObservedRun::FailedToStart(command, started.error);
+        ObservedRun::FailedToStart(command, start.Error());
     User().Beep();
-    ShowBox(file + " could not be started: " + started.error, Icon::Exclamation,
+    ShowBox(file + " could not be started: " + start.Error(), Icon::Exclamation,
             Buttons::Ok, "Tool Launch");
     return failed;
   }
@@ -270,9 +277,12 @@ ToolResult ToolLaunch(const Command& command, WindowStyle style,
     for (int pass = 0; pass < kToolLaunchPasses; ++pass) {
       User().ProcessEvents();
     }
-    Launcher().WaitForStartup(started.pid, kStartupTimeout);
-    const KeysResult typed =
-        ProgramEnding() ? KeysResult{true, {}} : SendGroups(keys);
+    Launcher().WaitForStartup(start.Pid(), kStartupTimeout);
+    // A program stopped meanwhile has no window left: the keys would go to
+    // whatever has the focus now.
+    const KeysResult typed = ProgramEnding() || StepStopped()
+                                 ? KeysResult{true, {}}
+                                 : SendGroups(keys);
     if (!typed.sent) {
       User().Beep();
       ShowBox("The keys for " + file + " could not be typed: " + typed.error,
@@ -282,10 +292,10 @@ ToolResult ToolLaunch(const Command& command, WindowStyle style,
 
   ToolResult result;
   if (wait) {
-    WaitedTool waited(started.pid, command.Text());
-    result = run.End(waited.End(Launcher().WaitForExit(started.pid)));
+    start.Announce();
+    result = run.End(start.Wait());
   } else {
-    result = run.LeftRunning(started.pid);
+    result = run.LeftRunning(start.Pid());
   }
 
   if (raiseMain && !ProgramEnding()) {
@@ -300,12 +310,14 @@ ToolResult ShellAndWait(const Command& command, WindowStyle style) {
   if (ProgramEnding() || StepStopped())
     return ToolResult::SkippedByStop(ObservedRun::ReportedText(command));
   const StepWait waiting;
-  const StartResult started = Launcher().Start(command, style);
-  if (!started.started)
-    return ObservedRun::FailedToStart(command, started.error);
+  ToolStart start(command, style, Lifetime::Waited);
+  if (!start.Started())
+    return ObservedRun::FailedToStart(command, start.Error());
+  // Telling the observer may pass events (the message line shows that the
+  // run record cannot take the run): Stop finds the program already.
   ObservedRun run(command);
-  WaitedTool waited(started.pid, command.Text());
-  return run.End(waited.End(Launcher().WaitForExit(started.pid)));
+  start.Announce();
+  return run.End(start.Wait());
 }
 
 } // namespace kelt

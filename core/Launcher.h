@@ -27,14 +27,17 @@ inline constexpr int APP_LIBRIX = 10;
 
 // A running instance gives AlreadyRunning (nothing started); a waited
 // instance ends with its status unknown (Ending::Ended).
-ToolResult WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
-                      const std::string& keys, bool wait);
+[[nodiscard]] ToolResult WinLaunch2(int nWhichApp, const Command& command,
+                                    WindowStyle style, const std::string& keys,
+                                    bool wait);
 // A program not found on PATH gives NotStarted (after its box).
-ToolResult ToolLaunch(const Command& command, WindowStyle style,
-                      const std::string& keys, bool wait, bool raiseMain);
+[[nodiscard]] ToolResult ToolLaunch(const Command& command, WindowStyle style,
+                                    const std::string& keys, bool wait,
+                                    bool raiseMain);
 // Starts and waits; a program that cannot be started gives NotStarted, no
 // box.
-ToolResult ShellAndWait(const Command& command, WindowStyle style);
+[[nodiscard]] ToolResult ShellAndWait(const Command& command,
+                                      WindowStyle style);
 // Text for a keystroke script, typed as it stands: the characters the
 // notation reads as keys, modifiers or the group separator
 // (+ ^ % ~ ( ) { } |) are put in braces.

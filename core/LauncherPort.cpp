@@ -7,12 +7,15 @@ namespace {
 
 class NullLauncherPort final : public LauncherPort {
 public:
-  StartResult Start(const Command&, WindowStyle) override {
+  using LauncherPort::Start;
+  StartResult Start(const Command&, WindowStyle, Lifetime) override {
     return {false, 0, "no launcher installed"};
   }
   std::string FindProgram(const std::string&) override { return {}; }
   bool IsAlive(std::int64_t) override { return false; }
-  ExitResult WaitForExit(std::int64_t) override { return {}; }
+  ToolResult WaitForExit(std::int64_t) override {
+    return ToolResult::EndUnknown();
+  }
   void WaitForStartup(std::int64_t, std::chrono::milliseconds) override {}
   std::vector<TaskEntry> Tasks() override { return {}; }
   std::vector<TopLevelWindow> Windows() override { return {}; }

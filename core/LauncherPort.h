@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Command.h"
+#include "ToolResult.h"
 
 #include <chrono>
 #include <cstdint>
@@ -27,12 +28,15 @@ struct StartResult {
   std::string error;    // why it did not start
 };
 
-struct ExitResult {
-  bool exited = false; // false when the process was not ours or unknown
-  int exitCode = 0;    // exit status, or the signal number when crashed
-  bool crashed = false;
-  bool stopped = false; // the user's Stop ended it
-};
+// What becomes of a started program when KELT is stopped (a stop signal,
+// a broken pipe) before it ends. One KELT waits for is its own to the end:
+// it is stopped (terminate, then kill after kStopGrace) and reaped before
+// KELT is gone. One left running for the designer (an editor, a viewer not
+// waited for) stays. When the designer leaves (File, Exit) both stay.
+enum class Lifetime { Waited, LeftRunning };
+
+// How long a stopped program gets to end before it is killed.
+inline constexpr std::chrono::seconds kStopGrace{3};
 
 struct TaskEntry {
   std::int64_t pid = 0;
@@ -56,8 +60,14 @@ public:
   // Starts the command in the current directory, asking the window manager
   // for the style; returns at once. The program word is looked up as
   // FindProgram does; a batch file (".bat") runs under the command
-  // interpreter without a window.
-  virtual StartResult Start(const Command& command, WindowStyle style) = 0;
+  // interpreter without a window. The program is the port's from the
+  // moment it exists: its lifetime says whether KELT's end stops it.
+  virtual StartResult Start(const Command& command, WindowStyle style,
+                            Lifetime lifetime) = 0;
+  // A start KELT waits for.
+  StartResult Start(const Command& command, WindowStyle style) {
+    return Start(command, style, Lifetime::Waited);
+  }
   // The program file a command word names: a word with a directory is taken
   // as a path, any other is searched in the PATH directories; names match in
   // any case, with or without ".exe". Empty when there is none.
@@ -65,8 +75,12 @@ public:
   // True while a process started by Start has not ended.
   virtual bool IsAlive(std::int64_t pid) = 0;
   // Waits until a process started by Start ends, with the event loop running
-  // and no CPU spent meanwhile.
-  virtual ExitResult WaitForExit(std::int64_t pid) = 0;
+  // and no CPU spent meanwhile: Exited or Signalled, Ended for a process
+  // that is not the port's. KELT's end cuts the wait short (Abandoned);
+  // once KELT is being stopped (StopWaitedAtEnd), what is left of the
+  // program is stopped and reaped first, so such a wait never hands back a
+  // program still running.
+  virtual ToolResult WaitForExit(std::int64_t pid) = 0;
   // Waits (event loop running) until the process owns a titled top-level
   // window that has the keyboard focus (a shown window gets a moment to take
   // it), has ended, or the timeout has passed: the moment a started program
@@ -105,11 +119,16 @@ public:
     (void)timeout;
     return true;
   }
+  // KELT is being stopped (a stop signal, a broken pipe): the programs
+  // started to be waited for go with it. From now on a wait that KELT's end
+  // cuts short stops and reaps its program, and so does the port's own end
+  // for any still running.
+  virtual void StopWaitedAtEnd() {}
   // Calls done with the exit of a program Start started, from the event
   // loop once it has ended (at once when it has already). Never called for
   // a program that outlives KELT.
   virtual void NotifyExit(std::int64_t pid,
-                          std::function<void(const ExitResult&)> done) {
+                          std::function<void(const ToolResult&)> done) {
     (void)pid;
     (void)done;
   }

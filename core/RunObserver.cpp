@@ -1,7 +1,7 @@
 // The run observer slot and the scopes the launcher reads.
 #include "RunObserver.h"
 
-#include "ToolWatch.h"
+#include "StepStop.h"
 
 #include <filesystem>
 #include <system_error>
@@ -72,7 +72,7 @@ ToolResult ObservedRun::LeftRunning(std::int64_t pid) {
       // Its end is told only to the observer that saw it start.
       if (pid != 0)
         Launcher().NotifyExit(pid, [report = m_report, observer = g_observer](
-                                       const ExitResult& exit) {
+                                       const ToolResult& exit) {
           if (g_observer == nullptr || g_observer != observer)
             return;
           RunReport closed = report;
@@ -85,7 +85,7 @@ ToolResult ObservedRun::LeftRunning(std::int64_t pid) {
   return m_report.result;
 }
 
-ToolResult ObservedRun::End(const ExitResult& exit) {
+ToolResult ObservedRun::End(const ToolResult& exit) {
   if (!m_ended) {
     m_ended = true;
     m_report.result = ToolResult::Ended(m_report.result.command, exit,

@@ -60,7 +60,7 @@ public:
   ObservedRun(const ObservedRun&) = delete;
   ObservedRun& operator=(const ObservedRun&) = delete;
   ~ObservedRun();
-  ToolResult End(const ExitResult& exit);
+  ToolResult End(const ToolResult& exit);
   // Not waited for: reported as left running at once and, given the
   // program's pid, once more when it ends (the designer closes it), with
   // that end, as a waited run.

@@ -24,24 +24,49 @@ ToolResult ToolResult::SkippedByStop(std::string command) {
   return NotStarted(std::move(command), "the step had been stopped");
 }
 
-ToolResult ToolResult::Ended(std::string command, const ExitResult& exit,
-                             RunClock::time_point started) {
+namespace {
+
+ToolResult EndedNow(ToolResult::Ending ending) {
   ToolResult result;
-  result.command = std::move(command);
-  result.started = started;
-  result.ended = RunClock::now();
-  if (exit.stopped)
-    result.ending = Ending::Stopped;
-  else if (!exit.exited)
-    result.ending = Ending::Ended;
-  else if (exit.crashed) {
-    result.ending = Ending::Signalled;
-    result.signal = exit.exitCode;
-  } else {
-    result.ending = Ending::Exited;
-    result.exitStatus = exit.exitCode;
-  }
+  result.ending = ending;
+  result.started = result.ended = RunClock::now();
   return result;
+}
+
+} // namespace
+
+ToolResult ToolResult::ExitedWith(int status) {
+  ToolResult result = EndedNow(Ending::Exited);
+  result.exitStatus = status;
+  return result;
+}
+
+ToolResult ToolResult::SignalledBy(int signal) {
+  ToolResult result = EndedNow(Ending::Signalled);
+  result.signal = signal;
+  return result;
+}
+
+ToolResult ToolResult::EndUnknown() {
+  return EndedNow(Ending::Ended);
+}
+
+ToolResult ToolResult::GivenUp() {
+  return EndedNow(Ending::Abandoned);
+}
+
+ToolResult ToolResult::Ended(std::string command, ToolResult exit,
+                             RunClock::time_point started) {
+  // A port that reports nothing it could wait for (a start it does not
+  // know) says the end is unknown.
+  if (exit.ending == Ending::NotStarted || exit.ending == Ending::LeftRunning ||
+      exit.ending == Ending::AlreadyRunning)
+    exit.ending = Ending::Ended;
+  exit.command = std::move(command);
+  exit.error.clear();
+  exit.started = started;
+  exit.ended = RunClock::now();
+  return exit;
 }
 
 ToolResult ToolResult::ThroughInterpreter(ToolResult batch) {
@@ -66,6 +91,7 @@ bool ToolResult::Failed() const {
   case Ending::NotStarted:
   case Ending::Signalled:
   case Ending::Stopped:
+  case Ending::Abandoned:
     return true;
   case Ending::Exited:
     return exitStatus != 0;
@@ -87,6 +113,8 @@ std::string ToolResult::FailureText() const {
     return program + " ended on signal " + std::to_string(signal);
   case Ending::Stopped:
     return program + " was stopped";
+  case Ending::Abandoned:
+    return program + " was still running when KELT ended";
   case Ending::Exited:
     if (exitStatus != 0)
       return program + " ended with exit status " + std::to_string(exitStatus);

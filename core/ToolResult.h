@@ -5,12 +5,14 @@
 // why), how it ended (exit status, signal, the user's Stop), when, and the
 // command as the user sees it.
 //
+// The launcher port's wait gives the same value (without the command and
+// the start), so there is one picture of how a program ended from the
+// process up to the step.
+//
 // A step makes its verdict from the results it got and the logs it judged
 // (StepVerdict below), never from a flag somewhere else; the run observer
 // and the run record take the same values.
 #pragma once
-
-#include "LauncherPort.h"
 
 #include <chrono>
 #include <string>
@@ -29,6 +31,8 @@ struct ToolResult {
                     // see (a suite application's instance)
     LeftRunning,    // started and not waited for: its end is not known
     AlreadyRunning, // an instance was running: nothing was started
+    Abandoned,      // the wait was given up because KELT is ending (when
+                    // KELT was stopped, the launcher stopped the program)
   };
 
   Ending ending = Ending::NotStarted;
@@ -43,10 +47,14 @@ struct ToolResult {
   static ToolResult NotStarted(std::string command, std::string error);
   // A program not started because the user stopped the step or is leaving.
   static ToolResult SkippedByStop(std::string command);
-  // A started program's end as the launcher saw it (exit.stopped: the user's
-  // Stop ended it; not exit.exited: its status is unknown); `started` is
-  // when it started.
-  static ToolResult Ended(std::string command, const ExitResult& exit,
+  // The ends the launcher port reports, without command and start.
+  static ToolResult ExitedWith(int status);
+  static ToolResult SignalledBy(int signal);
+  static ToolResult EndUnknown();
+  static ToolResult GivenUp();
+  // An end the port reported, under the command as the user sees it and
+  // with the time it started.
+  static ToolResult Ended(std::string command, ToolResult exit,
                           RunClock::time_point started);
 
   // The result of a batch file that ran the tool line through the command
@@ -59,12 +67,14 @@ struct ToolResult {
   bool Ran() const {
     return ending != Ending::NotStarted && ending != Ending::AlreadyRunning;
   }
-  // True when the run went wrong: not started, stopped, a signal or an exit
-  // status other than 0. A program whose end is not known did not.
+  // True when the run went wrong: not started, stopped, given up, a signal
+  // or an exit status other than 0. A program whose end is not known did
+  // not.
   bool Failed() const;
   // Why it failed, naming the program by its first word: "vhdl ended with
   // exit status 1", "snl could not be started: not found", "snl was
-  // stopped", "qbuild ended on signal 9". Empty when it did not fail.
+  // stopped", "qbuild ended on signal 9", "qbuild was still running when
+  // KELT ended". Empty when it did not fail.
   std::string FailureText() const;
 };
 

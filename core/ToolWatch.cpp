@@ -9,13 +9,11 @@ namespace kelt {
 namespace {
 
 ToolWatcher* g_watcher = nullptr;
-WaitedTool* g_innermost = nullptr;
+ToolStart* g_innermost = nullptr;
 std::string g_command;
 std::string g_outputFile;
-std::string g_stoppedCommand;
-bool g_stopped = false;
-// The innermost wait that was stopped: its End reports the Stop.
-const WaitedTool* g_stoppedWait = nullptr;
+// The innermost wait that was stopped: its end reports the Stop.
+const ToolStart* g_stoppedWait = nullptr;
 
 } // namespace
 
@@ -23,38 +21,50 @@ void SetToolWatcher(ToolWatcher* watcher) {
   g_watcher = watcher;
 }
 
-WaitedTool::WaitedTool(std::int64_t pid, const std::string& command)
-    : m_tool{pid, g_command.empty() ? command : g_command, g_outputFile,
-             CurrentRunStep()},
-      m_outer(g_innermost), m_viewer(ViewerStarting()) {
-  if (m_viewer)
+ToolStart::ToolStart(const Command& command, WindowStyle style,
+                     Lifetime lifetime)
+    : m_started(Launcher().Start(command, style, lifetime)),
+      m_tool{m_started.pid, g_command.empty() ? command.Text() : g_command,
+             g_outputFile, CurrentRunStep()} {
+  // Nothing may run between the start and this: a stop signal handled by
+  // the next event must find the program.
+  if (!m_started.started || lifetime != Lifetime::Waited || ViewerStarting())
     return;
+  m_registered = true;
+  m_outer = g_innermost;
   g_innermost = this;
-  if (g_watcher != nullptr)
-    g_watcher->ToolStarted(m_tool);
 }
 
-WaitedTool::~WaitedTool() {
-  if (!m_ended)
-    End({});
-  if (m_viewer)
+ToolStart::~ToolStart() {
+  if (!m_registered)
     return;
+  if (!m_ended)
+    (void)End(ToolResult::EndUnknown());
   g_innermost = m_outer;
   if (g_stoppedWait == this)
     g_stoppedWait = nullptr;
 }
 
-ExitResult WaitedTool::End(ExitResult exit) {
-  if (m_ended)
+void ToolStart::Announce() {
+  if (!m_registered || m_announced)
+    return;
+  m_announced = true;
+  if (g_watcher != nullptr)
+    g_watcher->ToolStarted(m_tool);
+}
+
+ToolResult ToolStart::Wait() {
+  return End(Launcher().WaitForExit(m_started.pid));
+}
+
+ToolResult ToolStart::End(ToolResult exit) {
+  if (m_ended || !m_registered)
     return exit;
   m_ended = true;
-  if (m_viewer)
-    return exit;
-  const bool stopped = g_stoppedWait == this;
-  if (stopped)
-    exit.stopped = true;
-  if (g_watcher != nullptr)
-    g_watcher->ToolEnded(m_tool, exit, stopped);
+  if (g_stoppedWait == this)
+    exit.ending = ToolResult::Ending::Stopped;
+  if (m_announced && g_watcher != nullptr)
+    g_watcher->ToolEnded(m_tool, exit);
   return exit;
 }
 
@@ -80,8 +90,7 @@ bool StopWaitedTool() {
     return false;
   const WatchedTool tool = g_innermost->Tool();
   g_stoppedWait = g_innermost;
-  g_stopped = true;
-  g_stoppedCommand = tool.command;
+  MarkStepStopped(tool.command);
   ShowMessage("Stopping: " + tool.command);
   // The session is the program and what it started; a program that ignores
   // the request is killed once the grace time has passed.
@@ -92,24 +101,6 @@ bool StopWaitedTool() {
   }
   ShowMessage(StoppedMessage(tool.command));
   return true;
-}
-
-bool StepStopped() {
-  return g_stopped;
-}
-
-void ClearStepStopped() {
-  g_stopped = false;
-}
-
-void StepOver() {
-  if (g_stopped)
-    ShowMessage(StoppedMessage(g_stoppedCommand));
-  g_stopped = false;
-}
-
-std::string StoppedMessage(const std::string& command) {
-  return "Stopped: " + command;
 }
 
 } // namespace kelt

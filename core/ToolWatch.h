@@ -1,8 +1,10 @@
 // The program a step waits for right now: who is told when one starts and
 // ends (the tool output window, the headless run), and the Stop that ends it.
 //
-// The launcher opens a WaitedTool for every program it starts and waits
-// for. Stop ends that program and everything it started (its session),
+// The launcher starts every program it waits for through a ToolStart, which
+// makes the program the one Stop ends in the same step as it starts it, so
+// no event (a message line, a key script, a stop signal) can pass between.
+// Stop ends that program and everything it started (its session),
 // politely first and by force after kStopGrace; it never touches a program
 // KELT did not start. From a Stop until the step is over, the launcher
 // starts nothing more, so the step unwinds to the event loop; the files KELT
@@ -12,15 +14,14 @@
 
 #include "LauncherPort.h"
 #include "RunObserver.h"
+#include "StepStop.h"
+#include "ToolResult.h"
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 
 namespace kelt {
-
-// How long a stopped program gets to end before it is killed.
-inline constexpr std::chrono::seconds kStopGrace{3};
 
 struct WatchedTool {
   std::int64_t pid = 0;
@@ -33,33 +34,49 @@ class ToolWatcher {
 public:
   virtual ~ToolWatcher() = default;
   virtual void ToolStarted(const WatchedTool& tool) = 0;
-  // stopped: the user's Stop ended it.
-  virtual void ToolEnded(const WatchedTool& tool, const ExitResult& exit,
-                         bool stopped) = 0;
+  // How it ended (Stopped: the user's Stop ended it).
+  virtual void ToolEnded(const WatchedTool& tool, const ToolResult& end) = 0;
 };
 
 // Installs the watcher (nullptr: none).
 void SetToolWatcher(ToolWatcher* watcher);
 
-// While it lives, the program is the one Stop ends and the watcher follows.
-// Waits nest (a program waited for while another is): Stop ends the
-// innermost. A viewer (started in a ViewerScope) is waited for all the same,
-// but neither followed nor stopped: the step's own tool stays the one shown.
-class WaitedTool {
+// One start of a program by the launcher, owned from the moment the
+// program exists: the constructor starts it through the launcher port and,
+// when it is to be waited for, makes it at once the program Stop ends and
+// a stop signal finds. Waits nest (a program waited for while another is):
+// Stop ends the innermost. A viewer (started in a ViewerScope) is waited
+// for all the same, but neither followed nor stopped: the step's own tool
+// stays the one shown.
+class ToolStart {
 public:
-  WaitedTool(std::int64_t pid, const std::string& command);
-  WaitedTool(const WaitedTool&) = delete;
-  WaitedTool& operator=(const WaitedTool&) = delete;
-  ~WaitedTool();
+  ToolStart(const Command& command, WindowStyle style, Lifetime lifetime);
+  ToolStart(const ToolStart&) = delete;
+  ToolStart& operator=(const ToolStart&) = delete;
+  ~ToolStart();
+
+  bool Started() const { return m_started.started; }
+  // Why it did not start.
+  const std::string& Error() const { return m_started.error; }
+  std::int64_t Pid() const { return m_started.pid; }
   const WatchedTool& Tool() const { return m_tool; }
-  // The program's end, as the wait saw it; returns it marked when stopped.
-  ExitResult End(ExitResult exit);
+
+  // Tells the watcher that the program runs (once).
+  void Announce();
+  // Waits for the end through the port and gives it, Stopped when the
+  // user's Stop ended it; the watcher is told.
+  [[nodiscard]] ToolResult Wait();
+  // An end seen otherwise (a suite application's instance), told the same
+  // way.
+  [[nodiscard]] ToolResult End(ToolResult exit);
 
 private:
+  StartResult m_started;
   WatchedTool m_tool;
-  WaitedTool* m_outer = nullptr;
+  ToolStart* m_outer = nullptr;
+  bool m_registered = false; // the one Stop may end (innermost first)
+  bool m_announced = false;
   bool m_ended = false;
-  bool m_viewer = false;
 };
 
 // While a scope lives, the programs started are shown under this text and
@@ -86,16 +103,5 @@ std::string StoppableToolCommand();
 // kill what is left after kStopGrace. Returns false when no program was
 // waited for (nothing is touched then).
 bool StopWaitedTool();
-
-// True from a Stop until the step is over.
-bool StepStopped();
-// A step begins: forgets the Stop of the last one.
-void ClearStepStopped();
-// A step is over: after a Stop the message line says so (whatever the
-// step's own exits restored), and the Stop is forgotten.
-void StepOver();
-
-// "Stopped: snl cpu.1 > snl.log" - what the message line shows.
-std::string StoppedMessage(const std::string& command);
 
 } // namespace kelt

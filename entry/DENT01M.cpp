@@ -237,7 +237,10 @@ void DENT01FcmdCancel(DesignEntryDialog& /*dialog*/) {
 }
 
 void DENT01FcmdProjMgr(DesignEntryDialog& dialog) {
-  WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, {}, true);
+  // The project manager's status is not ours to see; the verification
+  // after it judges what it left.
+  (void)WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, {},
+                   true);
   RunProjectVerification(2);
   // The verification may have switched the type (to SCHEMATIC): the
   // options, the pattern and the list follow the status table, so that the
@@ -260,7 +263,9 @@ void DENT01FcmdProjMgr(DesignEntryDialog& dialog) {
 }
 
 void DENT01FcmdLibraryListEditor() {
-  WinLaunch2(APP_LIBRIX, Command("librix"), WindowStyle::Normal, {}, true);
+  // An editor the designer closes: a failed start has had its box.
+  (void)WinLaunch2(APP_LIBRIX, Command("librix"), WindowStyle::Normal, {},
+                   true);
 }
 
 void DENT01FcmdSelectFamily(DesignEntryDialog& dialog) {

@@ -21,22 +21,23 @@ void StartDesignTool() {
   const std::string name = ProjectStatus(STATUS_DESIGN_NAME);
   const std::string designFile = JoinPath(project, name);
 
+  // The editors are left to the designer; a failed start has had its box.
   if (type == DESIGN_TYPE_SCHEMATIC) {
-    WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal,
-               ScribaKeyScript(name), false);
+    (void)WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal,
+                     ScribaKeyScript(name), false);
   } else if (type == DESIGN_TYPE_VHDL) {
     if (FindInPATH("synthar.exe")) {
-      WinLaunch2(APP_SYNTHAR, Command("synthar"), WindowStyle::Normal, {},
-                 false);
+      (void)WinLaunch2(APP_SYNTHAR, Command("synthar"), WindowStyle::Normal, {},
+                       false);
     } else if (ShowBox(kSyntharNotFoundQuestion, Icon::Question, Buttons::YesNo,
                        "Synthar") == Answer::Yes) {
-      WinLaunch2(APP_NOTEPAD, Command("notepad ").Arg(designFile),
-                 WindowStyle::Normal, {}, false);
+      (void)WinLaunch2(APP_NOTEPAD, Command("notepad ").Arg(designFile),
+                       WindowStyle::Normal, {}, false);
     }
   } else if (type == DESIGN_TYPE_ABEL) {
     User().SetBusy(true);
-    WinLaunch2(APP_ABELIX, Command("abelix ").Arg(designFile),
-               WindowStyle::Maximized, {}, false);
+    (void)WinLaunch2(APP_ABELIX, Command("abelix ").Arg(designFile),
+                     WindowStyle::Maximized, {}, false);
     User().SetBusy(false);
   }
 }

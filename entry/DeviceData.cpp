@@ -2,6 +2,8 @@
 // and the family's library lines in SKETCHER.INI.
 #include "DeviceData.h"
 
+#include "core/TextLines.h"
+
 #include "SpeedGrades.h"
 
 #include "core/Environment.h"
@@ -312,25 +314,15 @@ const bool g_loaderInstalled = (InstallDeviceDataLoader(), true);
 std::vector<std::string> FamilyPackageEntries(std::string_view ptlText) {
   std::vector<std::string> entries;
   PtlReader reader;
-  std::size_t pos = 0;
-  while (pos < ptlText.size()) {
-    std::size_t end = ptlText.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos)
-      end = ptlText.size();
-    const std::string_view line =
-        ptlText.substr(pos, std::min<std::size_t>(end - pos, kPtlBuffer));
+  ForEachLine(ptlText, LineRule{}, [&](const TextLine& read) {
+    const std::string_view line = read.text.substr(0, kPtlBuffer);
     reader.Line(line, [&](std::string_view family, std::string_view part,
                           std::string_view package, std::string_view speed) {
       std::string entry(family);
       entry.append(1, ' ').append(part).append(1, ' ').append(package);
       entries.push_back(entry.append(1, ' ').append(speed));
     });
-    pos = end;
-    if (pos < ptlText.size() && ptlText[pos] == '\r')
-      ++pos;
-    if (pos < ptlText.size() && ptlText[pos] == '\n')
-      ++pos;
-  }
+  });
   return entries;
 }
 
@@ -475,7 +467,7 @@ void InstallDeviceDataLoader() {
   // The part list names no speed grades; devfam.dat adds them, so that the
   // Speed lists offer what the device table lists.
   SetPartTableLoader([] {
-    if (!LoadDeviceData() || !LoadDeviceTableGrades())
+    if (!LoadDeviceData() || !LoadDeviceTableGrades(DeviceDataFamily()))
       SetPartTableLoadFailed();
   });
 }

@@ -5,6 +5,7 @@
 #include "DeviceData.h"
 #include "VendorLibraryCheck.h"
 #include "core/Environment.h"
+#include "core/ErrorReporting.h"
 #include "core/Launcher.h"
 #include "core/UserPort.h"
 #include "project/ProfileLines.h"
@@ -117,7 +118,15 @@ bool ChangeFamily(const FamilyLabelRefresh& refreshLabel) {
   // family_type for a QF1200A project read as QF1200: that is no choice.
   if (!accepted && !family.empty())
     return false;
-  ShellAndWait(Command("quvex.exe"), WindowStyle::Normal);
+  // The translator readies the vendor's libraries for the family: when it
+  // fails (not there, an error, stopped) the family stays as it was, and
+  // the message line says why.
+  const ToolResult translator =
+      ShellAndWait(Command("quvex.exe"), WindowStyle::Normal);
+  if (translator.Failed()) {
+    ShowMessage(translator.FailureText());
+    return false;
+  }
   if (family.empty())
     return false;
   WriteIni(kSettingsSection, "family_type", family, ProjectIniPath());

@@ -1,8 +1,6 @@
 // Speed grades from devfam.dat for the Speed lists.
 #include "SpeedGrades.h"
 
-#include "DeviceData.h"
-
 #include "core/Environment.h"
 #include "core/FileLayer.h"
 #include "project/PartTable.h"
@@ -189,14 +187,13 @@ std::vector<std::string> DeviceTableGrades::Of(std::string_view part,
   return grades;
 }
 
-bool LoadDeviceTableGrades() {
+bool LoadDeviceTableGrades(const std::string& family) {
   SetSpeedGradeSource({});
   const std::string& directory = DeviceTableDirectory();
   if (directory.empty() || directory == kLookupNotFound)
     return false;
   auto grades = std::make_shared<DeviceTableGrades>();
-  if (!grades->Read(ResolvePath(JoinPath(directory, "devfam.dat")),
-                    DeviceDataFamily()))
+  if (!grades->Read(ResolvePath(JoinPath(directory, "devfam.dat")), family))
     return false;
   SetSpeedGradeSource(
       [grades](const std::string& part, const std::string& package) {

@@ -33,8 +33,8 @@ private:
 };
 
 // Reads devfam.dat of the device-table directory for the family of the part
-// list (DeviceDataFamily) and makes it the Speed lists' grade source; false
-// (and no source) as Read.
-bool LoadDeviceTableGrades();
+// list (the device data's family, DeviceDataFamily) and makes it the Speed
+// lists' grade source; false (and no source) as Read.
+bool LoadDeviceTableGrades(const std::string& family);
 
 } // namespace kelt

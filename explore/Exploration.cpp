@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 namespace kelt::flow {
 namespace {
@@ -37,10 +36,10 @@ std::string InDirectory(const std::string& directory, const std::string& name) {
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+  RewriteFile(path, text);
+  const bool written = !DosError();
+  ClearDosError();
+  return written;
 }
 
 // The files of a variant's copy that its run made and the project takes:
@@ -153,10 +152,12 @@ std::string Exploration::Prepare() {
   if (std::string problem = ReadFigureTable(ini, m_figures); !problem.empty())
     return problem;
   const std::string explore = ExploreDirectory(m_setup.project);
-  std::error_code ec;
-  fs::create_directories(explore, ec);
-  if (ec)
-    return "cannot make " + explore + ": " + ec.message();
+  MakeDirectories(explore);
+  if (DosError()) {
+    std::string problem = "cannot make " + explore + ": " + LastErrorText();
+    ClearDosError();
+    return problem;
+  }
   if (std::string problem = ClearExploreDirectory(m_setup.project);
       !problem.empty())
     return problem;
@@ -281,19 +282,11 @@ std::string AdoptVariant(const std::string& project, const std::string& design,
         !problem.empty())
       return problem;
   }
+  // The options the variant was asked for become the project's kept
+  // choices, and the options of this program run.
   const std::string ini = InDirectory(project, kSettingsFileName);
-  ImplementationOptionsRecord options;
-  ReadVariantOptions(InDirectory(copy, kSettingsFileName), options);
-  Variant adopted;
-  adopted.placement = options.Placement;
-  adopted.routing = options.Routing;
-  for (const std::string& name : SwitchNames()) {
-    const ProfileValue value = ReadProfileValue(
-        InDirectory(copy, kSettingsFileName), kVariantSection, name);
-    if (value.found)
-      adopted.switches.emplace_back(name, value.value == "1");
-  }
-  if (!WriteVariantOptions(ini, adopted))
+  if (!KeepAdoptedOptions(ini,
+                          AskedOptions(InDirectory(copy, kSettingsFileName))))
     return "cannot write the adopted options into " + ini;
   const std::string stem = Stem(design);
   std::error_code ec;

@@ -92,7 +92,8 @@ private:
 };
 
 // Takes variant `number` back into the project: its profile files
-// (ZPF.PRO, HTR.PRO) and options, then its products, and adds its good
+// (ZPF.PRO, HTR.PRO), its options as the project's kept choices (and this
+// program run's implementation options), then its products, and adds its good
 // implementation runs to the project's run record, so the implementation
 // counts as done. Empty text, or why not (a variant that did not succeed
 // is not taken).

@@ -5,14 +5,7 @@
 #include "project/ProjectLock.h"
 #include "record/RunRecord.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -47,56 +40,37 @@ bool IsDesignSource(const std::string& relative) {
   return upper.rfind("SCH/", 0) == 0 || endsWith(".VHD") || endsWith(".ABL");
 }
 
-std::string Why(const std::string& what, const std::string& path, int error) {
-  return what + " " + path + ": " + std::strerror(error);
+// The file layer's failure as a text naming the file, its error state
+// cleared: these routines report by text.
+std::string Why(const std::string& what, const std::string& path) {
+  std::string why = what + " " + path + ": " + LastErrorText();
+  ClearDosError();
+  return why;
 }
 
 // Copies the bytes, cloning the blocks when the file system shares them.
-// Empty text, or why not (the partial target is removed).
+// Empty text, or why not (no partial target is left). The copies of a
+// variant are not flushed one by one: a crash loses only an exploration
+// that is made again; what goes into the project is (see ReplaceFileFrom).
 std::string CloneOrCopy(const std::string& source, const std::string& target,
-                        bool& cloned, std::int64_t& bytes) {
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0)
-    return Why("cannot read", source, errno);
-  struct stat info {};
-  ::fstat(in, &info);
-  const int out =
-      ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-             info.st_mode & 0777);
-  if (out < 0) {
-    const int error = errno;
-    ::close(in);
-    return Why("cannot create", target, error);
+                        bool& cloned, std::int64_t& bytes, bool sync = false) {
+  const CopyDone done = CloneFile(source, target, sync);
+  if (!DosError()) {
+    cloned = done.cloned;
+    bytes += done.bytesCopied;
+    return {};
   }
-  std::string problem;
-  cloned = ::ioctl(out, FICLONE, in) == 0;
-  if (!cloned) {
-    char buffer[1 << 16];
-    while (problem.empty()) {
-      const ssize_t got = ::read(in, buffer, sizeof buffer);
-      if (got < 0) {
-        problem = Why("cannot read", source, errno);
-        break;
-      }
-      if (got == 0)
-        break;
-      for (ssize_t done = 0; done < got;) {
-        const ssize_t put = ::write(out, buffer + done, got - done);
-        if (put < 0) {
-          problem = Why("cannot write", target, errno);
-          break;
-        }
-        done += put;
-      }
-      bytes += got;
-    }
+  switch (FailedFileStep()) {
+  case FileStep::Open:
+  case FileStep::Read:
+    return Why("cannot read", source);
+  case FileStep::Create:
+    return Why("cannot create", target);
+  case FileStep::Write:
+  case FileStep::Close:
+    break;
   }
-  if (::close(out) != 0 && problem.empty())
-    problem = Why("cannot write", target, errno);
-  ::close(in);
-  if (!problem.empty())
-    ::unlink(target.c_str());
-  return problem;
+  return Why("cannot write", target);
 }
 
 } // namespace
@@ -133,16 +107,15 @@ std::string MakeVariantCopy(const std::string& project,
                             const std::vector<std::string>& files, int number,
                             CopyCounts& counts) {
   const fs::path copy = VariantDirectory(project, number);
-  std::error_code ec;
-  fs::remove_all(copy, ec);
+  RemoveTree(copy.string());
+  ClearDosError();
   std::string problem;
   for (const std::string& relative : files) {
     const fs::path source = fs::path(project) / relative;
     const fs::path target = copy / relative;
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) {
-      problem = "cannot make the directory " + target.parent_path().string() +
-                ": " + ec.message();
+    MakeDirectories(target.parent_path().string());
+    if (DosError()) {
+      problem = Why("cannot make the directory", target.parent_path().string());
       break;
     }
     bool cloned = false;
@@ -151,11 +124,13 @@ std::string MakeVariantCopy(const std::string& project,
     // run writes.
     problem = CloneOrCopy(source.string(), target.string(), cloned, bytes);
     if (problem.empty() && !cloned && IsDesignSource(relative)) {
-      ::unlink(target.c_str());
-      if (::link(source.c_str(), target.c_str()) == 0) {
+      RemoveTree(target.string());
+      HardLink(source.string(), target.string());
+      if (!DosError()) {
         ++counts.linked;
         continue;
       }
+      ClearDosError();
       problem = CloneOrCopy(source.string(), target.string(), cloned, bytes);
     }
     if (!problem.empty())
@@ -167,38 +142,44 @@ std::string MakeVariantCopy(const std::string& project,
       counts.bytesCopied += bytes;
     }
   }
-  if (!problem.empty())
-    fs::remove_all(copy, ec);
+  if (!problem.empty()) {
+    RemoveTree(copy.string());
+    ClearDosError();
+  }
   return problem;
 }
 
 std::string ClearExploreDirectory(const std::string& project) {
-  const fs::path dir = ExploreDirectory(project);
+  // explore/ itself may be a link (the copies kept on another disk); what
+  // is in it goes, and a link among that goes itself, never where it
+  // points.
+  const std::string dir = ExploreDirectory(project);
   std::error_code ec;
   if (!fs::exists(dir, ec))
     return {};
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    std::error_code removeError;
-    fs::remove_all(entry.path(), removeError);
-    if (removeError)
-      return "cannot remove " + entry.path().string() + ": " +
-             removeError.message();
+    RemoveTree(entry.path().string());
+    if (DosError())
+      return Why("cannot remove", entry.path().string());
   }
-  return ec ? "cannot read " + dir.string() + ": " + ec.message()
-            : std::string();
+  return ec ? "cannot read " + dir + ": " + ec.message() : std::string();
 }
 
 std::string ReplaceFileFrom(const std::string& source,
                             const std::string& target) {
+  // Into the project: flushed before it takes the old file's place, and
+  // the directory after, so a crash leaves the old file or the new one.
   const std::string temporary = target + ".kelt-new";
   bool cloned = false;
   std::int64_t bytes = 0;
-  std::string problem = CloneOrCopy(source, temporary, cloned, bytes);
+  std::string problem = CloneOrCopy(source, temporary, cloned, bytes, true);
   if (!problem.empty())
     return problem;
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    problem = Why("cannot replace", target, errno);
-    ::unlink(temporary.c_str());
+  RenameFile(temporary, target);
+  if (DosError()) {
+    problem = Why("cannot replace", target);
+    RemoveTree(temporary);
+    ClearDosError();
   }
   return problem;
 }

@@ -10,24 +10,6 @@
 namespace kelt::flow {
 namespace {
 
-int* SwitchField(ImplementationOptionsRecord& record, const std::string& name) {
-  if (name == "KDEVPerformance")
-    return &record.KDEVPerformance;
-  if (name == "PackDesign")
-    return &record.PackDesign;
-  if (name == "TrimUnconnected")
-    return &record.TrimUnconnected;
-  if (name == "MergeFFIO")
-    return &record.MergeFFIO;
-  if (name == "UseGlobalBuffers")
-    return &record.UseGlobalBuffers;
-  if (name == "CreateRPMS")
-    return &record.CreateRPMS;
-  if (name == "UnusedGlobalBuffers")
-    return &record.UnusedGlobalBuffers;
-  return nullptr;
-}
-
 // A whole number of one or two digits, else -1.
 int SmallNumber(const std::string& text) {
   if (text.empty() || text.size() > 2 ||
@@ -48,9 +30,13 @@ int RangeSize(const EffortRange& range) {
 } // namespace
 
 const std::vector<std::string>& SwitchNames() {
-  static const std::vector<std::string> names = {
-      "KDEVPerformance",  "PackDesign", "TrimUnconnected",    "MergeFFIO",
-      "UseGlobalBuffers", "CreateRPMS", "UnusedGlobalBuffers"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> switches;
+    for (const auto& field : ImplementationOptionFields())
+      if (IsSwitch(field))
+        switches.emplace_back(field.name);
+    return switches;
+  }();
   return names;
 }
 
@@ -150,19 +136,14 @@ bool WriteVariantOptions(const std::string& iniFile, const Variant& variant) {
 bool ReadVariantOptions(const std::string& iniFile,
                         ImplementationOptionsRecord& record) {
   bool any = false;
-  auto read = [&](const std::string& key, int& field, int low, int high) {
-    const ProfileValue value = ReadProfileValue(iniFile, kVariantSection, key);
+  for (const auto& field : ImplementationOptionFields()) {
+    const ProfileValue value =
+        ReadProfileValue(iniFile, kVariantSection, field.name);
     if (!value.found)
-      return;
+      continue;
     any = true;
-    const int number = SmallNumber(value.value);
-    if (number >= low && number <= high)
-      field = number;
-  };
-  read("Placement", record.Placement, kEffortMinimum, kEffortMaximum);
-  read("Routing", record.Routing, kEffortMinimum, kEffortMaximum);
-  for (const std::string& name : SwitchNames())
-    read(name, *SwitchField(record, name), 0, 1);
+    SetFieldText(record, field, value.value);
+  }
   return any;
 }
 

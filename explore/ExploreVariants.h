@@ -1,10 +1,12 @@
 // The variants of an exploration: ranges of placement and routing effort
 // and up to two on/off switches of the implementation options, each
-// combination one variant. A variant's options are kept in the [implement]
-// section of its copy's KELT.INI, which the run without windows takes over
-// into the implementation options before it implements.
+// combination one variant. A variant's options are asked for in the
+// [variant] section of its copy's KELT.INI, which the start-up of the run
+// without windows takes over into the implementation options, over what the
+// project keeps.
 #pragma once
 
+#include "flow/KeptChoices.h"
 #include "implement/QRVW01M.h"
 
 #include <string>
@@ -14,7 +16,7 @@ namespace kelt::flow {
 
 inline constexpr int kMaxVariants = 64;
 inline constexpr int kMaxSwitches = 2;
-inline constexpr const char* kVariantSection = "implement";
+inline constexpr const char* kVariantSection = kAskedSection;
 
 struct EffortRange {
   int first = 2;
@@ -34,7 +36,8 @@ struct Variant {
   std::vector<std::pair<std::string, bool>> switches; // name, on
 };
 
-// The 0/1 fields of the implementation options a variant may switch.
+// The 0/1 fields of the implementation options a variant may switch, in
+// the options table's order.
 const std::vector<std::string>& SwitchNames();
 // The name as SwitchNames() spells it, matched in any case; empty when the
 // word names no switch.
@@ -55,12 +58,12 @@ std::vector<Variant> MakeVariants(const ExploreChoice& choice);
 // "P2 R3 MergeFFIO=on": the options in one short text.
 std::string VariantText(const Variant& variant);
 
-// Writes the variant's options into the [implement] section of the
-// KELT.INI file. False when it could not be written.
+// Writes the variant's options into the [variant] section of the KELT.INI
+// file. False when it could not be written.
 bool WriteVariantOptions(const std::string& iniFile, const Variant& variant);
-// Takes the [implement] section of the KELT.INI file into the record: the
-// efforts when inside 1 to 4, the switches when 0 or 1. False when the file
-// has no such section (the record is then unchanged).
+// Takes the [variant] section of the KELT.INI file into the record: each
+// field the section names with a value inside the field's range. False when
+// the section names none (the record is then unchanged).
 bool ReadVariantOptions(const std::string& iniFile,
                         ImplementationOptionsRecord& record);
 

@@ -1,9 +1,10 @@
 // The flow monitor: runs into the record, files and runs into step states.
 #include "FlowMonitor.h"
 
+#include "ContentJudge.h"
 #include "KeptChoices.h"
+#include "StepChain.h"
 #include "StepEnd.h"
-#include "UpdatePlan.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
 #include "core/FlowHooks.h"
@@ -225,6 +226,7 @@ void FlowMonitor::Refresh() {
           status = *byContent;
       }
     }
+    FollowTheChain(m_status, m_stopped, design);
   }
   emit StatesChanged();
 }

@@ -221,8 +221,8 @@ void FlowStatusPane::Open(const std::string& path) {
     return;
   // Only for the designer to read: no run of the step.
   const ViewerScope viewer;
-  ToolLaunch(Command("notepad ").Arg(path), WindowStyle::Normal, "", false,
-             false);
+  (void)ToolLaunch(Command("notepad ").Arg(path), WindowStyle::Normal, "",
+                   false, false);
 }
 
 void FlowStatusPane::Update() {

@@ -199,8 +199,9 @@ void HIST01F::OpenLog() {
   if (log.empty())
     return;
   const ViewerScope viewer;
-  ToolLaunch(Command("notepad ").Arg(log), WindowStyle::Normal, "", false,
-             false);
+  // Left for the designer to close: there is no end to judge.
+  (void)ToolLaunch(Command("notepad ").Arg(log), WindowStyle::Normal, "", false,
+                   false);
 }
 
 } // namespace kelt::flow

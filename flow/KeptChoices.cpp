@@ -1,17 +1,16 @@
-// The option records' fields by name, in KELT.INI.
+// The option records' tables, walked over KELT.INI.
 #include "KeptChoices.h"
 
 #include "core/FileLayer.h"
 #include "implement/CORK01M.h"
 #include "implement/QRVW01M.h"
 #include "implement/QRVW02M.h"
+#include "project/ProfileFile.h"
 #include "project/ProjectIni.h"
 #include "synth/SynthesisOptions.h"
 
 #include <QSettings>
 
-#include <charconv>
-#include <functional>
 #include <vector>
 
 namespace kelt::flow {
@@ -19,104 +18,18 @@ namespace {
 
 constexpr const char* kSwitchKey = "flow/keepChoices";
 
-// One kept field: its key, how to read it from the records and how to set
-// it, and its default.
-struct Field {
-  std::string key;
-  std::function<std::string()> get;
-  std::function<void(const std::string&)> set;
-  std::string byDefault;
-};
-
-template <typename Record, typename Member>
-Field IntField(const char* name, Record& (*record)(), Member Record::*member,
-               const Record& defaults) {
-  return {std::string("kept_") + name,
-          [record, member] {
-            return std::to_string(static_cast<int>(record().*member));
-          },
-          [record, member](const std::string& text) {
-            int value = 0;
-            const auto [end, ec] =
-                std::from_chars(text.data(), text.data() + text.size(), value);
-            if (ec == std::errc() && end == text.data() + text.size())
-              record().*member = static_cast<Member>(value);
-          },
-          std::to_string(static_cast<int>(defaults.*member))};
-}
-
-template <typename Record>
-Field TextField(const char* name, Record& (*record)(),
-                std::string Record::*member, const Record& defaults) {
-  return {
-      std::string("kept_") + name,
-      [record, member] { return record().*member; },
-      [record, member](const std::string& text) { record().*member = text; },
-      defaults.*member};
-}
-
-const std::vector<Field>& Fields() {
-  static const std::vector<Field> fields = [] {
-    using I = ImplementationOptionsRecord;
-    using E = EpldOptionsRecord;
-    using S = SynthesisOptionsRecord;
-    using A = SynthesisAdvancedOptionsRecord;
-    const I i;
-    const E e;
-    const S s;
-    const A a;
-    auto* impl = &ImplementationOptions;
-    auto* epld = &EpldOptions;
-    auto* syn = &SynthesisOptions;
-    auto* adv = &SynthesisAdvancedOptions;
-    using D = ImplementationDialogState;
-    const D d;
-    auto* dialog = &ImplementationDialog;
-    return std::vector<Field>{
-        IntField("Placement", impl, &I::Placement, i),
-        IntField("Routing", impl, &I::Routing, i),
-        IntField("KDEVPerformance", impl, &I::KDEVPerformance, i),
-        IntField("PackDesign", impl, &I::PackDesign, i),
-        IntField("TrimUnconnected", impl, &I::TrimUnconnected, i),
-        IntField("MergeFFIO", impl, &I::MergeFFIO, i),
-        IntField("UseGlobalBuffers", impl, &I::UseGlobalBuffers, i),
-        IntField("CreateRPMS", impl, &I::CreateRPMS, i),
-        IntField("UnusedGlobalBuffers", impl, &I::UnusedGlobalBuffers, i),
-        IntField("CLBS", impl, &I::CLBS, i),
-        // The EPLD signature is the project's epld_signature already.
-        IntField("IgnorePinAss", epld, &E::IgnorePinAss, e),
-        IntField("FreezePins", epld, &E::FreezePins, e),
-        IntField("DriveUnusedIO", epld, &E::DriveUnusedIO, e),
-        IntField("ProduceStaticTimRep", epld, &E::ProduceStaticTimRep, e),
-        IntField("ProducePinFreezeFile", epld, &E::ProducePinFreezeFile, e),
-        IntField("ProduceDeviceProgData", epld, &E::ProduceDeviceProgData, e),
-        IntField("optimization", syn, &S::optimization, s),
-        IntField("cpuEffort", syn, &S::cpuEffort, s),
-        IntField("collapsing", syn, &S::collapsing, s),
-        IntField("delayOn", syn, &S::delayOn, s),
-        IntField("delay", syn, &S::delay, s),
-        IntField("generateSchematic", syn, &S::generateSchematic, s),
-        IntField("addIoPads", syn, &S::addIoPads, s),
-        IntField("packClbs", syn, &S::packClbs, s),
-        // The entity name follows the design and is not kept.
-        IntField("onlyCompileVhdl", adv, &A::onlyCompileVhdl, a),
-        IntField("removeRedundancy", adv, &A::removeRedundancy, a),
-        IntField("ignoreTimestamps", adv, &A::ignoreTimestamps, a),
-        IntField("hierarchy", adv, &A::hierarchy, a),
-        IntField("iterations", adv, &A::iterations, a),
-        TextField("package", adv, &A::package, a),
-        TextField("process", adv, &A::process, a),
-        TextField("temperature", adv, &A::temperature, a),
-        TextField("voltage", adv, &A::voltage, a),
-        // The implementation dialog's device, so that it opens with the
-        // device design_part names. Guide and constraints file names may be
-        // longer than a KELT.INI value and are not kept.
-        TextField("Part", dialog, &D::Part, d),
-        TextField("Package", dialog, &D::Package, d),
-        TextField("Speed", dialog, &D::Speed, d),
-        IntField("ProduceConfig", dialog, &D::ProduceConfig, d),
-        IntField("RunSynthesisOnly", dialog, &D::RunSynthesisOnly, d),
-    };
+// Every kept field of every record.
+const std::vector<BoundOption>& Fields() {
+  static const std::vector<BoundOption> fields = [] {
+    std::vector<BoundOption> all;
+    BindOptions(ImplementationOptionFields(), &ImplementationOptions, all);
+    BindOptions(EpldOptionFields(), &EpldOptions, all);
+    BindOptions(SynthesisOptionFields(), &SynthesisOptions, all);
+    BindOptions(SynthesisAdvancedOptionFields(), &SynthesisAdvancedOptions,
+                all);
+    BindOptions(ImplementationDialogFields(), &ImplementationDialog, all);
+    std::erase_if(all, [](const BoundOption& f) { return f.key == nullptr; });
+    return all;
   }();
   return fields;
 }
@@ -124,8 +37,51 @@ const std::vector<Field>& Fields() {
 // A value no field holds: the key is not in the file.
 constexpr const char* kAbsent = "\x01";
 
-std::string Kept(const Field& field, const std::string& ini) {
+std::string Kept(const BoundOption& field, const std::string& ini) {
   return ReadIni(kSettingsSection, field.key, kAbsent, 50, ini);
+}
+
+// The options of a section of the file that the implementation options
+// can take, by field name.
+std::vector<std::pair<std::string, std::string>>
+SectionOptions(const std::string& ini, const char* section) {
+  std::vector<std::pair<std::string, std::string>> options;
+  for (const auto& field : ImplementationOptionFields()) {
+    const ProfileValue value = ReadProfileValue(ini, section, field.name);
+    ImplementationOptionsRecord scratch;
+    if (value.found && SetFieldText(scratch, field, value.value))
+      options.emplace_back(field.name, value.value);
+  }
+  ClearDosError();
+  return options;
+}
+
+bool WriteKept(
+    const std::string& ini,
+    const std::vector<std::pair<std::string, std::string>>& options) {
+  for (const auto& [name, value] : options) {
+    const auto* field = FindField(ImplementationOptionFields(), name);
+    if (field == nullptr || field->key == nullptr)
+      continue;
+    if (!WriteProfileValue(ini, kSettingsSection, field->key, value))
+      return false;
+  }
+  return true;
+}
+
+void SetImplementationOptions(
+    const std::vector<std::pair<std::string, std::string>>& options) {
+  for (const auto& [name, value] : options)
+    if (const auto* field = FindField(ImplementationOptionFields(), name))
+      SetFieldText(ImplementationOptions(), *field, value);
+}
+
+// An earlier Adopt's [implement] section into the kept choices, then away.
+void TakeOverAdopted(const std::string& ini) {
+  const auto adopted = SectionOptions(ini, kAdoptedSection);
+  if (!adopted.empty() && WriteKept(ini, adopted))
+    RemoveProfileSection(ini, kAdoptedSection);
+  ClearDosError();
 }
 
 } // namespace
@@ -138,19 +94,20 @@ void SetKeepingChoices(bool keep) {
   QSettings().setValue(kSwitchKey, keep);
 }
 
-void RestoreChoices() {
-  if (!KeepingChoices())
-    return;
+void LoadProjectChoices() {
   const std::string ini = ProjectIniPath();
   const bool there = Exist(ini);
   ClearDosError();
   if (!there)
     return;
-  for (const Field& field : Fields()) {
-    const std::string value = Kept(field, ini);
-    if (value != kAbsent)
-      field.set(value);
-  }
+  TakeOverAdopted(ini);
+  if (KeepingChoices())
+    for (const BoundOption& field : Fields()) {
+      const std::string value = Kept(field, ini);
+      if (value != kAbsent)
+        field.set(value);
+    }
+  SetImplementationOptions(AskedOptions(ini));
 }
 
 void KeepChoices() {
@@ -161,12 +118,26 @@ void KeepChoices() {
   ClearDosError();
   if (!there)
     return;
-  for (const Field& field : Fields()) {
+  for (const BoundOption& field : Fields()) {
     const std::string now = field.get();
     const std::string kept = Kept(field, ini);
     if (now != (kept == kAbsent ? field.byDefault : kept))
       WriteIni(kSettingsSection, field.key, now, ini);
   }
+}
+
+std::vector<std::pair<std::string, std::string>>
+AskedOptions(const std::string& iniFile) {
+  return SectionOptions(iniFile, kAskedSection);
+}
+
+bool KeepAdoptedOptions(
+    const std::string& iniFile,
+    const std::vector<std::pair<std::string, std::string>>& options) {
+  SetImplementationOptions(options);
+  const bool written = WriteKept(iniFile, options);
+  ClearDosError();
+  return written;
 }
 
 } // namespace kelt::flow

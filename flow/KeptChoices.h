@@ -1,26 +1,55 @@
 // Choices that last: the implementation, EPLD and synthesis option records
-// and the implementation dialog's device are kept per project in KELT.INI (keys
-// "kept_<field>") whenever a step is over, and set from there after the
-// start-up defaults, so that after a restart the dialogs show, and the steps
-// run with, what was last chosen (and the update does not see every option as
-// changed). A field the project has not kept starts from its default. One
-// switch, remembered per user, turns the keeping off: every start then begins
-// from the defaults.
+// and the implementation dialog's device are kept per project in one place,
+// KELT.INI's [settings] under each field's key ("kept_<field>", as the
+// records' tables name them), whenever a step is over. One per-user switch
+// turns the keeping off: every start then begins from the defaults.
+//
+// At start, after the module defaults, both front ends read the choices
+// through LoadProjectChoices, in this order of precedence:
+//   1. what the command asks for: an exploration variant's options, in the
+//      [variant] section of its copy's KELT.INI, whatever the switch;
+//   2. what the project keeps (unless the switch is off);
+//   3. the defaults.
+// Adopt makes a variant's options the project's kept choices. An
+// [implement] section an earlier KELT's Adopt wrote is taken into the kept
+// choices on reading (it was written after them, so its values win) and
+// removed.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kelt::flow {
+
+// The section of a variant copy's KELT.INI with the options its run is
+// asked for, keyed by the implementation options' field names.
+inline constexpr const char* kAskedSection = "variant";
+// Where an earlier Adopt left the adopted options.
+inline constexpr const char* kAdoptedSection = "implement";
 
 // The per-user switch (on unless turned off).
 bool KeepingChoices();
 void SetKeepingChoices(bool keep);
 
-// Sets the records from the project's kept choices; nothing when the switch
-// is off or the project keeps none.
-void RestoreChoices();
+// The start-up routine: sets the records from the project's KELT.INI in the
+// order above (after taking an earlier Adopt's section into the kept
+// choices); nothing when the project has no KELT.INI.
+void LoadProjectChoices();
 // Keeps the records' fields that differ from what the project keeps (or,
 // for a field not kept yet, from its default).
 void KeepChoices();
+
+// The asked-for options of the KELT.INI file: field name and value, in the
+// table's order, for each field the [variant] section names with a value
+// the field can take.
+std::vector<std::pair<std::string, std::string>>
+AskedOptions(const std::string& iniFile);
+// Makes the options the project's kept choices and sets them in the
+// implementation options record: written whatever the switch, since the
+// user asked for them. False when KELT.INI could not be written.
+bool KeepAdoptedOptions(
+    const std::string& iniFile,
+    const std::vector<std::pair<std::string, std::string>>& options);
 
 } // namespace kelt::flow

@@ -88,13 +88,10 @@ std::vector<OptionEntry> CurrentOptions(OptionSet set,
     if (IsEpld(design)) {
       const EpldOptionsRecord& epld = EpldOptions();
       AddLines(EpfitOptText(epld), '\n', out);
-      out.push_back({"signature", epld.Signature});
-      out.push_back(
-          {"static timing report", std::to_string(epld.ProduceStaticTimRep)});
-      out.push_back(
-          {"pin freeze file", std::to_string(epld.ProducePinFreezeFile)});
-      out.push_back({"device programming data",
-                     std::to_string(epld.ProduceDeviceProgData)});
+      // The choices EPFIT.OPT does not hold: the fitter's targets.
+      for (const auto& field : EpldOptionFields())
+        if (*field.label != '\0')
+          out.push_back({field.label, FieldText(epld, field)});
     } else {
       const ProfileOptions profile =
           BuildProfileOptions(design.family, ImplementationOptions(), {});

@@ -1,5 +1,6 @@
 // Lines, counts and new warnings of the Tool Output window.
 #include "TOUT01M.h"
+#include "core/TextLines.h"
 
 #include "FlowMonitor.h"
 #include "record/TimeText.h"
@@ -171,7 +172,7 @@ void ToolOutputModel::TakeLine(std::string_view whole, std::uint64_t length,
   }
 }
 
-void ToolOutputModel::End(const ExitResult& exit, bool stopped,
+void ToolOutputModel::End(const ToolResult& end,
                           std::chrono::system_clock::time_point ended) {
   if (m_partialLength > 0) {
     const std::string last = std::move(m_partial);
@@ -180,8 +181,7 @@ void ToolOutputModel::End(const ExitResult& exit, bool stopped,
     m_partialLength = 0;
   }
   m_running = false;
-  m_exit = exit;
-  m_stopped = stopped;
+  m_end = end;
   m_ended = ended;
 }
 
@@ -228,8 +228,8 @@ std::string NewWarningsText(std::size_t fresh, int warningLines) {
 }
 
 bool ToolOutputModel::Good() const {
-  return !m_running && !m_stopped && m_exit.exited && !m_exit.crashed &&
-         m_exit.exitCode == 0 && Errors() == 0;
+  return !m_running && m_end.ending == ToolResult::Ending::Exited &&
+         m_end.exitStatus == 0 && Errors() == 0;
 }
 
 std::string ToolOutputModel::StatusText() const {
@@ -239,13 +239,18 @@ std::string ToolOutputModel::StatusText() const {
   if (m_running)
     return text + ", running";
   text += ", ended " + LocalTimeText(m_ended);
-  if (m_stopped)
+  switch (m_end.ending) {
+  case ToolResult::Ending::Stopped:
     return text + ", stopped";
-  if (!m_exit.exited)
+  case ToolResult::Ending::Abandoned:
+    return text + ", stopped as KELT ended";
+  case ToolResult::Ending::Signalled:
+    return text + ", signal " + std::to_string(m_end.signal);
+  case ToolResult::Ending::Exited:
+    return text + ", exit status " + std::to_string(m_end.exitStatus);
+  default:
     return text;
-  if (m_exit.crashed)
-    return text + ", signal " + std::to_string(m_exit.exitCode);
-  return text + ", exit status " + std::to_string(m_exit.exitCode);
+  }
 }
 
 std::vector<WarningLine> NewWarnings(const std::vector<WarningLine>& now,
@@ -295,19 +300,16 @@ std::vector<std::string> LinesOf(std::string_view text, std::int64_t first,
                                  std::int64_t last, bool cut) {
   std::vector<std::string> lines;
   std::int64_t number = 1;
-  std::size_t at = 0;
-  while (at < text.size() && number <= last) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos)
-      end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
+  // A lone CR is the tool redrawing its line: it stays in the line.
+  ForEachLine(text, LineRule{false, false}, [&](const TextLine& line) {
+    if (number > last)
+      return false;
     if (number >= first)
-      lines.push_back(cut ? CutLine(line, line.size()) : std::string(line));
+      lines.push_back(cut ? CutLine(line.text, line.text.size())
+                          : std::string(line.text));
     ++number;
-    at = end + 1;
-  }
+    return true;
+  });
   return lines;
 }
 

@@ -60,9 +60,9 @@ public:
   // Bytes the tool wrote; complete lines are counted and queued for the
   // window.
   void Append(std::string_view bytes);
-  // The run ended: the last line without a line end is taken too.
-  void End(const ExitResult& exit, bool stopped,
-           std::chrono::system_clock::time_point ended);
+  // The run ended (Stopped: the user's Stop ended it): the last line
+  // without a line end is taken too.
+  void End(const ToolResult& end, std::chrono::system_clock::time_point ended);
 
   // The lines that arrived since the last call, at most kShownLines of them
   // (the newest), and whether older ones were skipped.
@@ -99,8 +99,7 @@ private:
   bool m_running = false;
   std::chrono::system_clock::time_point m_started{};
   std::chrono::system_clock::time_point m_ended{};
-  ExitResult m_exit;
-  bool m_stopped = false;
+  ToolResult m_end;
   std::string m_partial;             // a line still being written (its start)
   std::uint64_t m_partialLength = 0; // all of its bytes so far
   char m_partialBack = 0;            // and the last of them

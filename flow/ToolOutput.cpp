@@ -38,8 +38,7 @@ void ToolOutput::ToolStarted(const WatchedTool& tool) {
   emit Changed();
 }
 
-void ToolOutput::ToolEnded(const WatchedTool& tool, const ExitResult& exit,
-                           bool stopped) {
+void ToolOutput::ToolEnded(const WatchedTool& tool, const ToolResult& end) {
   if (tool.pid != m_pid)
     return;
   if (m_follower) {
@@ -47,7 +46,7 @@ void ToolOutput::ToolEnded(const WatchedTool& tool, const ExitResult& exit,
     m_log = m_follower->OnDisk();
     m_follower.reset();
   }
-  m_model.End(exit, stopped, RunClock::now());
+  m_model.End(end, RunClock::now());
   if (!m_log.empty()) {
     // Kept with the run record when the project has one, else beside the
     // log.
@@ -75,7 +74,7 @@ void ToolOutput::ToolEnded(const WatchedTool& tool, const ExitResult& exit,
     kept.fresh = m_new;
     kept.warningLines = m_model.WarningLineCount();
     kept.good = m_model.Good();
-    kept.stopped = stopped;
+    kept.stopped = end.ending == ToolResult::Ending::Stopped;
   }
   emit Changed();
 }

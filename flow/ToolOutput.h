@@ -23,8 +23,7 @@ public:
   ~ToolOutput() override;
 
   void ToolStarted(const WatchedTool& tool) override;
-  void ToolEnded(const WatchedTool& tool, const ExitResult& exit,
-                 bool stopped) override;
+  void ToolEnded(const WatchedTool& tool, const ToolResult& end) override;
 
   ToolOutputModel& Model() { return m_model; }
   // After a run with output: its warnings the last good run did not have.

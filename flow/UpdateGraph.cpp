@@ -22,7 +22,9 @@ constexpr FileSet kSynthesisOut[] = {SynthesisNetlist};
 // the implementation up to date.
 constexpr FileSet kImplementationIn[] = {SchematicSheets, SynthesisNetlist,
                                          GuideAndCstFiles};
-constexpr FileSet kImplementationOut[] = {ImplementationOut};
+// The configuration data first: they name the step's product in reasons.
+constexpr FileSet kImplementationOut[] = {ImplementationOut,
+                                          ImplementationMade};
 constexpr FileSet kTimingIn[] = {TimingInputs, ImplementationOut};
 constexpr FileSet kTimingOut[] = {TimingNetwork};
 constexpr FileSet kDownloadIn[] = {ImplementationOut};
@@ -154,6 +156,15 @@ std::vector<std::string> FilesOf(FileSet set, const DesignFiles& design,
     break;
   case ImplementationOut:
     AddKind(FileKind::ImplementationOutput, design, names, out, true);
+    break;
+  case ImplementationMade:
+    // The make tools of the FPGA families and of QF1700 write the
+    // translation and export the timing data; a deleted or changed one is
+    // made again by the implementation, not by the timing step that reads
+    // it.
+    if (design.family != "QF1810")
+      for (FileKind kind : {FileKind::Translation, FileKind::TimingData})
+        AddKind(kind, design, names, out, false);
     break;
   case TimingInputs:
     AddKind(FileKind::TimingData, design, names, out, false);

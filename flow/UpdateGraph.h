@@ -23,14 +23,16 @@ enum class UpdateStep {
 
 // A set of files a step reads or makes, named for the design.
 enum class FileSet {
-  SchematicSheets,   // every sheet in the project's SCH directory
-  DesignFile,        // the VHDL or ABEL source
-  SynthesisNetlist,  // wir\E.1
-  GuideAndCstFiles,  // named by HTR.PRO
-  NetlisterReport,   // snl.log, or simprep.out for the EPLD family
-  ImplementationOut, // the configuration data and report (or .prg)
-  TimingInputs,      // the vendor's timing data and translation
-  TimingNetwork,     // what the timing run leaves (its log)
+  SchematicSheets,    // every sheet in the project's SCH directory
+  DesignFile,         // the VHDL or ABEL source
+  SynthesisNetlist,   // wir\E.1
+  GuideAndCstFiles,   // named by HTR.PRO
+  NetlisterReport,    // snl.log, or simprep.out for the EPLD family
+  ImplementationOut,  // the configuration data and report (or .prg)
+  ImplementationMade, // what else the implementation makes: the translation
+                      // and the timing data it exports
+  TimingInputs,       // the vendor's timing data and translation
+  TimingNetwork,      // what the timing run leaves (its log)
 };
 
 // The options a step runs with, as they would be written for its tools.

@@ -54,6 +54,38 @@ bool FillDeviceLists(CorvatDialog& d, const ImplementationDialogState& state) {
 
 } // namespace
 
+const OptionTable<ImplementationDialogState>& ImplementationDialogFields() {
+  using R = ImplementationDialogState;
+  static const OptionTable<R> table = {
+      {.name = "Part",
+       .key = "kept_Part",
+       .produces = "ZPF.PRO Part",
+       .text = &R::Part},
+      {.name = "Package",
+       .key = "kept_Package",
+       .produces = "ZPF.PRO Part",
+       .text = &R::Package},
+      {.name = "Speed",
+       .key = "kept_Speed",
+       .produces = "ZPF.PRO Speed",
+       .text = &R::Speed},
+      {.name = "GuideFile",
+       .produces = "HTR.PRO guide=FILE",
+       .text = &R::GuideFile},
+      {.name = "ConFile",
+       .produces = "HTR.PRO cstfile=FILE",
+       .text = &R::ConFile},
+      {.name = "ProduceConfig",
+       .key = "kept_ProduceConfig",
+       .produces = "qbuild target STEM.bit (else .qbt)",
+       .number = &R::ProduceConfig},
+      {.name = "RunSynthesisOnly",
+       .key = "kept_RunSynthesisOnly",
+       .number = &R::RunSynthesisOnly},
+  };
+  return table;
+}
+
 ImplementationDialogState& ImplementationDialog() {
   static ImplementationDialogState state;
   return state;

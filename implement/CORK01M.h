@@ -6,6 +6,7 @@
 // implementation (ImplementationRun.h).
 #pragma once
 
+#include "core/OptionTable.h"
 #include "core/ToolResult.h"
 #include "project/DeviceLists.h"
 
@@ -25,6 +26,12 @@ struct ImplementationDialogState {
 
   bool operator==(const ImplementationDialogState&) const = default;
 };
+
+// The state's fields with their KELT.INI keys: the device, so that the
+// dialog opens with the device design_part names, and the two targets.
+// Guide and constraints file names may be longer than a KELT.INI value and
+// are not kept.
+const OptionTable<ImplementationDialogState>& ImplementationDialogFields();
 
 // The process-wide state and its defaults (set once at start-up).
 ImplementationDialogState& ImplementationDialog();

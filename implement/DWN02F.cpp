@@ -123,7 +123,9 @@ void DWN02F::Pull() {
 void DWN02F::RunOk() {
   Pull();
   PictureWindow picture(this);
-  RunDownload(m_state, picture);
+  // A failed download is told on the message line; the dialog closes as
+  // after any.
+  (void)RunDownload(m_state, picture);
   accept();
 }
 

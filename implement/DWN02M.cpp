@@ -1,6 +1,7 @@
 // The download dialog's lists and the cable program's run.
 #include "DWN02M.h"
 
+#include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
 #include "core/UserPort.h"
@@ -26,11 +27,15 @@ Command KCableCommand(const std::string& port, const std::string& file) {
   return Command("kcable -port ").Arg(LowerCase(port)).Fixed(" ").Arg(file);
 }
 
-void RunDownload(const DownloadDialog& d, DownloadPicture& picture) {
+ToolResult RunDownload(const DownloadDialog& d, DownloadPicture& picture) {
   picture.Show();
-  ToolLaunch(KCableCommand(d.cmbPort.text, d.cmbConfigFile.text),
-             WindowStyle::Maximized, "", true, true);
+  const ToolResult cable =
+      ToolLaunch(KCableCommand(d.cmbPort.text, d.cmbConfigFile.text),
+                 WindowStyle::Maximized, "", true, true);
   picture.Hide();
+  if (cable.Failed())
+    ShowMessage(cable.FailureText());
+  return cable;
 }
 
 } // namespace kelt

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Command.h"
+#include "core/ToolResult.h"
 
 #include <string>
 #include <vector>
@@ -42,7 +43,9 @@ public:
 
 // OK: runs the download command (maximised, waited for, main window raised
 // afterwards) with the picture shown meanwhile. A cable program that is not
-// installed is reported by the launcher.
-void RunDownload(const DownloadDialog& dialog, DownloadPicture& picture);
+// installed is reported by the launcher; a download that failed leaves its
+// reason on the message line. Returns the cable program's result.
+[[nodiscard]] ToolResult RunDownload(const DownloadDialog& dialog,
+                                     DownloadPicture& picture);
 
 } // namespace kelt

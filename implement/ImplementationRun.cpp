@@ -108,8 +108,8 @@ CorvatOutcome RunFpgaImplementation(CorvatDialog& d) {
       d.verdict.LogReportsErrors(report);
     User().SetBusy(true);
     const ViewerScope viewer;
-    ToolLaunch(Command("notepad ").Arg(report), WindowStyle::Normal, "", true,
-               true);
+    (void)ToolLaunch(Command("notepad ").Arg(report), WindowStyle::Normal, "",
+                     true, true);
     User().SetBusy(false);
   }
   SaveCorvatDialog(d);

@@ -43,7 +43,85 @@ OptionControl& Bar(ImplementationOptionsState& state, Effort effort) {
   return effort == Effort::Placement ? state.sldPlacement : state.sldRouting;
 }
 
+// The dialog's check box of a 0/1 field: "cbx" + its name.
+OptionControl* SwitchBox(ImplementationOptionsState& state,
+                         const std::string& name) {
+  using S = ImplementationOptionsState;
+  static const std::pair<const char*, OptionControl S::*> boxes[] = {
+      {"KDEVPerformance", &S::cbxKDEVPerformance},
+      {"PackDesign", &S::cbxPackDesign},
+      {"TrimUnconnected", &S::cbxTrimUnconnected},
+      {"MergeFFIO", &S::cbxMergeFFIO},
+      {"UseGlobalBuffers", &S::cbxUseGlobalBuffers},
+      {"CreateRPMS", &S::cbxCreateRPMS},
+      {"UnusedGlobalBuffers", &S::cbxUnusedGlobalBuffers}};
+  for (const auto& [boxName, box] : boxes)
+    if (name == boxName)
+      return &(state.*box);
+  return nullptr;
+}
+
+const OptionControl* SwitchBox(const ImplementationOptionsState& state,
+                               const std::string& name) {
+  return SwitchBox(const_cast<ImplementationOptionsState&>(state), name);
+}
+
 } // namespace
+
+const OptionTable<ImplementationOptionsRecord>& ImplementationOptionFields() {
+  using R = ImplementationOptionsRecord;
+  // The profile lines as the QF1200A and QF1400 families write them; the
+  // QF1100 and QF1200 families turn the efforts into VGN switches.
+  static const OptionTable<R> table = {
+      {.name = "Placement",
+       .key = "kept_Placement",
+       .produces = "HTR.PRO placer_effort=N; VGN -Q or -Y",
+       .number = &R::Placement,
+       .low = kEffortMinimum,
+       .high = kEffortMaximum},
+      {.name = "Routing",
+       .key = "kept_Routing",
+       .produces = "HTR.PRO router_effort=N; VGN -A N -R N",
+       .number = &R::Routing,
+       .low = kEffortMinimum,
+       .high = kEffortMaximum},
+      {.name = "KDEVPerformance",
+       .key = "kept_KDEVPerformance",
+       .produces = "HTR.PRO path_timing=false when off",
+       .number = &R::KDEVPerformance},
+      {.name = "PackDesign",
+       .key = "kept_PackDesign",
+       .produces = "QDLMAP -F",
+       .number = &R::PackDesign},
+      {.name = "TrimUnconnected",
+       .key = "kept_TrimUnconnected",
+       .produces = "QDLPREP savesig=true when off",
+       .number = &R::TrimUnconnected},
+      {.name = "MergeFFIO",
+       .key = "kept_MergeFFIO",
+       .produces = "KMODS mergeio=true|false; qbuild -b",
+       .number = &R::MergeFFIO},
+      {.name = "UseGlobalBuffers",
+       .key = "kept_UseGlobalBuffers",
+       .produces = "KMODS archopt=true|false; qbuild -b",
+       .number = &R::UseGlobalBuffers},
+      {.name = "CreateRPMS",
+       .key = "kept_CreateRPMS",
+       .produces = "KMODS reg_rlocs=true|false; qbuild -b",
+       .number = &R::CreateRPMS},
+      {.name = "UnusedGlobalBuffers",
+       .key = "kept_UnusedGlobalBuffers",
+       .produces = "HTR.PRO route_thru_bufg=ok|never",
+       .number = &R::UnusedGlobalBuffers},
+      {.name = "CLBS",
+       .key = "kept_CLBS",
+       .produces = "HTR.PRO route_thru_blks=never|limit|ok",
+       .number = &R::CLBS,
+       .low = 0,
+       .high = 2},
+  };
+  return table;
+}
 
 ImplementationOptionsRecord& ImplementationOptions() {
   static ImplementationOptionsRecord record;
@@ -64,17 +142,17 @@ void LoadOptions(ImplementationOptionsState& state,
                  const std::string& iniFamily) {
   EffortScrolled(state, Effort::Routing, record.Routing);
   EffortScrolled(state, Effort::Placement, record.Placement);
-  state.cbxKDEVPerformance.value = record.KDEVPerformance;
-  state.cbxPackDesign.value = record.PackDesign;
-  state.cbxTrimUnconnected.value = record.TrimUnconnected;
-  state.cbxMergeFFIO.value = record.MergeFFIO;
-  state.cbxUseGlobalBuffers.value = record.UseGlobalBuffers;
   const std::string family = iniFamily.empty() ? statusFamily : iniFamily;
-  if (family == "qf1200a" || family == "QF1200A")
-    ForceOff(state.cbxCreateRPMS);
-  else
-    state.cbxCreateRPMS.value = record.CreateRPMS;
-  state.cbxUnusedGlobalBuffers.value = record.UnusedGlobalBuffers;
+  const bool noRpms = family == "qf1200a" || family == "QF1200A";
+  for (const auto& field : ImplementationOptionFields()) {
+    OptionControl* box = SwitchBox(state, field.name);
+    if (box == nullptr)
+      continue;
+    if (noRpms && box == &state.cbxCreateRPMS)
+      ForceOff(*box);
+    else
+      box->value = record.*field.number;
+  }
   if (record.CLBS >= 0 &&
       record.CLBS < static_cast<int>(state.optCLBS.size())) {
     OptionControl& element =
@@ -145,13 +223,9 @@ void SaveOptions(const ImplementationOptionsState& state,
                  ImplementationOptionsRecord& record) {
   record.Placement = state.sldPlacement.value;
   record.Routing = state.sldRouting.value;
-  record.KDEVPerformance = state.cbxKDEVPerformance.value;
-  record.PackDesign = state.cbxPackDesign.value;
-  record.TrimUnconnected = state.cbxTrimUnconnected.value;
-  record.MergeFFIO = state.cbxMergeFFIO.value;
-  record.UseGlobalBuffers = state.cbxUseGlobalBuffers.value;
-  record.CreateRPMS = state.cbxCreateRPMS.value;
-  record.UnusedGlobalBuffers = state.cbxUnusedGlobalBuffers.value;
+  for (const auto& field : ImplementationOptionFields())
+    if (const OptionControl* box = SwitchBox(state, field.name))
+      record.*field.number = box->value;
   for (std::size_t i = 0; i < state.optCLBS.size(); ++i) {
     if (state.optCLBS[i].value == 1) {
       record.CLBS = static_cast<int>(i);

@@ -5,6 +5,8 @@
 // ImplementationOptionsState into its widgets; every rule lives here.
 #pragma once
 
+#include "core/OptionTable.h"
+
 #include <array>
 #include <string>
 
@@ -25,6 +27,11 @@ struct ImplementationOptionsRecord {
 
   bool operator==(const ImplementationOptionsRecord&) const = default;
 };
+
+// The record's fields: name, KELT.INI key, what each writes into HTR.PRO or
+// ZPF.PRO, range; defaults as initialized above. The 0/1 fields are the
+// switches an exploration may turn.
+const OptionTable<ImplementationOptionsRecord>& ImplementationOptionFields();
 
 // The process-wide record.
 ImplementationOptionsRecord& ImplementationOptions();

@@ -19,6 +19,38 @@ std::string DesignStemAtFirstDot() {
 
 } // namespace
 
+const OptionTable<EpldOptionsRecord>& EpldOptionFields() {
+  using R = EpldOptionsRecord;
+  static const OptionTable<R> table = {
+      {.name = "IgnorePinAss",
+       .key = "kept_IgnorePinAss",
+       .produces = "Options FITTER -i",
+       .flag = &R::IgnorePinAss},
+      {.name = "FreezePins",
+       .key = "kept_FreezePins",
+       .produces = "Options FITTER -f",
+       .flag = &R::FreezePins},
+      {.name = "DriveUnusedIO",
+       .key = "kept_DriveUnusedIO",
+       .produces = "Options FITTER -u",
+       .number = &R::DriveUnusedIO},
+      {.name = "Signature", .label = "signature", .text = &R::Signature},
+      {.name = "ProduceStaticTimRep",
+       .key = "kept_ProduceStaticTimRep",
+       .label = "static timing report",
+       .number = &R::ProduceStaticTimRep},
+      {.name = "ProducePinFreezeFile",
+       .key = "kept_ProducePinFreezeFile",
+       .label = "pin freeze file",
+       .number = &R::ProducePinFreezeFile},
+      {.name = "ProduceDeviceProgData",
+       .key = "kept_ProduceDeviceProgData",
+       .label = "device programming data",
+       .number = &R::ProduceDeviceProgData},
+  };
+  return table;
+}
+
 EpldOptionsRecord& EpldOptions() {
   static EpldOptionsRecord record;
   return record;

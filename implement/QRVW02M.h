@@ -5,6 +5,8 @@
 // implementation dialog's OK calls for every family.
 #pragma once
 
+#include "core/OptionTable.h"
+
 #include <string>
 
 namespace kelt {
@@ -20,6 +22,12 @@ struct EpldOptionsRecord {
 
   bool operator==(const EpldOptionsRecord&) const = default;
 };
+
+// The record's fields: name, KELT.INI key, the EPFIT.OPT line a set one
+// writes (the others choose the fitter's targets), range; defaults as
+// initialized above. The signature is kept as epld_signature by the
+// dialog's OK and read by StartEPLDOptions.
+const OptionTable<EpldOptionsRecord>& EpldOptionFields();
 
 // The process-wide record.
 EpldOptionsRecord& EpldOptions();

@@ -210,12 +210,9 @@ bool WriteHTRPROFile(const std::string& directory, const std::string& text) {
 
 std::string EpfitOptText(const EpldOptionsRecord& options) {
   std::string text;
-  if (options.IgnorePinAss)
-    text += "Options FITTER -i\r\n";
-  if (options.FreezePins)
-    text += "Options FITTER -f\r\n";
-  if (options.DriveUnusedIO == 1)
-    text += "Options FITTER -u\r\n";
+  for (const auto& field : EpldOptionFields())
+    if (*field.produces != '\0' && FieldText(options, field) == "1")
+      text += std::string(field.produces) + "\r\n";
   return text;
 }
 

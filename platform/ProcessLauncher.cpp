@@ -170,10 +170,11 @@ struct ProcessLauncher::Child {
   int pidfd = -1;
   std::unique_ptr<QSocketNotifier> notifier;
   std::unique_ptr<QTimer> fallbackTimer; // only without process descriptors
+  Lifetime lifetime = Lifetime::Waited;
   bool reaped = false;
-  ExitResult exit;
+  ToolResult exit = ToolResult::EndUnknown();
   std::vector<QEventLoop*> waiters;
-  std::vector<std::function<void(const ExitResult&)>> onExit;
+  std::vector<std::function<void(const ToolResult&)>> onExit;
 
   Child() = default;
   Child(const Child&) = delete;
@@ -193,14 +194,26 @@ ProcessLauncher::ProcessLauncher() : m_keys(std::make_unique<XdoKeySender>()) {
   ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
 }
 
-// The programs live on; only our descriptors go.
-ProcessLauncher::~ProcessLauncher() = default;
+// Programs left running for the designer live on; once KELT is being
+// stopped, what was to be waited for and still runs (a wait cut short
+// further out) is stopped and reaped.
+ProcessLauncher::~ProcessLauncher() {
+  if (!m_stopWaitedAtEnd)
+    return;
+  for (auto& [pid, child] : m_children) {
+    if (child->lifetime != Lifetime::Waited || child->reaped)
+      continue;
+    child->onExit.clear(); // whoever asked is gone
+    Reclaim(*child);
+  }
+}
 
 std::string ProcessLauncher::FindProgram(const std::string& word) {
   return FindOnPath(word);
 }
 
-StartResult ProcessLauncher::Start(const Command& command, WindowStyle style) {
+StartResult ProcessLauncher::Start(const Command& command, WindowStyle style,
+                                   Lifetime lifetime) {
   if (command.Empty()) {
     return {false, 0, "the command line is empty"};
   }
@@ -281,6 +294,7 @@ StartResult ProcessLauncher::Start(const Command& command, WindowStyle style) {
 
   auto child = std::make_unique<Child>();
   child->pid = pid;
+  child->lifetime = lifetime;
   child->pidfd = OpenPidFd(pid);
   Child* raw = child.get();
   if (child->pidfd >= 0) {
@@ -303,25 +317,24 @@ StartResult ProcessLauncher::Start(const Command& command, WindowStyle style) {
   return {true, pid, {}};
 }
 
-void ProcessLauncher::Reap(Child& child) {
+void ProcessLauncher::Reap(Child& child, bool block) {
   if (child.reaped) {
     return;
   }
   int status = 0;
-  const pid_t done = ::waitpid(static_cast<pid_t>(child.pid), &status, WNOHANG);
+  pid_t done = 0;
+  do {
+    done =
+        ::waitpid(static_cast<pid_t>(child.pid), &status, block ? 0 : WNOHANG);
+  } while (done < 0 && errno == EINTR);
   if (done == 0) {
     return; // still running (the fallback timer's case)
   }
   child.reaped = true;
-  if (done > 0) {
-    child.exit.exited = true;
-    if (WIFSIGNALED(status)) {
-      child.exit.crashed = true;
-      child.exit.exitCode = WTERMSIG(status);
-    } else {
-      child.exit.exitCode = WEXITSTATUS(status);
-    }
-  }
+  if (done > 0)
+    child.exit = WIFSIGNALED(status)
+                     ? ToolResult::SignalledBy(WTERMSIG(status))
+                     : ToolResult::ExitedWith(WEXITSTATUS(status));
   if (child.notifier) {
     child.notifier->setEnabled(false);
   }
@@ -333,14 +346,14 @@ void ProcessLauncher::Reap(Child& child) {
   }
   ReapAdopted();
   // Last: a callback may start programs, which forgets reaped children.
-  const ExitResult exit = child.exit;
+  const ToolResult exit = child.exit;
   for (auto& callback : std::exchange(child.onExit, {})) {
     callback(exit);
   }
 }
 
 void ProcessLauncher::NotifyExit(std::int64_t pid,
-                                 std::function<void(const ExitResult&)> done) {
+                                 std::function<void(const ToolResult&)> done) {
   const auto it = m_children.find(pid);
   if (it == m_children.end() || !done) {
     return;
@@ -432,15 +445,14 @@ bool ProcessLauncher::IsAlive(std::int64_t pid) {
   return !it->second->reaped;
 }
 
-ExitResult ProcessLauncher::WaitForExit(std::int64_t pid) {
+ToolResult ProcessLauncher::WaitForExit(std::int64_t pid) {
   const auto it = m_children.find(pid);
   if (it == m_children.end()) {
-    return {};
+    return ToolResult::EndUnknown();
   }
   Child& child = *it->second;
   Reap(child);
-  // Leaving the program quits the nested loop and ends the wait; the
-  // program itself runs on.
+  // Leaving the program quits the nested loop and ends the wait.
   while (!child.reaped && !ProgramEnding()) {
     QEventLoop loop;
     child.waiters.push_back(&loop);
@@ -448,7 +460,13 @@ ExitResult ProcessLauncher::WaitForExit(std::int64_t pid) {
     child.waiters.erase(
         std::find(child.waiters.begin(), child.waiters.end(), &loop));
   }
-  const ExitResult result = child.exit;
+  const bool givenUp = !child.reaped;
+  // KELT is stopped before the program ends: it goes first, and the wait
+  // says it was given up, whatever status the stopped program ends with.
+  // When the designer leaves, it runs on.
+  if (givenUp && m_stopWaitedAtEnd && child.lifetime == Lifetime::Waited)
+    Reclaim(child);
+  const ToolResult result = givenUp ? ToolResult::GivenUp() : child.exit;
   if (child.reaped && child.waiters.empty()) {
     m_children.erase(pid);
   }
@@ -589,6 +607,53 @@ bool ProcessLauncher::WaitSessionEnd(std::int64_t pid,
     for (int fd : pidfds) {
       ::close(fd);
     }
+  }
+}
+
+void ProcessLauncher::Reclaim(Child& child) {
+  const std::int64_t pid = child.pid;
+  SignalSession(pid, false);
+  if (!AwaitSessionEnd(pid, kStopGrace)) {
+    SignalSession(pid, true);
+    AwaitSessionEnd(pid, kStopGrace);
+  }
+  // Killed, it ends at once; its status is collected before KELT goes, so
+  // init never inherits it.
+  Reap(child, true);
+}
+
+bool ProcessLauncher::AwaitSessionEnd(std::int64_t pid,
+                                      std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    if (const auto it = m_children.find(pid); it != m_children.end())
+      Reap(*it->second);
+    ReapAdopted();
+    const std::vector<std::int64_t> members = Members(pid);
+    if (members.empty()) {
+      ReapAdopted();
+      return true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      return false;
+    // A process descriptor turns readable when its process ends; one that
+    // ended before it was opened is the change itself.
+    std::vector<pollfd> probes;
+    bool gone = false;
+    for (std::int64_t member : members) {
+      const int fd = OpenPidFd(member);
+      if (fd < 0)
+        gone = true;
+      else
+        probes.push_back({fd, POLLIN, 0});
+    }
+    if (!gone)
+      ::poll(probes.data(), probes.size(),
+             static_cast<int>(std::max<long long>(left.count(), 1)));
+    for (const pollfd& probe : probes)
+      ::close(probe.fd);
   }
 }
 

@@ -1,10 +1,18 @@
 // The launcher port on a POSIX desktop: programs started with posix_spawn
-// in a session of their own (they outlive KELT), marked in their
+// in a session of their own, marked in their
 // environment so that what they start is known as theirs even when it
 // leaves the session (KELT is the subreaper of them all), reaped through
 // process file descriptors whenever the event loop runs, waited for with a
 // nested event loop that sleeps until the end; tasks from /proc; windows,
 // styles and change events from X11; keys through libxdo.
+//
+// It is also the reaper of what it started: once KELT is being stopped (a
+// stop signal, a broken pipe), a program started to be waited for whose
+// wait KELT's end cuts short, or that is still running when the launcher
+// goes, is stopped with everything it started (terminate, kill after
+// kStopGrace) and reaped, so no waited tool outlives KELT or writes on
+// after its project's lock is gone. A program left running for the
+// designer keeps running, and so does everything when the designer leaves.
 #pragma once
 
 #include "core/LauncherPort.h"
@@ -27,10 +35,12 @@ public:
   ProcessLauncher(const ProcessLauncher&) = delete;
   ProcessLauncher& operator=(const ProcessLauncher&) = delete;
 
-  StartResult Start(const Command& command, WindowStyle style) override;
+  using LauncherPort::Start;
+  StartResult Start(const Command& command, WindowStyle style,
+                    Lifetime lifetime) override;
   std::string FindProgram(const std::string& word) override;
   bool IsAlive(std::int64_t pid) override;
-  ExitResult WaitForExit(std::int64_t pid) override;
+  ToolResult WaitForExit(std::int64_t pid) override;
   void WaitForStartup(std::int64_t pid,
                       std::chrono::milliseconds timeout) override;
   std::vector<TaskEntry> Tasks() override;
@@ -41,7 +51,8 @@ public:
   bool WaitSessionEnd(std::int64_t pid,
                       std::chrono::milliseconds timeout) override;
   void NotifyExit(std::int64_t pid,
-                  std::function<void(const ExitResult&)> done) override;
+                  std::function<void(const ToolResult&)> done) override;
+  void StopWaitedAtEnd() override { m_stopWaitedAtEnd = true; }
 
   void SetKeyDelay(std::chrono::microseconds delay);
   // Why there is no window list (no display), empty when there is one.
@@ -50,12 +61,19 @@ public:
 private:
   struct Child;
   X11Windows* Display();
-  void Reap(Child& child);
+  // Collects the program's end when it has ended (block: waits for it).
+  void Reap(Child& child, bool block = false);
   // The live processes of a start: its session, and our descendants that
   // carry its mark.
   std::vector<std::int64_t> Members(std::int64_t pid);
   // Reaps the adopted processes of our programs that have ended.
   void ReapAdopted();
+  // Stops what is left of a start and reaps it, without the event loop
+  // (KELT is ending): terminate, then kill after kStopGrace.
+  void Reclaim(Child& child);
+  // Sleeps (no event loop) until no process of the start is left or the
+  // time has passed; true when none is left.
+  bool AwaitSessionEnd(std::int64_t pid, std::chrono::milliseconds timeout);
 
   std::map<std::int64_t, std::unique_ptr<Child>> m_children;
   // Every program started here leads a session of its own, named by its
@@ -69,6 +87,7 @@ private:
   bool m_x11Tried = false;
   std::string m_x11Error;
   std::unique_ptr<XdoKeySender> m_keys;
+  bool m_stopWaitedAtEnd = false;
 };
 
 // This user's running processes from /proc (those running with this

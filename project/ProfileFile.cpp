@@ -1,6 +1,7 @@
 #include "ProfileFile.h"
 
 #include "core/FileLayer.h"
+#include "core/TextLines.h"
 
 #include <optional>
 #include <string_view>
@@ -11,31 +12,9 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 
-// One line of the file: its text and the line end it had ("" on the last
-// line of a file without a final line end).
-struct Line {
-  std::string_view text;
-  std::string_view end;
-};
-
-std::vector<Line> SplitLines(std::string_view bytes) {
-  std::vector<Line> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t stop = bytes.find_first_of("\r\n", start);
-    if (stop == std::string_view::npos) {
-      lines.push_back({bytes.substr(start), {}});
-      break;
-    }
-    std::size_t next = stop + 1;
-    if (bytes[stop] == '\r' && next < bytes.size() && bytes[next] == '\n')
-      ++next;
-    lines.push_back(
-        {bytes.substr(start, stop - start), bytes.substr(stop, next - stop)});
-    start = next;
-  }
-  return lines;
-}
+// One line of the file with the line end it had, so the lines not
+// changed are written back byte for byte.
+using Line = TextLine;
 
 std::string_view Trim(std::string_view text) {
   const std::size_t first = text.find_first_not_of(kBlanks);
@@ -176,6 +155,25 @@ bool WriteProfileValue(const std::string& file, const std::string& section,
       out.append(entry).append(kCrLf);
     }
   }
+  RewriteFile(file, out);
+  return !DosError();
+}
+
+bool RemoveProfileSection(const std::string& file, const std::string& section) {
+  const std::string bytes = ReadFileBytes(file);
+  if (DosError())
+    return false;
+  const std::vector<Line> lines = SplitLines(bytes);
+  const auto span = FindSection(lines, section);
+  if (!span)
+    return true;
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (i < span->header || i >= span->end) {
+      out.append(lines[i].text);
+      out.append(lines[i].end);
+    }
   RewriteFile(file, out);
   return !DosError();
 }

@@ -26,4 +26,10 @@ ProfileValue ReadProfileValue(const std::string& file,
 bool WriteProfileValue(const std::string& file, const std::string& section,
                        const std::string& key, const std::string& value);
 
+// Removes the section, its header and every line up to the next section,
+// keeping every other line byte for byte. True when the file holds no such
+// section (then untouched) or it was removed; false when the file could
+// not be read or replaced.
+bool RemoveProfileSection(const std::string& file, const std::string& section);
+
 } // namespace kelt

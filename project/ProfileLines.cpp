@@ -3,6 +3,7 @@
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
+#include "core/TextLines.h"
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
 
@@ -40,38 +41,18 @@ bool SearchZPFPRO(ProfileLines& lines, const std::string& key,
 }
 
 ProfileLines SplitProfileLines(const std::string& bytes) {
-  // Line ends are found with memchr (one pass for LF, then for a CR before
-  // it), so a profile of a million lines splits at memory speed.
   ProfileLines lines;
-  const char* const data = bytes.data();
-  const std::size_t size = bytes.size();
+  // Room for every line at once: a profile of a million lines splits
+  // without growing the list.
   std::size_t count = 1;
-  for (const char* p = data;
+  for (const char *p = bytes.data(), *end = p + bytes.size();
        (p = static_cast<const char*>(std::memchr(
-            p, '\n', size - static_cast<std::size_t>(p - data)))) != nullptr;
+            p, '\n', static_cast<std::size_t>(end - p)))) != nullptr;
        ++p)
     ++count;
   lines.reserve(count);
-  std::size_t pos = 0;
-  while (pos < size) {
-    const void* lf = std::memchr(data + pos, '\n', size - pos);
-    const std::size_t lfPos =
-        lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data)
-           : size;
-    const void* cr = std::memchr(data + pos, '\r', lfPos - pos);
-    const std::size_t end =
-        cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data)
-           : lfPos;
-    std::size_t kept = end;
-    while (kept > pos && data[kept - 1] == ' ')
-      --kept;
-    lines.emplace_back(data + pos, kept - pos);
-    pos = end;
-    if (pos < size && data[pos] == '\r')
-      ++pos;
-    if (pos < size && data[pos] == '\n')
-      ++pos;
-  }
+  ForEachLine(bytes, LineRule{true, true},
+              [&](const TextLine& line) { lines.emplace_back(line.text); });
   return lines;
 }
 

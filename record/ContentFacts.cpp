@@ -1,14 +1,13 @@
 // File facts over stat(2) and the XXH3 streaming hash of libxxhash.
 #include "ContentFacts.h"
 
-#include <fcntl.h>
+#include "core/FileLayer.h"
+
 #include <sys/stat.h>
-#include <unistd.h>
 #include <xxhash.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -17,9 +16,6 @@
 namespace kelt::flow {
 namespace {
 
-// Large reads keep the hash at the speed of memory for files in the page
-// cache.
-constexpr std::size_t kChunk = 1 << 20;
 // Files read at once by HashAll.
 constexpr unsigned kHashWorkers = 4;
 
@@ -63,33 +59,16 @@ FileFacts StatFacts(const std::string& path) {
 }
 
 std::optional<std::uint64_t> HashFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return std::nullopt;
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   HashState hash;
-  if (hash.state == nullptr || XXH3_64bits_reset(hash.state) == XXH_ERROR) {
-    ::close(fd);
+  if (hash.state == nullptr || XXH3_64bits_reset(hash.state) == XXH_ERROR)
     return std::nullopt;
-  }
-  // One buffer for every file: a fresh one would be mapped and its pages
-  // faulted in for each file.
-  thread_local const std::unique_ptr<char[]> buffer(new char[kChunk]);
-  bool ok = true;
-  while (true) {
-    const ssize_t n = ::read(fd, buffer.get(), kChunk);
-    if (n == 0)
-      break;
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      ok = false;
-      break;
-    }
-    XXH3_64bits_update(hash.state, buffer.get(), static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (!ok)
+  ReadFileChunks(path, [&](std::string_view bytes) {
+    XXH3_64bits_update(hash.state, bytes.data(), bytes.size());
+  });
+  // A file that cannot be read has no digest; the caller says so.
+  const bool read = !DosError();
+  ClearDosError();
+  if (!read)
     return std::nullopt;
   return XXH3_64bits_digest(hash.state);
 }

@@ -1,6 +1,8 @@
 // The run record over Qt SQL's SQLite driver.
 #include "RunRecord.h"
 
+#include "core/FileLayer.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -248,10 +250,19 @@ bool RunRecord::Open(const std::string& path) {
                             QDateTime::currentDateTime().toString(
                                 QStringLiteral("yyyyMMdd-HHmmss")) +
                             "." + info.suffix());
-    if (!QFile::rename(Q(path), aside))
+    // A name already taken is not renamed over.
+    const std::string asideName = aside.toStdString();
+    const bool taken = Exist(asideName);
+    if (!taken)
+      RenameFile(path, asideName);
+    if (taken || DosError()) {
+      ClearDosError();
       return Fail("is damaged (" + damage + ")",
-                  "it cannot be set aside as " + aside.toStdString());
-    QFile::rename(Q(path) + "-journal", aside + "-journal");
+                  "it cannot be set aside as " + asideName);
+    }
+    if (Exist(path + "-journal") && !Exist(asideName + "-journal"))
+      RenameFile(path + "-journal", asideName + "-journal");
+    ClearDosError();
     if (!Connect(false, problem, nullptr))
       return Fail("cannot be created", problem);
     m_error = "Run history " + m_path + " was damaged (" + damage +

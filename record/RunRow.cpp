@@ -21,6 +21,8 @@ RunRow RowOf(const ToolResult& result) {
   row.crashed = result.ending == Ending::Signalled;
   row.exitCode = row.crashed ? result.signal : result.exitStatus;
   row.stopped = result.ending == Ending::Stopped;
+  // A wait KELT gave up as it ended is what the record calls interrupted.
+  row.interrupted = result.ending == Ending::Abandoned;
   return row;
 }
 
@@ -35,6 +37,8 @@ ToolResult ResultOf(const RunRow& row) {
     result.ending = Ending::NotStarted;
   else if (row.stopped)
     result.ending = Ending::Stopped;
+  else if (row.interrupted && row.waited && !row.exited)
+    result.ending = Ending::Abandoned;
   else if (!row.waited)
     result.ending = Ending::LeftRunning;
   else if (!row.exited)

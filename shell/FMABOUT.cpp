@@ -1,9 +1,9 @@
 // About box form.
 #include "FMABOUT.h"
 
-#include "FMMAIN.h"
 #include "ShellDialogs.h"
 #include "core/StartupHooks.h"
+#include "ui/Pictures.h"
 #include "ui/WindowUtilities.h"
 
 #include <QLabel>

@@ -15,6 +15,7 @@
 #include "project/ProjectStatus.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FlowWindow.h"
+#include "ui/Pictures.h"
 #include "ui/WindowUtilities.h"
 #include "update/UPDT01F.h"
 
@@ -30,12 +31,6 @@
 
 #include <cstddef>
 #include <utility>
-
-// The pictures are compiled into a library of their own; naming its
-// initialiser here also makes the linker keep it.
-static void InitPictures() {
-  Q_INIT_RESOURCE(kelt_pictures);
-}
 
 namespace kelt {
 namespace {
@@ -90,12 +85,6 @@ void ApplyToMainWindow(const FlowButtonStates& states) {
 }
 
 } // namespace
-
-QString PicturePath(const char* name) {
-  static const bool initialised = (InitPictures(), true);
-  (void)initialised;
-  return QStringLiteral(":/kelt/pictures/") + QString::fromLatin1(name);
-}
 
 FMMAIN* MainWindowWidget() {
   return g_mainWindow;

@@ -90,7 +90,4 @@ private:
 // The program's main window while one exists (dialogs use it as parent).
 FMMAIN* MainWindowWidget();
 
-// The main window's picture buttons' and the About box's images.
-QString PicturePath(const char* name);
-
 } // namespace kelt

@@ -24,8 +24,8 @@ std::string DesignName() {
 // Starts a program without waiting; a program that cannot be started is
 // reported rather than ignored, since nothing else would tell the user.
 void StartMaximised(const char* program, const std::string& title) {
-  const StartResult result =
-      Launcher().Start(Command(program), WindowStyle::Maximized);
+  const StartResult result = Launcher().Start(
+      Command(program), WindowStyle::Maximized, Lifetime::LeftRunning);
   if (result.started) {
     const ObservedRun run{Command(program)};
   } else {
@@ -137,8 +137,15 @@ void CorvatImplementationButton() {
   ShowMessage("You are now in Corvat setup.");
   const RunStepScope runs(ChartStep::Implementation);
   if (ProjectStatus(STATUS_FAMILY) == "QF1810") {
-    ShellAndWait(Command("edifout.exe -l corvat ").Arg(DesignName()),
-                 WindowStyle::Maximized);
+    // Without the netlist there is nothing to set up: the step ends with
+    // the writer's failure (the run record's end message says the same).
+    const ToolResult netlist =
+        ShellAndWait(Command("edifout.exe -l corvat ").Arg(DesignName()),
+                     WindowStyle::Maximized);
+    if (netlist.Failed()) {
+      ShowMessage(netlist.FailureText());
+      return;
+    }
     StartMaximised("notepad.exe", title);
   } else {
     StartMaximised("kdesk.exe", title);
@@ -153,7 +160,10 @@ void DownloadButton() {
   const RunStepScope runs(ChartStep::Download);
   const Command command =
       DownloadCommand(ProjectStatus(STATUS_PROJECT), DesignName());
-  ToolLaunch(command, WindowStyle::Normal, "", true, true);
+  const ToolResult cable =
+      ToolLaunch(command, WindowStyle::Normal, "", true, true);
+  if (cable.Failed())
+    ShowMessage(cable.FailureText());
 }
 
 void ImplementationMenu() {

@@ -1,6 +1,8 @@
 // Texts and geometry of the small shell dialogs.
 #include "ShellDialogs.h"
 
+#include "core/TextLines.h"
+
 #include <cmath>
 
 namespace kelt {
@@ -33,13 +35,16 @@ std::string AboutText() {
 }
 
 std::string ReportForDisplay(const std::string& report) {
+  // CR LF becomes LF; a lone CR is the report's own and stays.
   std::string text;
   text.reserve(report.size());
-  for (std::size_t i = 0; i < report.size(); ++i) {
-    if (report[i] == '\r' && i + 1 < report.size() && report[i + 1] == '\n')
-      continue;
-    text += report[i];
-  }
+  ForEachLine(report, LineRule{false, false}, [&](const TextLine& line) {
+    text.append(line.text);
+    if (line.end == "\r\n")
+      text += '\n';
+    else
+      text.append(line.end);
+  });
   return text;
 }
 

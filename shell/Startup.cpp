@@ -49,8 +49,8 @@ bool RunChecked(StartupWindows& windows, bool& splashUp) {
       return true;
     RunModuleDefaults();
     // What the project kept of the last choices (unless the user keeps
-    // none).
-    flow::RestoreChoices();
+    // none), under what a variant's copy asks for.
+    flow::LoadProjectChoices();
   }
 
   if (facts.suiteHasError || !facts.vendorToolFound)

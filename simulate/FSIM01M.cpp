@@ -175,20 +175,6 @@ SimulationDialogState NewSimulationDialog(bool timingMode) {
   return s;
 }
 
-std::string IniDesignPart() {
-  return UpperCase(RTrim(
-      ReadIni(kSettingsSection, "design_part", "", 100, ProjectIniPath())));
-}
-
-std::string SimulationFamily() {
-  std::string family =
-      ReadIni(kSettingsSection, "family_type", "", 100, ProjectIniPath());
-  if (family.empty()) {
-    family = ProjectStatus(STATUS_FAMILY);
-  }
-  return family;
-}
-
 void SetupSimulationDialog(SimulationDialogState& state) {
   state.txtCmdFile.enabled = false;
   state.cmdCmdBrowse.enabled = false;
@@ -271,29 +257,6 @@ void BrowseCommandFile(SimulationDialogState& state, bool setHelpTopic) {
     BRSL01MExec(BROWSE_COMMAND_FILES);
   }
   state.helpContext = CurrentHelpContext();
-}
-
-void SelectSimulationPart(SimulationDialogHost& host) {
-  host.ShowPartSelection();
-  ProjectStatus(STATUS_PART, IniDesignPart());
-  if (Blank(ProjectStatus(STATUS_PART))) {
-    ShowBox("You must select a Part to run Simulation", Icon::Information,
-            Buttons::Ok, "Simulation");
-  }
-}
-
-bool EnsurePartSelected(SimulationDialogHost& host) {
-  if (!Blank(ProjectStatus(STATUS_PART))) {
-    return true;
-  }
-  host.ShowPartSelection();
-  ProjectStatus(STATUS_PART, IniDesignPart());
-  if (Blank(ProjectStatus(STATUS_PART))) {
-    ShowBox("You must select a Part to run Simulation", Icon::Information,
-            Buttons::Ok, "Simulation");
-    return false;
-  }
-  return true;
 }
 
 DialogOutcome RunSimulationSetup(SimulationDialogState& state,

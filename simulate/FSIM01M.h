@@ -9,6 +9,7 @@
 
 #include "core/ToolResult.h"
 
+#include "SimulationPart.h"
 #include "core/Help.h"
 
 #include <string>
@@ -52,15 +53,6 @@ struct SimulationDialogState {
 // The design-time layout, captions and defaults of the dialog.
 SimulationDialogState DesignTimeSimulationDialog();
 
-// What the dialog asks of its windows beyond the browse dialog (which the
-// logic opens through BRSL01MExec): the part selection dialog FSIM02F.
-class SimulationDialogHost {
-public:
-  virtual ~SimulationDialogHost() = default;
-  // Shows FSIM02F modally and returns when it has closed.
-  virtual void ShowPartSelection() = 0;
-};
-
 // The dialog for a mode as the main window opens it: the timing button
 // disables "Select &Part" before the dialog loads.
 SimulationDialogState NewSimulationDialog(bool timingMode);
@@ -76,20 +68,11 @@ void ToggleCommandFile(SimulationDialogState& state);
 // the process-wide one again.
 void BrowseCommandFile(SimulationDialogState& state, bool setHelpTopic);
 
-// FSIM02F, then design_part of KELT.INI into STATUS_PART.
-void SelectSimulationPart(SimulationDialogHost& host);
-bool EnsurePartSelected(SimulationDialogHost& host);
-
 enum class DialogOutcome { StayOpen, Close };
 
 // The OK routine of both modes.
 DialogOutcome RunSimulationSetup(SimulationDialogState& state,
                                  SimulationDialogHost& host);
 DialogOutcome CancelSimulationDialog();
-
-// design_part of the project's KELT.INI, trailing blanks removed, upper case.
-std::string IniDesignPart();
-// family_type of KELT.INI, or the status table's family when it is empty.
-std::string SimulationFamily();
 
 } // namespace kelt

@@ -22,8 +22,10 @@ void RunSimulationStep(bool timingMode) {
     return; // another dialog is open: nothing was confirmed
   }
   if (SimulationReady()) {
-    WinLaunch2(APP_SIMORA, Command(SimulatorProgram()), WindowStyle::Normal,
-               SimulatorKeyScript(), false);
+    // The simulator is left to the designer; a failed start has had its
+    // box.
+    (void)WinLaunch2(APP_SIMORA, Command(SimulatorProgram()),
+                     WindowStyle::Normal, SimulatorKeyScript(), false);
   }
 }
 

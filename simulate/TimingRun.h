@@ -4,7 +4,7 @@
 // network.
 #pragma once
 
-#include "FSIM01M.h"
+#include "SimulationPart.h"
 
 #include "core/ToolResult.h"
 

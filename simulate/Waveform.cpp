@@ -45,8 +45,9 @@ void InitWaveform() {
 void RunWaveformStep() {
   PrepareWaveform();
   if (WaveformReady()) {
-    WinLaunch2(APP_WAVEL, Command(WaveformProgram()), WindowStyle::Normal,
-               WaveformKeyScript(), false);
+    // The viewer is left to the designer; a failed start has had its box.
+    (void)WinLaunch2(APP_WAVEL, Command(WaveformProgram()), WindowStyle::Normal,
+                     WaveformKeyScript(), false);
   }
 }
 

@@ -5,6 +5,8 @@
 // command-line flags.
 #pragma once
 
+#include "core/OptionTable.h"
+
 #include <string>
 
 namespace kelt {
@@ -64,6 +66,13 @@ struct SynthesisAdvancedOptionsRecord {
 
   bool operator==(const SynthesisAdvancedOptionsRecord&) const = default;
 };
+
+// The records' fields: name, KELT.INI key, the synth.ini line or snth flag
+// each produces, range; defaults as initialized above. The entity name
+// follows the design and is not kept.
+const OptionTable<SynthesisOptionsRecord>& SynthesisOptionFields();
+const OptionTable<SynthesisAdvancedOptionsRecord>&
+SynthesisAdvancedOptionFields();
 
 // The process-wide records, alive for the whole run.
 SynthesisOptionsRecord& SynthesisOptions();

@@ -36,9 +36,10 @@ void EditPinConstraints(const std::string& directory,
   }
   // The path is typed as it stands: characters of the key notation in it
   // must not turn into keys.
-  ToolLaunch(Command("notepad.exe"), WindowStyle::Normal,
-             "%fo" + LiteralKeys(ResolvePath(constraints)) + "{ENTER}", false,
-             false);
+  // An editor the designer closes: a failed start has had its box.
+  (void)ToolLaunch(Command("notepad.exe"), WindowStyle::Normal,
+                   "%fo" + LiteralKeys(ResolvePath(constraints)) + "{ENTER}",
+                   false, false);
 }
 
 } // namespace kelt

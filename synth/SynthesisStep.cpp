@@ -116,21 +116,12 @@ void ReportStepFailure(const std::string& errorFile,
   }
 }
 
-Answer SynthesisBox(const std::string& text, Icon icon, Buttons buttons) {
-  return User().MessageBox(text, "", icon, buttons);
-}
-
-void SynthesisDebugBox(const std::string& text) {
-  if (DebugMessages()) {
-    SynthesisBox(text, Icon::None);
-  }
-}
-
 void ViewInNotepad(const std::string& path) {
   // Notepad gets the file's own spelling: it was found in any case.
   const ViewerScope viewer;
-  ToolLaunch(Command("notepad ").Arg(ResolvePath(path)), WindowStyle::Normal,
-             {}, true, false);
+  // Shown, not judged.
+  (void)ToolLaunch(Command("notepad ").Arg(ResolvePath(path)),
+                   WindowStyle::Normal, {}, true, false);
 }
 
 } // namespace kelt

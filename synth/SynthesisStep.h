@@ -7,6 +7,7 @@
 #include "core/Command.h"
 #include "core/ToolResult.h"
 #include "core/UserPort.h"
+#include "synth/SynthesisBoxes.h"
 
 #include <string>
 
@@ -47,12 +48,6 @@ std::string StepLogPath(const std::string& directory);
 // the routine and the file) when it is there and cannot be deleted: a step
 // must not be judged by an output file left from an earlier run.
 bool DeleteIfPresent(const std::string& path, const std::string& routine);
-
-// A box of the synthesis module: no title of its own.
-Answer SynthesisBox(const std::string& text, Icon icon,
-                    Buttons buttons = Buttons::Ok);
-// The debug box, shown only when the program was started with --debug.
-void SynthesisDebugBox(const std::string& text);
 
 // Notepad with the file, waited for; the main window stays where it is.
 void ViewInNotepad(const std::string& path);

@@ -2,7 +2,7 @@
 // "run" or "skip" and why, and the Run and Cancel buttons.
 #pragma once
 
-#include "flow/UpdatePlan.h"
+#include "flow/ContentJudge.h"
 
 #include <QDialog>
 

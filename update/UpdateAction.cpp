@@ -1,6 +1,7 @@
 // The window's update: plan, question, the run without a window as the
 // waited tool, and its summary.
 #include "UpdateAction.h"
+#include "core/TextLines.h"
 
 #include "flow/FlowMonitor.h"
 #include "record/TimeText.h"
@@ -49,15 +50,8 @@ BatchCommand UpdateBatchCommand(const std::string& program,
 UpdateOutcome ReadUpdateLog(const std::string& text) {
   UpdateOutcome out;
   std::map<std::string, std::string> last; // by step name, in graph order
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos)
-      end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
+  for (const TextLine& read : SplitLines(text, LineRule{false, false})) {
+    std::string line(read.text);
     if (line.rfind("kelt: ", 0) != 0)
       continue;
     line = line.substr(6);
@@ -123,8 +117,7 @@ void BringUpToDate(const std::string& program) {
       RunThroughBatchFile(JoinPath(design.projectDirectory, kUpdateBatchName),
                           command, WindowStyle::Minimized);
   const bool ran = result.has_value();
-  const bool stopped =
-      StepStopped() || (ran && result->ending == ToolResult::Ending::Stopped);
+  const bool stopped = ran && result->ending == ToolResult::Ending::Stopped;
   const std::string logPath = command.redirectTo;
   const bool there = ran && Exist(logPath);
   const std::string text = there ? ReadFileBytes(logPath) : std::string();

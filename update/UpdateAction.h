@@ -6,7 +6,7 @@
 // are the command-line run's: one update, two front ends.
 #pragma once
 
-#include "flow/UpdatePlan.h"
+#include "flow/ContentJudge.h"
 
 #include "core/BatchRun.h"
 

@@ -190,7 +190,9 @@ bool MakeProjectUsable() {
     const std::string listBefore = ProjectListBytes();
     const std::string projectBefore = ProjectStatus(STATUS_PROJECT);
     User().Beep();
-    WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, "", true);
+    // What the project manager left is judged by reading the list again.
+    (void)WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, "",
+                     true);
     if (!ReadProjectList(PROJECT_LIST_SILENT)) {
       return false;
     }

@@ -5,6 +5,7 @@
 
 #include "SlurmEngine.h"
 
+#include "core/FileLayer.h"
 #include "core/LauncherPort.h"
 #include "project/ProfileFile.h"
 
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -54,9 +54,9 @@ std::vector<pid_t> AdoptedChildren(const std::set<std::int64_t>& ours) {
     const std::string name = entry->d_name;
     if (name.find_first_not_of("0123456789") != std::string::npos)
       continue;
-    std::ifstream stat("/proc/" + name + "/stat");
-    std::string line;
-    std::getline(stat, line);
+    std::string line = ReadFileBytes("/proc/" + name + "/stat");
+    ClearDosError();
+    line.resize(std::min(line.size(), line.find('\n')));
     const std::size_t close = line.rfind(')');
     if (close == std::string::npos)
       continue;
@@ -173,7 +173,7 @@ public:
           ++it;
           continue;
         }
-        const ExitResult exit = Launcher().WaitForExit(it->first);
+        const ToolResult exit = Launcher().WaitForExit(it->first);
         Finish(jobs[it->second], exit, progress[it->second]);
         Forget(it->first);
         it = running.erase(it);
@@ -196,7 +196,7 @@ public:
   }
 
 private:
-  void Finish(const VariantJob& job, const ExitResult& exit,
+  void Finish(const VariantJob& job, const ToolResult& exit,
               VariantProgress& p) {
     p.ended = RunClock::now();
     if (m_stopping) {
@@ -205,9 +205,11 @@ private:
     }
     if (!ReadVariantStatus(job.directory, p)) {
       p.state = VariantState::Failed;
-      p.exitStatus = exit.exited && !exit.crashed ? exit.exitCode : -1;
-      p.note = exit.crashed ? "ended on signal " + std::to_string(exit.exitCode)
-                            : "ended without a result";
+      const bool signalled = exit.ending == ToolResult::Ending::Signalled;
+      p.exitStatus =
+          exit.ending == ToolResult::Ending::Exited ? exit.exitStatus : -1;
+      p.note = signalled ? "ended on signal " + std::to_string(exit.signal)
+                         : "ended without a result";
     }
   }
 

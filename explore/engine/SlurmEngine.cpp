@@ -1,6 +1,8 @@
 // The Slurm engine: one job array, squeue for progress, scancel to stop.
 #include "SlurmEngine.h"
 
+#include "core/TextLines.h"
+
 #include "core/BatchRun.h"
 #include "core/FileLayer.h"
 #include "core/LauncherPort.h"
@@ -11,7 +13,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -52,13 +53,11 @@ Captured RunCaptured(const std::string& directory, const std::string& program,
   for (const std::string& a : arguments)
     line += " " + ShellQuote(a);
   line += " > " + ShellQuote(output) + " 2>&1\n";
-  {
-    std::ofstream out(script, std::ios::binary | std::ios::trunc);
-    out << "#!/bin/sh\n" << line;
-    if (!out) {
-      captured.output = "cannot write " + script;
-      return captured;
-    }
+  RewriteFile(script, "#!/bin/sh\n" + line);
+  if (DosError()) {
+    ClearDosError();
+    captured.output = "cannot write " + script;
+    return captured;
   }
   const StartResult started =
       Launcher().Start(Command().Arg(script), WindowStyle::Minimized);
@@ -66,15 +65,16 @@ Captured RunCaptured(const std::string& directory, const std::string& program,
     captured.output = started.error;
     return captured;
   }
-  const ExitResult exit = Launcher().WaitForExit(started.pid);
+  const ToolResult exit = Launcher().WaitForExit(started.pid);
   captured.output = ReadFileBytes(output);
   ClearDosError();
-  captured.ran = exit.exited && !exit.crashed && exit.exitCode == 0;
+  captured.ran =
+      exit.ending == ToolResult::Ending::Exited && exit.exitStatus == 0;
   if (!captured.ran && captured.output.empty())
     captured.output =
-        exit.crashed
-            ? "ended on signal " + std::to_string(exit.exitCode)
-            : "ended with exit status " + std::to_string(exit.exitCode);
+        exit.ending == ToolResult::Ending::Signalled
+            ? "ended on signal " + std::to_string(exit.signal)
+            : "ended with exit status " + std::to_string(exit.exitStatus);
   return captured;
 }
 
@@ -103,11 +103,10 @@ public:
                   const std::function<void()>& changed) override {
     progress.assign(jobs.size(), {});
     const std::string script = JoinPath(m_directory, "variants.sh");
-    {
-      std::ofstream out(script, std::ios::binary | std::ios::trunc);
-      out << ArrayScriptText(m_directory);
-      if (!out)
-        return StopAll(progress, changed, "cannot write " + script);
+    RewriteFile(script, ArrayScriptText(m_directory));
+    if (DosError()) {
+      ClearDosError();
+      return StopAll(progress, changed, "cannot write " + script);
     }
     const auto submitStart = std::chrono::steady_clock::now();
     const Captured submitted =
@@ -301,10 +300,8 @@ std::vector<std::string> SbatchArguments(const EngineSettings& settings,
 
 std::vector<QueueLine> ParseQueue(const std::string& text) {
   std::vector<QueueLine> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
+  for (const TextLine& line : SplitLines(text, LineRule{false, false})) {
+    std::istringstream words{std::string(line.text)};
     QueueLine q;
     std::string task;
     if (!(words >> task >> q.state))

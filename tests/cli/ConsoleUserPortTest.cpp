@@ -1,6 +1,7 @@
 // The user port of a run without windows: what each box answers with and
 // without --yes/--no, and every line of a box on standard error prefixed.
 #include "cli/ConsoleUserPort.h"
+#include "cli/Console.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace kelt::flow {
+namespace kelt::cli {
 namespace {
 
 std::string Written(std::FILE* file) {
@@ -145,4 +146,4 @@ TEST(ConsoleUserPort, ABoxThatPointsAtAButtonNamesTheCommandLine) {
 }
 
 } // namespace
-} // namespace kelt::flow
+} // namespace kelt::cli

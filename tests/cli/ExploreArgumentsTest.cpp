@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kelt::flow {
+namespace kelt::cli {
 namespace {
 
 // ---- bad usage ------------------------------------------------------------
@@ -77,4 +77,4 @@ TEST(ExploreArguments, AWholeChoiceIsTaken) {
 }
 
 } // namespace
-} // namespace kelt::flow
+} // namespace kelt::cli

@@ -39,7 +39,8 @@ class WinLaunch2Apps : public LauncherTest,
 
 TEST_P(WinLaunch2Apps, StartsWhenNotRunningAndNotWhenRunning) {
   const AppCase& c = GetParam();
-  WinLaunch2(c.nWhichApp, Command(c.command), WindowStyle::Normal, "", false);
+  (void)WinLaunch2(c.nWhichApp, Command(c.command), WindowStyle::Normal, "",
+                   false);
   ASSERT_EQ(launcher.starts.size(), 1u);
   EXPECT_EQ(launcher.starts[0].text, c.command);
 
@@ -47,7 +48,8 @@ TEST_P(WinLaunch2Apps, StartsWhenNotRunningAndNotWhenRunning) {
   // starts nothing.
   launcher.tasks = {{77, std::string("  ") + c.moduleName + "  "}};
   launcher.windows = {{77, "some title"}};
-  WinLaunch2(c.nWhichApp, Command(c.command), WindowStyle::Normal, "x", false);
+  (void)WinLaunch2(c.nWhichApp, Command(c.command), WindowStyle::Normal, "x",
+                   false);
   EXPECT_EQ(launcher.starts.size(), 1u);
   EXPECT_TRUE(launcher.keyGroups.empty());
   EXPECT_TRUE(user.boxes.empty());
@@ -56,7 +58,8 @@ TEST_P(WinLaunch2Apps, StartsWhenNotRunningAndNotWhenRunning) {
 TEST_P(WinLaunch2Apps, StartFailureNamesTheTitle) {
   const AppCase& c = GetParam();
   launcher.startError = "no such program";
-  WinLaunch2(c.nWhichApp, Command(c.command), WindowStyle::Normal, "", true);
+  (void)WinLaunch2(c.nWhichApp, Command(c.command), WindowStyle::Normal, "",
+                   true);
   ASSERT_EQ(user.boxes.size(), 1u);
   // The message is the fixed text; the reason is in the details.
   EXPECT_EQ(user.boxes[0].text,
@@ -89,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LauncherTest, InvalidApplicationShowsTheAssertionAndStartsNothing) {
   for (int n : {0, 4, 5, 11, -1}) {
     user.boxes.clear();
-    WinLaunch2(n, Command("scriba "), WindowStyle::Normal, "{ENTER}", true);
+    (void)WinLaunch2(n, Command("scriba "), WindowStyle::Normal, "{ENTER}",
+                     true);
     ASSERT_EQ(user.boxes.size(), 1u) << n;
     EXPECT_EQ(user.boxes[0].text,
               "Module: FMMAINWinLaunch2 Invalid nWhichApp = " +
@@ -102,8 +106,8 @@ TEST_F(LauncherTest, InvalidApplicationShowsTheAssertionAndStartsNothing) {
 }
 
 TEST_F(LauncherTest, KeysGoInGroupsAfterTheStartAndTwoSeconds) {
-  WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal,
-             "{ENTER}|SCH cpu.1{ENTER}||x", false);
+  (void)WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal,
+                   "{ENTER}|SCH cpu.1{ENTER}||x", false);
   const std::vector<std::string> expected = {"start scriba ", "wait-startup 0",
                                              "keys {ENTER}",
                                              "keys SCH cpu.1{ENTER}", "keys x"};
@@ -130,8 +134,8 @@ TEST(LiteralKeys, BracesEveryCharacterTheNotationReads) {
 }
 
 TEST_F(LauncherTest, ABarInANameStaysInItsGroup) {
-  WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal,
-             "{ENTER}|SCH " + LiteralKeys("a|b.1") + "{ENTER}", false);
+  (void)WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal,
+                   "{ENTER}|SCH " + LiteralKeys("a|b.1") + "{ENTER}", false);
   const std::vector<std::string> expected = {"start scriba ", "wait-startup 0",
                                              "keys {ENTER}",
                                              "keys SCH a{|}b.1{ENTER}"};
@@ -140,7 +144,8 @@ TEST_F(LauncherTest, ABarInANameStaysInItsGroup) {
 
 TEST_F(LauncherTest, KeyFailureReportsWhy) {
   launcher.keysError = "there is no X display (DISPLAY is not set)";
-  WinLaunch2(APP_SIMORA, Command("simora "), WindowStyle::Normal, "a|b", false);
+  (void)WinLaunch2(APP_SIMORA, Command("simora "), WindowStyle::Normal, "a|b",
+                   false);
   EXPECT_EQ(launcher.starts.size(), 1u);
   EXPECT_EQ(launcher.keyGroups.size(), 0u); // the first failure stops the rest
   ASSERT_EQ(user.boxes.size(), 1u);
@@ -158,7 +163,8 @@ TEST_F(LauncherTest, MatchingTaskWithoutTitledWindowDoesNotCount) {
   (void)other;
   EXPECT_FALSE(IsTaskRunning("scriba"));
   EXPECT_EQ(CountTasks("scriba"), 1);
-  WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal, "", false);
+  (void)WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal, "",
+                   false);
   EXPECT_EQ(launcher.starts.size(), 1u);
 }
 
@@ -189,7 +195,8 @@ TEST_F(LauncherTest, WaitFlagWaitsWhileAnyInstanceRuns) {
     ASSERT_FALSE(pids.empty());
     launcher.End(pids.front());
   };
-  WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, "", true);
+  (void)WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, "",
+                   true);
   EXPECT_TRUE(launcher.starts.empty()); // it already ran
   EXPECT_EQ(waits, 2);
   EXPECT_FALSE(IsTaskRunning("planix"));
@@ -209,7 +216,8 @@ TEST_F(LauncherTest, ToolLaunchShowsTheMissingProgramAndStartsNothing) {
   launcher.missingPrograms = {"nosuch"};
   for (const Case& c : cases) {
     user.boxes.clear();
-    ToolLaunch(Command(c.command), WindowStyle::Maximized, "", true, true);
+    (void)ToolLaunch(Command(c.command), WindowStyle::Maximized, "", true,
+                     true);
     ASSERT_EQ(user.boxes.size(), 1u) << c.command;
     EXPECT_EQ(user.boxes[0].text, c.message);
     EXPECT_EQ(user.boxes[0].title, "Tool Launch");
@@ -221,8 +229,8 @@ TEST_F(LauncherTest, ToolLaunchShowsTheMissingProgramAndStartsNothing) {
 }
 
 TEST_F(LauncherTest, ToolLaunchStartsTypesWaitsAndRaises) {
-  ToolLaunch(Command("kdebug -d ").Arg("/p q/cpu.BIT"), WindowStyle::Normal,
-             "%fo|x", true, true);
+  (void)ToolLaunch(Command("kdebug -d ").Arg("/p q/cpu.BIT"),
+                   WindowStyle::Normal, "%fo|x", true, true);
   ASSERT_EQ(launcher.starts.size(), 1u);
   EXPECT_EQ(launcher.starts[0].program, "kdebug");
   EXPECT_EQ(launcher.starts[0].arguments,
@@ -237,7 +245,8 @@ TEST_F(LauncherTest, ToolLaunchStartsTypesWaitsAndRaises) {
 }
 
 TEST_F(LauncherTest, ToolLaunchWithoutWaitOrRaise) {
-  ToolLaunch(Command("notepad r.txt"), WindowStyle::Normal, "", false, false);
+  (void)ToolLaunch(Command("notepad r.txt"), WindowStyle::Normal, "", false,
+                   false);
   EXPECT_EQ(launcher.events, (std::vector<std::string>{"start notepad r.txt"}));
   EXPECT_EQ(user.eventPasses, 1);
   EXPECT_EQ(user.raises, 0);
@@ -245,7 +254,8 @@ TEST_F(LauncherTest, ToolLaunchWithoutWaitOrRaise) {
 
 TEST_F(LauncherTest, ToolLaunchStartFailureIsReported) {
   launcher.startError = "Permission denied";
-  ToolLaunch(Command("qbuild -p x"), WindowStyle::Maximized, "", true, true);
+  (void)ToolLaunch(Command("qbuild -p x"), WindowStyle::Maximized, "", true,
+                   true);
   ASSERT_EQ(user.boxes.size(), 1u);
   EXPECT_EQ(user.boxes[0].text,
             "QBUILD.EXE could not be started: Permission denied");
@@ -254,7 +264,7 @@ TEST_F(LauncherTest, ToolLaunchStartFailureIsReported) {
 }
 
 TEST_F(LauncherTest, ShellAndWaitWaitsAndReturnsWhatBecameOfTheProgram) {
-  launcher.exit = {true, 3, false};
+  launcher.exit = ToolResult::ExitedWith(3);
   const ToolResult ended =
       ShellAndWait(Command("quvex.exe"), WindowStyle::Normal);
   EXPECT_EQ(launcher.events,
@@ -297,20 +307,21 @@ TEST_F(LauncherTest, EveryStartReturnsItsResult) {
   const Case cases[] = {
       {"tool exits 0", tool, none, ToolResult::Ending::Exited, ""},
       {"tool exits 2", tool,
-       [](JournalingLauncher& l) {
-         l.exit = {true, 2, false};
-       },
+       [](JournalingLauncher& l) { l.exit = ToolResult::ExitedWith(2); },
        ToolResult::Ending::Exited, "qbuild ended with exit status 2"},
       {"tool killed by signal 9", tool,
-       [](JournalingLauncher& l) {
-         l.exit = {true, 9, true};
-       },
+       [](JournalingLauncher& l) { l.exit = ToolResult::SignalledBy(9); },
        ToolResult::Ending::Signalled, "qbuild ended on signal 9"},
       {"tool stopped", tool,
        [](JournalingLauncher& l) {
-         l.exit = {true, 15, true, true};
+         l.exit = ToolResult::SignalledBy(15);
+         l.exit.ending = ToolResult::Ending::Stopped;
        },
        ToolResult::Ending::Stopped, "qbuild was stopped"},
+      {"wait given up as KELT ended", tool,
+       [](JournalingLauncher& l) { l.exit = ToolResult::GivenUp(); },
+       ToolResult::Ending::Abandoned,
+       "qbuild was still running when KELT ended"},
       {"tool not on PATH", tool,
        [](JournalingLauncher& l) { l.missingPrograms = {"qbuild"}; },
        ToolResult::Ending::NotStarted,
@@ -327,14 +338,10 @@ TEST_F(LauncherTest, EveryStartReturnsItsResult) {
        },
        none, ToolResult::Ending::LeftRunning, ""},
       {"shell exits 1", shell,
-       [](JournalingLauncher& l) {
-         l.exit = {true, 1, false};
-       },
+       [](JournalingLauncher& l) { l.exit = ToolResult::ExitedWith(1); },
        ToolResult::Ending::Exited, "snth ended with exit status 1"},
       {"shell killed", shell,
-       [](JournalingLauncher& l) {
-         l.exit = {true, 11, true};
-       },
+       [](JournalingLauncher& l) { l.exit = ToolResult::SignalledBy(11); },
        ToolResult::Ending::Signalled, "snth ended on signal 11"},
       {"application waited for", planix, none, ToolResult::Ending::Ended, ""},
       {"application already running", planix,
@@ -384,10 +391,11 @@ TEST_F(LauncherTest, StartupWaitOnlyWhenKeysOrTheWaitNeedTheWindow) {
     launcher.tasks.clear();
     launcher.windows.clear();
     if (c.toolLaunch)
-      ToolLaunch(Command("kdebug"), WindowStyle::Normal, c.keys, c.wait, false);
+      (void)ToolLaunch(Command("kdebug"), WindowStyle::Normal, c.keys, c.wait,
+                       false);
     else
-      WinLaunch2(APP_NOTEPAD, Command("notepad a.txt"), WindowStyle::Normal,
-                 c.keys, c.wait);
+      (void)WinLaunch2(APP_NOTEPAD, Command("notepad a.txt"),
+                       WindowStyle::Normal, c.keys, c.wait);
     bool waited = false;
     for (const std::string& event : launcher.events)
       waited = waited || event.rfind("wait-startup", 0) == 0;
@@ -407,15 +415,16 @@ TEST_F(LauncherTest, EveryWaitHoldsInputAndMarksTheStepWaiting) {
   const Case cases[] = {
       {"WinLaunch2",
        [] {
-         WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, "k",
-                    true);
+         (void)WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal,
+                          "k", true);
        }},
       {"ToolLaunch",
        [] {
-         ToolLaunch(Command("kdebug"), WindowStyle::Normal, "", true, true);
+         (void)ToolLaunch(Command("kdebug"), WindowStyle::Normal, "", true,
+                          true);
        }},
       {"ShellAndWait",
-       [] { ShellAndWait(Command("quvex.exe"), WindowStyle::Normal); }},
+       [] { (void)ShellAndWait(Command("quvex.exe"), WindowStyle::Normal); }},
   };
   for (const Case& c : cases) {
     user.inputHolds.clear();
@@ -437,21 +446,23 @@ TEST_F(LauncherTest, EveryWaitHoldsInputAndMarksTheStepWaiting) {
 // no further waiting, no raise; afterwards nothing starts at all.
 TEST_F(LauncherTest, LeavingEndsTheWaitAndStartsNothingMore) {
   launcher.onStart = [](const test::LaunchRecord&) { SetProgramEnding(); };
-  WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, "a|b", true);
+  (void)WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, "a|b",
+                   true);
   EXPECT_TRUE(launcher.keyGroups.empty());
   EXPECT_EQ(launcher.changeWaits, 0);
   EXPECT_EQ(user.waited, std::chrono::milliseconds(0));
 
   ResetProgramEndingForTest();
-  ToolLaunch(Command("kdebug"), WindowStyle::Normal, "x", true, true);
+  (void)ToolLaunch(Command("kdebug"), WindowStyle::Normal, "x", true, true);
   EXPECT_TRUE(launcher.keyGroups.empty());
   EXPECT_EQ(user.raises, 0);
   ASSERT_EQ(launcher.starts.size(), 2u);
 
   launcher.onStart = nullptr;
   launcher.starts.clear();
-  WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal, "", false);
-  ToolLaunch(Command("kdebug"), WindowStyle::Normal, "", true, true);
+  (void)WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal, "",
+                   false);
+  (void)ToolLaunch(Command("kdebug"), WindowStyle::Normal, "", true, true);
   const ToolResult skipped =
       ShellAndWait(Command("quvex.exe"), WindowStyle::Normal);
   EXPECT_EQ(skipped.ending, ToolResult::Ending::NotStarted);

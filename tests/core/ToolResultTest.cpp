@@ -17,6 +17,13 @@ namespace {
 
 using Ending = ToolResult::Ending;
 
+// An end the port reports as the user's Stop.
+ToolResult StoppedEnd() {
+  ToolResult end = ToolResult::SignalledBy(15);
+  end.ending = Ending::Stopped;
+  return end;
+}
+
 // Keeps what the observer was told at each run's end.
 class Ends final : public RunObserver {
 public:
@@ -30,35 +37,27 @@ public:
 TEST(ToolResult, ABatchRunEndsAsItsToolDid) {
   struct Case {
     const char* what;
-    ExitResult exit; // the interpreter's end
+    ToolResult exit; // the interpreter's end, as the port reports it
     Ending ending;
     const char* failure;
   };
   const Case cases[] = {
-      {"tool succeeded", {true, 0, false}, Ending::Exited, ""},
-      {"tool failed",
-       {true, 2, false},
-       Ending::Exited,
+      {"tool succeeded", ToolResult::ExitedWith(0), Ending::Exited, ""},
+      {"tool failed", ToolResult::ExitedWith(2), Ending::Exited,
        "snl ended with exit status 2"},
-      {"tool not found",
-       {true, 127, false},
-       Ending::NotStarted,
+      {"tool not found", ToolResult::ExitedWith(127), Ending::NotStarted,
        "snl could not be started: the command interpreter did not find it "
        "(exit status 127)"},
-      {"tool not executable",
-       {true, 126, false},
-       Ending::NotStarted,
+      {"tool not executable", ToolResult::ExitedWith(126), Ending::NotStarted,
        "snl could not be started: the command interpreter could not run it "
        "(exit status 126)"},
-      {"tool killed",
-       {true, 128 + 9, false},
-       Ending::Signalled,
+      {"tool killed", ToolResult::ExitedWith(128 + 9), Ending::Signalled,
        "snl ended on signal 9"},
-      {"interpreter killed",
-       {true, 15, true},
-       Ending::Signalled,
+      {"interpreter killed", ToolResult::SignalledBy(15), Ending::Signalled,
        "snl ended on signal 15"},
-      {"stopped", {true, 15, true, true}, Ending::Stopped, "snl was stopped"},
+      {"stopped", StoppedEnd(), Ending::Stopped, "snl was stopped"},
+      {"given up as KELT ended", ToolResult::GivenUp(), Ending::Abandoned,
+       "snl was still running when KELT ended"},
   };
   test::RecordingUserPort user;
   for (const Case& c : cases) {
@@ -80,7 +79,7 @@ TEST(ToolResult, ABatchRunEndsAsItsToolDid) {
   }
   // Outside a batch run a status is the program's own.
   test::JournalingLauncher launcher;
-  launcher.exit = {true, 127, false};
+  launcher.exit = ToolResult::ExitedWith(127);
   EXPECT_EQ(ShellAndWait(Command("quvex.exe"), WindowStyle::Normal).ending,
             Ending::Exited);
 }

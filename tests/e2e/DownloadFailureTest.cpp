@@ -31,7 +31,7 @@ public:
   void ToolStarted(const WatchedTool&) override {
     QTimer::singleShot(0, [] { StopWaitedTool(); });
   }
-  void ToolEnded(const WatchedTool&, const ExitResult&, bool) override {}
+  void ToolEnded(const WatchedTool&, const ToolResult&) override {}
 };
 
 struct DownloadCase {

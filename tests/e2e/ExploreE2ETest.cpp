@@ -226,10 +226,12 @@ TEST_F(ExploreE2E, AdoptTakesTheVariantBackAndTheImplementationIsDone) {
     EXPECT_EQ(ReadAll(project + "/" + name),
               ReadAll(project + "/explore/4/" + name))
         << name;
-  EXPECT_NE(ReadAll(project + "/KELT.INI")
-                .find("[implement]\r\nPlacement=4\r\n"
-                      "Routing=2\r\nMergeFFIO=1\r\n"),
-            std::string::npos);
+  // Its options are the project's kept choices now.
+  const std::string ini = ReadAll(project + "/KELT.INI");
+  for (const char* line :
+       {"kept_Placement=4\r\n", "kept_Routing=2\r\n", "kept_MergeFFIO=1\r\n"})
+    EXPECT_NE(ini.find(line), std::string::npos) << line << ini;
+  EXPECT_EQ(ini.find("[implement]"), std::string::npos) << ini;
 
   flow::RunRecord record;
   ASSERT_TRUE(record.Open(project + "/" + flow::kRunRecordFileName));

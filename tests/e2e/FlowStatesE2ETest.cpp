@@ -59,8 +59,8 @@ protected:
   // What the implementation run does: qbuild, maximised, waited for.
   void RunQbuild() {
     const RunStepScope step(ChartStep::Implementation);
-    ToolLaunch(Command("qbuild -p q1200pq100-4 top top.bit"),
-               WindowStyle::Maximized, "", true, false);
+    (void)ToolLaunch(Command("qbuild -p q1200pq100-4 top top.bit"),
+                     WindowStyle::Maximized, "", true, false);
   }
 
   test::TempDir project;

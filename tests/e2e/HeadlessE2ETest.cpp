@@ -196,6 +196,47 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(row.param.name);
     });
 
+// A stop signal that comes the moment the tool has started, before KELT
+// may have begun to wait for it (the run record is still taking the run):
+// the tool is KELT's from its start, so it is stopped and reaped before
+// KELT lets go of the project, and the run is not taken for a success.
+class HeadlessStoppedAtTheStart
+    : public HeadlessE2E,
+      public ::testing::WithParamInterface<Interruption> {};
+
+TEST_P(HeadlessStoppedAtTheStart, LeavesNoToolAndFailsTheRun) {
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "30");
+  ProgramRun& kelt = Start({"--run", "implement"});
+  ASSERT_GT(kelt.Pid(), 0);
+  const bool started = standins->WaitFor(
+      [](const auto& runs) { return !RunsOf(runs, "qbuild").empty(); });
+  kelt.Signal(started ? GetParam().signal : SIGKILL);
+  const Finished done = Wait(kelt);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_NE(done.err.find("kelt: implement was stopped\n"), std::string::npos)
+      << done.err;
+  EXPECT_EQ(done.err.find("succeeded"), std::string::npos) << done.err;
+  EXPECT_EQ(done.err.find("Implementation done"), std::string::npos)
+      << done.err;
+  for (const StandinRun& run : standins->Runs())
+    EXPECT_FALSE(ProcessRuns(run.pid)) << run.tool << " " << run.pid;
+  EXPECT_FALSE(std::filesystem::exists(project + "/kelt.lck"));
+  const std::vector<flow::RunRow> runs = RecordedRuns();
+  ASSERT_FALSE(runs.empty());
+  EXPECT_TRUE(flow::RunFailed(runs.front()))
+      << flow::RunResultText(runs.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, HeadlessStoppedAtTheStart,
+    ::testing::Values(Interruption{"Terminate", SIGTERM, false},
+                      Interruption{"HangUp", SIGHUP, false},
+                      Interruption{"Interrupt", SIGINT, false}),
+    [](const ::testing::TestParamInfo<Interruption>& row) {
+      return std::string(row.param.name);
+    });
+
 TEST_F(HeadlessE2E, RunOfAKilledKeltIsInterruptedAndItsLockTakenOver) {
   standins->Set("snl", "STUBBORN", "2");
   ProgramRun& kelt = Start({"--run", "funcsim"});

@@ -46,8 +46,8 @@ TEST_F(LauncherE2E, SimoraReceivesTheScriptKeysInOrder) {
   standins->Set("simora", "CLOSE_AFTER_KEYS",
                 std::to_string(ParseKeyScript(script).keystrokes));
   standins->Set("simora", "CLOSE_AFTER_SECONDS", "30"); // lost keys: no hang
-  WinLaunch2(APP_SIMORA, Command("simora "), WindowStyle::Normal, script,
-             false);
+  (void)WinLaunch2(APP_SIMORA, Command("simora "), WindowStyle::Normal, script,
+                   false);
   EXPECT_TRUE(user.boxes.empty());
   EXPECT_FALSE(user.busy);
   ASSERT_TRUE(WaitFor(ToolEnded("simora")));
@@ -67,7 +67,8 @@ TEST_F(LauncherE2E, KeyNotationArrivesAsWritten) {
   standins->Set("notepad", "CLOSE_AFTER_KEYS",
                 std::to_string(ParseKeyScript(typed).keystrokes));
   standins->Set("notepad", "CLOSE_AFTER_SECONDS", "30"); // lost keys: no hang
-  ToolLaunch(Command("notepad.exe"), WindowStyle::Normal, script, true, true);
+  (void)ToolLaunch(Command("notepad.exe"), WindowStyle::Normal, script, true,
+                   true);
   EXPECT_TRUE(user.boxes.empty());
   EXPECT_EQ(user.raises, 1);
   const auto runs = RunsOf(Runs(), "notepad");
@@ -101,7 +102,8 @@ TEST_P(LauncherKeysE2E, CharactersOutsideAsciiArriveAsThemselves) {
   standins->Set("notepad", "CLOSE_AFTER_SECONDS", "30");
   if (*GetParam().stallSeconds != '\0')
     standins->Set("notepad", "STALL_AFTER_READY", GetParam().stallSeconds);
-  ToolLaunch(Command("notepad.exe"), WindowStyle::Normal, script, true, false);
+  (void)ToolLaunch(Command("notepad.exe"), WindowStyle::Normal, script, true,
+                   false);
   EXPECT_TRUE(user.boxes.empty());
   const auto runs = RunsOf(Runs(), "notepad");
   ASSERT_EQ(runs.size(), 1u);
@@ -115,12 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LauncherE2E, SecondScribaStartsNothingAndTypesNothing) {
-  WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal, "", false);
+  (void)WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal, "",
+                   false);
   ASSERT_TRUE(WaitFor(ToolReady("scriba")));
   EXPECT_TRUE(IsTaskRunning("scriba"));
 
-  WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal,
-             "{ENTER}|SCH cpu.1{ENTER}", false);
+  (void)WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal,
+                   "{ENTER}|SCH cpu.1{ENTER}", false);
   EXPECT_TRUE(user.boxes.empty());
   const auto runs = RunsOf(Runs(), "scriba");
   ASSERT_EQ(runs.size(), 1u);
@@ -130,7 +133,8 @@ TEST_F(LauncherE2E, SecondScribaStartsNothingAndTypesNothing) {
 
 TEST_F(LauncherE2E, PlanixWaitReturnsOnlyAfterItsWindowClosed) {
   standins->Set("planix", "CLOSE_AFTER_SECONDS", "1.5");
-  WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, "", true);
+  (void)WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, "",
+                   true);
   const auto runs = RunsOf(Runs(), "planix");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_TRUE(runs[0].ready);
@@ -164,7 +168,8 @@ TEST_F(LauncherE2E, MatchingTaskWithoutTitledWindowCountsAsNotRunning) {
 
   // So WinLaunch2 starts a second instance, which has a window.
   standins->Set("scriba", "NO_WINDOW", "0");
-  WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal, "", false);
+  (void)WinLaunch2(APP_SCRIBA, Command("scriba "), WindowStyle::Normal, "",
+                   false);
   ASSERT_TRUE(WaitFor(ToolReady("scriba", 2)));
   EXPECT_EQ(ownScribaTasks(), 2);
   EXPECT_TRUE(IsTaskRunning("scriba"));
@@ -175,7 +180,7 @@ TEST_F(LauncherE2E, MaximisedStyleFillsTheScreen) {
   // Without a window manager the launcher sizes the window to the screen
   // itself; a window manager maximises it to the screen less its title bar.
   const bool managed = !test::TestDisplay()->WindowManager().empty();
-  ToolLaunch(Command("kdebug"), WindowStyle::Maximized, "", false, false);
+  (void)ToolLaunch(Command("kdebug"), WindowStyle::Maximized, "", false, false);
   // The waits let the event loop run: window styles are served from it.
   EXPECT_TRUE(WaitFor([managed](const auto& runs) {
     if (runs.empty())
@@ -187,15 +192,15 @@ TEST_F(LauncherE2E, MaximisedStyleFillsTheScreen) {
     return managed ? width == 1280 && height > 1024 - 64 && height <= 1024
                    : width == 1280 && height == 1024;
   })) << (Runs().empty() ? "not started" : Runs()[0].size);
-  ToolLaunch(Command("kdesk"), WindowStyle::Normal, "", false, false);
+  (void)ToolLaunch(Command("kdesk"), WindowStyle::Normal, "", false, false);
   ASSERT_TRUE(WaitFor(ToolReady("kdesk")));
   EXPECT_NE(RunsOf(Runs(), "kdesk")[0].size, "1280x1024");
   EXPECT_EQ(standins->KillRunning(), 2);
 }
 
 TEST_F(LauncherE2E, ToolLaunchOfMissingProgramShowsItsName) {
-  ToolLaunch(Command("nosuchtool -x a"), WindowStyle::Maximized, "", true,
-             true);
+  (void)ToolLaunch(Command("nosuchtool -x a"), WindowStyle::Maximized, "", true,
+                   true);
   ASSERT_EQ(user.boxes.size(), 1u);
   EXPECT_EQ(user.boxes[0].text, "NOSUCHTOOL.EXE was not found.");
   EXPECT_EQ(user.boxes[0].title, "Tool Launch");
@@ -206,7 +211,7 @@ TEST_F(LauncherE2E, ToolLaunchOfMissingProgramShowsItsName) {
 }
 
 TEST_F(LauncherE2E, UnusedApplicationNumberStartsNothing) {
-  WinLaunch2(4, Command("scriba "), WindowStyle::Normal, "{ENTER}", true);
+  (void)WinLaunch2(4, Command("scriba "), WindowStyle::Normal, "{ENTER}", true);
   ASSERT_EQ(user.boxes.size(), 1u);
   EXPECT_EQ(user.boxes[0].text,
             "Module: FMMAINWinLaunch2 Invalid nWhichApp = 4");
@@ -221,8 +226,8 @@ TEST_F(LauncherE2E, PathsAndNamesWithShellCharactersStayPlainText) {
       "x;touch PWNED1 $(touch PWNED2) 'q\"`touch PWNED3`.abl";
   const std::string file = project + "/" + design;
   standins->Set("abelix", "CLOSE_AFTER_SECONDS", "0.5");
-  WinLaunch2(APP_ABELIX, Command("abelix ").Arg(file), WindowStyle::Maximized,
-             "", true);
+  (void)WinLaunch2(APP_ABELIX, Command("abelix ").Arg(file),
+                   WindowStyle::Maximized, "", true);
   // The vendor's batch in a directory with blanks, through ShellAndWait.
   const std::string batchDir = dir.MakeDir("T dir");
   std::filesystem::create_symlink(test::StandinBinDir() + "/runTsim.bat",
@@ -254,8 +259,8 @@ TEST_F(LauncherE2E, WithoutDisplayProgramsStillRunAndKeysAreExplained) {
     ProcessLauncher headless;
     SetLauncherPort(&headless);
     standins->Set("simora", "CLOSE_AFTER_SECONDS", "0.3");
-    WinLaunch2(APP_SIMORA, Command("simora "), WindowStyle::Normal, "{ENTER}",
-               false);
+    (void)WinLaunch2(APP_SIMORA, Command("simora "), WindowStyle::Normal,
+                     "{ENTER}", false);
     ASSERT_EQ(user.boxes.size(), 1u);
     EXPECT_EQ(user.boxes[0].text,
               "There was a problem launching Simora. Exit KELT, Close all "
@@ -264,7 +269,7 @@ TEST_F(LauncherE2E, WithoutDisplayProgramsStillRunAndKeysAreExplained) {
                   "there is no X display (DISPLAY is not set)"),
               std::string::npos);
     standins->Set("kdebug", "CLOSE_AFTER_SECONDS", "0.3");
-    ToolLaunch(Command("kdebug"), WindowStyle::Normal, "", true, false);
+    (void)ToolLaunch(Command("kdebug"), WindowStyle::Normal, "", true, false);
     EXPECT_EQ(RunsOf(Runs(), "kdebug").size(), 1u);
     EXPECT_TRUE(RunsOf(Runs(), "kdebug")[0].ended);
     ASSERT_TRUE(WaitFor(ToolEnded("simora")));

@@ -37,16 +37,13 @@ struct RecordingWatcher final : ToolWatcher {
   void ToolStarted(const WatchedTool& tool) override {
     started.push_back(tool);
   }
-  void ToolEnded(const WatchedTool& tool, const ExitResult& exit,
-                 bool wasStopped) override {
+  void ToolEnded(const WatchedTool& tool, const ToolResult& end) override {
     ended.push_back(tool);
-    exits.push_back(exit);
-    stopped.push_back(wasStopped);
+    exits.push_back(end);
   }
   std::vector<WatchedTool> started;
   std::vector<WatchedTool> ended;
-  std::vector<ExitResult> exits;
-  std::vector<bool> stopped;
+  std::vector<ToolResult> exits;
 };
 
 bool StubbornAndChildrenUp(const std::vector<StandinRun>& runs) {
@@ -164,8 +161,7 @@ TEST_P(StopForked, EndsAToolThatIgnoresTerminateAndEverythingItForked) {
   ASSERT_EQ(watcher.ended.size(), 1u);
   EXPECT_EQ(watcher.ended[0].command, "snl cpu.1 > snl.log");
   EXPECT_EQ(watcher.ended[0].outputFile, "snl.log");
-  EXPECT_TRUE(watcher.stopped[0]);
-  EXPECT_TRUE(watcher.exits[0].stopped);
+  EXPECT_EQ(watcher.exits[0].ending, ToolResult::Ending::Stopped);
   // After the step the message line still says what was stopped, and the
   // next step starts afresh.
   EXPECT_EQ(user.MessageLine(), "Stopped: snl cpu.1 > snl.log");
@@ -206,11 +202,12 @@ TEST_F(StopE2E, ToolThatEndsOnTerminateIsNotKilled) {
       QTimer::singleShot(0, [this] { stopResult = StopWaitedTool(); });
     }
   });
-  ShellAndWait(Command("snl ").Arg("cpu.1"), WindowStyle::Maximized);
+  (void)ShellAndWait(Command("snl ").Arg("cpu.1"), WindowStyle::Maximized);
   EXPECT_TRUE(stopResult);
   ASSERT_EQ(watcher.exits.size(), 1u);
-  EXPECT_TRUE(watcher.exits[0].crashed);
-  EXPECT_EQ(watcher.exits[0].exitCode, SIGTERM);
+  // Stop ended it, on the terminate signal alone (no kill).
+  EXPECT_EQ(watcher.exits[0].ending, ToolResult::Ending::Stopped);
+  EXPECT_EQ(watcher.exits[0].signal, SIGTERM);
   ClearStepStopped();
 }
 

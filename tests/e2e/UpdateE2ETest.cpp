@@ -214,13 +214,28 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "kelt: implement: out of date: COUNTER.bit is missing",
                   Tools{"qbuild"}, 0, Tools{}},
-        StaleCase{"timing data exported again",
+        // The implementation made the timing data and the translation: a
+        // changed or deleted one is made again by it, with the same bytes,
+        // so the timing network stays up to date.
+        StaleCase{"timing data changed",
                   [](const Scene& s) {
                     Write(s.project + "/qdlba.qdl", "timing 2\r\n");
                   },
-                  "kelt: timesim: out of date: qdlba.qdl changed (content) "
-                  "after COUNTER.log was made",
-                  Tools{"runTsim.bat"}, 0, Tools{}},
+                  "kelt: implement: out of date: qdlba.qdl changed since "
+                  "Implementation made it",
+                  Tools{"qbuild"}, 0, Tools{}, "kelt: timesim: up to date"},
+        StaleCase{"timing data deleted",
+                  [](const Scene& s) {
+                    std::filesystem::remove(s.project + "/qdlba.qdl");
+                  },
+                  "kelt: implement: out of date: qdlba.qdl is missing",
+                  Tools{"qbuild"}, 0, Tools{}, "kelt: timesim: up to date"},
+        StaleCase{"translation deleted",
+                  [](const Scene& s) {
+                    std::filesystem::remove(s.project + "/COUNTER.QZB");
+                  },
+                  "kelt: implement: out of date: COUNTER.qzb is missing",
+                  Tools{"qbuild"}, 0, Tools{}, "kelt: timesim: up to date"},
         // Kept in KELT.INI as the implementation options dialog keeps it;
         // the configuration data come out the same, so the timing network
         // stays.

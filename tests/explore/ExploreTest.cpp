@@ -73,9 +73,8 @@ TEST(ExploreVariants, OptionsGoThroughKeltIniIntoTheRecord) {
 
 TEST(ExploreVariants, BadValuesInKeltIniLeaveTheDefaults) {
   TempDir dir;
-  const std::string ini =
-      dir.Write("KELT.INI",
-                "[implement]\r\nPlacement=7\r\nRouting=x\r\nPackDesign=2\r\n");
+  const std::string ini = dir.Write(
+      "KELT.INI", "[variant]\r\nPlacement=7\r\nRouting=x\r\nPackDesign=2\r\n");
   ImplementationOptionsRecord record;
   EXPECT_TRUE(ReadVariantOptions(ini, record));
   EXPECT_EQ(record, ImplementationOptionsRecord{});
@@ -147,6 +146,30 @@ TEST_F(ExploreCopies, AFullDiskLeavesNoCopy) {
   EXPECT_NE(problem.find("BIG.DAT"), std::string::npos) << problem;
   EXPECT_FALSE(std::filesystem::exists(disk.Path() + "/1"));
   EXPECT_EQ(dir.Read("BIG.DAT").size(), 200u * 1024);
+}
+
+// What an earlier exploration left goes; what a link there points at, out
+// of the project, stays. explore/ itself may be a link to another disk.
+TEST_F(ExploreCopies, ClearingRemovesLinksNotWhatTheyPointAt) {
+  TempDir outside;
+  outside.Write("work/keep.txt", "someone else's");
+  std::filesystem::create_directory_symlink(outside / "work",
+                                            dir / "explore/2");
+  std::filesystem::create_symlink(outside / "work/keep.txt",
+                                  dir / "explore/keep.txt");
+  ASSERT_EQ(ClearExploreDirectory(dir.Path()), "");
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "explore"));
+  EXPECT_EQ(outside.Read("work/keep.txt"), "someone else's");
+
+  TempDir scratch;
+  scratch.Write("1/KELT.INI", "older copy");
+  std::filesystem::create_directory_symlink(outside / "work",
+                                            scratch / "1/out");
+  std::filesystem::remove_all(dir / "explore");
+  std::filesystem::create_directory_symlink(scratch.Path(), dir / "explore");
+  ASSERT_EQ(ClearExploreDirectory(dir.Path()), "");
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
+  EXPECT_EQ(outside.Read("work/keep.txt"), "someone else's");
 }
 
 // ---- figures and ranking --------------------------------------------------

@@ -126,7 +126,7 @@ TEST_F(FlowForms, ARunningStepShowsElapsedAndExpectedClearOfThePicture) {
   EXPECT_EQ(badge->accessibleName().toStdString(), "running");
   EXPECT_EQ(badge->text().toStdString(), "0:00\n~1:05");
   ExpectBadgesClear(window, "large, running");
-  run.End({true, 0, false});
+  (void)run.End(ToolResult::ExitedWith(0));
   EXPECT_EQ(badge->accessibleName().toStdString(), "out of date");
 }
 
@@ -207,14 +207,16 @@ TEST_F(FlowForms, PaneKeepsItsSizeWhileAStepRunsAndEnds) {
   const QSize before = pane->size();
   {
     const RunStepScope step(C::FunctionalSimulation);
+    ToolStart waited(Command("snl top.1 > snl.log"), WindowStyle::Normal,
+                     Lifetime::Waited);
     ObservedRun run{Command("snl top.1 > snl.log")};
-    WaitedTool waited(4242, "snl top.1 > snl.log");
+    waited.Announce();
     Monitor()->Refresh();
     QApplication::processEvents();
     EXPECT_TRUE(pane->findChild<QPushButton*>("cmdStopFunctionalSimulation")
                     ->isVisible());
     EXPECT_EQ(pane->size(), before) << "while running";
-    run.End({true, 0, false});
+    (void)run.End(ToolResult::ExitedWith(0));
   }
   dir.Write("snl.log", "snl: 0 error(s), 0 warning(s)\r\n");
   Monitor()->Refresh();

@@ -42,6 +42,18 @@ protected:
     std::filesystem::current_path(previous);
     SetUserPort(nullptr);
   }
+  // The design implemented an hour ago from a sheet older still, so that
+  // the steps after the implementation may be done.
+  void ImplementedEarlier() {
+    dir.Write("SCH/top.1", "sheet");
+    std::filesystem::last_write_time(dir / "SCH/top.1",
+                                     std::chrono::file_clock::now() -
+                                         std::chrono::hours(2));
+    dir.Write("top.bit", "bits");
+    std::filesystem::last_write_time(dir / "top.bit",
+                                     std::chrono::file_clock::now() -
+                                         std::chrono::hours(1));
+  }
   // Runs the event loop until the monitor's states change, or 5 s pass.
   bool WaitForStates() {
     bool changed = false;
@@ -66,7 +78,7 @@ TEST_F(Monitored, ABatchRunIsRecordedUnderItsToolLineWithItsLogJudged) {
   {
     const RunStepScope step(C::FunctionalSimulation);
     const RunTextScope text("snl top.1 > snl.log");
-    ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
+    (void)ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
   }
   const std::vector<RunRow> runs =
       Monitor()->Record().Runs(std::nullopt, "", 10);
@@ -88,9 +100,7 @@ TEST_F(Monitored, ABatchRunIsRecordedUnderItsToolLineWithItsLogJudged) {
 TEST_F(Monitored, AStepShowsRunningWhileItsToolRuns) {
   StepState during = StepState::NotRun;
   std::string badge;
-  dir.Write("top.bit", "bits");
-  std::filesystem::last_write_time(
-      dir / "top.bit", std::chrono::file_clock::now() - std::chrono::hours(1));
+  ImplementedEarlier();
   {
     const RunStepScope step(C::Download);
     const StartResult started =
@@ -99,7 +109,7 @@ TEST_F(Monitored, AStepShowsRunningWhileItsToolRuns) {
     ObservedRun run{Command("kdebug")};
     during = Monitor()->Status(C::Download).state;
     badge = Monitor()->BadgeText(C::Download);
-    run.End(Launcher().WaitForExit(started.pid));
+    (void)run.End(Launcher().WaitForExit(started.pid));
   }
   EXPECT_EQ(during, StepState::Running);
   // The elapsed time (a loaded machine may take a second), no expected
@@ -112,7 +122,7 @@ TEST_F(Monitored, AProgramThatDoesNotStartIsAFailedRun) {
   launcher.startError = "kdebug was not found in the PATH directories";
   {
     const RunStepScope step(C::Download);
-    ShellAndWait(Command("kdebug"), WindowStyle::Normal);
+    (void)ShellAndWait(Command("kdebug"), WindowStyle::Normal);
   }
   const StepStatus status = Monitor()->Status(C::Download);
   EXPECT_EQ(status.state, StepState::Failed);
@@ -160,15 +170,15 @@ INSTANTIATE_TEST_SUITE_P(
     Launches, MonitoredLeftRunning,
     ::testing::Values(LeftRunning{"ToolLaunch",
                                   [] {
-                                    ToolLaunch(Command("kdesk.exe"),
-                                               WindowStyle::Normal, "", false,
-                                               false);
+                                    (void)ToolLaunch(Command("kdesk.exe"),
+                                                     WindowStyle::Normal, "",
+                                                     false, false);
                                   }},
                       LeftRunning{"WinLaunch2",
                                   [] {
-                                    WinLaunch2(APP_SCRIBA,
-                                               Command("scriba top.1"),
-                                               WindowStyle::Normal, "", false);
+                                    (void)WinLaunch2(
+                                        APP_SCRIBA, Command("scriba top.1"),
+                                        WindowStyle::Normal, "", false);
                                   }}),
     [](const ::testing::TestParamInfo<LeftRunning>& row) {
       return std::string(row.param.what);
@@ -234,12 +244,10 @@ TEST_F(Monitored, AnUnusableRecordIsReportedOnceOnTheMessageLine) {
   Monitor()->Refresh();
   EXPECT_EQ(user.MessageLine(), "other");
   // Runs still count for this session.
-  dir.Write("top.bit", "bits");
-  std::filesystem::last_write_time(
-      dir / "top.bit", std::chrono::file_clock::now() - std::chrono::hours(1));
+  ImplementedEarlier();
   {
     const RunStepScope step(C::Download);
-    ShellAndWait(Command("kdebug"), WindowStyle::Normal);
+    (void)ShellAndWait(Command("kdebug"), WindowStyle::Normal);
   }
   EXPECT_EQ(Monitor()->Status(C::Download).state, StepState::Done);
 }
@@ -253,11 +261,11 @@ TEST_F(Monitored, NotepadOnTheLogIsNoRunOfTheStepAndTheLineSaysWhatRan) {
     const RunStepScope step(C::FunctionalSimulation);
     {
       const RunTextScope text("snl top.1 > snl.log");
-      ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
+      (void)ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
     }
     const ViewerScope viewer;
-    ToolLaunch(Command("notepad ").Arg("snl.log"), WindowStyle::Normal, "",
-               true, true);
+    (void)ToolLaunch(Command("notepad ").Arg("snl.log"), WindowStyle::Normal,
+                     "", true, true);
   }
   ASSERT_EQ(launcher.starts.size(), 2u);
   const std::vector<RunRow> step =
@@ -279,7 +287,7 @@ TEST_F(Monitored, NotepadOnTheLogIsNoRunOfTheStepAndTheLineSaysWhatRan) {
     ASSERT_TRUE(started.started);
     ObservedRun run{Command("kdebug")};
     during = user.MessageLine();
-    run.End(Launcher().WaitForExit(started.pid));
+    (void)run.End(Launcher().WaitForExit(started.pid));
   }
   EXPECT_EQ(during, "");
   EXPECT_EQ(user.MessageLine().rfind("Download done: ", 0), 0u)
@@ -293,7 +301,7 @@ TEST_F(Monitored, AFailedStepSaysWhyAndAStoppedOneKeepsTheStopLine) {
   {
     const RunStepScope step(C::FunctionalSimulation);
     const RunTextScope text("snl top.1 > snl.log");
-    ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
+    (void)ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
   }
   EXPECT_EQ(user.MessageLine(),
             "Functional simulation failed: snl.log reports 3 errors");
@@ -301,13 +309,12 @@ TEST_F(Monitored, AFailedStepSaysWhyAndAStoppedOneKeepsTheStopLine) {
   launcher.onStart = nullptr;
   {
     const RunStepScope step(C::Implementation);
-    const StartResult started =
-        Launcher().Start(Command("qbuild"), WindowStyle::Normal);
-    ASSERT_TRUE(started.started);
+    ToolStart waited(Command("qbuild"), WindowStyle::Normal, Lifetime::Waited);
+    ASSERT_TRUE(waited.Started());
     ObservedRun run{Command("qbuild")};
-    WaitedTool waited(started.pid, "qbuild");
+    waited.Announce();
     ASSERT_TRUE(StopWaitedTool());
-    run.End(waited.End(Launcher().WaitForExit(started.pid)));
+    (void)run.End(waited.Wait());
   }
   EXPECT_EQ(user.MessageLine(), "Stopped: qbuild");
 }
@@ -358,7 +365,7 @@ TEST_F(Monitored, AGoodRunFromTheChartKeepsItsFilesFacts) {
     {
       const RunStepScope step(C::FunctionalSimulation);
       const RunTextScope text("snl top.1 > snl.log");
-      ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
+      (void)ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
     }
     const std::optional<StepFacts> facts =
         Monitor()->Record().GoodFacts("top.1", "funcsim");

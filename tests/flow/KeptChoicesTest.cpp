@@ -63,7 +63,7 @@ TEST_F(KeptChoices, RestoresWhatWasKeptAndDefaultsTheRest) {
     SetKeepingChoices(c.keeping);
     InitImplementationOptions();
     SynthesisOptions() = {};
-    RestoreChoices();
+    LoadProjectChoices();
     EXPECT_EQ(ImplementationOptions().Placement, c.placement) << c.name;
     EXPECT_EQ(ImplementationOptions().Routing, c.routing) << c.name;
     EXPECT_EQ(SynthesisOptions().optimization, c.optimization) << c.name;
@@ -78,7 +78,7 @@ TEST_F(KeptChoices, TheImplementationDialogOpensWithTheKeptDevice) {
   dir.Write("KELT.INI", "[settings]\r\n");
   KeepChoices();
   InitImplementationDialog(); // a new start
-  RestoreChoices();
+  LoadProjectChoices();
   EXPECT_EQ(ImplementationDialog().Part, "1408");
   EXPECT_EQ(ImplementationDialog().Package, "PQ160");
   EXPECT_EQ(ImplementationDialog().Speed, "-5");
@@ -103,6 +103,87 @@ TEST_F(KeptChoices, KeepsOnlyWhatDiffersAndNothingWhenSwitchedOff) {
   ImplementationOptions().Placement = 2;
   KeepChoices();
   EXPECT_EQ(Ini(), before + "kept_Placement=2\r\n");
+}
+
+// One order wherever the choices come from: what a variant's copy asks for
+// over what the project keeps over the defaults; an earlier Adopt's
+// [implement] section is taken into the kept choices over older ones.
+TEST_F(KeptChoices, PrecedenceOfAskedKeptAdoptedAndDefaults) {
+  struct Case {
+    const char* name;
+    const char* ini;
+    bool keeping;
+    int placement;
+    int routing;
+    int merge;
+    const char* iniAfter; // null: the file is left as it was
+  };
+  const Case cases[] = {
+      {"fresh", "[settings]\r\n", true, 2, 2, 0, nullptr},
+      {"asked over kept",
+       "[settings]\r\nkept_Placement=3\r\nkept_Routing=4\r\n"
+       "[variant]\r\nPlacement=1\r\nMergeFFIO=1\r\n",
+       true, 1, 4, 1, nullptr},
+      {"asked whatever the switch",
+       "[settings]\r\nkept_Placement=3\r\n[variant]\r\nRouting=1\r\n", false, 2,
+       1, 0, nullptr},
+      {"asked out of range is not taken",
+       "[settings]\r\nkept_Placement=3\r\n[variant]\r\nPlacement=9\r\n", true,
+       3, 2, 0, nullptr},
+      {"an earlier Adopt over older kept choices",
+       "[settings]\r\nkept_Placement=3\r\n[implement]\r\nPlacement=4\r\n"
+       "MergeFFIO=1\r\n",
+       true, 4, 2, 1, "[settings]\r\nkept_Placement=4\r\nkept_MergeFFIO=1\r\n"},
+      {"an earlier Adopt alone, before the settings",
+       "[implement]\r\nRouting=3\r\n[settings]\r\ndesign_name=X.1\r\n", true, 2,
+       3, 0, "[settings]\r\ndesign_name=X.1\r\nkept_Routing=3\r\n"},
+      {"an earlier Adopt taken over but not used while keeping none",
+       "[settings]\r\n[implement]\r\nPlacement=4\r\n", false, 2, 2, 0,
+       "[settings]\r\nkept_Placement=4\r\n"},
+  };
+  for (const Case& c : cases) {
+    dir.Write("KELT.INI", c.ini);
+    SetKeepingChoices(c.keeping);
+    InitImplementationOptions();
+    LoadProjectChoices();
+    EXPECT_EQ(ImplementationOptions().Placement, c.placement) << c.name;
+    EXPECT_EQ(ImplementationOptions().Routing, c.routing) << c.name;
+    EXPECT_EQ(ImplementationOptions().MergeFFIO, c.merge) << c.name;
+    EXPECT_EQ(Ini(), c.iniAfter ? c.iniAfter : c.ini) << c.name;
+  }
+}
+
+// KELT.INI matches keys in any case: the synthesis package of the operating
+// points and the implementation dialog's device package are kept apart.
+TEST_F(KeptChoices, SynthesisPackageAndDevicePackageAreKeptApart) {
+  InitImplementationDialog();
+  SynthesisAdvancedOptions() = {};
+  ImplementationDialog().Package = "PQ160";
+  dir.Write("KELT.INI", "[settings]\r\n");
+  KeepChoices();
+  ImplementationDialog() = {};
+  LoadProjectChoices();
+  EXPECT_EQ(ImplementationDialog().Package, "PQ160");
+  EXPECT_EQ(SynthesisAdvancedOptions().package, "");
+
+  SynthesisAdvancedOptions().package = "TQ100";
+  KeepChoices();
+  SynthesisAdvancedOptions() = {};
+  ImplementationDialog() = {};
+  LoadProjectChoices();
+  EXPECT_EQ(SynthesisAdvancedOptions().package, "TQ100");
+  EXPECT_EQ(ImplementationDialog().Package, "PQ160");
+}
+
+// Adopt makes the options the project's kept choices and this run's.
+TEST_F(KeptChoices, AdoptedOptionsAreKeptAndSet) {
+  dir.Write("KELT.INI", "[settings]\r\nkept_Placement=3\r\n");
+  SetKeepingChoices(false);
+  ASSERT_TRUE(KeepAdoptedOptions(dir.Path() + "/KELT.INI",
+                                 {{"Placement", "4"}, {"MergeFFIO", "1"}}));
+  EXPECT_EQ(ImplementationOptions().Placement, 4);
+  EXPECT_EQ(ImplementationOptions().MergeFFIO, 1);
+  EXPECT_EQ(Ini(), "[settings]\r\nkept_Placement=4\r\nkept_MergeFFIO=1\r\n");
 }
 
 } // namespace

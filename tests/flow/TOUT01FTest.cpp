@@ -43,10 +43,16 @@ public:
   StopRecorder(const StopRecorder&) = delete;
   StopRecorder& operator=(const StopRecorder&) = delete;
 
-  StartResult Start(const Command&, WindowStyle) override { return {}; }
+  using LauncherPort::Start;
+  // Every start succeeds, under the pid the test chose.
+  StartResult Start(const Command&, WindowStyle, Lifetime) override {
+    return {true, nextPid, {}};
+  }
   std::string FindProgram(const std::string&) override { return {}; }
   bool IsAlive(std::int64_t) override { return true; }
-  ExitResult WaitForExit(std::int64_t) override { return {}; }
+  ToolResult WaitForExit(std::int64_t) override {
+    return ToolResult::EndUnknown();
+  }
   void WaitForStartup(std::int64_t, std::chrono::milliseconds) override {}
   std::vector<TaskEntry> Tasks() override { return {}; }
   std::vector<TopLevelWindow> Windows() override { return {}; }
@@ -59,6 +65,7 @@ public:
   bool WaitSessionEnd(std::int64_t, std::chrono::milliseconds) override {
     return true; // ended on the terminate signal
   }
+  std::int64_t nextPid = 1;
   std::vector<std::pair<std::int64_t, bool>> sent;
 };
 
@@ -97,13 +104,14 @@ protected:
   void GoodRun(const std::string& text) {
     std::filesystem::remove(log);
     const ToolOutputScope scope("snl cpu.1 > snl.log", log);
-    WaitedTool waited(77, "exebat.bat");
+    launcher.nextPid = 77;
+    ToolStart waited(Command("exebat.bat"), WindowStyle::Normal,
+                     Lifetime::Waited);
+    waited.Announce();
     Write(text);
     const std::size_t last = text.rfind('\n', text.size() - 2) + 1;
     ASSERT_TRUE(Shows(text.substr(last, text.size() - last - 2)));
-    ExitResult exit;
-    exit.exited = true;
-    waited.End(exit);
+    (void)waited.End(ToolResult::ExitedWith(0));
   }
 
   test::TempDir dir;
@@ -115,7 +123,10 @@ protected:
 
 TEST_F(TOUT01FTest, ShowsAndCountsWhileTheToolWrites) {
   const ToolOutputScope scope("snl cpu.1 > snl.log", log);
-  WaitedTool waited(77, "exebat.bat");
+  launcher.nextPid = 77;
+  ToolStart waited(Command("exebat.bat"), WindowStyle::Normal,
+                   Lifetime::Waited);
+  waited.Announce();
   EXPECT_TRUE(Control<QPushButton>(window, "cmdStop")->isEnabled());
   Write("snl: netlisting CPU.1\r\nWarning: unused pin P3\r\n");
   ASSERT_TRUE(Shows("Warning: unused pin P3"));
@@ -132,7 +143,10 @@ TEST_F(TOUT01FTest, LongStatusAndCountTextsDoNotResizeTheWindow) {
   const QSize before = window.size();
   const std::string command = "snl " + std::string(300, 'x') + " > snl.log";
   const ToolOutputScope scope(command, log);
-  WaitedTool waited(78, "exebat.bat");
+  launcher.nextPid = 78;
+  ToolStart waited(Command("exebat.bat"), WindowStyle::Normal,
+                   Lifetime::Waited);
+  waited.Announce();
   Write("Warning: a\r\nWarning: b\r\n0 error(s), 0 warning(s)\r\n");
   ASSERT_TRUE(Shows("0 error(s), 0 warning(s)"));
   QApplication::processEvents();
@@ -154,7 +168,10 @@ TEST_F(TOUT01FTest, EscapeAndTheButtonStopTheWaitedTool) {
   for (bool escape : {true, false}) {
     launcher.sent.clear();
     const ToolOutputScope scope("snl cpu.1 > snl.log", log);
-    WaitedTool waited(escape ? 11 : 12, "exebat.bat");
+    launcher.nextPid = escape ? 11 : 12;
+    ToolStart waited(Command("exebat.bat"), WindowStyle::Normal,
+                     Lifetime::Waited);
+    waited.Announce();
     if (escape)
       QTest::keyClick(&window, Qt::Key_Escape);
     else
@@ -164,7 +181,8 @@ TEST_F(TOUT01FTest, EscapeAndTheButtonStopTheWaitedTool) {
     EXPECT_EQ(launcher.sent[0],
               std::make_pair<std::int64_t>(escape ? 11 : 12, false));
     EXPECT_FALSE(ToolStoppable());
-    EXPECT_TRUE(waited.End({}).stopped);
+    EXPECT_EQ(waited.End(ToolResult::EndUnknown()).ending,
+              ToolResult::Ending::Stopped);
     ClearStepStopped();
   }
   // Without a waited tool Escape stops nothing.
@@ -202,11 +220,12 @@ TEST_F(TOUT01FTest, NotepadOnTheLogLeavesTheToolsOutputCountsAndWarnings) {
     GoodRun(text);
     // What the step does next: its log in Notepad, waited for.
     const ViewerScope viewer;
-    WaitedTool notepad(90, "notepad snl.log");
+    launcher.nextPid = 90;
+    ToolStart notepad(Command("notepad snl.log"), WindowStyle::Normal,
+                      Lifetime::Waited);
+    notepad.Announce();
     EXPECT_FALSE(ToolStoppable()) << "Stop would end the viewer";
-    ExitResult closed;
-    closed.exited = true;
-    notepad.End(closed);
+    (void)notepad.End(ToolResult::ExitedWith(0));
   }
   EXPECT_TRUE(Control<QLabel>(window, "lblTool")
                   ->text()
@@ -227,7 +246,10 @@ TEST_F(TOUT01FTest, NotepadOnTheLogLeavesTheToolsOutputCountsAndWarnings) {
 
 TEST_F(TOUT01FTest, HugeAndBinaryLinesAreShownCutAndEscaped) {
   const ToolOutputScope scope("snl cpu.1 > snl.log", log);
-  WaitedTool waited(77, "exebat.bat");
+  launcher.nextPid = 77;
+  ToolStart waited(Command("exebat.bat"), WindowStyle::Normal,
+                   Lifetime::Waited);
+  waited.Announce();
   const std::size_t huge = std::size_t{32} << 20;
   Write(std::string(huge, 'x'));
   Write("\r\n" +
@@ -284,7 +306,10 @@ TEST_F(TOUT01FTest, MenuStopsOnlyWhileAToolIsWaitedForAndOpensTheWindow) {
   emit menu->aboutToShow();
   EXPECT_FALSE(stop->isEnabled());
   {
-    WaitedTool waited(31, "qbuild -p Q1408PQ160-5 COUNTER COUNTER.bit");
+    launcher.nextPid = 31;
+    ToolStart waited(Command("qbuild -p Q1408PQ160-5 COUNTER COUNTER.bit"),
+                     WindowStyle::Normal, Lifetime::Waited);
+    waited.Announce();
     emit menu->aboutToShow();
     EXPECT_TRUE(stop->isEnabled());
     stop->trigger();
@@ -327,14 +352,14 @@ TEST_F(TOUT01FTest, MenuStopsOnlyWhileAToolIsWaitedForAndOpensTheWindow) {
 
 TEST_F(TOUT01FTest, ProgramWithoutConsoleOutputIsOneLine) {
   {
-    WaitedTool waited(41, "kdesk.exe");
+    launcher.nextPid = 41;
+    ToolStart waited(Command("kdesk.exe"), WindowStyle::Normal,
+                     Lifetime::Waited);
+    waited.Announce();
     EXPECT_TRUE(Control<QPlainTextEdit>(window, "txtOutput")
                     ->toPlainText()
                     .endsWith(", running"));
-    ExitResult exit;
-    exit.exited = true;
-    exit.exitCode = 3;
-    waited.End(exit);
+    (void)waited.End(ToolResult::ExitedWith(3));
   }
   const QString text =
       Control<QPlainTextEdit>(window, "txtOutput")->toPlainText();
@@ -387,7 +412,10 @@ TEST(RunningStrip, ADialogsWaitShowsTheCommandAndStopsIt) {
   QTimer::singleShot(0, dialog, [&] {
     {
       const RunStepScope step(ChartStep::Implementation);
-      WaitedTool waited(41, "qbuild -p q1200pq100-4 CPU CPU.bit");
+      launcher.nextPid = 41;
+      ToolStart waited(Command("qbuild -p q1200pq100-4 CPU CPU.bit"),
+                       WindowStyle::Normal, Lifetime::Waited);
+      waited.Announce();
       auto* strip = dialog->findChild<RunningStrip*>();
       ASSERT_NE(strip, nullptr);
       shown = strip->isVisible();
@@ -400,7 +428,7 @@ TEST(RunningStrip, ADialogsWaitShowsTheCommandAndStopsIt) {
                              w->parent() == nullptr);
       QTest::mouseClick(Control<QPushButton>(*strip, "cmdStop"),
                         Qt::LeftButton);
-      waited.End({});
+      (void)waited.End(ToolResult::EndUnknown());
       hiddenAfter = !strip->isVisible();
     }
     dialog->reject();

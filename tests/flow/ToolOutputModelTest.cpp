@@ -18,11 +18,15 @@ namespace {
 
 using Clock = std::chrono::system_clock;
 
-ExitResult Exited(int code) {
-  ExitResult exit;
-  exit.exited = true;
-  exit.exitCode = code;
-  return exit;
+ToolResult Exited(int code) {
+  return ToolResult::ExitedWith(code);
+}
+
+// The user's Stop ended it, whatever status it ended with.
+ToolResult Stopped() {
+  ToolResult end = ToolResult::ExitedWith(0);
+  end.ending = ToolResult::Ending::Stopped;
+  return end;
 }
 
 struct ClassifyCase {
@@ -82,7 +86,7 @@ TEST(ToolOutputModel, LinesSplitAcrossPiecesAndCrLfComeOutWhole) {
             (std::vector<std::string>{"first line", "second"}));
   EXPECT_FALSE(skipped);
   // The last line has no line end until the tool ends.
-  model.End(Exited(0), false, Clock::now());
+  model.End(Exited(0), Clock::now());
   EXPECT_EQ(model.TakeNewLines(skipped),
             (std::vector<std::string>{"Warning: third"}));
   EXPECT_EQ(model.LineCount(), 3);
@@ -133,24 +137,25 @@ TEST(ToolOutputModel, GoodOnlyWhenEndedCleanlyWithoutErrors) {
   struct Case {
     const char* name;
     const char* output;
-    ExitResult exit;
-    bool stopped;
+    ToolResult end;
     bool good;
   };
-  ExitResult signalled = Exited(15);
-  signalled.crashed = true;
-  for (const Case& c : {Case{"clean", "0 error(s)\n", Exited(0), false, true},
-                        Case{"errors", "2 error(s)\n", Exited(0), false, false},
-                        Case{"status", "0 error(s)\n", Exited(1), false, false},
-                        Case{"signal", "", signalled, false, false},
-                        Case{"stopped", "", Exited(0), true, false}}) {
+  for (const Case& c :
+       {Case{"clean", "0 error(s)\n", Exited(0), true},
+        Case{"errors", "2 error(s)\n", Exited(0), false},
+        Case{"status", "0 error(s)\n", Exited(1), false},
+        Case{"signal", "", ToolResult::SignalledBy(15), false},
+        Case{"stopped", "", Stopped(), false},
+        Case{"given up as KELT ended", "0 error(s)\n", ToolResult::GivenUp(),
+             false},
+        Case{"end unknown", "0 error(s)\n", ToolResult::EndUnknown(), false}}) {
     ToolOutputModel model = Fed({c.output});
     EXPECT_FALSE(model.Good()) << c.name << " while running";
-    model.End(c.exit, c.stopped, Clock::now());
+    model.End(c.end, Clock::now());
     EXPECT_EQ(model.Good(), c.good) << c.name;
   }
   ToolOutputModel stopped = Fed({});
-  stopped.End(Exited(0), true, Clock::now());
+  stopped.End(Stopped(), Clock::now());
   EXPECT_NE(stopped.StatusText().find(", stopped"), std::string::npos);
 }
 
@@ -193,7 +198,7 @@ TEST_P(LongLineTest, IsKeptCutWithItsLength) {
   const LongLineCase& c = GetParam();
   ToolOutputModel model = Fed(c.pieces);
   if (c.ended)
-    model.End(Exited(0), false, Clock::now());
+    model.End(Exited(0), Clock::now());
   bool skipped = false;
   const std::vector<std::string> lines = model.TakeNewLines(skipped);
   ASSERT_FALSE(lines.empty());

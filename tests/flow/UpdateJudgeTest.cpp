@@ -3,7 +3,7 @@
 // when the record cannot keep facts.
 #include "FlowFixture.h"
 
-#include "flow/UpdatePlan.h"
+#include "flow/ContentJudge.h"
 #include "record/ContentFacts.h"
 #include "tests/support/Mounts.h"
 

@@ -76,9 +76,9 @@ TEST_F(ProcessLauncherTest, ArgumentsArriveAsTheyAreAndRunNothingElse) {
   }
   const StartResult started = launcher.Start(command, WindowStyle::Normal);
   ASSERT_TRUE(started.started) << started.error;
-  const ExitResult exit = launcher.WaitForExit(started.pid);
-  EXPECT_TRUE(exit.exited);
-  EXPECT_EQ(exit.exitCode, 0);
+  const ToolResult exit = launcher.WaitForExit(started.pid);
+  EXPECT_EQ(exit.ending, ToolResult::Ending::Exited);
+  EXPECT_EQ(exit.exitStatus, 0);
   EXPECT_FALSE(launcher.IsAlive(started.pid));
 
   const auto runs = standins.Runs();
@@ -102,7 +102,7 @@ TEST_F(ProcessLauncherTest, ExitCodeAndCrashAreReported) {
   const StartResult failing =
       launcher.Start(Command("QBUILD.EXE -p x"), WindowStyle::Maximized);
   ASSERT_TRUE(failing.started) << failing.error;
-  EXPECT_EQ(launcher.WaitForExit(failing.pid).exitCode, 1);
+  EXPECT_EQ(launcher.WaitForExit(failing.pid).exitStatus, 1);
 
   standins.Set("epfit", "CLOSE_AFTER_SECONDS", "30");
   const StartResult hanging =
@@ -110,10 +110,11 @@ TEST_F(ProcessLauncherTest, ExitCodeAndCrashAreReported) {
   ASSERT_TRUE(hanging.started);
   EXPECT_TRUE(launcher.IsAlive(hanging.pid));
   ::kill(static_cast<pid_t>(hanging.pid), SIGKILL);
-  const ExitResult killed = launcher.WaitForExit(hanging.pid);
-  EXPECT_TRUE(killed.crashed);
-  EXPECT_EQ(killed.exitCode, SIGKILL);
-  EXPECT_FALSE(launcher.WaitForExit(4242424).exited); // not ours
+  const ToolResult killed = launcher.WaitForExit(hanging.pid);
+  EXPECT_EQ(killed.ending, ToolResult::Ending::Signalled);
+  EXPECT_EQ(killed.signal, SIGKILL);
+  EXPECT_EQ(launcher.WaitForExit(4242424).ending,
+            ToolResult::Ending::Ended); // not ours
 }
 
 TEST_F(ProcessLauncherTest, ExitOfAProgramNobodyWaitsForIsToldFromTheLoop) {
@@ -121,36 +122,55 @@ TEST_F(ProcessLauncherTest, ExitOfAProgramNobodyWaitsForIsToldFromTheLoop) {
   const StartResult started =
       launcher.Start(Command("qbuild"), WindowStyle::Normal);
   ASSERT_TRUE(started.started) << started.error;
-  std::optional<ExitResult> told;
+  std::optional<ToolResult> told;
   launcher.NotifyExit(started.pid,
-                      [&](const ExitResult& exit) { told = exit; });
+                      [&](const ToolResult& exit) { told = exit; });
   // Only the event loop tells.
   EXPECT_TRUE(test::WaitUntil([&] { return told.has_value(); }));
   ASSERT_TRUE(told.has_value());
-  EXPECT_TRUE(told->exited);
-  EXPECT_EQ(told->exitCode, 1);
+  EXPECT_EQ(told->ending, ToolResult::Ending::Exited);
+  EXPECT_EQ(told->exitStatus, 1);
   // Asked once it has ended: told at once.
-  std::optional<ExitResult> late;
+  std::optional<ToolResult> late;
   launcher.NotifyExit(started.pid,
-                      [&](const ExitResult& exit) { late = exit; });
+                      [&](const ToolResult& exit) { late = exit; });
   ASSERT_TRUE(late.has_value());
-  EXPECT_EQ(late->exitCode, 1);
+  EXPECT_EQ(late->exitStatus, 1);
 }
 
+// How KELT ends while it waits.
+struct Ending {
+  const char* name;
+  bool stopped; // a stop signal or broken pipe, not the designer leaving
+};
+
+void PrintTo(const Ending& ending, std::ostream* os) {
+  *os << ending.name;
+}
+
+class ProcessLauncherEnding : public ProcessLauncherTest,
+                              public ::testing::WithParamInterface<Ending> {};
+
 // Leaving the program ends a wait for a program that runs on: the wait
-// returns instead of spinning in a loop that can no longer run, and the
-// program keeps running on its own.
-TEST_F(ProcessLauncherTest, LeavingEndsTheWaitAndTheProgramRunsOn) {
+// returns instead of spinning in a loop that can no longer run, and says it
+// was given up (a failure, never a success). When the designer leaves, the
+// program runs on; when KELT is stopped, the program goes first: stopped
+// and reaped before the wait returns.
+TEST_P(ProcessLauncherEnding, EndsTheWaitAsGivenUp) {
   standins.Set("kdebug", "CLOSE_AFTER_SECONDS", "60");
   const StartResult started =
       launcher.Start(Command("kdebug"), WindowStyle::Normal);
   ASSERT_TRUE(started.started) << started.error;
-  ExitResult result{true, 0, false};
+  ToolResult result = ToolResult::ExitedWith(0);
   bool returned = false;
   // As in the program: leaving is chosen while the wait runs inside the
   // event loop.
   QTimer::singleShot(0, [&] {
-    QTimer::singleShot(100, [] { SetProgramEnding(); });
+    QTimer::singleShot(100, [&] {
+      if (GetParam().stopped)
+        launcher.StopWaitedAtEnd();
+      SetProgramEnding();
+    });
     result = launcher.WaitForExit(started.pid);
     launcher.WaitForChange({started.pid});
     launcher.WaitForStartup(started.pid, std::chrono::seconds(30));
@@ -159,12 +179,71 @@ TEST_F(ProcessLauncherTest, LeavingEndsTheWaitAndTheProgramRunsOn) {
   QCoreApplication::exec();
   ResetProgramEndingForTest();
   EXPECT_TRUE(returned);
-  EXPECT_FALSE(result.exited);
+  EXPECT_EQ(result.ending, ToolResult::Ending::Abandoned);
+  EXPECT_TRUE(result.Failed());
+  if (GetParam().stopped) {
+    EXPECT_FALSE(test::ProcessRuns(started.pid));
+    // Reaped: no zombie is left for init.
+    EXPECT_NE(::kill(static_cast<pid_t>(started.pid), 0), 0);
+    return;
+  }
   EXPECT_TRUE(launcher.IsAlive(started.pid));
   EXPECT_TRUE(test::ProcessRuns(started.pid));
   ::kill(static_cast<pid_t>(started.pid), SIGKILL);
-  EXPECT_TRUE(launcher.WaitForExit(started.pid).crashed);
+  EXPECT_EQ(launcher.WaitForExit(started.pid).ending,
+            ToolResult::Ending::Signalled);
 }
+
+// When the launcher goes, what it waits for and what it left running part
+// ways once KELT is stopped: a program to be waited for is stopped with
+// what it started, even one that ignores the terminate signal; a program
+// left running for the designer stays. When the designer leaves, both stay.
+TEST_P(ProcessLauncherEnding, ItsEndStopsWaitedProgramsOnlyWhenStopped) {
+  standins.Set("qbuild", "STUBBORN", "1");
+  standins.Set("edifout", "CLOSE_AFTER_SECONDS", "60");
+  std::int64_t waited = 0;
+  std::int64_t left = 0;
+  {
+    ProcessLauncher ending;
+    const StartResult tool =
+        ending.Start(Command("qbuild"), WindowStyle::Normal, Lifetime::Waited);
+    const StartResult other = ending.Start(
+        Command("edifout"), WindowStyle::Normal, Lifetime::LeftRunning);
+    ASSERT_TRUE(tool.started && other.started);
+    waited = tool.pid;
+    left = other.pid;
+    ASSERT_TRUE(standins.WaitFor([](const std::vector<test::StandinRun>& runs) {
+      return !test::RunsOf(runs, "edifout").empty() &&
+             std::any_of(
+                 runs.begin(), runs.end(),
+                 [](const test::StandinRun& run) { return run.stubborn; });
+    }));
+    if (GetParam().stopped)
+      ending.StopWaitedAtEnd();
+  }
+  EXPECT_TRUE(test::ProcessRuns(left));
+  if (GetParam().stopped) {
+    EXPECT_FALSE(test::ProcessRuns(waited));
+    EXPECT_NE(::kill(static_cast<pid_t>(waited), 0), 0) << "not reaped";
+    for (const test::StandinRun& run : test::RunsOf(standins.Runs(), "qbuild"))
+      EXPECT_FALSE(test::ProcessRuns(run.pid)) << "a child of the tool is left";
+    // The one left running is all there is to end.
+    EXPECT_EQ(standins.KillRunning(), 1);
+  } else {
+    EXPECT_TRUE(test::ProcessRuns(waited));
+    // The tool, its child and the other program.
+    EXPECT_EQ(standins.KillRunning(), 3);
+    ::waitpid(static_cast<pid_t>(waited), nullptr, 0);
+  }
+  ::waitpid(static_cast<pid_t>(left), nullptr, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ProcessLauncherEnding,
+                         ::testing::Values(Ending{"DesignerLeaves", false},
+                                           Ending{"KeltIsStopped", true}),
+                         [](const ::testing::TestParamInfo<Ending>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST_F(ProcessLauncherTest, MissingProgramDoesNotStart) {
   const StartResult started =

@@ -15,6 +15,7 @@
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
 #include "ui/HelpWindow.h"
+#include "ui/Pictures.h"
 
 #include <QAction>
 #include <QApplication>

@@ -112,7 +112,7 @@ TEST(FunctionalRun, VhdlCompiledInANormalWindow) {
 // before, but the step's verdict holds the compile's failure.
 TEST(FunctionalRun, FailedVhdlCompileStillPreparesTheSimulatorButFailsTheStep) {
   SimulationProject project("cpu.vhd", "VHDL", "QF1400", "");
-  project.launcher.exit = {true, 1, false};
+  project.launcher.exit = ToolResult::ExitedWith(1);
   test::PlayedPartSelection host;
   const Ok ok = RunOk(host);
   EXPECT_EQ(ok.outcome, DialogOutcome::Close);
@@ -121,7 +121,7 @@ TEST(FunctionalRun, FailedVhdlCompileStillPreparesTheSimulatorButFailsTheStep) {
   EXPECT_EQ(ok.state.verdict.Reason(), "vhdl ended with exit status 1");
   EXPECT_TRUE(project.user.boxes.empty());
 
-  project.launcher.exit = {true, 0, false};
+  project.launcher.exit = ToolResult::ExitedWith(0);
   EXPECT_FALSE(RunOk(host).state.verdict.Failed());
 }
 

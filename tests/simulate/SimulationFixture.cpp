@@ -97,7 +97,8 @@ std::vector<std::string> PlayingLauncher::Texts() const {
   return texts;
 }
 
-StartResult PlayingLauncher::Start(const Command& command, WindowStyle style) {
+StartResult PlayingLauncher::Start(const Command& command, WindowStyle style,
+                                   Lifetime /*lifetime*/) {
   started.push_back(
       {command.Text(), command.Program(), command.Arguments(), style});
   const std::string program = command.Program();

@@ -44,15 +44,17 @@ public:
   std::vector<TaskEntry> tasks;
   std::vector<TopLevelWindow> windows;
   // How every program started directly ends.
-  ExitResult exit{true, 0, false};
+  ToolResult exit = ToolResult::ExitedWith(0);
 
   // The texts of the started commands, in order.
   std::vector<std::string> Texts() const;
 
-  StartResult Start(const Command& command, WindowStyle style) override;
+  using LauncherPort::Start;
+  StartResult Start(const Command& command, WindowStyle style,
+                    Lifetime lifetime) override;
   std::string FindProgram(const std::string& word) override;
   bool IsAlive(std::int64_t) override { return false; }
-  ExitResult WaitForExit(std::int64_t) override { return exit; }
+  ToolResult WaitForExit(std::int64_t) override { return exit; }
   void WaitForStartup(std::int64_t, std::chrono::milliseconds) override {}
   std::vector<TaskEntry> Tasks() override { return tasks; }
   std::vector<TopLevelWindow> Windows() override { return windows; }

@@ -30,8 +30,8 @@ JournalingLauncher::~JournalingLauncher() {
   SetLauncherPort(m_previous == this ? nullptr : m_previous);
 }
 
-StartResult JournalingLauncher::Start(const Command& command,
-                                      WindowStyle style) {
+StartResult JournalingLauncher::Start(const Command& command, WindowStyle style,
+                                      Lifetime lifetime) {
   events.push_back("start " + command.Text());
   if (!startError.empty()) {
     return {false, 0, startError};
@@ -40,7 +40,7 @@ StartResult JournalingLauncher::Start(const Command& command,
     return {false, 0, "not found"};
   }
   LaunchRecord record{command.Text(), command.Program(), command.Arguments(),
-                      style, m_nextPid++};
+                      style,          m_nextPid++,       lifetime};
   starts.push_back(record);
   if (startedShowWindow) {
     const std::string key = Key(record.program);
@@ -76,7 +76,7 @@ bool JournalingLauncher::IsAlive(std::int64_t pid) {
                      [pid](const TaskEntry& t) { return t.pid == pid; });
 }
 
-ExitResult JournalingLauncher::WaitForExit(std::int64_t pid) {
+ToolResult JournalingLauncher::WaitForExit(std::int64_t pid) {
   exitWaits.push_back(pid);
   events.push_back("wait-exit " + std::to_string(StartIndex(pid)));
   End(pid);
@@ -128,14 +128,12 @@ void JournalingLauncher::End(std::int64_t pid) {
     return;
   auto callbacks = std::move(waiting->second);
   m_onExit.erase(waiting);
-  ExitResult ended;
-  ended.exited = true;
   for (auto& callback : callbacks)
-    callback(ended);
+    callback(ToolResult::ExitedWith(0));
 }
 
 void JournalingLauncher::NotifyExit(
-    std::int64_t pid, std::function<void(const ExitResult&)> done) {
+    std::int64_t pid, std::function<void(const ToolResult&)> done) {
   m_onExit[pid].push_back(std::move(done));
 }
 

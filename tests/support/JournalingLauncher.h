@@ -23,6 +23,7 @@ struct LaunchRecord {
   std::vector<std::string> arguments;
   WindowStyle style = WindowStyle::Normal;
   std::int64_t pid = 0;
+  Lifetime lifetime = Lifetime::Waited;
 };
 
 class JournalingLauncher final : public LauncherPort {
@@ -34,10 +35,12 @@ public:
   JournalingLauncher(const JournalingLauncher&) = delete;
   JournalingLauncher& operator=(const JournalingLauncher&) = delete;
 
-  StartResult Start(const Command& command, WindowStyle style) override;
+  using LauncherPort::Start;
+  StartResult Start(const Command& command, WindowStyle style,
+                    Lifetime lifetime) override;
   std::string FindProgram(const std::string& word) override;
   bool IsAlive(std::int64_t pid) override;
-  ExitResult WaitForExit(std::int64_t pid) override;
+  ToolResult WaitForExit(std::int64_t pid) override;
   void WaitForStartup(std::int64_t pid,
                       std::chrono::milliseconds timeout) override;
   std::vector<TaskEntry> Tasks() override { return tasks; }
@@ -46,7 +49,7 @@ public:
   void WaitForChange(const std::vector<std::int64_t>& pids) override;
   // Called when End ends the program, with exit status 0.
   void NotifyExit(std::int64_t pid,
-                  std::function<void(const ExitResult&)> done) override;
+                  std::function<void(const ToolResult&)> done) override;
 
   // Adds a running program: a task and, when the title is not empty, its
   // window. Returns its pid.
@@ -64,9 +67,9 @@ public:
   // When set, only these program words (any case, ".exe" ignored) exist:
   // FindProgram finds no other, and Start fails ("not found") for them.
   std::optional<std::set<std::string>> installedPrograms;
-  std::string startError;          // when not empty, Start fails with it
-  std::string keysError;           // when not empty, SendKeys fails with it
-  ExitResult exit{true, 0, false}; // what WaitForExit reports
+  std::string startError; // when not empty, Start fails with it
+  std::string keysError;  // when not empty, SendKeys fails with it
+  ToolResult exit = ToolResult::ExitedWith(0); // what WaitForExit reports
   bool startedShowWindow = true;
   // Module name of a started program by its lower-case word without ".exe";
   // other words give their own name.
@@ -89,7 +92,7 @@ private:
   int StartIndex(std::int64_t pid) const;
   LauncherPort* m_previous = nullptr;
   std::int64_t m_nextPid = 1000;
-  std::map<std::int64_t, std::vector<std::function<void(const ExitResult&)>>>
+  std::map<std::int64_t, std::vector<std::function<void(const ToolResult&)>>>
       m_onExit;
 };
 

@@ -1,5 +1,5 @@
-// Judging the update graph by content, and running it.
-#include "UpdatePlan.h"
+// Judging the update graph by content.
+#include "ContentJudge.h"
 
 #include "StepOptions.h"
 #include "StepState.h"
@@ -30,12 +30,23 @@ ByPath(const std::vector<FileFacts>& list) {
   return index;
 }
 
-// The product a reason names: the first recorded output that existed.
-std::string MadeName(const StepFacts& facts) {
+// The product a reason names: the first recorded output of the step's main
+// products (its first set) that existed, else any that existed.
+const FileFacts* MadeFacts(const StepFacts& facts,
+                           const std::vector<std::string>& main) {
+  for (const FileFacts& f : facts.outputs)
+    if (f.exists && std::find(main.begin(), main.end(), f.path) != main.end())
+      return &f;
   for (const FileFacts& f : facts.outputs)
     if (f.exists)
-      return BaseName(f.path);
-  return {};
+      return &f;
+  return nullptr;
+}
+
+std::string MadeName(const StepFacts& facts,
+                     const std::vector<std::string>& main) {
+  const FileFacts* made = MadeFacts(facts, main);
+  return made != nullptr ? BaseName(made->path) : std::string();
 }
 
 PlannedStep OutOfDate(PlannedStep out, const std::string& why) {
@@ -93,6 +104,12 @@ std::vector<std::string> UpdateJudge::Files(std::span<const FileSet> sets) {
   std::sort(paths.begin(), paths.end());
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
   return paths;
+}
+
+std::vector<std::string> UpdateJudge::MainProducts(const UpdateNode& node) {
+  if (node.outputs.empty())
+    return {};
+  return Files(node.outputs.first(1));
 }
 
 const FileFacts& UpdateJudge::Stat(const std::string& path) {
@@ -182,7 +199,7 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
   if (!option.empty())
     return OutOfDate(out, option + " since the last good run");
 
-  const std::string made = MadeName(*facts);
+  const std::string made = MadeName(*facts, MainProducts(node));
   const std::string after = made.empty() ? "" : " after " + made + " was made";
   // Copied only when a hash confirmed a file whose stamp changed.
   std::optional<StepFacts> refreshed;
@@ -269,12 +286,14 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
 PlannedStep UpdateJudge::ByStamps(const UpdateNode& node, PlannedStep out) {
   // Without facts: every product must be there and newer than every input.
   // Equal stamps count as changed, since a coarse clock cannot tell.
-  std::optional<FileFacts> oldest;
-  for (const std::string& path : Files(node.outputs)) {
-    const FileFacts f = StatFacts(path);
-    if (!f.exists)
+  for (const std::string& path : Files(node.outputs))
+    if (!StatFacts(path).exists)
       return OutOfDate(out, BaseName(path) + " is missing");
-    if (!oldest || f.mtimeNs < oldest->mtimeNs)
+  // Compared with the main products, which the make tools write last.
+  std::optional<FileFacts> oldest;
+  for (const std::string& path : MainProducts(node)) {
+    const FileFacts f = StatFacts(path);
+    if (f.exists && (!oldest || f.mtimeNs < oldest->mtimeNs))
       oldest = f;
   }
   if (!oldest)
@@ -360,6 +379,7 @@ std::optional<StepStatus> ContentStatus(ChartStep step, UpdateJudge& judge) {
     return std::nullopt;
   bool known = false;
   std::optional<StepFacts> made;
+  const UpdateNode* madeBy = nullptr;
   for (const UpdateNode& node : UpdateGraph()) {
     if (node.chartStep != step || node.onlyWhenAsked ||
         !NodeApplies(node, scope.design))
@@ -373,81 +393,16 @@ std::optional<StepStatus> ContentStatus(ChartStep step, UpdateJudge& judge) {
     if (judged.verdict == Verdict::OutOfDate)
       return StepStatus{StepState::OutOfDate, judged.reason};
     made = std::move(facts);
+    madeBy = &node;
   }
   if (!known || !made)
     return std::nullopt;
   // Done: named by the product of the last of its steps, as the stamps do.
-  for (const FileFacts& f : made->outputs)
-    if (f.exists)
-      return StepStatus{StepState::Done, "done: " + BaseName(f.path) +
-                                             " was made " +
-                                             judge.TimeOf(f.mtimeNs)};
+  if (const FileFacts* f = MadeFacts(*made, judge.MainProducts(*madeBy)))
+    return StepStatus{StepState::Done, "done: " + BaseName(f->path) +
+                                           " was made " +
+                                           judge.TimeOf(f->mtimeNs)};
   return std::nullopt;
-}
-
-UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions) {
-  const auto start = std::chrono::steady_clock::now();
-  UpdateSummary summary;
-  // Set by the first step that did not succeed: every later step of the
-  // design is blocked by it.
-  std::string haltedBy;
-  for (const UpdateNode& node : UpdateGraph()) {
-    // Judged now: the steps before it have run.
-    PlannedStep step = judge.Judge(node);
-    if (!haltedBy.empty() && step.verdict != Verdict::NotApplicable &&
-        step.verdict != Verdict::NotAsked) {
-      step.verdict = Verdict::Blocked;
-      step.pending = false;
-      step.reason = "blocked: " + haltedBy;
-    }
-    if (actions.stepJudged)
-      actions.stepJudged(step);
-    if (step.verdict == Verdict::UpToDate)
-      ++summary.upToDate;
-    if (step.verdict != Verdict::OutOfDate) {
-      summary.final.push_back(step);
-      continue;
-    }
-    StepFacts facts = judge.BeforeRun(node);
-    const RunVerdict verdict = actions.runStep(node);
-    if (actions.stepRan)
-      actions.stepRan(node, verdict);
-    ++summary.run;
-    if (verdict == RunVerdict::Succeeded) {
-      judge.AfterGoodRun(node, std::move(facts));
-      step.verdict = Verdict::UpToDate;
-      step.reason = "up to date";
-      summary.final.push_back(step);
-      continue;
-    }
-    judge.AfterFailedRun(node);
-    step.verdict = Verdict::OutOfDate;
-    step.reason = verdict == RunVerdict::Stopped ? "out of date: stopped"
-                  : verdict == RunVerdict::NeedsWindow
-                      ? "out of date: needs a window"
-                      : "out of date: the run failed";
-    summary.final.push_back(step);
-    if (verdict == RunVerdict::NeedsWindow)
-      summary.needsWindow = true;
-    else
-      ++summary.failed;
-    summary.stopped = summary.stopped || verdict == RunVerdict::Stopped;
-    haltedBy = std::string(node.title) +
-               (verdict == RunVerdict::Stopped ? " was stopped" : " failed");
-  }
-  judge.KeepRefreshed();
-  summary.elapsed = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::steady_clock::now() - start);
-  return summary;
-}
-
-std::string SummaryText(const UpdateSummary& summary) {
-  auto steps = [](int n) {
-    return std::to_string(n) + (n == 1 ? " step" : " steps");
-  };
-  return steps(summary.run) + " run, " + std::to_string(summary.upToDate) +
-         " up to date, " + std::to_string(summary.failed) + " failed, " +
-         std::to_string(summary.elapsed.count()) + " s";
 }
 
 } // namespace kelt::flow

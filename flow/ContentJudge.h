@@ -1,9 +1,7 @@
 // Which steps of the update graph must run for the current design, and why,
 // judged by content against the facts of each step's last good run in the
-// run record; by time stamps when the record cannot keep facts. Then the
-// update itself: the steps in order, each judged again just before it runs
-// (a step before it may have made the same files again, which keeps it up
-// to date), stopping at the first failure.
+// run record; by time stamps when the record cannot keep facts. The plan
+// window, the pane, the badges and the update all ask this judge.
 #pragma once
 
 #include "StepState.h"
@@ -70,6 +68,10 @@ public:
   // so the next judgement can trust them.
   void KeepRefreshed();
 
+  // The step's main products (its first set of outputs, the configuration
+  // data of the implementation): what reasons and the done state name.
+  std::vector<std::string> MainProducts(const UpdateNode& node);
+
   std::uint64_t BytesHashed() const { return m_memo->BytesHashed(); }
   const UpdateScope& Scope() const { return m_scope; }
   std::string TimeOf(std::int64_t ns) const { return m_time(FromNs(ns)); }
@@ -99,33 +101,5 @@ private:
 // record keeps the facts of a good run: out of date with the reason, or
 // done; std::nullopt where it keeps none (the stamps decide then).
 std::optional<StepStatus> ContentStatus(ChartStep step, UpdateJudge& judge);
-
-// How a step's run went.
-enum class RunVerdict { Succeeded, Failed, Stopped, NeedsWindow };
-
-struct UpdateSummary {
-  int run = 0;
-  int upToDate = 0;
-  int failed = 0;
-  bool stopped = false;
-  bool needsWindow = false;
-  std::chrono::seconds elapsed{0};
-  std::vector<PlannedStep> final; // each step's state at the end
-};
-
-struct UpdateActions {
-  // Runs the step's tools; the verdict comes from the run alone.
-  std::function<RunVerdict(const UpdateNode&)> runStep;
-  // Told of each step as it is decided (skipped, run, blocked) and after
-  // it ran.
-  std::function<void(const PlannedStep&)> stepJudged;
-  std::function<void(const UpdateNode&, RunVerdict)> stepRan;
-};
-
-// Runs the out-of-date steps of the plan in order.
-UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions);
-
-// "2 steps run, 3 up to date, 0 failed, 41 s".
-std::string SummaryText(const UpdateSummary& summary);
 
 } // namespace kelt::flow

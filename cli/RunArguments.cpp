@@ -1,0 +1,64 @@
+// Reading --run and --update.
+#include "RunArguments.h"
+
+#include "ArgumentReader.h"
+#include "StepTable.h"
+
+#include "core/StartupHooks.h"
+
+#include <algorithm>
+
+namespace kelt::cli {
+
+bool AsksForRun(const std::vector<std::string>& arguments) {
+  return ArgumentReader(arguments).Has(
+      {"--run", "--update", "--dry-run", "--download"});
+}
+
+ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
+  ParsedRun parsed;
+  parsed.isRun = AsksForRun(arguments);
+  if (!parsed.isRun)
+    return parsed;
+  HeadlessRequest& request = parsed.request;
+  ArgumentReader reader(arguments);
+  while (reader.Next()) {
+    const std::string& a = reader.Option();
+    if (a == "--run")
+      reader.ValueOnce(request.step);
+    else if (a == "--update")
+      request.update = true;
+    else if (a == "--dry-run")
+      request.dryRun = true;
+    else if (a == "--download")
+      request.download = true;
+    else if (a == "--project")
+      reader.ValueOnce(request.project);
+    else if (a == "--design")
+      reader.ValueOnce(request.design);
+    else if (a == "--yes" || a == "--no") {
+      const Answer answer = a == "--yes" ? Answer::Yes : Answer::No;
+      if (request.answer && *request.answer != answer)
+        reader.Fail("--yes and --no exclude each other");
+      request.answer = answer;
+    } else if (a == "--debug")
+      SetDebugMessages(true);
+    else
+      reader.Unknown();
+  }
+  if (request.update && !request.step.empty())
+    reader.Fail("--run and --update exclude each other");
+  if (!request.update && (request.dryRun || request.download))
+    reader.Fail(std::string(request.dryRun ? "--dry-run" : "--download") +
+                " goes with --update");
+  if (!request.update) {
+    const auto& names = HeadlessStepNames();
+    if (std::find(names.begin(), names.end(), request.step) == names.end())
+      reader.Fail("unknown step '" + request.step +
+                  "' (funcsim, timesim, synth or implement)");
+  }
+  parsed.error = reader.Error();
+  return parsed;
+}
+
+} // namespace kelt::cli
