@@ -160,13 +160,13 @@ protected:
   Finished RunRow(const Row& row) {
     if (row.fault != Fault::Stopped)
       return Run(row.step.arguments);
-    const pid_t kelt = Start(row.step.arguments);
+    ProgramRun& kelt = Start(row.step.arguments);
     const std::string tool = row.step.tool;
     const bool started =
         standins->WaitFor([&tool](const std::vector<StandinRun>& runs) {
           return !RunsOf(runs, tool).empty();
         });
-    ::kill(kelt, started ? SIGINT : SIGKILL);
+    kelt.Signal(started ? SIGINT : SIGKILL);
     EXPECT_TRUE(started) << tool << " never started";
     return Wait(kelt);
   }
