@@ -74,6 +74,28 @@ TEST_F(HeadlessE2E, OtherProjectAndDesignFromTheCommandLine) {
   EXPECT_FALSE(std::filesystem::exists(project + "/snl.log"));
 }
 
+// The run without a window leaves the project as the window's functional
+// simulation does: the netlist's mark in KELT.INI, which the timing step of
+// a later update reads, so the update goes through with the default
+// answer and asks nothing about modules.
+TEST_F(HeadlessE2E, FunctionalSimulationLeavesWhatTheUpdatesTimingStepReads) {
+  const Finished funcsim = Run({"--run", "funcsim"});
+  ASSERT_EQ(funcsim.status, 0) << funcsim.err;
+  EXPECT_NE(ReadAll(project + "/KELT.INI").find("FUNCSIM=SNL:COUNTER\r\n"),
+            std::string::npos)
+      << ReadAll(project + "/KELT.INI");
+  const Finished update = Run({"--update"});
+  EXPECT_EQ(update.status, 0) << update.err;
+  EXPECT_EQ(update.err.find("functional simulation data first"),
+            std::string::npos)
+      << update.err;
+  EXPECT_EQ(update.err.find("A functional simulation network has not been"),
+            std::string::npos)
+      << update.err;
+  EXPECT_NE(update.err.find("kelt: timesim: succeeded"), std::string::npos)
+      << update.err;
+}
+
 TEST_F(HeadlessE2E, TimingSimulationTakesTheAnswerGiven) {
   // The translation is missing, so the run asks whether to go on with the
   // timing data as they are: the default and --yes go on, --no does not.
