@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,6 +91,9 @@ protected:
       ::unsetenv("QT_QPA_PLATFORM");
       if (!display.empty())
         ::setenv("DISPLAY", display.c_str(), 1);
+      // As nohup does: an ignored signal stays ignored across exec.
+      for (const int signal : ignoredInProgram)
+        ::signal(signal, SIG_IGN);
       if (closedOutput) {
         // Nobody reads: the write end's first write fails with EPIPE.
         ::close(ends[0]);
@@ -195,6 +199,8 @@ protected:
   }
 
   TempDir dir;
+  // Signals the started program finds ignored (by nohup, say).
+  std::vector<int> ignoredInProgram;
   std::unique_ptr<StandinEnvironment> standins;
   std::string project;
 
