@@ -154,6 +154,64 @@ TEST_F(ShellProgramE2E, OtherUsersKeltAndLookalikeNamesDoNotBlockTheStart) {
   }
 }
 
+// A run without a window (here an implementation on another project, from
+// a terminal) is no running KELT to the window program: the window starts
+// beside it, and a second window program is still refused.
+TEST_F(ShellProgramE2E, ARunWithoutAWindowDoesNotBlockTheWindowProgram) {
+  const std::string other = dir / "other";
+  std::filesystem::copy(Project(), other,
+                        std::filesystem::copy_options::recursive);
+  standins.Set("qbuild", "CLOSE_AFTER_SECONDS", "60");
+  QProcessEnvironment runEnvironment = environment;
+  const QProcessEnvironment now = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : now.keys())
+    if (name.startsWith("KELT_STANDIN_"))
+      runEnvironment.insert(name, now.value(name));
+  QProcess run;
+  run.setProcessEnvironment(runEnvironment);
+  run.setWorkingDirectory(QString::fromStdString(dir.Path()));
+  run.setProcessChannelMode(QProcess::ForwardedChannels);
+  run.start(KELT_PROGRAM,
+            {"--run", "implement", "--project", QString::fromStdString(other)});
+  ASSERT_TRUE(run.waitForStarted(10000));
+  const bool working = standins.WaitFor(
+      [](const auto& runs) { return !RunsOf(runs, "qbuild").empty(); });
+  if (!working)
+    run.kill();
+  ASSERT_TRUE(working) << "the run's tool did not start";
+
+  QProcess window;
+  Start(window);
+  const bool decided = WaitUntil([] {
+    return !Windows("About Corvat Quillon").empty() ||
+           !Windows("Corvat Quillon").empty() || !Windows("KELT Start").empty();
+  });
+  EXPECT_TRUE(decided) << AllTitles();
+  const bool refused = !Windows("KELT Start").empty();
+  EXPECT_FALSE(refused) << "the run counted as a second instance";
+  if (refused) {
+    Keys(Windows("KELT Start").front(), "Return");
+  } else {
+    EXPECT_FALSE(MainWindow().empty());
+    // A second window program is a second instance.
+    QProcess second;
+    Start(second);
+    EXPECT_TRUE(WaitUntil([] { return !Windows("KELT Start").empty(); }))
+        << AllTitles();
+    if (!Windows("KELT Start").empty())
+      Keys(Windows("KELT Start").front(), "Return");
+    EXPECT_TRUE(second.waitForFinished(20000)) << AllTitles();
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_EQ(window.state(), QProcess::Running);
+  }
+  EXPECT_EQ(run.state(), QProcess::Running) << "the run goes on meanwhile";
+  // A terminate request stops the run's tool and ends the run.
+  run.terminate();
+  EXPECT_TRUE(run.waitForFinished(20000));
+  window.kill();
+  EXPECT_TRUE(window.waitForFinished(20000));
+}
+
 // Pixels of one colour: the state badges are filled flat in theirs.
 int PixelsOf(const QImage& image, QRgb colour) {
   int count = 0;
