@@ -7,9 +7,7 @@
 #include "Console.h"
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
-#include "HeadlessSteps.h"
 #include "HeadlessUpdate.h"
-#include "StepTable.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -24,6 +22,8 @@
 #include "project/ProjectIni.h"
 #include "project/ProjectLock.h"
 #include "project/ProjectStatus.h"
+#include "steps/HeadlessSteps.h"
+#include "steps/StepTable.h"
 #include "verify/Verification.h"
 
 #include <algorithm>
@@ -35,6 +35,16 @@
 #include <vector>
 
 namespace kelt::cli {
+
+using steps::ClearStepNotes;
+using steps::HasHeadlessStep;
+using steps::InstallHeadlessSteps;
+using steps::NoDialogs;
+using steps::RunHeadlessStep;
+using steps::StepOutcome;
+using steps::StepReport;
+using steps::WindowNeeded;
+
 namespace {
 
 bool g_interrupted = false;
@@ -297,6 +307,8 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   if (!g_interrupted && (lock.Held() || !lock.Problem().empty())) {
     const RunStepScope runs(ChartStepOf(request.step));
     report = RunHeadlessStep(request.step);
+    if (!report.said.empty())
+      Say(report.said);
   }
   if (g_interrupted) {
     Say(request.step + " was stopped");

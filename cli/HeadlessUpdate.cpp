@@ -3,54 +3,29 @@
 
 #include "Console.h"
 #include "HeadlessLauncher.h"
-#include "HeadlessSteps.h"
-#include "StepTable.h"
 
 #include "core/ErrorReporting.h"
 #include "core/RunObserver.h"
 #include "flow/FlowMonitor.h"
 #include "record/TimeText.h"
+#include "steps/StepTable.h"
 #include "update/UpdateRun.h"
+#include "update/UpdateSteps.h"
 
 #include <map>
 
 namespace kelt::cli {
+
+using steps::ClearStepNotes;
+using steps::StepOutcome;
+using steps::StepReport;
+using steps::WindowNeeded;
+
 namespace {
 
 bool Listed(const flow::PlannedStep& step) {
   return step.verdict != flow::Verdict::NotApplicable &&
          step.verdict != flow::Verdict::NotAsked;
-}
-
-// The one place a headless step's verdict is made from what its run left:
-// the step's own outcome, the tools it waited for, a window it asked for,
-// and the user's Stop.
-flow::RunVerdict VerdictOf(const StepReport& report, bool windowAsked,
-                           bool stopped) {
-  if (stopped)
-    return flow::RunVerdict::Stopped;
-  if (windowAsked || report.outcome == StepOutcome::NeedsWindow)
-    return flow::RunVerdict::NeedsWindow;
-  return report.outcome == StepOutcome::Succeeded ? flow::RunVerdict::Succeeded
-                                                  : flow::RunVerdict::Failed;
-}
-
-StepReport RunNode(const flow::UpdateNode& node,
-                   const flow::DesignFiles& design) {
-  switch (node.step) {
-  case flow::UpdateStep::Netlist:
-  case flow::UpdateStep::Synthesis:
-  case flow::UpdateStep::TimingData:
-    return RunHeadlessStep(node.name);
-  case flow::UpdateStep::Implementation:
-    // A VHDL or ABEL design has had its synthesis as the step before.
-    return design.designType == "SCHEMATIC" ? RunHeadlessStep("implement")
-                                            : RunSynthesizedImplementation();
-  case flow::UpdateStep::Download:
-    NoteWindowNeeded("the download cable program, a window program");
-    return {StepOutcome::NeedsWindow, {}};
-  }
-  return {StepOutcome::Failed, {}};
 }
 
 } // namespace
@@ -101,7 +76,9 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
     StepReport report;
     {
       const RunStepScope runs(node.chartStep);
-      report = RunNode(node, design);
+      report = flow::RunUpdateNode(node, design);
+      if (!report.said.empty())
+        Say(report.said);
     }
     const bool windowAsked = launcher.WindowProgramAsked() != windowBefore;
     if (windowAsked)
@@ -109,7 +86,7 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
     else if (report.outcome == StepOutcome::NeedsWindow)
       windowNeeded = WindowNeeded();
     failure = report.reason;
-    return VerdictOf(report, windowAsked, interrupted());
+    return flow::VerdictOf(report, windowAsked, interrupted());
   };
   actions.stepJudged = [&planned](const flow::PlannedStep& step) {
     // Said again when it changed since the plan: up to date after all

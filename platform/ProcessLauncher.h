@@ -20,7 +20,6 @@
 #include <chrono>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 namespace kelt {
@@ -54,6 +53,9 @@ public:
   void NotifyExit(std::int64_t pid,
                   std::function<void(const ToolResult&)> done) override;
   void StopWaitedAtEnd() override { m_stopWaitedAtEnd = true; }
+  // In ProcessCapture.cpp.
+  CapturedRun RunCaptured(const Command& command,
+                          const std::string& directory) override;
 
   void SetKeyDelay(std::chrono::microseconds delay);
   // Why there is no window list (no display), empty when there is one.
@@ -61,6 +63,15 @@ public:
 
 private:
   struct Child;
+  // What a captured run changes in a start: its directory and where its
+  // standard output and error go (standard input is empty).
+  struct SpawnSetup {
+    std::string directory;
+    int output = -1;
+    int errors = -1;
+  };
+  StartResult Spawn(const Command& command, WindowStyle style,
+                    Lifetime lifetime, const SpawnSetup* setup);
   X11Windows* Display();
   // Collects the program's end when it has ended (block: waits for it).
   void Reap(Child& child, bool block = false);
@@ -82,8 +93,8 @@ private:
   std::map<std::int64_t, std::string> m_sessions;
   std::int64_t m_starts = 0;
   // Processes of our programs that KELT may adopt (their parent goes),
-  // reaped once they end.
-  std::set<std::int64_t> m_adopted;
+  // reaped once they end; with the start they belong to.
+  std::map<std::int64_t, std::int64_t> m_adopted;
   std::unique_ptr<X11Windows> m_x11;
   bool m_x11Tried = false;
   std::string m_x11Error;
@@ -99,8 +110,5 @@ std::vector<TaskEntry> ProcTasks();
 // The arguments after the program word of a process of this user, from
 // /proc; empty when it has none, has gone or is another user's.
 std::vector<std::string> ProcArguments(std::int64_t pid);
-
-// The live processes (zombies excluded) whose session is the given one.
-std::vector<std::int64_t> SessionMembers(std::int64_t session);
 
 } // namespace kelt

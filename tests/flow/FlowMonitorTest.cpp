@@ -6,6 +6,7 @@
 #include "core/FlowHooks.h"
 #include "core/Launcher.h"
 #include "core/ToolWatch.h"
+#include "flow/ContentJudge.h"
 #include "project/ProjectLock.h"
 #include "project/ProjectStatus.h"
 #include "tests/support/JournalingLauncher.h"
@@ -388,6 +389,48 @@ TEST_F(Monitored, AGoodRunFromTheChartKeepsItsFilesFacts) {
     EXPECT_EQ(Monitor()->Status(C::FunctionalSimulation).state, StepState::Done)
         << Monitor()->Status(C::FunctionalSimulation).reason;
   }
+}
+
+// The implementation of a VHDL design from the chart runs its synthesis
+// first, in the same session: the implementation's facts hold the netlist
+// the synthesis has just made, so the update's judge finds both steps up
+// to date after the run, as after the update's own run of them.
+TEST_F(Monitored, AnImplementationKeepsTheNetlistItsSynthesisMadeFirst) {
+  ProjectStatus(STATUS_DESIGN_NAME, "DEC.VHD");
+  ProjectStatus(STATUS_DESIGN_TYPE, "VHDL");
+  dir.Write("DEC.VHD", "entity dec is end;\r\n");
+  Monitor()->Refresh();
+  const DesignFiles design = CurrentDesignFiles();
+  NameResolver names;
+  const std::vector<std::string> netlist =
+      FilesOf(FileSet::SynthesisNetlist, design, names);
+  const std::vector<std::string> made =
+      FilesOf(FileSet::ImplementationOut, design, names);
+  ASSERT_EQ(netlist.size(), 1u);
+  ASSERT_FALSE(made.empty());
+  std::filesystem::create_directories(
+      std::filesystem::path(netlist[0]).parent_path());
+  launcher.onStart = [&](const kelt::test::LaunchRecord& start) {
+    if (start.program == "qbuild")
+      for (const std::string& path : made)
+        std::ofstream(path, std::ios::binary) << "bits\r\n";
+  };
+  {
+    const RunStepScope step(C::Implementation);
+    (void)ShellAndWait(Command("snth dec"), WindowStyle::Minimized);
+    // The synthesiser leaves its netlist as it ends.
+    std::ofstream(netlist[0], std::ios::binary) << "netlist\r\n";
+    (void)ShellAndWait(Command("qbuild dec"), WindowStyle::Minimized);
+  }
+  ASSERT_TRUE(Monitor()->Record().GoodFacts("DEC.VHD", "implement"));
+  UpdateJudge judge({design, &Monitor()->Record(), false},
+                    [](RunClock::time_point) { return std::string(); });
+  for (const PlannedStep& step : judge.Plan())
+    if (step.node->step == UpdateStep::Synthesis ||
+        step.node->step == UpdateStep::Implementation) {
+      EXPECT_EQ(step.verdict, Verdict::UpToDate)
+          << step.node->name << ": " << step.reason;
+    }
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 #include "simulate/FSIM01M.h"
 
-namespace kelt::cli {
+namespace kelt::steps {
 
 class NoDialogs final : public SimulationDialogHost {
 public:
@@ -27,4 +27,4 @@ void InstallHeadlessSteps();
 // brought up to date, without synthesising again.
 StepReport RunSynthesizedImplementation();
 
-} // namespace kelt::cli
+} // namespace kelt::steps

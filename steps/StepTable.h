@@ -5,9 +5,10 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace kelt::cli {
+namespace kelt::steps {
 
 // The steps a run can take, as --run names them.
 const std::vector<std::string>& HeadlessStepNames();
@@ -18,8 +19,14 @@ enum class StepOutcome { Succeeded, Failed, NeedsWindow };
 // A step's outcome with its reason when it failed (from the step's
 // verdict: "snl.log reports 3 errors (/p/snl.log)").
 struct StepReport {
+  StepReport() = default;
+  StepReport(StepOutcome o, std::string why = {}, std::string words = {})
+      : outcome(o), reason(std::move(why)), said(std::move(words)) {}
   StepOutcome outcome = StepOutcome::Failed;
   std::string reason;
+  // What the step has to say at its end besides how it went ("ready for
+  // simora with the keys: ..."); the front end says it.
+  std::string said;
 };
 
 // A step's run without windows. The simulation steps are built in; the
@@ -39,4 +46,4 @@ const std::string& WindowNeeded();
 // Before each step of a run of several: no window noted.
 void ClearStepNotes();
 
-} // namespace kelt::cli
+} // namespace kelt::steps

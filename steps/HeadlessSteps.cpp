@@ -2,8 +2,6 @@
 // logic.
 #include "HeadlessSteps.h"
 
-#include "Console.h"
-
 #include "core/FileLayer.h"
 #include "core/StartupHooks.h"
 #include "core/UserPort.h"
@@ -17,7 +15,7 @@
 #include "simulate/SimulatorScript.h"
 #include "synth/Synthesis.h"
 
-namespace kelt::cli {
+namespace kelt::steps {
 namespace {
 
 // The step's report from its verdict and whether its own rules let the
@@ -46,9 +44,10 @@ StepReport RunSimulation(bool timing) {
   if (report.outcome != StepOutcome::Succeeded)
     return report;
   // The simulator is a window program: the run ends with its data ready.
-  Say("ready for " + SimulatorProgram() +
-      "with the keys: " + SimulatorKeyScript());
-  return report;
+  StepReport ready = report;
+  ready.said = "ready for " + SimulatorProgram() +
+               "with the keys: " + SimulatorKeyScript();
+  return ready;
 }
 
 StepReport RunSynthesis() {
@@ -145,4 +144,4 @@ StepReport RunSynthesizedImplementation() {
   return RunImplementation(false);
 }
 
-} // namespace kelt::cli
+} // namespace kelt::steps

@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-namespace kelt::cli {
+namespace kelt::steps {
 namespace {
 
 std::string g_windowNeeded;
@@ -50,4 +50,4 @@ void ClearStepNotes() {
   g_windowNeeded.clear();
 }
 
-} // namespace kelt::cli
+} // namespace kelt::steps
