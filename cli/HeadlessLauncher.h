@@ -31,6 +31,9 @@ public:
   ToolResult WaitForExit(std::int64_t pid) override;
   void WaitForStartup(std::int64_t, std::chrono::milliseconds) override {}
   std::vector<TaskEntry> Tasks() override { return m_real.Tasks(); }
+  std::vector<std::string> TaskArguments(std::int64_t pid) override {
+    return m_real.TaskArguments(pid);
+  }
   std::vector<TopLevelWindow> Windows() override { return {}; }
   KeysResult SendKeys(const std::string&) override {
     return {false, "there is no window to type into"};

@@ -59,21 +59,6 @@ std::string Normalized(const std::string& name) {
   return UpperCase(out);
 }
 
-std::vector<TaskEntry>
-MatchingTasks(const std::string& moduleName,
-              ModuleMatch match = ModuleMatch::Contains) {
-  const std::string wanted = Normalized(moduleName);
-  std::vector<TaskEntry> matching;
-  for (const TaskEntry& task : Launcher().Tasks()) {
-    const std::string name = Normalized(task.moduleName);
-    if (match == ModuleMatch::Whole ? name == wanted
-                                    : name.find(wanted) != std::string::npos) {
-      matching.push_back(task);
-    }
-  }
-  return matching;
-}
-
 // Sends every group, each processed before the next; the first failure
 // stops the rest and is returned. Empty groups send nothing.
 KeysResult SendGroups(const std::string& keys) {
@@ -128,6 +113,20 @@ std::vector<std::string> KeyGroups(const std::string& keys) {
   }
   groups.push_back(current);
   return groups;
+}
+
+std::vector<TaskEntry> MatchingTasks(const std::string& moduleName,
+                                     ModuleMatch match) {
+  const std::string wanted = Normalized(moduleName);
+  std::vector<TaskEntry> matching;
+  for (const TaskEntry& task : Launcher().Tasks()) {
+    const std::string name = Normalized(task.moduleName);
+    if (match == ModuleMatch::Whole ? name == wanted
+                                    : name.find(wanted) != std::string::npos) {
+      matching.push_back(task);
+    }
+  }
+  return matching;
 }
 
 bool IsTaskRunning(const std::string& moduleName) {

@@ -77,6 +77,9 @@ std::vector<std::string> KeyGroups(const std::string& keys);
 // not count "skelter" or "kelt-helper" as KELT).
 enum class ModuleMatch { Contains, Whole };
 
+// The tasks whose module name matches, in the launcher's order.
+std::vector<TaskEntry> MatchingTasks(const std::string& moduleName,
+                                     ModuleMatch match = ModuleMatch::Contains);
 bool IsTaskRunning(const std::string& moduleName);
 int CountTasks(const std::string& moduleName,
                ModuleMatch match = ModuleMatch::Contains);

@@ -93,6 +93,12 @@ public:
   // names: another user's programs on the same machine are theirs, not
   // instances this user could switch to.
   virtual std::vector<TaskEntry> Tasks() = 0;
+  // The command line of one of those tasks after its program word, as it
+  // was started; empty when it has none, has gone or the port cannot tell.
+  virtual std::vector<std::string> TaskArguments(std::int64_t pid) {
+    (void)pid;
+    return {};
+  }
   // Top-level windows with their titles (titles may be empty); none without
   // a display server.
   virtual std::vector<TopLevelWindow> Windows() = 0;

@@ -478,6 +478,10 @@ std::vector<TaskEntry> ProcessLauncher::Tasks() {
   return ProcTasks();
 }
 
+std::vector<std::string> ProcessLauncher::TaskArguments(std::int64_t pid) {
+  return ProcArguments(pid);
+}
+
 std::vector<TopLevelWindow> ProcessLauncher::Windows() {
   X11Windows* x11 = Display();
   return x11 ? x11->List() : std::vector<TopLevelWindow>{};
@@ -656,6 +660,30 @@ std::vector<TaskEntry> ProcTasks() {
     tasks.push_back({p.pid, CutAtLastDot(module)});
   }
   return tasks;
+}
+
+std::vector<std::string> ProcArguments(std::int64_t pid) {
+  const std::string base = "/proc/" + std::to_string(pid);
+  struct stat owner {};
+  if (pid <= 0 || ::stat(base.c_str(), &owner) != 0 ||
+      owner.st_uid != ::geteuid()) {
+    return {};
+  }
+  // The words as the program was started, each ended by a NUL.
+  const std::string cmdline = ProcFile(pid, "cmdline");
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < cmdline.size();) {
+    std::size_t end = cmdline.find('\0', at);
+    if (end == std::string::npos) {
+      end = cmdline.size();
+    }
+    words.push_back(cmdline.substr(at, end - at));
+    at = end + 1;
+  }
+  if (!words.empty()) {
+    words.erase(words.begin());
+  }
+  return words;
 }
 
 } // namespace kelt

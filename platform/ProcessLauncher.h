@@ -43,6 +43,7 @@ public:
   void WaitForStartup(std::int64_t pid,
                       std::chrono::milliseconds timeout) override;
   std::vector<TaskEntry> Tasks() override;
+  std::vector<std::string> TaskArguments(std::int64_t pid) override;
   std::vector<TopLevelWindow> Windows() override;
   KeysResult SendKeys(const std::string& group) override;
   void WaitForChange(const std::vector<std::int64_t>& pids) override;
@@ -106,5 +107,8 @@ private:
 // process name the kernel keeps (the base name of the executed file, or the
 // name the program gave itself), without its extension.
 std::vector<TaskEntry> ProcTasks();
+// The arguments after the program word of a process of this user, from
+// /proc; empty when it has none, has gone or is another user's.
+std::vector<std::string> ProcArguments(std::int64_t pid);
 
 } // namespace kelt

@@ -38,8 +38,14 @@ StopSignals::StopSignals(std::function<void()> onSignal)
   sigemptyset(&action.sa_mask);
   // Interrupted reads and writes go on; the pipe wakes the event loop.
   action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < kCaught.size(); ++i)
-    ::sigaction(kCaught[i], &action, &m_old[i]);
+  for (std::size_t i = 0; i < kCaught.size(); ++i) {
+    ::sigaction(kCaught[i], nullptr, &m_old[i]);
+    // Whoever started us asked not to be stopped by this one (nohup, a
+    // daemon's start script): it stays ignored, for the tools too.
+    m_installed[i] = m_old[i].sa_handler != SIG_IGN;
+    if (m_installed[i])
+      ::sigaction(kCaught[i], &action, nullptr);
+  }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -61,7 +67,8 @@ StopSignals::~StopSignals() {
     return;
   m_notifier.reset();
   for (std::size_t i = 0; i < kCaught.size(); ++i)
-    ::sigaction(kCaught[i], &m_old[i], nullptr);
+    if (m_installed[i])
+      ::sigaction(kCaught[i], &m_old[i], nullptr);
   ::sigaction(SIGPIPE, &m_old[kCaught.size()], nullptr);
   ::close(g_pipe[0]);
   ::close(g_pipe[1]);

@@ -2,6 +2,7 @@
 #include "Startup.h"
 
 #include "FMMAINLogic.h"
+#include "core/CommandLineRun.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
@@ -22,6 +23,20 @@ constexpr int kSplashSeconds = 2;
 // The module name of the program file, what the single-instance check
 // counts.
 constexpr const char* kProgramModuleName = "kelt";
+
+// The window programs running as this user, this one included. Only
+// programs of this very name count ("skelter" is not KELT), and of them only
+// window programs: a step, an update or an exploration run from a command
+// line (or by a window's exploration) has no window to switch to and does
+// not keep a second window from its project.
+int RunningWindowPrograms() {
+  int count = 0;
+  for (const TaskEntry& task :
+       MatchingTasks(kProgramModuleName, ModuleMatch::Whole))
+    if (!IsCommandLineRun(Launcher().TaskArguments(task.pid)))
+      ++count;
+  return count;
+}
 
 // Steps 5 to 12. False when start-up has to show the report (step 13).
 bool RunChecked(StartupWindows& windows, bool& splashUp) {
@@ -93,9 +108,8 @@ StartupOutcome RunStartup(const std::string& programDirectory,
 
   SetHelpFilePath(LocateHelpFile(programDirectory, dataDirectory));
 
-  // Only programs of this very name count: "skelter" is not KELT, and the
-  // launcher sees this user's programs only.
-  if (CountTasks(kProgramModuleName, ModuleMatch::Whole) > 1) {
+  // The launcher sees this user's programs only.
+  if (RunningWindowPrograms() > 1) {
     User().Beep();
     ShowBox("KELT is already running", Icon::Stop, Buttons::Ok, "KELT Start");
     return StartupOutcome::AlreadyRunning;

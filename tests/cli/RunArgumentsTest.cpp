@@ -1,6 +1,8 @@
 // The arguments of --run and --update: the exact "kelt: ..." reasons of bad
 // usage, and a whole request taken.
 #include "cli/RunArguments.h"
+#include "cli/ArgumentReader.h"
+#include "core/CommandLineRun.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,40 @@ TEST(RunArguments, AWholeRequestIsTaken) {
   EXPECT_FALSE(ParseRunArguments({"--debug"}).isRun);
   EXPECT_FALSE(ParseRunArguments({"--explore", "--project", "/p"}).isRun);
 }
+
+// The window's single-instance check leaves out a kelt whose command line
+// makes it a run without a window; that must be every command line the
+// program's entry sends past the window, and none that opens the window.
+struct FormRow {
+  const char* name;
+  std::vector<std::string> args;
+  bool withoutWindow;
+};
+
+class ProgramForm : public ::testing::TestWithParam<FormRow> {};
+
+TEST_P(ProgramForm, CountsAsARunWithoutAWindowExactlyWhenTheEntrySendsItOn) {
+  const std::vector<std::string>& args = GetParam().args;
+  const bool entrySendsItOn =
+      ArgumentReader(args).Has({"--explore"}) || AsksForRun(args);
+  EXPECT_EQ(entrySendsItOn, GetParam().withoutWindow);
+  EXPECT_EQ(IsCommandLineRun(args), GetParam().withoutWindow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProgramForm,
+    ::testing::Values(
+        FormRow{"Window", {}, false},
+        FormRow{"WindowWithDebug", {"--debug"}, false},
+        FormRow{"WindowWithQtSwitches", {"-platform", "xcb"}, false},
+        FormRow{"Run", {"--run", "implement", "--project", "/p"}, true},
+        FormRow{
+            "RunAfterItsProject", {"--project", "/p", "--run", "synth"}, true},
+        FormRow{"Update", {"--update"}, true},
+        FormRow{"DryRunAlone", {"--dry-run"}, true},
+        FormRow{"DownloadAlone", {"--download"}, true},
+        FormRow{"Explore", {"--explore", "--slots", "2"}, true}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace kelt::cli

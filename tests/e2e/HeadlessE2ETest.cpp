@@ -259,6 +259,44 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(row.param.name);
     });
 
+// A run started with a stop signal ignored (nohup ignores the hang-up, so
+// that the run outlives the terminal) leaves it ignored: the signal sent
+// while the tool works changes nothing, and the run succeeds.
+class HeadlessIgnoring : public HeadlessE2E,
+                         public ::testing::WithParamInterface<Interruption> {};
+
+TEST_P(HeadlessIgnoring, ASignalIgnoredAtTheStartDoesNotStopTheRun) {
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "1");
+  ignoredInProgram = {GetParam().signal};
+  ProgramRun& kelt = Start({"--run", "implement"});
+  ASSERT_GT(kelt.Pid(), 0);
+  const bool started = standins->WaitFor(
+      [](const auto& runs) { return !RunsOf(runs, "qbuild").empty(); });
+  if (started)
+    kelt.Signal(GetParam().signal);
+  else
+    kelt.Kill();
+  const Finished done = Wait(kelt);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_NE(done.err.find("kelt: implement succeeded"), std::string::npos)
+      << done.err;
+  EXPECT_EQ(done.err.find("stopped"), std::string::npos) << done.err;
+  const std::vector<StandinRun> qbuild = RunsOf(standins->Runs(), "qbuild");
+  ASSERT_EQ(qbuild.size(), 1u);
+  EXPECT_TRUE(qbuild.front().ended);
+  EXPECT_EQ(qbuild.front().exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, HeadlessIgnoring,
+    ::testing::Values(Interruption{"HangUp", SIGHUP, false},
+                      Interruption{"Terminate", SIGTERM, false},
+                      Interruption{"Interrupt", SIGINT, false}),
+    [](const ::testing::TestParamInfo<Interruption>& row) {
+      return std::string(row.param.name);
+    });
+
 TEST_F(HeadlessE2E, RunOfAKilledKeltIsInterruptedAndItsLockTakenOver) {
   standins->Set("snl", "STUBBORN", "2");
   ProgramRun& kelt = Start({"--run", "funcsim"});

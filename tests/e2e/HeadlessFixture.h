@@ -70,6 +70,7 @@ protected:
     start.arguments = arguments;
     start.closedOutput = closedOutput;
     start.display = display;
+    start.ignoredSignals = ignoredInProgram;
     return StartProgram(start);
   }
   // Waits for its end and gives what it wrote.
@@ -132,6 +133,8 @@ protected:
     SetIni("FUNCSIM", "SNL:COUNTER");
   }
 
+  // Signals the started program finds ignored (by nohup, say).
+  std::vector<int> ignoredInProgram;
   std::unique_ptr<StandinEnvironment> standins;
   std::string project;
 

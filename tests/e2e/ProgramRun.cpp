@@ -94,6 +94,7 @@ ProgramRun::~ProgramRun() {
 bool ProgramRun::Spawn(const std::vector<std::string>& argv,
                        const std::vector<std::string>& environment,
                        const std::string& directory, bool closedOutput,
+                       const std::vector<int>& ignoredSignals,
                        std::string& error) {
   // Everything the child needs is made here: it only opens its files,
   // changes directory and runs the program.
@@ -132,7 +133,19 @@ bool ProgramRun::Spawn(const std::vector<std::string>& argv,
   sigset_t defaults;
   sigemptyset(&defaults);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD})
-    sigaddset(&defaults, signal);
+    if (std::find(ignoredSignals.begin(), ignoredSignals.end(), signal) ==
+        ignoredSignals.end())
+      sigaddset(&defaults, signal);
+  // An ignored signal stays ignored across exec: ignored here for the
+  // moment of the spawn, as nohup leaves it to the program it runs.
+  std::vector<std::pair<int, struct sigaction>> restore;
+  for (const int signal : ignoredSignals) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    if (::sigaction(signal, &ignore, &before) == 0)
+      restore.emplace_back(signal, before);
+  }
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes,
@@ -140,6 +153,8 @@ bool ProgramRun::Spawn(const std::vector<std::string>& argv,
   pid_t pid = -1;
   const int failed = ::posix_spawn(&pid, args[0], &files, &attributes,
                                    args.data(), env.data());
+  for (const auto& [signal, before] : restore)
+    ::sigaction(signal, &before, nullptr);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&files);
   if (closedOutput) {
@@ -281,8 +296,8 @@ ProgramRun& DemoProgramTest::StartProgram(const ProgramStart& start) {
       m_outputs / ("err" + number + ".txt")));
   ProgramRun& run = *m_runs.back();
   std::string error;
-  EXPECT_TRUE(
-      run.Spawn(argv, environment, dir.Path(), start.closedOutput, error))
+  EXPECT_TRUE(run.Spawn(argv, environment, dir.Path(), start.closedOutput,
+                        start.ignoredSignals, error))
       << description << ": " << error;
   return run;
 }

@@ -49,6 +49,9 @@ struct ProgramStart {
   // Standard output is a pipe whose reader is gone before the program
   // writes.
   bool closedOutput = false;
+  // Signals the program finds ignored when it starts, as nohup leaves the
+  // hang-up.
+  std::vector<int> ignoredSignals;
 };
 
 // A started program, owned by the fixture that started it.
@@ -64,7 +67,7 @@ public:
   bool Spawn(const std::vector<std::string>& argv,
              const std::vector<std::string>& environment,
              const std::string& directory, bool closedOutput,
-             std::string& error);
+             const std::vector<int>& ignoredSignals, std::string& error);
 
   pid_t Pid() const { return m_pid; }
   // True until it has ended; reaps it then.

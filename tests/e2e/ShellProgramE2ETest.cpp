@@ -156,6 +156,52 @@ TEST_F(ShellProgramE2E, OtherUsersKeltAndLookalikeNamesDoNotBlockTheStart) {
   }
 }
 
+// A run without a window (here an implementation on another project, from
+// a terminal) is no running KELT to the window program: the window starts
+// beside it, and a second window program is still refused.
+TEST_F(ShellProgramE2E, ARunWithoutAWindowDoesNotBlockTheWindowProgram) {
+  const std::string other = dir / "other";
+  std::filesystem::copy(Project(), other,
+                        std::filesystem::copy_options::recursive);
+  standins.Set("qbuild", "CLOSE_AFTER_SECONDS", "60");
+  ProgramStart headless;
+  headless.arguments = {"--run", "implement", "--project", other};
+  ProgramRun& run = StartProgram(headless);
+  const bool working = standins.WaitFor(
+      [](const auto& runs) { return !RunsOf(runs, "qbuild").empty(); });
+  if (!working)
+    run.Kill();
+  ASSERT_TRUE(working) << "the run's tool did not start";
+
+  ProgramRun& window = Start();
+  const bool decided = WaitUntil([] {
+    return !Windows("About Corvat Quillon").empty() ||
+           !Windows("Corvat Quillon").empty() || !Windows("KELT Start").empty();
+  });
+  EXPECT_TRUE(decided) << AllTitles();
+  const bool refused = !Windows("KELT Start").empty();
+  EXPECT_FALSE(refused) << "the run counted as a second instance";
+  if (refused) {
+    Keys(Windows("KELT Start").front(), "Return");
+  } else {
+    EXPECT_FALSE(MainWindow().empty());
+    // A second window program is a second instance.
+    ProgramRun& second = Start();
+    EXPECT_TRUE(WaitUntil([] { return !Windows("KELT Start").empty(); }))
+        << AllTitles();
+    if (!Windows("KELT Start").empty())
+      Keys(Windows("KELT Start").front(), "Return");
+    EXPECT_TRUE(second.WaitEnded(20s)) << AllTitles();
+    EXPECT_EQ(second.ExitCode(), 1);
+    EXPECT_TRUE(window.Running());
+  }
+  EXPECT_TRUE(run.Running()) << "the run goes on meanwhile";
+  // A terminate request stops the run's tool and ends the run.
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.WaitEnded(20s));
+  window.Kill();
+}
+
 // Pixels of one colour: the state badges are filled flat in theirs.
 int PixelsOf(const QImage& image, QRgb colour) {
   int count = 0;

@@ -318,6 +318,20 @@ TEST_F(ProcessLauncherTest, TasksShowModuleNamesWhileRunning) {
   // The waveform viewer runs as the schematic editor's module.
   EXPECT_EQ(Modules(wavel.pid), (std::vector<std::string>{"SKTCH450"}));
   EXPECT_EQ(Modules(::getpid()).size(), 1u);
+  // Each task's command line after its program word, as it was started,
+  // blanks in a word kept.
+  EXPECT_EQ(launcher.TaskArguments(snl.pid), (std::vector<std::string>{"x"}));
+  EXPECT_TRUE(launcher.TaskArguments(wavel.pid).empty());
+  const StartResult words =
+      launcher.Start(Command("quvex -x ").Arg("a b"), WindowStyle::Normal);
+  ASSERT_TRUE(words.started);
+  ASSERT_TRUE(
+      standins.WaitFor([](const auto& runs) { return runs.size() == 3; }));
+  EXPECT_EQ(launcher.TaskArguments(words.pid),
+            (std::vector<std::string>{"-x", "a b"}));
+  ::kill(static_cast<pid_t>(words.pid), SIGKILL);
+  launcher.WaitForExit(words.pid);
+  EXPECT_TRUE(launcher.TaskArguments(words.pid).empty()) << "gone";
 
   // A change wait returns when a watched program ends.
   ::kill(static_cast<pid_t>(snl.pid), SIGKILL);
@@ -340,6 +354,8 @@ TEST_F(ProcessLauncherTest, TasksAreThisUsersOnly) {
 
   EXPECT_EQ(Modules(own.pid), (std::vector<std::string>{"sleep"}));
   EXPECT_TRUE(Modules(other).empty()) << "another user's program is listed";
+  EXPECT_TRUE(launcher.TaskArguments(other).empty());
+  EXPECT_EQ(launcher.TaskArguments(own.pid), (std::vector<std::string>{"30"}));
 
   ::kill(other, SIGKILL);
   ::waitpid(other, nullptr, 0);

@@ -1,7 +1,8 @@
 // The stop signals: each one reaches the front end on the event loop, the
 // handler leaves errno as it found it, a closed pipe is an error to the
-// writer rather than the end of the program, and without a descriptor for
-// its pipe nothing is installed and the caller is told.
+// writer rather than the end of the program, a signal found ignored stays
+// ignored, and without a descriptor for its pipe nothing is installed and
+// the caller is told.
 #include "platform/StopSignals.h"
 #include "tests/support/Wait.h"
 
@@ -43,6 +44,54 @@ TEST_P(StopSignal, ReachesTheEventLoopAndTheProgramLivesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
+                         ::testing::Values(Caught{"Interrupt", SIGINT},
+                                           Caught{"Terminate", SIGTERM},
+                                           Caught{"HangUp", SIGHUP}),
+                         [](const ::testing::TestParamInfo<Caught>& row) {
+                           return std::string(row.param.name);
+                         });
+
+// A signal ignored when the program starts (nohup ignores the hang-up,
+// a start script may ignore the others) stays ignored: it never reaches the
+// front end and is still ignored once the catcher is gone, while the other
+// two are caught as always.
+class IgnoredStopSignal : public ::testing::TestWithParam<Caught> {};
+
+TEST_P(IgnoredStopSignal, StaysIgnoredAndTheOthersAreStillCaught) {
+  const int ignored = GetParam().signal;
+  const int caught = ignored == SIGTERM ? SIGINT : SIGTERM;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(ignored, &ignore, &before), 0);
+  struct sigaction during {};
+  struct sigaction after {};
+  int reached = 0;
+  int last = 0;
+  {
+    const StopSignals stop([&] { ++reached; });
+    ::sigaction(ignored, nullptr, &during);
+    if (stop.Problem().empty()) {
+      // Raised synchronously in this order: had the ignored one been
+      // caught, it would be the last one seen.
+      ::raise(caught);
+      ::raise(ignored);
+      EXPECT_TRUE(test::WaitUntil([&] { return reached > 0; },
+                                  std::chrono::seconds(10)));
+      last = stop.LastSignal();
+    }
+    EXPECT_TRUE(stop.Problem().empty()) << stop.Problem();
+  }
+  ::sigaction(ignored, nullptr, &after);
+  ::sigaction(ignored, &before, nullptr);
+  EXPECT_EQ(during.sa_handler, SIG_IGN);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
+  EXPECT_EQ(reached, 1);
+  EXPECT_EQ(last, caught);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredStopSignal,
                          ::testing::Values(Caught{"Interrupt", SIGINT},
                                            Caught{"Terminate", SIGTERM},
                                            Caught{"HangUp", SIGHUP}),

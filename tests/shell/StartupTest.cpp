@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -186,6 +187,8 @@ struct InstanceCase {
   const char* name;
   std::vector<TaskEntry> tasks;
   bool refused;
+  // The command lines of those tasks that have arguments.
+  std::map<std::int64_t, std::vector<std::string>> arguments = {};
 };
 void PrintTo(const InstanceCase& c, std::ostream* os) {
   *os << c.name;
@@ -197,6 +200,7 @@ class SingleInstance : public Startup,
 TEST_P(SingleInstance, SecondInstanceIsRefusedBeforeAnyWindow) {
   InstallChecks({});
   launcher.tasks = GetParam().tasks;
+  launcher.taskArguments = GetParam().arguments;
   const StartupOutcome outcome = RunStartup(dir.Path(), windows);
   if (GetParam().refused) {
     EXPECT_EQ(outcome, StartupOutcome::AlreadyRunning);
@@ -227,7 +231,25 @@ INSTANTIATE_TEST_SUITE_P(
                      {{1, "kelt"}, {2, "scriba"}, {3, "kel"}},
                      false},
         InstanceCase{
-            "trailing_blanks_and_case", {{1, "kelt"}, {2, "Kelt  "}}, true}),
+            "trailing_blanks_and_case", {{1, "kelt"}, {2, "Kelt  "}}, true},
+        // Runs without a window are no second window program, whatever
+        // they run; a window program started with its own switches is one.
+        InstanceCase{
+            "command_line_runs",
+            {{1, "kelt"}, {2, "kelt"}, {3, "kelt"}, {4, "kelt"}, {5, "kelt"}},
+            false,
+            {{2, {"--run", "implement", "--project", "/p"}},
+             {3, {"--update", "--dry-run"}},
+             {4, {"--explore", "--routing", "1-4"}},
+             {5, {"--project", "/q", "--run", "funcsim"}}}},
+        InstanceCase{"window_program_beside_a_run",
+                     {{1, "kelt"}, {2, "kelt"}, {3, "kelt"}},
+                     true,
+                     {{2, {"--run", "implement"}}, {3, {"--debug"}}}},
+        InstanceCase{"window_program_with_qt_switches",
+                     {{1, "kelt"}, {2, "kelt"}},
+                     true,
+                     {{2, {"-platform", "xcb"}}}}),
     [](const ::testing::TestParamInfo<InstanceCase>& testInfo) {
       return std::string(testInfo.param.name);
     });

@@ -45,6 +45,11 @@ public:
   void WaitForStartup(std::int64_t pid,
                       std::chrono::milliseconds timeout) override;
   std::vector<TaskEntry> Tasks() override { return tasks; }
+  std::vector<std::string> TaskArguments(std::int64_t pid) override {
+    const auto found = taskArguments.find(pid);
+    return found == taskArguments.end() ? std::vector<std::string>{}
+                                        : found->second;
+  }
   std::vector<TopLevelWindow> Windows() override { return windows; }
   KeysResult SendKeys(const std::string& group) override;
   void WaitForChange(const std::vector<std::int64_t>& pids) override;
@@ -67,6 +72,8 @@ public:
 
   // --- the scripted world ---
   std::vector<TaskEntry> tasks;
+  // The command lines of tasks that were started with arguments.
+  std::map<std::int64_t, std::vector<std::string>> taskArguments;
   std::vector<TopLevelWindow> windows;
   // Program words (any case, ".exe" ignored) FindProgram does not find.
   std::set<std::string> missingPrograms;
