@@ -14,8 +14,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +25,8 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -83,6 +85,31 @@ QTableWidgetItem* Item(const ResultCell& cell) {
   item->setFlags(item->flags() & ~Qt::ItemIsEditable);
   return item;
 }
+
+// The results' header: room for the sort arrow where it is shown, as the
+// style takes it from the label there (half the header's height and two
+// margins), instead of the header's full height beside every section, which
+// many-line captions would make far too wide.
+class ResultsHeader final : public QHeaderView {
+public:
+  explicit ResultsHeader(QWidget* parent)
+      : QHeaderView(Qt::Horizontal, parent) {
+    setSectionsClickable(true);
+    setHighlightSections(true);
+  }
+
+protected:
+  QSize sectionSizeFromContents(int section) const override {
+    QSize size = QHeaderView::sectionSizeFromContents(section);
+    if (!isSortIndicatorShown())
+      return size;
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin);
+    size.rwidth() -= size.height() + margin;
+    if (section == sortIndicatorSection())
+      size.rwidth() += size.height() / 2 + 2 * margin;
+    return size;
+  }
+};
 
 } // namespace
 
@@ -160,13 +187,6 @@ EXPL01F::EXPL01F(std::string keltProgram, QWidget* parent)
   m_rank = FigureBox("cmbRank", m_figures, m_figures.rank, this);
   form->addWidget(label("lblRank", "&Best by:", m_rank), 2, 6);
   form->addWidget(m_rank, 2, 7);
-  const PlotAxes axes = DefaultPlotAxes(m_figures);
-  m_plotX = FigureBox("cmbPlotX", m_figures, axes.x, this);
-  m_plotY = FigureBox("cmbPlotY", m_figures, axes.y, this);
-  form->addWidget(label("lblPlotX", "Plot &X:", m_plotX), 3, 0);
-  form->addWidget(m_plotX, 3, 1, 1, 3);
-  form->addWidget(label("lblPlotY", "&Y:", m_plotY), 3, 4);
-  form->addWidget(m_plotY, 3, 5);
   form->setColumnStretch(8, 1);
 
   m_count = new QLabel(this);
@@ -183,12 +203,34 @@ EXPL01F::EXPL01F(std::string keltProgram, QWidget* parent)
   m_table->setAccessibleName("Variants");
   m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_table->setHorizontalHeader(new ResultsHeader(m_table));
   m_table->verticalHeader()->hide();
   m_table->setMinimumSize(240, 100);
-  m_plot = new ExplorePlot(this);
+  // The sorted column gets the arrow's room.
+  connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+          [this] { m_table->resizeColumnsToContents(); });
+  // The plot with its axes' choice above it.
+  auto* plotPane = new QWidget(this);
+  plotPane->setObjectName("fraPlot");
+  const PlotAxes axes = DefaultPlotAxes(m_figures);
+  m_plotX = FigureBox("cmbPlotX", m_figures, axes.x, plotPane);
+  m_plotY = FigureBox("cmbPlotY", m_figures, axes.y, plotPane);
+  m_plot = new ExplorePlot(plotPane);
   m_plot->setObjectName("chtVariants");
   m_plot->setAccessibleName("Plot of the variants");
-  m_plot->setMinimumSize(200, 120);
+  m_plot->setMinimumSize(200, 110);
+  m_plotX->setAccessibleName("Plot across");
+  m_plotY->setAccessibleName("Plot up");
+  auto* axesRow = new QHBoxLayout;
+  axesRow->addWidget(label("lblPlotY", "Plot &Y:", m_plotY));
+  axesRow->addWidget(m_plotY);
+  axesRow->addWidget(label("lblPlotX", "against &X:", m_plotX));
+  axesRow->addWidget(m_plotX);
+  axesRow->addStretch();
+  auto* plotLayout = new QVBoxLayout(plotPane);
+  plotLayout->setContentsMargins(0, 0, 0, 0);
+  plotLayout->addLayout(axesRow);
+  plotLayout->addWidget(m_plot, 1);
 
   const QScreen* screen = parent != nullptr && parent->screen() != nullptr
                               ? parent->screen()
@@ -196,15 +238,24 @@ EXPL01F::EXPL01F(std::string keltProgram, QWidget* parent)
   const QRect area =
       screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
   const ExploreWindowSize size = WindowSizeFor(area.width(), area.height());
-  m_results =
-      new QSplitter(size.plotBeside ? Qt::Horizontal : Qt::Vertical, this);
-  m_results->setObjectName("splResults");
+  if (size.plotBeside) {
+    // The table a little wider than the plot.
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName("splResults");
+    split->addWidget(m_table);
+    split->addWidget(plotPane);
+    split->setChildrenCollapsible(false);
+    split->setSizes({size.width * 11 / 20, size.width * 9 / 20});
+    m_results = split;
+  } else {
+    // Too small a screen for both: each gets the room in turn.
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName("tabResults");
+    tabs->addTab(m_table, "&Variants");
+    tabs->addTab(plotPane, "&Graph");
+    m_results = tabs;
+  }
   m_results->setAccessibleName("Results");
-  m_results->addWidget(m_table);
-  m_results->addWidget(m_plot);
-  m_results->setStretchFactor(0, 3);
-  m_results->setStretchFactor(1, 2);
-  m_results->setChildrenCollapsible(false);
 
   auto button = [this](const char* name, const char* text) {
     auto* b = new QPushButton(QString::fromLatin1(text), this);

@@ -20,7 +20,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSpinBox;
-class QSplitter;
 class QTableWidget;
 
 namespace kelt::flow {
@@ -81,7 +80,7 @@ private:
   QComboBox* m_plotY = nullptr;
   QLabel* m_count = nullptr;
   QLabel* m_progress = nullptr;
-  QSplitter* m_results = nullptr;
+  QWidget* m_results = nullptr; // table and plot side by side, or tabs
   QTableWidget* m_table = nullptr;
   ExplorePlot* m_plot = nullptr;
   QPushButton* m_start = nullptr;

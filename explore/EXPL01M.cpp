@@ -123,27 +123,41 @@ std::string ProgressText(const std::vector<VariantResult>& results) {
 }
 
 std::string WrapWords(const std::string& text, std::size_t width) {
+  // The pieces a line may end after: words, and a hyphenated word's parts
+  // ("KDEV-" "Performance").
+  std::vector<std::pair<std::string, bool>> pieces; // text, blank before
+  bool blank = false;
+  std::string piece;
+  for (char c : text) {
+    if (c == ' ') {
+      if (!piece.empty())
+        pieces.emplace_back(std::move(piece), blank);
+      piece.clear();
+      blank = true;
+      continue;
+    }
+    piece += c;
+    if (c == '-' && piece.size() > 1) {
+      pieces.emplace_back(std::move(piece), blank);
+      piece.clear();
+      blank = false;
+    }
+  }
+  if (!piece.empty())
+    pieces.emplace_back(std::move(piece), blank);
   std::string wrapped;
   std::size_t line = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t begin = text.find_first_not_of(' ', at);
-    if (begin == std::string::npos)
-      break;
-    std::size_t end = text.find(' ', begin);
-    if (end == std::string::npos)
-      end = text.size();
-    const std::size_t length = end - begin;
-    if (line > 0 && line + 1 + length > width) {
+  for (const auto& [word, spaced] : pieces) {
+    const std::size_t gap = line > 0 && spaced ? 1 : 0;
+    if (line > 0 && line + gap + word.size() > width) {
       wrapped += '\n';
       line = 0;
-    } else if (line > 0) {
+    } else if (gap > 0) {
       wrapped += ' ';
       ++line;
     }
-    wrapped += text.substr(begin, length);
-    line += length;
-    at = end;
+    wrapped += word;
+    line += word.size();
   }
   return wrapped;
 }

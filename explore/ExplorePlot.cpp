@@ -2,6 +2,7 @@
 #include "ExplorePlot.h"
 
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QScatterSeries>
@@ -34,6 +35,12 @@ void Span(QValueAxis* axis, double low, double high) {
   const double margin =
       high > low ? (high - low) * 0.08 : std::max(1.0, std::abs(low) * 0.05);
   axis->setRange(low - margin, high + margin);
+  axis->applyNiceNumbers();
+}
+
+void ShowInLegend(QChart* chart, QAbstractSeries* series, bool shown) {
+  for (QLegendMarker* marker : chart->legend()->markers(series))
+    marker->setVisible(shown);
 }
 
 } // namespace
@@ -41,6 +48,10 @@ void Span(QValueAxis* axis, double low, double high) {
 ExplorePlot::ExplorePlot(QWidget* parent) : QChartView(parent) {
   auto* chart = new QChart;
   chart->legend()->setAlignment(Qt::AlignBottom);
+  // The points get the room: small margins, no rounded frame.
+  chart->setMargins(QMargins(2, 2, 2, 2));
+  chart->layout()->setContentsMargins(0, 0, 0, 0);
+  chart->setBackgroundRoundness(0);
   setChart(chart);
   setRenderHint(QPainter::Antialiasing);
   m_others = Scatter("Variants", QScatterSeries::MarkerShapeCircle, 9,
@@ -58,6 +69,10 @@ ExplorePlot::ExplorePlot(QWidget* parent) : QChartView(parent) {
                           QColor(240, 170, 0), QColor(150, 90, 0));
   m_x = new QValueAxis;
   m_y = new QValueAxis;
+  for (QValueAxis* axis : {m_x, m_y}) {
+    axis->setLabelFormat("%g");
+    axis->setTickCount(5);
+  }
   chart->addAxis(m_x, Qt::AlignBottom);
   chart->addAxis(m_y, Qt::AlignLeft);
   for (QXYSeries* series : std::initializer_list<QXYSeries*>{
@@ -69,8 +84,12 @@ ExplorePlot::ExplorePlot(QWidget* parent) : QChartView(parent) {
     connect(series, &QXYSeries::clicked, this,
             [this](const QPointF& value) { Clicked(value); });
   }
-  for (QLegendMarker* marker : chart->legend()->markers(m_frontLine))
-    marker->setVisible(false);
+  // The legend names the two kinds of point; the ring and the star are
+  // told by the tip.
+  setToolTip("Ringed: the selected variant. Starred: the adopted one.");
+  ShowInLegend(chart, m_frontLine, false);
+  ShowInLegend(chart, m_selectedMark, false);
+  ShowInLegend(chart, m_adoptedMark, false);
 }
 
 void ExplorePlot::ShowPoints(const std::vector<PlotPoint>& points,

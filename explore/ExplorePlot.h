@@ -36,6 +36,7 @@ public:
   // The variants on the front, as plotted.
   std::vector<int> FrontVariants() const;
   int Selected() const { return m_selected; }
+  int Adopted() const { return m_adopted; }
 
 signals:
   void VariantClicked(int variant);

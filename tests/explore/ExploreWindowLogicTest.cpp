@@ -167,7 +167,10 @@ TEST(ExploreWindowColumns, FiguresSortTheirBetterEndFirst) {
 }
 
 TEST(ExploreWindowColumns, WrapWordsKeepsLongWordsWhole) {
-  EXPECT_EQ(WrapWords("Use KDEV-Performance", 11), "Use\nKDEV-Performance");
+  EXPECT_EQ(WrapWords("Use KDEV-Performance", 11), "Use KDEV-\nPerformance");
+  EXPECT_EQ(WrapWords("Registered-Logic-Things", 8),
+            "Registered-\nLogic-\nThings");
+  EXPECT_EQ(WrapWords("-x a-b", 11), "-x a-b");
   EXPECT_EQ(WrapWords("Merge Flipflops Into I/O", 11),
             "Merge\nFlipflops\nInto I/O");
   EXPECT_EQ(WrapWords("  Pack   Design ", 11), "Pack Design");
