@@ -1,14 +1,16 @@
 // The exploration window (Tools, "Explore..."): effort ranges and up to two
 // switches, the engine and its settings, the number of variants before
-// starting, the variants side by side while and after they run (sortable,
-// the best by the chosen figure marked), Stop, and Adopt of the selected
-// variant. Rules in EXPL01M; the run in Exploration.
+// starting, the variants side by side while and after they run (how many
+// are done, each one's time ticking; sortable, the best by the chosen figure
+// marked), a plot of two figures with the Pareto front, Stop, and Adopt of
+// the selected variant. Rules in EXPL01M; the run in Exploration.
 #pragma once
 
 #include "EXPL01M.h"
 #include "Exploration.h"
 
 #include <QDialog>
+#include <QTimer>
 
 #include <memory>
 
@@ -21,6 +23,8 @@ class QSpinBox;
 class QTableWidget;
 
 namespace kelt::flow {
+
+class ExplorePlot;
 
 class EXPL01F final : public QDialog {
   Q_OBJECT
@@ -45,6 +49,11 @@ private:
   void ReadControls();
   void Refresh();
   void FillTable();
+  // The running variants' times and the progress line, between changes.
+  void Tick();
+  void FillPlot();
+  void SelectVariant(int variant);
+  std::vector<std::string> TableSwitches() const;
   void Start();
   void Stop();
   void Adopt();
@@ -52,6 +61,9 @@ private:
   std::string m_program;
   ExploreDialogState m_state;
   FigureTable m_figures;
+  std::vector<ResultColumn> m_columns;
+  int m_adopted = 0;
+  QTimer m_tick;
   std::unique_ptr<Exploration> m_exploration;
   QSpinBox* m_placementFrom = nullptr;
   QSpinBox* m_placementTo = nullptr;
@@ -64,8 +76,13 @@ private:
   QLineEdit* m_partition = nullptr;
   QLineEdit* m_licenses = nullptr;
   QComboBox* m_rank = nullptr;
+  QComboBox* m_plotX = nullptr;
+  QComboBox* m_plotY = nullptr;
   QLabel* m_count = nullptr;
+  QLabel* m_progress = nullptr;
+  QWidget* m_results = nullptr; // table and plot side by side, or tabs
   QTableWidget* m_table = nullptr;
+  ExplorePlot* m_plot = nullptr;
   QPushButton* m_start = nullptr;
   QPushButton* m_stop = nullptr;
   QPushButton* m_adopt = nullptr;

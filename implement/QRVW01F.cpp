@@ -73,17 +73,18 @@ QRVW01F::QRVW01F(QWidget* parent) : QDialog(parent) {
   auto* optimization =
       MakeControl<QGroupBox>(this, "Mh3dFrame1", "Optimization");
   auto* optimizationLayout = new QVBoxLayout(optimization);
-  m_cbxPackDesign =
-      MakeControl<QCheckBox>(optimization, "cbxPackDesign", "Pack Design");
-  m_cbxCreateRPMS = MakeControl<QCheckBox>(
-      optimization, "cbxCreateRPMS", "Create RPMs for K-MODS Registered Logic");
+  m_cbxPackDesign = MakeControl<QCheckBox>(optimization, "cbxPackDesign",
+                                           SwitchCaption("PackDesign").c_str());
+  m_cbxCreateRPMS = MakeControl<QCheckBox>(optimization, "cbxCreateRPMS",
+                                           SwitchCaption("CreateRPMS").c_str());
   m_cbxUseGlobalBuffers =
       MakeControl<QCheckBox>(optimization, "cbxUseGlobalBuffers",
-                             "Use Global Buffers For High Fanout Signals");
+                             SwitchCaption("UseGlobalBuffers").c_str());
   m_cbxMergeFFIO = MakeControl<QCheckBox>(optimization, "cbxMergeFFIO",
-                                          "Merge Flipflops Into I/O");
-  m_cbxTrimUnconnected = MakeControl<QCheckBox>(
-      optimization, "cbxTrimUnconnected", "Trim Unconnected Signals");
+                                          SwitchCaption("MergeFFIO").c_str());
+  m_cbxTrimUnconnected =
+      MakeControl<QCheckBox>(optimization, "cbxTrimUnconnected",
+                             SwitchCaption("TrimUnconnected").c_str());
   for (QCheckBox* box :
        {m_cbxPackDesign, m_cbxCreateRPMS, m_cbxUseGlobalBuffers, m_cbxMergeFFIO,
         m_cbxTrimUnconnected})
@@ -105,16 +106,18 @@ QRVW01F::QRVW01F(QWidget* parent) : QDialog(parent) {
     clbsLayout->addWidget(option);
     m_optCLBS.at(static_cast<std::size_t>(i)) = option;
   }
-  m_cbxUnusedGlobalBuffers = MakeControl<QCheckBox>(
-      resources, "cbxUnusedGlobalBuffers", "Unused Global Buffers");
+  m_cbxUnusedGlobalBuffers =
+      MakeControl<QCheckBox>(resources, "cbxUnusedGlobalBuffers",
+                             SwitchCaption("UnusedGlobalBuffers").c_str());
   resourcesLayout->addWidget(clbs);
   resourcesLayout->addWidget(m_cbxUnusedGlobalBuffers);
 
   auto* constraints =
       MakeControl<QGroupBox>(this, "fraConstraints", "Constraints");
   auto* constraintsLayout = new QVBoxLayout(constraints);
-  m_cbxKDEVPerformance = MakeControl<QCheckBox>(
-      constraints, "cbxKDEVPerformance", "Use KDEV-Performance");
+  m_cbxKDEVPerformance =
+      MakeControl<QCheckBox>(constraints, "cbxKDEVPerformance",
+                             SwitchCaption("KDEVPerformance").c_str());
   constraintsLayout->addWidget(m_cbxKDEVPerformance);
 
   auto* defaults = MakeControl<QPushButton>(this, "cmdDefaults", "&Defaults");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace kelt {
 namespace {
@@ -43,21 +44,35 @@ OptionControl& Bar(ImplementationOptionsState& state, Effort effort) {
   return effort == Effort::Placement ? state.sldPlacement : state.sldRouting;
 }
 
-// The dialog's check box of a 0/1 field: "cbx" + its name.
+// The dialog's check boxes of the 0/1 fields: "cbx" + the field's name,
+// with the caption the dialog shows.
+struct SwitchBoxRow {
+  const char* name;
+  const char* caption;
+  OptionControl ImplementationOptionsState::*box;
+};
+
+const std::vector<SwitchBoxRow>& SwitchBoxes() {
+  using S = ImplementationOptionsState;
+  static const std::vector<SwitchBoxRow> boxes = {
+      {"KDEVPerformance", "Use KDEV-Performance", &S::cbxKDEVPerformance},
+      {"PackDesign", "Pack Design", &S::cbxPackDesign},
+      {"TrimUnconnected", "Trim Unconnected Signals", &S::cbxTrimUnconnected},
+      {"MergeFFIO", "Merge Flipflops Into I/O", &S::cbxMergeFFIO},
+      {"UseGlobalBuffers", "Use Global Buffers For High Fanout Signals",
+       &S::cbxUseGlobalBuffers},
+      {"CreateRPMS", "Create RPMs for K-MODS Registered Logic",
+       &S::cbxCreateRPMS},
+      {"UnusedGlobalBuffers", "Unused Global Buffers",
+       &S::cbxUnusedGlobalBuffers}};
+  return boxes;
+}
+
 OptionControl* SwitchBox(ImplementationOptionsState& state,
                          const std::string& name) {
-  using S = ImplementationOptionsState;
-  static const std::pair<const char*, OptionControl S::*> boxes[] = {
-      {"KDEVPerformance", &S::cbxKDEVPerformance},
-      {"PackDesign", &S::cbxPackDesign},
-      {"TrimUnconnected", &S::cbxTrimUnconnected},
-      {"MergeFFIO", &S::cbxMergeFFIO},
-      {"UseGlobalBuffers", &S::cbxUseGlobalBuffers},
-      {"CreateRPMS", &S::cbxCreateRPMS},
-      {"UnusedGlobalBuffers", &S::cbxUnusedGlobalBuffers}};
-  for (const auto& [boxName, box] : boxes)
-    if (name == boxName)
-      return &(state.*box);
+  for (const SwitchBoxRow& row : SwitchBoxes())
+    if (name == row.name)
+      return &(state.*row.box);
   return nullptr;
 }
 
@@ -266,6 +281,22 @@ bool CreateRPMsBoxOn(const ImplementationOptionsRecord& record,
   LoadOptions(state, record, statusFamily, iniFamily);
   AdaptToFamily(state, statusFamily, iniFamily);
   return state.cbxCreateRPMS.value == 1;
+}
+
+std::string SwitchCaption(const std::string& field) {
+  for (const SwitchBoxRow& row : SwitchBoxes())
+    if (field == row.name)
+      return row.caption;
+  return {};
+}
+
+bool SwitchOffered(const std::string& field, const std::string& statusFamily,
+                   const std::string& iniFamily) {
+  ImplementationOptionsState state;
+  LoadOptions(state, ImplementationOptionsRecord{}, statusFamily, iniFamily);
+  AdaptToFamily(state, statusFamily, iniFamily);
+  const OptionControl* box = SwitchBox(state, field);
+  return box != nullptr && box->enabled;
 }
 
 bool CreateRPMsBoxOn() {

@@ -118,4 +118,13 @@ bool CreateRPMsBoxOn(const ImplementationOptionsRecord& record,
 // The same for the current record, status table and KELT.INI.
 bool CreateRPMsBoxOn();
 
+// The caption of the dialog's check box for a 0/1 field of the options
+// table ("Merge Flipflops Into I/O" for MergeFFIO); empty for a field the
+// dialog shows no box for.
+std::string SwitchCaption(const std::string& field);
+// Whether the dialog, as it opens for the family, lets the user turn the
+// field's box (a box the family disables or forces off is not offered).
+bool SwitchOffered(const std::string& field, const std::string& statusFamily,
+                   const std::string& iniFamily);
+
 } // namespace kelt

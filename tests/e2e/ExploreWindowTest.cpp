@@ -5,6 +5,7 @@
 #include "ExploreChecks.h"
 
 #include "explore/EXPL01F.h"
+#include "explore/ExplorePlot.h"
 #include "platform/ProcessLauncher.h"
 #include "project/ProjectStatus.h"
 
@@ -23,6 +24,19 @@
 namespace kelt::test {
 namespace {
 
+// The column whose header reads the name (on one line, as its tip says).
+int ColumnNamed(QTableWidget* table, const char* name) {
+  QStringList names;
+  for (int c = 0; c < table->columnCount(); ++c) {
+    names << table->horizontalHeaderItem(c)->toolTip();
+    if (names.back() == QLatin1String(name))
+      return c;
+  }
+  ADD_FAILURE() << "no column " << name << "; found "
+                << names.join(", ").toStdString();
+  return 0;
+}
+
 class ExploreWindow : public ExploreFixture {
 protected:
   void SetUp() override {
@@ -39,7 +53,10 @@ protected:
     ExploreFixture::TearDown();
   }
 
-  // The text of a cell of the variant's row.
+  // The text of a cell of the variant's row, in the column of that name.
+  static std::string Text(QTableWidget* table, int variant, const char* name) {
+    return Text(table, variant, ColumnNamed(table, name));
+  }
   static std::string Text(QTableWidget* table, int variant, int column) {
     for (int row = 0; row < table->rowCount(); ++row)
       if (table->item(row, 0)->data(Qt::DisplayRole).toInt() == variant)
@@ -60,7 +77,9 @@ TEST_F(ExploreWindow, CountsRunsRanksAndAdopts) {
   Child<QSpinBox>(&window, "intPlacementTo")->setValue(2);
   Child<QSpinBox>(&window, "intRoutingFrom")->setValue(3);
   Child<QSpinBox>(&window, "intRoutingTo")->setValue(3);
-  Child<QComboBox>(&window, "cmbSwitch1")->setCurrentText("MergeFFIO");
+  // The switches by the options dialog's captions.
+  Child<QComboBox>(&window, "cmbSwitch1")
+      ->setCurrentText("Merge Flipflops Into I/O");
   Child<QComboBox>(&window, "cmbEngine")->setCurrentText("local");
   Child<QSpinBox>(&window, "intSlots")->setValue(2);
   EXPECT_EQ(Child<QLabel>(&window, "lblCount")->text().toStdString(),
@@ -80,13 +99,14 @@ TEST_F(ExploreWindow, CountsRunsRanksAndAdopts) {
   auto* table = Child<QTableWidget>(&window, "tblResults");
   ASSERT_EQ(table->rowCount(), 4);
   for (int v = 1; v <= 4; ++v)
-    EXPECT_EQ(Text(table, v, 2), "ok") << v;
+    EXPECT_EQ(Text(table, v, "State"), "ok") << v;
   // Variant 4: the most placement effort with MergeFFIO on.
-  const int bestColumn = table->columnCount() - 1;
+  const int bestColumn = ColumnNamed(table, "Best");
+  EXPECT_EQ(Text(table, 4, "Merge Flipflops Into I/O"), "on");
   EXPECT_EQ(Text(table, 4, bestColumn), "best");
   EXPECT_EQ(Text(table, 1, bestColumn), "");
-  // Sorting by the frequency (column 4) puts the best first.
-  table->sortItems(4, Qt::DescendingOrder);
+  // Sorting by the frequency puts the best first.
+  table->sortItems(ColumnNamed(table, "Fmax MHz"), Qt::DescendingOrder);
   EXPECT_EQ(table->item(0, 0)->data(Qt::DisplayRole).toInt(), 4);
   // Ranked by CLBs (fewer is better) the least placement effort with
   // MergeFFIO on is the best.
@@ -103,6 +123,8 @@ TEST_F(ExploreWindow, CountsRunsRanksAndAdopts) {
   adopt->click();
   ASSERT_EQ(user.boxes.size(), 1u);
   EXPECT_EQ(user.boxes[0].icon, Icon::Information) << user.boxes[0].text;
+  // The plot stars the adopted variant.
+  EXPECT_EQ(Child<flow::ExplorePlot>(&window, "chtVariants")->Adopted(), 4);
   EXPECT_EQ(ReadAll(project + "/COUNTER.OUT"),
             ReadAll(project + "/explore/4/COUNTER.OUT"));
   EXPECT_NE(ReadAll(project + "/KELT.INI").find("MergeFFIO=1"),
