@@ -42,6 +42,10 @@ public:
   void NotifyExit(std::int64_t pid,
                   std::function<void(const ToolResult&)> done) override;
   void StopWaitedAtEnd() override { m_real.StopWaitedAtEnd(); }
+  // The cluster's commands and other console programs whose output is
+  // their answer run as usual.
+  CapturedRun RunCaptured(const Command& command,
+                          const std::string& directory) override;
 
   // The window program the run asked for, empty when none.
   const std::string& WindowProgramAsked() const { return m_windowProgram; }

@@ -2,6 +2,8 @@
 // program (or a test) installs a real one.
 #include "LauncherPort.h"
 
+#include "CapturedRun.h"
+
 namespace kelt {
 namespace {
 
@@ -28,6 +30,15 @@ public:
 LauncherPort* g_port = nullptr;
 
 } // namespace
+
+CapturedRun LauncherPort::RunCaptured(const Command& command,
+                                      const std::string&) {
+  return {
+      ToolResult::NotStarted(command.Text(),
+                             "this launcher cannot capture a program's output"),
+      {},
+      {}};
+}
 
 LauncherPort& Launcher() {
   static NullLauncherPort nullPort;

@@ -19,6 +19,8 @@
 
 namespace kelt {
 
+struct CapturedRun; // CapturedRun.h
+
 // Show-window values passed with command lines.
 enum class WindowStyle { Normal = 1, Minimized = 2, Maximized = 3 };
 
@@ -132,6 +134,13 @@ public:
     (void)pid;
     (void)done;
   }
+  // Runs the command in the directory (the current one when empty) to its
+  // end, with the event loop running and no CPU spent meanwhile, its
+  // standard input empty and its standard output and error captured.
+  // The program word is looked up as Start does. A port that cannot
+  // capture says so in a result that did not start.
+  [[nodiscard]] virtual CapturedRun RunCaptured(const Command& command,
+                                                const std::string& directory);
 };
 
 // The process-wide launcher port. Until one is installed a null port starts

@@ -1,6 +1,8 @@
 // Preparing, running and collecting an exploration, and adopting a variant.
 #include "Exploration.h"
 
+#include "explore/engine/Engines.h"
+
 #include "ExploreCopy.h"
 #include "project/ProjectLock.h"
 #include "record/RunRecord.h"

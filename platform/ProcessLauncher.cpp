@@ -1,6 +1,7 @@
 // POSIX implementation of the launcher port.
 #include "ProcessLauncher.h"
 
+#include "ProcessTree.h"
 #include "X11Windows.h"
 #include "XdoKeySender.h"
 #include "core/FileLayer.h"
@@ -11,7 +12,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,9 +25,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <optional>
-#include <sstream>
+#include <string_view>
 #include <utility>
 
 extern char** environ;
@@ -50,71 +50,27 @@ bool EndsWithBat(const std::string& path) {
   return LowerCase(path.substr(path.size() - 4)) == ".bat";
 }
 
-std::string ReadSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// Calls visit(pid text, "/proc/pid", stat text) for every process.
-template <typename Visit> void ForEachProcess(Visit visit) {
-  DIR* proc = ::opendir("/proc");
-  if (!proc) {
-    return;
-  }
-  while (dirent* entry = ::readdir(proc)) {
-    const char* name = entry->d_name;
-    if (!*name || !std::all_of(name, name + std::strlen(name),
-                               [](char c) { return c >= '0' && c <= '9'; })) {
-      continue;
-    }
-    const std::string base = std::string("/proc/") + name;
-    visit(name, base, ReadSmallFile(base + "/stat"));
-  }
-  ::closedir(proc);
-}
-
-// The fields after the name in /proc/<pid>/stat: state, parent, group,
-// session. False when the process has gone.
-struct StatFields {
-  char state = 0;
-  long long parent = 0;
-  long long group = 0;
-  long long session = 0;
-};
-bool ParseStat(const std::string& stat, StatFields& fields) {
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size())
-    return false;
-  std::istringstream in(stat.substr(close + 2));
-  return static_cast<bool>(in >> fields.state >> fields.parent >>
-                           fields.group >> fields.session);
-}
-
-bool Live(const StatFields& fields) {
-  return fields.state != 'Z' && fields.state != 'X';
-}
-
 // The variable that marks every process a start of ours leads to: the
 // program, and whatever it starts, inherit it, even those that leave its
-// session.
+// session. A KELT started by ours (a variant of an exploration) extends the
+// mark it inherited for its own starts ("mark/its-mark"), so what those
+// start is still known as ours when that KELT has gone.
 constexpr const char* kRunMark = "KELT_TOOL_RUN";
 
-// True when the process's environment holds the mark.
+// True when the process's environment holds the mark, or one extended
+// from it.
 bool CarriesMark(std::int64_t pid, const std::string& mark) {
-  const std::string environment =
-      ReadSmallFile("/proc/" + std::to_string(pid) + "/environ");
+  const std::string environment = ProcFile(pid, "environ");
   const std::string wanted = std::string(kRunMark) + "=" + mark;
   std::size_t at = 0;
   while (at < environment.size()) {
-    const std::size_t end = environment.find('\0', at);
-    if (environment.compare(
-            at, (end == std::string::npos ? environment.size() : end) - at,
-            wanted) == 0)
-      return true;
+    std::size_t end = environment.find('\0', at);
     if (end == std::string::npos)
-      break;
+      end = environment.size();
+    const std::string_view entry(environment.data() + at, end - at);
+    if (entry.substr(0, wanted.size()) == wanted &&
+        (entry.size() == wanted.size() || entry[wanted.size()] == '/'))
+      return true;
     at = end + 1;
   }
   return false;
@@ -214,6 +170,11 @@ std::string ProcessLauncher::FindProgram(const std::string& word) {
 
 StartResult ProcessLauncher::Start(const Command& command, WindowStyle style,
                                    Lifetime lifetime) {
+  return Spawn(command, style, lifetime, nullptr);
+}
+
+StartResult ProcessLauncher::Spawn(const Command& command, WindowStyle style,
+                                   Lifetime lifetime, const SpawnSetup* setup) {
   if (command.Empty()) {
     return {false, 0, "the command line is empty"};
   }
@@ -240,7 +201,10 @@ StartResult ProcessLauncher::Start(const Command& command, WindowStyle style,
     // Batch files are command-interpreter scripts and run without a window.
     words.push_back("/bin/sh");
   }
-  words.push_back(program);
+  // A program named relative to here is found there in another directory.
+  words.push_back(setup && !setup->directory.empty()
+                      ? std::filesystem::absolute(program).string()
+                      : program);
   for (const std::string& argument : command.Arguments()) {
     words.push_back(argument);
   }
@@ -268,11 +232,21 @@ StartResult ProcessLauncher::Start(const Command& command, WindowStyle style,
                                             POSIX_SPAWN_SETSIGDEF);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (setup) {
+    // A captured run reads nothing and writes into KELT's pipes.
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, setup->output, 1);
+    posix_spawn_file_actions_adddup2(&actions, setup->errors, 2);
+    if (!setup->directory.empty())
+      posix_spawn_file_actions_addchdir_np(&actions, setup->directory.c_str());
+  }
   // Nothing of KELT's but the standard streams is handed on.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
   // The environment as it is, with this start's mark.
+  const char* inherited = std::getenv(kRunMark);
   const std::string mark =
+      (inherited && *inherited ? std::string(inherited) + "/" : std::string()) +
       std::to_string(::getpid()) + "." + std::to_string(++m_starts);
   std::string markEntry = std::string(kRunMark) + "=" + mark;
   std::vector<char*> environment;
@@ -372,53 +346,37 @@ std::vector<std::int64_t> ProcessLauncher::Members(std::int64_t pid) {
   if (session == m_sessions.end()) {
     return members;
   }
-  // One pass over /proc: who is whose parent, and who is in the session.
+  // One pass over /proc: who is in the session, and who descends from us.
   const std::int64_t self = ::getpid();
-  std::map<std::int64_t, std::int64_t> parents;
-  std::vector<std::int64_t> live;
-  ForEachProcess(
-      [&](const char* name, const std::string&, const std::string& stat) {
-        StatFields fields;
-        if (!ParseStat(stat, fields)) {
-          return;
-        }
-        const std::int64_t id = std::stoll(name);
-        if (!Live(fields)) {
-          // A process of the session that ended after KELT adopted it.
-          if (fields.parent == self && fields.session == pid &&
-              m_children.count(id) == 0) {
-            int status = 0;
-            ::waitpid(static_cast<pid_t>(id), &status, WNOHANG);
-          }
-          return;
-        }
-        parents[id] = fields.parent;
-        live.push_back(id);
-        if (fields.session == pid) {
-          members.push_back(id);
-        }
-      });
+  const std::vector<ProcessEntry> table = ProcessTable();
+  for (const ProcessEntry& p : table) {
+    if (p.Live()) {
+      if (p.session == pid)
+        members.push_back(p.pid);
+    } else if (p.parent == self && m_children.count(p.pid) == 0) {
+      // KELT starts programs only here and is the subreaper of them all: a
+      // child that is not one of its starts is a process of theirs it
+      // adopted, reaped once it has ended (one that ended before anybody
+      // saw it, as a daemon's middle process does, included).
+      int status = 0;
+      ::waitpid(static_cast<pid_t>(p.pid), &status, WNOHANG);
+    }
+  }
   // Our descendants that carry the start's mark: those that left the
-  // session (KELT adopted them when their parent went).
-  for (std::int64_t id : live) {
-    if (std::find(members.begin(), members.end(), id) != members.end()) {
-      continue;
-    }
-    bool descendant = false;
-    std::int64_t up = parents[id];
-    for (int depth = 0; up > 1 && depth < 64 && !descendant; ++depth) {
-      descendant = up == self;
-      const auto parent = parents.find(up);
-      up = parent == parents.end() ? 0 : parent->second;
-    }
-    if (descendant && CarriesMark(id, session->second)) {
+  // session (KELT adopted them when their parent went). One seen before
+  // stays a member while it lives: a process that is ending has no
+  // environment left to show the mark.
+  for (std::int64_t id : Descendants(table, self)) {
+    const auto known = m_adopted.find(id);
+    if (std::find(members.begin(), members.end(), id) == members.end() &&
+        ((known != m_adopted.end() && known->second == pid) ||
+         CarriesMark(id, session->second)))
       members.push_back(id);
-    }
   }
   // Each may come to KELT when its parent goes; it is reaped then.
   for (std::int64_t id : members) {
     if (m_children.count(id) == 0) {
-      m_adopted.insert(id);
+      m_adopted.emplace(id, pid);
     }
   }
   return members;
@@ -427,7 +385,7 @@ std::vector<std::int64_t> ProcessLauncher::Members(std::int64_t pid) {
 void ProcessLauncher::ReapAdopted() {
   for (auto it = m_adopted.begin(); it != m_adopted.end();) {
     int status = 0;
-    const pid_t id = static_cast<pid_t>(*it);
+    const pid_t id = static_cast<pid_t>(it->first);
     // Reaped here, or gone (its parent reaped it): forgotten. One that
     // still runs, or is not ours yet, is looked at again.
     const bool reaped = ::waitpid(id, &status, WNOHANG) == id;
@@ -580,6 +538,10 @@ bool ProcessLauncher::WaitSessionEnd(std::int64_t pid,
     ReapAdopted();
     const std::vector<std::int64_t> members = Members(pid);
     if (members.empty()) {
+      // The program may have ended between its reaping above and the look
+      // at its session: it is reaped now, not left to the event loop.
+      if (const auto it = m_children.find(pid); it != m_children.end())
+        Reap(*it->second);
       ReapAdopted();
       return true;
     }
@@ -674,53 +636,25 @@ X11Windows* ProcessLauncher::Display() {
   return m_x11.get();
 }
 
-std::vector<std::int64_t> SessionMembers(std::int64_t session) {
-  std::vector<std::int64_t> members;
-  ForEachProcess([&](const char* name, const std::string&,
-                     const std::string& stat) {
-    StatFields fields;
-    if (ParseStat(stat, fields) && fields.session == session && Live(fields)) {
-      members.push_back(std::stoll(name));
-    }
-  });
-  return members;
-}
-
 std::vector<TaskEntry> ProcTasks() {
   std::vector<TaskEntry> tasks;
-  const uid_t user = ::geteuid();
-  ForEachProcess([&](const char* name, const std::string& base,
-                     const std::string& statText) {
-    // A process's directory belongs to the user it runs as.
-    struct stat owner {};
-    if (::stat(base.c_str(), &owner) != 0 || owner.st_uid != user) {
-      return;
-    }
-    // "pid (name) state ...": the name may hold blanks and parentheses.
-    const std::size_t open = statText.find('(');
-    const std::size_t close = statText.rfind(')');
-    if (open == std::string::npos || close == std::string::npos ||
-        close < open || close + 2 >= statText.size()) {
-      return; // ended meanwhile
-    }
-    const char state = statText[close + 2];
-    if (state == 'Z' || state == 'X') {
-      return;
-    }
-    std::string module = statText.substr(open + 1, close - open - 1);
+  const std::int64_t user = ::geteuid();
+  for (const ProcessEntry& p : ProcessTable()) {
+    if (p.user != user || !p.Live())
+      continue;
+    std::string module = p.name;
     if (module.size() == 15) {
       // The kernel keeps 15 characters; the program's own first argument
       // usually has the whole name.
-      const std::string cmdline = ReadSmallFile(base + "/cmdline");
+      const std::string cmdline = ProcFile(p.pid, "cmdline");
       std::string first = cmdline.substr(0, cmdline.find('\0'));
       first = first.substr(
           first.rfind('/') == std::string::npos ? 0 : first.rfind('/') + 1);
-      if (first.size() > module.size() && first.compare(0, 15, module) == 0) {
+      if (first.size() > module.size() && first.compare(0, 15, module) == 0)
         module = first;
-      }
     }
-    tasks.push_back({std::stoll(name), CutAtLastDot(module)});
-  });
+    tasks.push_back({p.pid, CutAtLastDot(module)});
+  }
   return tasks;
 }
 

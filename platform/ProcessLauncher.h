@@ -20,7 +20,6 @@
 #include <chrono>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 namespace kelt {
@@ -53,6 +52,9 @@ public:
   void NotifyExit(std::int64_t pid,
                   std::function<void(const ToolResult&)> done) override;
   void StopWaitedAtEnd() override { m_stopWaitedAtEnd = true; }
+  // In ProcessCapture.cpp.
+  CapturedRun RunCaptured(const Command& command,
+                          const std::string& directory) override;
 
   void SetKeyDelay(std::chrono::microseconds delay);
   // Why there is no window list (no display), empty when there is one.
@@ -60,6 +62,15 @@ public:
 
 private:
   struct Child;
+  // What a captured run changes in a start: its directory and where its
+  // standard output and error go (standard input is empty).
+  struct SpawnSetup {
+    std::string directory;
+    int output = -1;
+    int errors = -1;
+  };
+  StartResult Spawn(const Command& command, WindowStyle style,
+                    Lifetime lifetime, const SpawnSetup* setup);
   X11Windows* Display();
   // Collects the program's end when it has ended (block: waits for it).
   void Reap(Child& child, bool block = false);
@@ -81,8 +92,8 @@ private:
   std::map<std::int64_t, std::string> m_sessions;
   std::int64_t m_starts = 0;
   // Processes of our programs that KELT may adopt (their parent goes),
-  // reaped once they end.
-  std::set<std::int64_t> m_adopted;
+  // reaped once they end; with the start they belong to.
+  std::map<std::int64_t, std::int64_t> m_adopted;
   std::unique_ptr<X11Windows> m_x11;
   bool m_x11Tried = false;
   std::string m_x11Error;
@@ -95,8 +106,5 @@ private:
 // process name the kernel keeps (the base name of the executed file, or the
 // name the program gave itself), without its extension.
 std::vector<TaskEntry> ProcTasks();
-
-// The live processes (zombies excluded) whose session is the given one.
-std::vector<std::int64_t> SessionMembers(std::int64_t session);
 
 } // namespace kelt

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Fails when an #include "..." goes against the floors of the source tree,
-# when the includes between folders or between files go round in a circle, or
+# when the includes between folders, between files or between units (a
+# header with its source) go round in a circle, or
 # when the subsystem order below names a use that points up. The floors,
 # bottom up, and what each may include besides itself:
 #   core/                          nothing of ours
@@ -9,6 +10,9 @@
 #   entry/ simulate/ synth/        the floors above, and of the other
 #     implement/                   subsystems only what `subsystem_uses` names
 #   verify/                        everything below (the start-up checks that
+#                                  both front ends run)
+#   steps/                         the floors up to the subsystems (the
+#                                  steps that run without a dialog, which
 #                                  both front ends run)
 #   record/                        core/ (what is known about past runs and
 #                                  the files they read and made)
@@ -37,7 +41,7 @@ subsystem_uses() {
 
 below_subsystems="core platform project ui dialogs"
 features="update explore"
-floors="$below_subsystems $subsystems verify record flow $features cli shell app"
+floors="$below_subsystems $subsystems verify steps record flow $features cli shell app"
 
 is_subsystem() {
   case " $subsystems " in
@@ -52,10 +56,11 @@ allowed() {
   platform | project | ui) echo "core $1" ;;
   dialogs) echo "$below_subsystems" ;;
   verify) echo "$below_subsystems $subsystems verify" ;;
+  steps) echo "$below_subsystems $subsystems steps" ;;
   record) echo "core record" ;;
-  flow) echo "$below_subsystems $subsystems verify record flow" ;;
-  update | explore) echo "$below_subsystems $subsystems verify record flow $1" ;;
-  cli | shell) echo "$below_subsystems $subsystems verify record flow $features $1" ;;
+  flow) echo "$below_subsystems $subsystems verify steps record flow" ;;
+  update | explore) echo "$below_subsystems $subsystems verify steps record flow $1" ;;
+  cli | shell) echo "$below_subsystems $subsystems verify steps record flow $features $1" ;;
   app) echo "$floors" ;;
   *)
     if is_subsystem "$1"; then
@@ -133,11 +138,19 @@ cycle_report() {
   fi
 }
 
+# A header and its source are one unit: two units that include each other
+# (a.cpp includes b.h, b.cpp includes a.h) are a circle as well.
+units() {
+  sed 's/\.\(h\|cpp\|inl\)\( \|$\)/\2/g' "$work/files" >"$work/units"
+}
+
 found=$(
   order_report
   report
   cycle_report folders "$work/folders"
   cycle_report files "$work/files"
+  units
+  cycle_report units "$work/units"
 )
 [ -z "$found" ] && exit 0
 echo "$found"

@@ -29,7 +29,7 @@ void StartMaximised(const char* program, const std::string& title) {
   if (result.started) {
     const ObservedRun run{Command(program)};
   } else {
-    ObservedRun::FailedToStart(Command(program), result.error);
+    ObservedRun::FailedToStart({.command = Command(program)}, result.error);
     User().Beep();
     ShowBox(UpperCaseProgram(program) + " was not found.", Icon::Exclamation,
             Buttons::Ok, title);
@@ -84,7 +84,7 @@ void SetFlowButtonsApplier(void (*apply)(const FlowButtonStates&)) {
 void DesignEntryButton() {
   if (!StepMayStart())
     return;
-  RunFlowHook(FlowStep::DesignEntry);
+  RunFlowHook(FlowAction::DesignEntry);
   if (g_applyFlowButtons != nullptr)
     g_applyFlowButtons(
         FlowButtonsForDesignType(ProjectStatus(STATUS_DESIGN_TYPE)));
@@ -98,7 +98,7 @@ void FunctionalSimulationButton() {
     return;
   SetSimulationMode(SIM_MODE_FUNCTIONAL);
   User().ProcessEvents();
-  RunFlowHook(FlowStep::FunctionalSimulation);
+  RunFlowHook(FlowAction::FunctionalSimulation);
 }
 
 void TimingSimulationButton() {
@@ -108,7 +108,7 @@ void TimingSimulationButton() {
     return;
   SetSimulationMode(SIM_MODE_TIMING);
   User().ProcessEvents();
-  RunFlowHook(FlowStep::TimingSimulation);
+  RunFlowHook(FlowAction::TimingSimulation);
 }
 
 void FunctionalWaveformButton() {
@@ -116,7 +116,7 @@ void FunctionalWaveformButton() {
     return;
   if (!DesignCheck("Wavel"))
     return;
-  RunFlowHook(FlowStep::FunctionalWaveform);
+  RunFlowHook(FlowAction::FunctionalWaveform);
 }
 
 void TimingWaveformButton() {
@@ -124,7 +124,7 @@ void TimingWaveformButton() {
     return;
   if (!DesignCheck("Wavel"))
     return;
-  RunFlowHook(FlowStep::TimingWaveform);
+  RunFlowHook(FlowAction::TimingWaveform);
   ShowMessage(kUseMouseMessage);
 }
 
@@ -171,13 +171,13 @@ void ImplementationMenu() {
     return;
   if (!DesignCheck("Corvat Implementation"))
     return;
-  RunFlowHook(FlowStep::ImplementationDialog);
+  RunFlowHook(FlowAction::ImplementationDialog);
 }
 
 void DownloadCableMenu() {
   if (!StepMayStart())
     return;
-  RunFlowHook(FlowStep::DownloadDialog);
+  RunFlowHook(FlowAction::DownloadDialog);
 }
 
 bool DownloadAllowed(const std::string& family) {

@@ -71,11 +71,6 @@ public:
   virtual double SubmitSeconds() const { return 0; }
 };
 
-// The engine the settings name; nullptr with `error` set for an unknown one.
-std::unique_ptr<ExploreEngine> MakeEngine(const EngineSettings& settings,
-                                          const std::string& exploreDirectory,
-                                          std::string& error);
-
 // The end state a finished script left in its copy: true when variant.status
 // was there (exit status and times filled in).
 bool ReadVariantStatus(const std::string& directory, VariantProgress& progress);

@@ -1,11 +1,12 @@
-// The Slurm engine: one job array, squeue for progress, scancel to stop.
+// The Slurm engine: one job array, squeue for progress, scancel to stop,
+// each run through the launcher with its output captured.
 #include "SlurmEngine.h"
 
-#include "core/TextLines.h"
-
 #include "core/BatchRun.h"
+#include "core/CapturedRun.h"
 #include "core/FileLayer.h"
 #include "core/LauncherPort.h"
+#include "core/TextLines.h"
 #include "core/WaitState.h"
 
 #include <QEventLoop>
@@ -27,54 +28,43 @@ constexpr auto kQueueInterval = 250ms;
 constexpr auto kCancelTimeout = 30s;
 
 struct Captured {
-  bool ran = false; // started and ended with status 0
-  std::string output;
-  std::string text; // the command as the user reads it
+  bool ran = false;   // started and ended with status 0
+  std::string output; // its standard output
+  std::string errors; // its standard error, or why it did not run
+  std::string text;   // the command as the user reads it
 };
 
-std::string Joined(const std::string& program,
-                   const std::vector<std::string>& arguments) {
-  std::string text = program;
-  for (const std::string& a : arguments)
-    text += " " + a;
-  return text;
-}
-
-// Runs a cluster command through a script of our own in the exploration's
-// directory, its output (both streams) kept in a file beside it, and
-// waits for its end.
+// Runs a cluster command in the exploration's directory through the
+// launcher, which captures its output, and waits for its end with the
+// event loop running.
 Captured RunCaptured(const std::string& directory, const std::string& program,
                      const std::vector<std::string>& arguments) {
-  Captured captured;
-  captured.text = Joined(program, arguments);
-  const std::string script = JoinPath(directory, "slurm-command.bat");
-  const std::string output = JoinPath(directory, "slurm-command.out");
-  std::string line = "exec " + ShellQuote(program);
+  Command command(program);
   for (const std::string& a : arguments)
-    line += " " + ShellQuote(a);
-  line += " > " + ShellQuote(output) + " 2>&1\n";
-  RewriteFile(script, "#!/bin/sh\n" + line);
-  if (DosError()) {
-    ClearDosError();
-    captured.output = "cannot write " + script;
-    return captured;
+    command.Fixed(" ").Arg(a);
+  const CapturedRun run = Launcher().RunCaptured(command, directory);
+  Captured captured;
+  captured.text = command.Text();
+  captured.output = run.output;
+  captured.errors = run.errors;
+  captured.ran = run.result.ending == ToolResult::Ending::Exited &&
+                 run.result.exitStatus == 0;
+  if (!captured.ran && captured.errors.empty() && captured.output.empty()) {
+    switch (run.result.ending) {
+    case ToolResult::Ending::NotStarted:
+      captured.errors = run.result.error;
+      break;
+    case ToolResult::Ending::Signalled:
+      captured.errors = "ended on signal " + std::to_string(run.result.signal);
+      break;
+    case ToolResult::Ending::Exited:
+      captured.errors =
+          "ended with exit status " + std::to_string(run.result.exitStatus);
+      break;
+    default:
+      captured.errors = "did not end";
+    }
   }
-  const StartResult started =
-      Launcher().Start(Command().Arg(script), WindowStyle::Minimized);
-  if (!started.started) {
-    captured.output = started.error;
-    return captured;
-  }
-  const ToolResult exit = Launcher().WaitForExit(started.pid);
-  captured.output = ReadFileBytes(output);
-  ClearDosError();
-  captured.ran =
-      exit.ending == ToolResult::Ending::Exited && exit.exitStatus == 0;
-  if (!captured.ran && captured.output.empty())
-    captured.output =
-        exit.ending == ToolResult::Ending::Signalled
-            ? "ended on signal " + std::to_string(exit.signal)
-            : "ended with exit status " + std::to_string(exit.exitStatus);
   return captured;
 }
 
@@ -86,7 +76,10 @@ std::string FirstLine(std::string text) {
 }
 
 std::string Failure(const Captured& c) {
-  std::string output = c.output;
+  std::string output = c.errors;
+  if (!c.output.empty() &&
+      c.output.find_first_not_of(" \r\n") != std::string::npos)
+    output += (output.empty() ? "" : "\n") + c.output;
   while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
     output.pop_back();
   return "the command '" + c.text +
@@ -102,6 +95,8 @@ public:
                   std::vector<VariantProgress>& progress,
                   const std::function<void()>& changed) override {
     progress.assign(jobs.size(), {});
+    // The array's script is the job's content: the cluster reads it from
+    // the exploration's directory.
     const std::string script = JoinPath(m_directory, "variants.sh");
     RewriteFile(script, ArrayScriptText(m_directory));
     if (DosError()) {

@@ -89,7 +89,8 @@ TEST_F(ExploreSlurmE2E, AFailedVariantHoldsNoOtherBack) {
       {"--explore", "--routing", "1-3", "--engine", "slurm", "--slots", "1"});
   EXPECT_EQ(done.status, 1) << done.err;
   EXPECT_EQ(RunsOf(standins->Runs(), "qbuild").size(), 3u);
-  EXPECT_NE(done.err.find("no variant succeeded"), std::string::npos);
+  EXPECT_NE(done.err.find("no variant succeeded"), std::string::npos)
+      << done.err;
   EXPECT_EQ(Queue(), "");
 }
 

@@ -95,7 +95,7 @@ TEST_P(FunctionalSimulationE2E, SnlThenSimoraWithTheLoadScript) {
 
   // OK of the simulation dialog once it is on the screen.
   test::ClickWhenShown clicker("FSIM01F", "cmdOK");
-  RunFlowHook(FlowStep::FunctionalSimulation);
+  RunFlowHook(FlowAction::FunctionalSimulation);
   EXPECT_EQ(clicker.title, "Functional Simulation");
 
   ASSERT_TRUE(standins->WaitFor([&](const std::vector<StandinRun>& runs) {
@@ -155,7 +155,7 @@ TEST_F(FunctionalSimulationE2E, BatchRunsAToolInstalledInAnotherSpelling) {
 
   // OK of the simulation dialog once it is on the screen.
   test::ClickWhenShown clicker("FSIM01F", "cmdOK");
-  RunFlowHook(FlowStep::FunctionalSimulation);
+  RunFlowHook(FlowAction::FunctionalSimulation);
 
   ASSERT_TRUE(standins->WaitFor(test::ToolReady("simora"))) << "no Simora";
   const auto snl = RunsOf(standins->Runs(), "SNL.EXE");

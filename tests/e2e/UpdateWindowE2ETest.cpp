@@ -1,7 +1,7 @@
 // Tools, Bring Up to Date in the real program under a private Xvfb: the plan
-// dialog, Run, the steps' tools started in order, the summary in the log the
-// Tool Output window follows, and a second update that starts nothing;
-// Cancel starts nothing either.
+// dialog, Run, the steps' tools started in order in the window's own
+// process, the summary in the update's log, and a second update that starts
+// nothing; Cancel starts nothing either.
 #include "ProgramDriver.h"
 
 #include <gtest/gtest.h>
@@ -98,15 +98,17 @@ TEST_F(UpdateWindowE2E, StopEndsTheUpdateWithNothingAfterTheStoppedStep) {
         return false;
     return true;
   })) << "the stopped netlister is gone";
-  // The update is over once its batch file is gone; the main window then
+  // The update is over once its log has the summary; the main window then
   // takes the next one.
-  ASSERT_TRUE(WaitUntil(
-      [&] { return !std::filesystem::exists(Project() + "/update.bat"); }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return ReadBytes(Project() + "/update.log").find(" failed, ") !=
+           std::string::npos;
+  })) << ReadBytes(Project() + "/update.log");
   const std::string said = ReadBytes(Project() + "/update.log");
-  EXPECT_NE(said.find("kelt: funcsim: was stopped\n"), std::string::npos)
+  EXPECT_NE(said.find("kelt: funcsim: was stopped\r\n"), std::string::npos)
       << said;
   EXPECT_NE(said.find("kelt: implement: blocked: Functional Simulation was "
-                      "stopped\n"),
+                      "stopped\r\n"),
             std::string::npos)
       << said;
   Keys(main, "ctrl+u");

@@ -68,7 +68,7 @@ protected:
     standins.reset(); // kills leftovers, fails the test for them
     SetLauncherPort(nullptr);
     launcher.reset();
-    SetFlowHook(FlowStep::DesignEntry, {});
+    SetFlowHook(FlowAction::DesignEntry, {});
     for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
       ProjectStatus(key, STATUS_RESET);
     SetInstallation({});
@@ -127,7 +127,7 @@ protected:
         dialog->done(QDialog::Rejected);
     });
     poll.start();
-    RunFlowHook(FlowStep::DesignEntry);
+    RunFlowHook(FlowAction::DesignEntry);
     poll.stop();
     EXPECT_TRUE(seen);
   }

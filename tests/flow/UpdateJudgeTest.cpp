@@ -262,7 +262,7 @@ TEST_F(FlowProject, FactsKeptAfterAGoodRunDecideTheNextJudgement) {
   File("SCH/top.1", 10, "sheet");
   UpdateJudge judge({design, &record, false}, &TestTime);
   ASSERT_TRUE(judge.ByContent());
-  const UpdateNode& netlist = NodeOf(UpdateStep::Netlist);
+  const UpdateNode& netlist = NodeOf(UpdateStage::Netlist);
   EXPECT_EQ(judge.Judge(netlist).reason, "out of date: snl.log is missing");
   StepFacts facts = judge.BeforeRun(netlist);
   File("snl.log", 20, "0 error(s)");
@@ -340,7 +340,7 @@ TEST_F(FlowProject, StatesBelongToTheDesign) {
 // date whatever the stamps say.
 TEST_F(FlowProject, KeptFactsDecideTheChartStepsState) {
   File("SCH/top.1", 10, "sheet");
-  const UpdateNode& netlist = NodeOf(UpdateStep::Netlist);
+  const UpdateNode& netlist = NodeOf(UpdateStage::Netlist);
   {
     UpdateJudge judge({design, &record, false}, &TestTime);
     EXPECT_FALSE(ContentStatus(ChartStep::FunctionalSimulation, judge))

@@ -25,7 +25,8 @@ put() {
 }
 
 # A tree every rule allows: each floor on the ones below, implementation on
-# synthesis, both front ends on the flow model, app on everything.
+# synthesis, the features on the flow model, both front ends on the
+# features, app on everything.
 base() {
   tree=$1
   put "$tree" core/Ground.h
@@ -38,9 +39,13 @@ base() {
   put "$tree" simulate/Sim.h project/Status.h
   put "$tree" synth/Syn.h core/Ground.h
   put "$tree" implement/Impl.h synth/Syn.h dialogs/Browse.h
-  put "$tree" flow/Model.h implement/Impl.h entry/Entry.h
-  put "$tree" cli/Run.h flow/Model.h simulate/Sim.h
-  put "$tree" shell/Main.h flow/Model.h
+  put "$tree" verify/Checks.h entry/Entry.h
+  put "$tree" record/Runs.h core/Ground.h
+  put "$tree" flow/Model.h implement/Impl.h verify/Checks.h record/Runs.h
+  put "$tree" update/Plan.h flow/Model.h
+  put "$tree" explore/Variants.h flow/Model.h
+  put "$tree" cli/Run.h update/Plan.h explore/Variants.h simulate/Sim.h
+  put "$tree" shell/Main.h update/Plan.h explore/Variants.h
   put "$tree" app/main.cpp cli/Run.h shell/Main.h
   # Not a floor: never checked.
   put "$tree" tests/AnyTest.cpp shell/Main.h app/main.cpp
@@ -60,6 +65,11 @@ ShellBelowApp|shell/Up.h:1: includes app/main.cpp, which is not below shell/|she
 MissingFileBeside|entry/Lost.cpp:1: includes Gone.h without its folder|entry/Lost.cpp:Gone.h
 FilesInACircle|includes between files go round in a circle:|core/A.h:B.h core/B.h:A.h
 FoldersInACircle|includes between folders go round in a circle:|synth/Back.h:implement/Impl.h
+UnitsInACircle|includes between units go round in a circle:|core/A.h core/B.h core/A.cpp:A.h,B.h core/B.cpp:B.h,A.h
+RecordBelowTheFlowModel|record/Up.h:1: includes flow/Model.h, which is not below record/|record/Up.h:flow/Model.h
+FlowModelBelowFeatures|flow/Up.h:1: includes update/Plan.h, which is not below flow/|flow/Up.h:update/Plan.h
+FeaturesArePeers|explore/Side.h:1: includes update/Plan.h, which is not below explore/|explore/Side.h:update/Plan.h
+VerificationBelowTheFlowModel|verify/Up.h:1: includes flow/Model.h, which is not below verify/|verify/Up.h:flow/Model.h
 '
 
 echo "$rows" | while IFS='|' read -r name expected files; do

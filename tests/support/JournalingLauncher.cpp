@@ -1,6 +1,8 @@
 // Journaling launcher for tests.
 #include "JournalingLauncher.h"
 
+#include "core/CapturedRun.h"
+
 #include <algorithm>
 
 namespace kelt::test {
@@ -39,8 +41,13 @@ StartResult JournalingLauncher::Start(const Command& command, WindowStyle style,
   if (installedPrograms && FindProgram(command.Program()).empty()) {
     return {false, 0, "not found"};
   }
-  LaunchRecord record{command.Text(), command.Program(), command.Arguments(),
-                      style,          m_nextPid++,       lifetime};
+  LaunchRecord record{command.Text(),
+                      command.Program(),
+                      command.Arguments(),
+                      style,
+                      m_nextPid++,
+                      lifetime,
+                      {}};
   starts.push_back(record);
   if (startedShowWindow) {
     const std::string key = Key(record.program);
@@ -135,6 +142,29 @@ void JournalingLauncher::End(std::int64_t pid) {
 void JournalingLauncher::NotifyExit(
     std::int64_t pid, std::function<void(const ToolResult&)> done) {
   m_onExit[pid].push_back(std::move(done));
+}
+
+CapturedRun JournalingLauncher::RunCaptured(const Command& command,
+                                            const std::string& directory) {
+  events.push_back("run " + command.Text());
+  if (!startError.empty())
+    return {ToolResult::NotStarted(command.Text(), startError), {}, {}};
+  if (FindProgram(command.Program()).empty())
+    return {ToolResult::NotStarted(command.Text(), "not found"), {}, {}};
+  LaunchRecord record{command.Text(),
+                      command.Program(),
+                      command.Arguments(),
+                      WindowStyle::Minimized,
+                      m_nextPid++,
+                      Lifetime::Waited,
+                      directory};
+  starts.push_back(record);
+  if (onRunCaptured)
+    return onRunCaptured(record);
+  return {ToolResult::Ended(command.Text(), ToolResult::ExitedWith(0),
+                            RunClock::now()),
+          {},
+          {}};
 }
 
 int JournalingLauncher::StartIndex(std::int64_t pid) const {

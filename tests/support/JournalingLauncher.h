@@ -24,6 +24,7 @@ struct LaunchRecord {
   WindowStyle style = WindowStyle::Normal;
   std::int64_t pid = 0;
   Lifetime lifetime = Lifetime::Waited;
+  std::string directory; // where RunCaptured ran it
 };
 
 class JournalingLauncher final : public LauncherPort {
@@ -50,6 +51,11 @@ public:
   // Called when End ends the program, with exit status 0.
   void NotifyExit(std::int64_t pid,
                   std::function<void(const ToolResult&)> done) override;
+  // Journals the run like a start ("run <text>"), fails like Start, and
+  // answers with what onRunCaptured gives: by default exit status 0 and no
+  // output.
+  CapturedRun RunCaptured(const Command& command,
+                          const std::string& directory) override;
 
   // Adds a running program: a task and, when the title is not empty, its
   // window. Returns its pid.
@@ -76,6 +82,8 @@ public:
   std::map<std::string, std::string> moduleNames = {{"wavel", "SKTCH450"}};
   // Called for each start, e.g. to write the files the tool would leave.
   std::function<void(const LaunchRecord&)> onStart;
+  // The answer of a RunCaptured run.
+  std::function<CapturedRun(const LaunchRecord&)> onRunCaptured;
   // Called by WaitForChange; by default the watched programs end.
   std::function<void(const std::vector<std::int64_t>&)> onWaitForChange;
 
@@ -84,8 +92,9 @@ public:
   std::vector<std::string> keyGroups;
   std::vector<std::int64_t> exitWaits;
   int changeWaits = 0;
-  // Everything in order: "start <text>", "keys <group>", "wait-exit <n>"
-  // (n = index of the start), "wait-startup <n>", "wait-change".
+  // Everything in order: "start <text>", "run <text>" (RunCaptured),
+  // "keys <group>", "wait-exit <n>" (n = index of the start),
+  // "wait-startup <n>", "wait-change".
   std::vector<std::string> events;
 
 private:

@@ -1,0 +1,199 @@
+// The Slurm engine against a scripted cluster: the launcher's journal shows
+// what it ran. Following the array is squeue after squeue through the
+// launcher's captured runs, nothing else: no shell, no script of its own.
+#include "explore/engine/SlurmEngine.h"
+
+#include "core/CapturedRun.h"
+
+#include "tests/support/JournalingLauncher.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace kelt::flow {
+namespace {
+
+using test::JournalingLauncher;
+using test::LaunchRecord;
+using test::TempDir;
+
+constexpr const char* kJob = "4242";
+
+CapturedRun Answer(int status, std::string output = {},
+                   std::string errors = {}) {
+  return {
+      ToolResult::Ended("", ToolResult::ExitedWith(status), RunClock::now()),
+      std::move(output), std::move(errors)};
+}
+
+class SlurmEngineTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    explore = dir.MakeDir("explore");
+    for (int i = 1; i <= 2; ++i) {
+      const std::string copy = dir.MakeDir("explore/" + std::to_string(i));
+      jobs.push_back({i, copy, copy + "/variant.bat"});
+    }
+    launcher.onRunCaptured = [this](const LaunchRecord& run) {
+      if (run.program == "sbatch") {
+        scriptAtSubmit = test::ReadBytes(explore + "/variants.sh");
+        return sbatch;
+      }
+      if (run.program == "squeue") {
+        const std::size_t round = squeueRuns++;
+        if (onSqueue)
+          onSqueue(round);
+        return Answer(0, round < queue.size() ? queue[round] : "");
+      }
+      return Answer(0);
+    };
+  }
+
+  // Runs the engine; `changed` is also told the engine, to stop it.
+  std::string Run(const std::function<void(ExploreEngine&)>& changed = {}) {
+    EngineSettings settings;
+    settings.engine = "slurm";
+    settings.slotCount = 2;
+    const auto engine = MakeSlurmEngine(settings, explore);
+    return engine->Run(jobs, progress, [&] {
+      seen.push_back(VariantStateText(progress[0].state));
+      if (changed)
+        changed(*engine);
+    });
+  }
+
+  // What the launcher ran, one line each; it started nothing else.
+  std::vector<std::string> Ran() const {
+    std::vector<std::string> ran;
+    for (const std::string& event : launcher.events) {
+      EXPECT_EQ(event.rfind("run ", 0), 0u) << event;
+      ran.push_back(event.substr(4));
+    }
+    const std::set<std::string> cluster = {"sbatch", "squeue", "scancel",
+                                           "sacct"};
+    for (const LaunchRecord& run : launcher.starts) {
+      EXPECT_TRUE(cluster.count(run.program)) << run.text;
+      EXPECT_EQ(run.directory, explore) << run.text;
+    }
+    return ran;
+  }
+
+  // The exploration's directory holds the copies and the array's script.
+  void OnlyTheArrayScriptIsWritten() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(explore))
+      names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"1", "2", "variants.sh"}));
+    EXPECT_EQ(scriptAtSubmit, ArrayScriptText(explore));
+  }
+
+  void Status(int copy, int status) const {
+    dir.Write("explore/" + std::to_string(copy) + "/variant.status",
+              "[variant]\r\nstatus=" + std::to_string(status) + "\r\n");
+  }
+
+  TempDir dir;
+  std::string explore;
+  std::vector<VariantJob> jobs;
+  std::vector<VariantProgress> progress;
+  JournalingLauncher launcher;
+  CapturedRun sbatch = Answer(0, std::string(kJob) + "\n");
+  std::vector<std::string> queue; // squeue's answer, round by round
+  std::function<void(std::size_t round)> onSqueue;
+  std::size_t squeueRuns = 0;
+  std::string scriptAtSubmit;
+  std::vector<std::string> seen; // variant 1's state at each change
+};
+
+const std::string kFollow =
+    std::string("squeue -h -r -j ") + kJob + " -o %K %T %r";
+
+TEST_F(SlurmEngineTest, TheArrayIsFollowedBySqueueAloneUntilItsTasksLeave) {
+  queue = {"0 PENDING Resources\n1 PENDING Priority\n",
+           "0 RUNNING None\n1 PENDING Priority\n", "1 RUNNING None\n", ""};
+  // A task leaves the queue once its script has left its status.
+  onSqueue = [this](std::size_t round) {
+    if (round == 2)
+      Status(1, 0);
+    if (round == 3)
+      Status(2, 3);
+  };
+  EXPECT_EQ(Run(), "");
+  EXPECT_EQ(progress[0].state, VariantState::Succeeded);
+  EXPECT_EQ(progress[1].state, VariantState::Failed);
+  EXPECT_EQ(progress[1].exitStatus, 3);
+  EXPECT_EQ(seen.front(), "pending");
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "running"), seen.end());
+  const std::vector<std::string> ran = Ran();
+  ASSERT_EQ(ran.size(), 5u);
+  EXPECT_EQ(ran[0].rfind("sbatch --parsable --job-name=kelt-explore "
+                         "--array=0-1%2 ",
+                         0),
+            0u)
+      << ran[0];
+  for (std::size_t i = 1; i < ran.size(); ++i)
+    EXPECT_EQ(ran[i], kFollow);
+  EXPECT_EQ(launcher.starts[1].arguments.back(), "%K %T %r");
+  OnlyTheArrayScriptIsWritten();
+}
+
+TEST_F(SlurmEngineTest, StopCancelsTheArrayAndWaitsUntilItHasLeft) {
+  queue = {"0 RUNNING None\n1 PENDING Priority\n", "0 RUNNING None\n", ""};
+  EXPECT_EQ(Run([](ExploreEngine& engine) { engine.Stop(); }), "");
+  for (const VariantProgress& p : progress)
+    EXPECT_EQ(p.state, VariantState::Stopped);
+  // Cancelled before the first look at the queue; then the queue is read
+  // until the array has left it.
+  const std::vector<std::string> ran = Ran();
+  ASSERT_EQ(ran.size(), 5u);
+  EXPECT_EQ(ran[1], std::string("scancel ") + kJob);
+  for (std::size_t i = 2; i < ran.size(); ++i)
+    EXPECT_EQ(ran[i], std::string("squeue -h -r -j ") + kJob);
+  OnlyTheArrayScriptIsWritten();
+}
+
+TEST_F(SlurmEngineTest, ATaskThatCanNeverStartIsCancelledAndFails) {
+  queue = {"0 PENDING DependencyNeverSatisfied\n1 RUNNING None\n", ""};
+  onSqueue = [this](std::size_t round) {
+    if (round == 1)
+      Status(2, 0);
+  };
+  EXPECT_EQ(Run(), "");
+  EXPECT_EQ(progress[0].state, VariantState::Failed);
+  EXPECT_NE(progress[0].note.find("DependencyNeverSatisfied"),
+            std::string::npos)
+      << progress[0].note;
+  EXPECT_EQ(progress[1].state, VariantState::Succeeded);
+  const std::vector<std::string> ran = Ran();
+  ASSERT_EQ(ran.size(), 4u);
+  EXPECT_EQ(ran[2], std::string("scancel ") + kJob + "_0");
+  OnlyTheArrayScriptIsWritten();
+}
+
+TEST_F(SlurmEngineTest, ARefusedSubmissionIsNamedWithTheClustersWords) {
+  sbatch = Answer(1, "", "sbatch: error: invalid partition specified: fpga\n");
+  const std::string why = Run();
+  EXPECT_EQ(why.rfind("the command 'sbatch --parsable ", 0), 0u) << why;
+  EXPECT_NE(why.find("' failed: sbatch: error: invalid partition specified: "
+                     "fpga"),
+            std::string::npos)
+      << why;
+  for (const VariantProgress& p : progress)
+    EXPECT_EQ(p.state, VariantState::Stopped);
+  EXPECT_EQ(Ran().size(), 1u);
+}
+
+TEST_F(SlurmEngineTest, AClusterCommandThatCannotStartIsNamed) {
+  launcher.installedPrograms = std::set<std::string>{"squeue", "scancel"};
+  const std::string why = Run();
+  EXPECT_EQ(why.rfind("the command 'sbatch ", 0), 0u) << why;
+  EXPECT_NE(why.find("failed: not found"), std::string::npos) << why;
+  EXPECT_TRUE(launcher.starts.empty());
+}
+
+} // namespace
+} // namespace kelt::flow
