@@ -107,7 +107,9 @@ std::optional<LockOwner> ParseLockFile(std::string_view bytes) {
                                 &owner.bootId};
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
-    if (line.find('\0') != std::string_view::npos)
+    // No lock of KELT's or Qt's holds these inside a line.
+    if (line.find_first_of(std::string_view("\r\0", 2)) !=
+        std::string_view::npos)
       return std::nullopt;
     if (i <= 4) {
       *fixed[i - 1] = std::string(line);
