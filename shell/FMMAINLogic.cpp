@@ -11,6 +11,7 @@
 #include "core/WaitState.h"
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
+#include "simulate/SimulationSteps.h"
 
 namespace kelt {
 namespace {
@@ -54,11 +55,17 @@ bool DesignCheck(const std::string& title) {
 }
 
 FlowButtonStates FlowButtonsForDesignType(const std::string& designType) {
-  if (designType == "SCHEMATIC")
-    return {true, true, true, true};
-  if (designType == "VHDL")
-    return {false, false, true, true};
-  return {};
+  // Each waveform button goes with its simulation.
+  const SimulationSteps steps = SimulationStepsFor(designType);
+  return {steps.functional, steps.functional, steps.timing, steps.timing};
+}
+
+void ApplyFlowButtonsForDesign() {
+  const std::string type = RTrim(ProjectStatus(STATUS_DESIGN_TYPE));
+  // Before any project is known the chart stays as it was built.
+  if (type.empty() || g_applyFlowButtons == nullptr)
+    return;
+  g_applyFlowButtons(FlowButtonsForDesignType(type));
 }
 
 std::string DownloadBitFile(const std::string& projectDirectory,

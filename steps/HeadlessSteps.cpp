@@ -12,6 +12,7 @@
 #include "project/DeviceLists.h"
 #include "project/ProjectStatus.h"
 #include "simulate/SimulationOptions.h"
+#include "simulate/SimulationSteps.h"
 #include "simulate/SimulatorScript.h"
 #include "synth/Synthesis.h"
 
@@ -31,6 +32,12 @@ StepReport Judged(const StepVerdict& verdict, bool goesOn,
 }
 
 StepReport RunSimulation(bool timing) {
+  // The chart offers no such step for the design: neither does the run.
+  const std::string notUsed =
+      SimulationNotUsedText(ProjectStatus(STATUS_DESIGN_TYPE), timing);
+  if (!notUsed.empty())
+    return {StepOutcome::Failed,
+            notUsed + " (" + ProjectStatus(STATUS_DESIGN_NAME) + ")"};
   SetSimulationMode(timing ? SIM_MODE_TIMING : SIM_MODE_FUNCTIONAL);
   NoDialogs host;
   SimulationDialogState state = NewSimulationDialog(timing);

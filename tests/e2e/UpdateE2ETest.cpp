@@ -268,7 +268,7 @@ TEST_F(UpdateE2E, StopInTheMiddleLeavesTheStoppedStepOutOfDate) {
   ToolsRun();
   std::ofstream(sheet, std::ios::app) << "comment\r\n";
   standins->Set("snl", "STUBBORN", "0");
-  const pid_t kelt = Start({"--update"});
+  ProgramRun& kelt = Start({"--update"});
   const bool up = standins->WaitFor([](const std::vector<StandinRun>& runs) {
     for (const StandinRun& run : runs)
       if (run.stubborn)
@@ -276,9 +276,9 @@ TEST_F(UpdateE2E, StopInTheMiddleLeavesTheStoppedStepOutOfDate) {
     return false;
   });
   if (!up)
-    ::kill(kelt, SIGKILL);
+    kelt.Kill();
   ASSERT_TRUE(up);
-  ::kill(kelt, SIGTERM);
+  kelt.Signal(SIGTERM);
   Finished done = Wait(kelt);
   EXPECT_EQ(done.status, 1) << done.err;
   EXPECT_NE(done.err.find("kelt: funcsim: was stopped\n"), std::string::npos)
@@ -370,7 +370,7 @@ TEST_F(UpdateE2E, AnEditWhileTheStepRunsLeavesItOutOfDate) {
   // its run (the edit waits for its start in the journal).
   standins->Set("snl", "CLOSE_AFTER_SECONDS", "2");
   const std::size_t before = RunsOf(standins->Runs(), "snl").size();
-  const pid_t kelt = Start({"--update"});
+  ProgramRun& kelt = Start({"--update"});
   const bool started =
       standins->WaitFor([before](const std::vector<StandinRun>& r) {
         return RunsOf(r, "snl").size() > before;

@@ -11,9 +11,7 @@
 #include "project/ProjectStatus.h"
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
-
-#include <QEventLoop>
-#include <QTimer>
+#include "tests/support/Wait.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -59,15 +57,13 @@ protected:
   }
   // Runs the event loop until the monitor's states change, or 5 s pass.
   bool WaitForStates() {
-    QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop,
-                     [&loop] { loop.exit(1); });
-    QObject::connect(Monitor(), &FlowMonitor::StatesChanged, &loop,
-                     [&loop] { loop.exit(0); });
-    timeout.start(5000);
-    return loop.exec() == 0;
+    bool changed = false;
+    const QMetaObject::Connection seen = QObject::connect(
+        Monitor(), &FlowMonitor::StatesChanged, [&changed] { changed = true; });
+    const bool held = kelt::test::WaitUntil([&changed] { return changed; },
+                                            std::chrono::seconds(5));
+    QObject::disconnect(seen);
+    return held;
   }
 
   kelt::test::TempDir dir;

@@ -12,6 +12,7 @@
 #include "core/RunObserver.h"
 #include "core/ToolWatch.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 #include "ui/WindowUtilities.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -93,13 +93,11 @@ protected:
   // Waits (event loop running) until the view holds the text.
   bool Shows(const std::string& text) {
     auto* view = Control<QPlainTextEdit>(window, "txtOutput");
-    QSignalSpy changed(&output, &ToolOutput::Changed);
-    for (int i = 0; i < 50; ++i) {
-      if (view->toPlainText().contains(QString::fromStdString(text)))
-        return true;
-      changed.wait(200);
-    }
-    return false;
+    return kelt::test::WaitUntil(
+        [&] {
+          return view->toPlainText().contains(QString::fromStdString(text));
+        },
+        std::chrono::seconds(10));
   }
   // One run of snl over the log, ended with exit status 0 once the view
   // has taken its last line.
