@@ -97,13 +97,15 @@ bool PrepareDemo() {
 }
 
 void Measure(benchmark::State& state, const std::string& program,
-             double subtract) {
+             double subtract, void (*beforeEach)() = nullptr) {
   if (!PrepareDemo()) {
     state.SkipWithError("demo installation could not be written");
     return;
   }
   long peak = 0;
   for (auto _ : state) {
+    if (beforeEach != nullptr)
+      beforeEach();
     const RunResult run = RunOnce(program);
     if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
       state.SkipWithError("the program did not end cleanly (another "
@@ -123,21 +125,48 @@ void BM_KeltToIdleMainWindow(benchmark::State& state) {
   Measure(state, KELT_PROGRAM, kSplashSeconds);
 }
 
-// The same with a run record of 100 000 runs in the current project.
-void BM_KeltWithLongHistory(benchmark::State& state) {
-  if (!PrepareDemo()) {
-    state.SkipWithError("demo installation could not be written");
-    return;
-  }
-  // Every project of the demo gets the history, the current one included.
+// Every project of the demo gets a run record of 100 000 runs, the current
+// one included; false when the demo cannot be written.
+bool LongHistory() {
+  if (!PrepareDemo())
+    return false;
   static const bool filled = [] {
     for (const auto& entry : std::filesystem::directory_iterator(g_projects))
       if (entry.is_directory())
         FillHistory((entry.path() / "kelthist.db").string(), kHistoryRuns);
-    return true;
+    // One start reads the filled records whole, as the first start after
+    // any change to them does, and remembers them as sound.
+    return WIFEXITED(RunOnce(KELT_PROGRAM).status);
   }();
-  (void)filled;
+  return filled;
+}
+
+// What a start sees that finds the record changed since it was last known
+// sound (written by another program, restored, copied): the stamp kept
+// beside it goes.
+void ForgetChecks() {
+  for (const auto& entry : std::filesystem::directory_iterator(g_projects))
+    std::filesystem::remove(entry.path() / "kelthist.db-checked");
+}
+
+// The same with a run record of 100 000 runs in the current project, as it
+// was when KELT last closed it.
+void BM_KeltWithLongHistory(benchmark::State& state) {
+  if (!LongHistory()) {
+    state.SkipWithError("demo installation could not be written");
+    return;
+  }
   Measure(state, KELT_PROGRAM, kSplashSeconds);
+  state.counters["history_runs"] = kHistoryRuns;
+}
+
+// ... and changed since: every page of it is read once.
+void BM_KeltWithChangedLongHistory(benchmark::State& state) {
+  if (!LongHistory()) {
+    state.SkipWithError("demo installation could not be written");
+    return;
+  }
+  Measure(state, KELT_PROGRAM, kSplashSeconds, &ForgetChecks);
   state.counters["history_runs"] = kHistoryRuns;
 }
 
@@ -151,6 +180,10 @@ BENCHMARK(BM_KeltToIdleMainWindow)
     ->Iterations(5);
 
 BENCHMARK(BM_KeltWithLongHistory)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_KeltWithChangedLongHistory)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

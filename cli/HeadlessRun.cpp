@@ -287,7 +287,7 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
   project.erase(project.find_last_not_of(' ') + 1);
   flow::ProjectLock lock(ResolvePath(project));
   if (!lock.Held() && lock.Problem().empty() && !interruption.Happened()) {
-    Say("waiting for " + lock.Holder() + " to end its step on this project");
+    Say(flow::ProjectWaitText(lock));
     lock.Wait();
   }
   // Where no lock can be made (a read-only project) the step runs and

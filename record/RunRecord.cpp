@@ -1,6 +1,8 @@
 // The run record over Qt SQL's SQLite driver.
 #include "RunRecord.h"
 
+#include "RecordCheck.h"
+
 #include "core/FileLayer.h"
 
 #include <QCoreApplication>
@@ -115,10 +117,66 @@ std::string Why(const QSqlError& error) {
   return text.empty() ? "unknown error" : text;
 }
 
-// SQLite's "database disk image is malformed" (a locked or busy database
-// is no damage).
+// SQLite's "database disk image is malformed" and "file is not a database"
+// (a locked, busy, read-only or full database is no damage).
 bool IsDamage(const QSqlError& error) {
-  return error.nativeErrorCode() == QLatin1String("11");
+  bool number = false;
+  const int code = error.nativeErrorCode().toInt(&number) & 0xff;
+  return number && (code == 11 || code == 26);
+}
+
+// The error's text when it is damage, else empty.
+std::string DamageIn(const QSqlError& error) {
+  return IsDamage(error) ? Why(error) : std::string();
+}
+
+// The columns a table of ours has had from its first version: a table of
+// that name without one of them was made by some other program.
+struct OwnTable {
+  const char* name;
+  std::vector<const char*> columns;
+};
+const OwnTable kOwnTables[] = {
+    {"runs",
+     {"id", "session", "step", "design", "command", "directory", "started",
+      "ended", "started_ok", "start_error", "waited", "exited", "exit_code",
+      "crashed", "log", "errors", "warnings"}},
+    {"good_warnings", {"log", "line", "text"}},
+    {"step_facts", {"design", "step", "started", "ended", "facts"}}};
+
+// Why the database is not a run record of ours (its tables of our names
+// are something else), empty when it can be one.
+std::string Foreign(QSqlDatabase& db, std::string& problem) {
+  for (const OwnTable& table : kOwnTables) {
+    QSqlQuery q(db);
+    q.prepare("SELECT type FROM sqlite_master WHERE name = ?");
+    q.addBindValue(QString::fromLatin1(table.name));
+    if (!q.exec()) {
+      problem = Why(q.lastError());
+      return DamageIn(q.lastError());
+    }
+    if (!q.next())
+      continue;
+    const std::string type = q.value(0).toString().toStdString();
+    if (type != "table")
+      return std::string("its ") + table.name + " is a " + type +
+             ", not a table of KELT's run record";
+    QSqlQuery info(db);
+    std::vector<QString> present;
+    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)")
+                       .arg(QLatin1String(table.name)))) {
+      problem = Why(info.lastError());
+      return DamageIn(info.lastError());
+    }
+    while (info.next())
+      present.push_back(info.value(1).toString());
+    for (const char* column : table.columns)
+      if (std::find(present.begin(), present.end(), QLatin1String(column)) ==
+          present.end())
+        return std::string("its table ") + table.name + " has no column " +
+               column + ": it is not KELT's run record";
+  }
+  return {};
 }
 
 // True while the process with this id runs (ours, or another KELT on the
@@ -232,51 +290,90 @@ bool RunRecord::Open(const std::string& path) {
   m_error.clear();
   m_readOnly = false;
   m_factsReadable = true;
+  m_trusted.reset();
   const QFileInfo info(Q(path));
   if (!info.dir().exists())
     return Fail("cannot be created",
                 "no directory " + info.dir().path().toStdString());
+  // Neither is KELT's to set aside: the one who made it says what it is.
+  if (info.isDir())
+    return Fail("cannot be used",
+                "it is a directory; rename or remove it to have runs recorded");
+  if (info.exists() && !info.isReadable())
+    return Fail("cannot be read",
+                "no permission; give KELT read and write access to it, or "
+                "remove it to have a new one started");
   const bool readOnly = info.exists() && !info.isWritable();
+  // Every page is read only when the file is not the one last known sound.
+  const std::optional<RecordStamp> before = StampOf(path);
+  const bool check = before && before != CheckedStamp(path);
   std::string problem;
   std::string damage;
-  if (!Connect(readOnly, problem, &damage))
-    return Fail("cannot be used", problem);
-  if (!damage.empty()) {
-    // Damaged pages: the file is kept for whoever wants to rescue it, and
-    // the project gets a new record.
-    Close();
-    const QString aside =
-        info.dir().filePath(info.completeBaseName() + "-damaged-" +
-                            QDateTime::currentDateTime().toString(
-                                QStringLiteral("yyyyMMdd-HHmmss")) +
-                            "." + info.suffix());
-    // A name already taken is not renamed over.
-    const std::string asideName = aside.toStdString();
-    const bool taken = Exist(asideName);
-    if (!taken)
-      RenameFile(path, asideName);
-    if (taken || DosError()) {
-      ClearDosError();
-      return Fail("is damaged (" + damage + ")",
-                  "it cannot be set aside as " + asideName);
-    }
-    if (Exist(path + "-journal") && !Exist(asideName + "-journal"))
-      RenameFile(path + "-journal", asideName + "-journal");
-    ClearDosError();
-    if (!Connect(false, problem, nullptr))
-      return Fail("cannot be created", problem);
-    m_error = "Run history " + m_path + " was damaged (" + damage +
-              "); it is kept as " + aside.toStdString() +
-              " and a new one is started.";
-    return true;
+  if (!Connect(readOnly, check, problem, damage)) {
+    if (damage.empty())
+      return Fail("cannot be used", problem);
+    return SetAside(damage);
   }
+  m_trusted = StampOf(path);
+  if (m_trusted && (check || !before))
+    RememberChecked(path, *m_trusted);
   if (readOnly)
     Fail("is read-only", "runs are not recorded");
   return true;
 }
 
-bool RunRecord::Connect(bool readOnly, std::string& problem,
-                        std::string* damage) {
+bool RunRecord::SetAside(const std::string& damage) {
+  // The file is kept for whoever wants to rescue it, and the project gets a
+  // new record.
+  Close();
+  m_trusted.reset();
+  m_idsSetAside = std::max(m_idsSetAside, m_lastIdGiven);
+  const QFileInfo info(Q(m_path));
+  const QString aside = info.dir().filePath(
+      info.completeBaseName() + "-damaged-" +
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+      "." + info.suffix());
+  // A name already taken is not renamed over.
+  const std::string asideName = aside.toStdString();
+  const bool taken = Exist(asideName);
+  if (!taken)
+    RenameFile(m_path, asideName);
+  if (taken || DosError()) {
+    ClearDosError();
+    return Fail("is damaged (" + damage + ")", "it cannot be set aside as " +
+                                                   asideName +
+                                                   "; move it away to "
+                                                   "have a new one started");
+  }
+  if (Exist(m_path + "-journal") && !Exist(asideName + "-journal"))
+    RenameFile(m_path + "-journal", asideName + "-journal");
+  ClearDosError();
+  std::string problem;
+  std::string again;
+  if (!Connect(false, false, problem, again))
+    return Fail("cannot be created", problem);
+  m_trusted = StampOf(m_path);
+  if (m_trusted)
+    RememberChecked(m_path, *m_trusted);
+  m_error = "Run history " + m_path + " was damaged (" + damage +
+            "); it is kept as " + asideName + " and a new one is started.";
+  return true;
+}
+
+bool RunRecord::Damaged(const std::string& damage) {
+  return !damage.empty() && SetAside(damage);
+}
+
+void RunRecord::Wrote(bool ours) {
+  m_trusted = ours ? StampOf(m_path) : std::nullopt;
+}
+
+bool RunRecord::Ours() const {
+  return m_trusted && StampOf(m_path) == m_trusted;
+}
+
+bool RunRecord::Connect(bool readOnly, bool check, std::string& problem,
+                        std::string& damage) {
   const QString name = QStringLiteral("kelt_runs_%1").arg(++g_connections);
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
@@ -288,17 +385,25 @@ bool RunRecord::Connect(bool readOnly, std::string& problem,
     problem = ok ? "" : Why(db.lastError());
     if (ok) {
       QSqlQuery q(db);
-      // A file that is not a database fails on its first page here.
+      // A file that is not a database, or whose first page is damaged,
+      // fails here.
       ok = q.exec("SELECT count(*) FROM sqlite_master") && q.next();
-      if (!ok)
+      if (!ok) {
         problem = Why(q.lastError());
+        damage = DamageIn(q.lastError());
+      }
     }
-    if (ok && damage != nullptr) {
-      // Damage further in: every page is read once, the cost of a start
-      // growing with the history's size only.
-      *damage = Damage(db);
+    if (ok) {
+      damage = Foreign(db, problem);
+      ok = damage.empty() && problem.empty();
     }
-    if (ok && !readOnly && (damage == nullptr || damage->empty())) {
+    if (ok && check) {
+      // Damage further in: every page is read once, the cost growing with
+      // the history's size.
+      damage = Damage(db);
+      ok = damage.empty();
+    }
+    if (ok && !readOnly) {
       QSqlQuery q(db);
       ok = q.exec(kSchema) && q.exec(kIndex) && q.exec(kIndexByTime) &&
            q.exec(kIndexByStepTime) && q.exec(kWarningsSchema) &&
@@ -318,8 +423,10 @@ bool RunRecord::Connect(bool readOnly, std::string& problem,
         // The result index names columns an older record gets first.
         ok = ok && q.exec(kIndexByResult);
       }
-      if (!ok)
+      if (!ok) {
         problem = Why(q.lastError());
+        damage = DamageIn(q.lastError());
+      }
     }
     if (!ok) {
       db.close();
@@ -343,6 +450,10 @@ void RunRecord::Close() {
     db.close();
   }
   QSqlDatabase::removeDatabase(name);
+  // Left as this session knew it sound: the next open need not read it all.
+  if (Ours())
+    RememberChecked(m_path, *m_trusted);
+  m_trusted.reset();
 }
 
 std::optional<std::vector<std::string>>
@@ -354,7 +465,8 @@ RunRecord::GoodWarnings(const std::string& log) {
   q.prepare("SELECT text FROM good_warnings WHERE log = ? ORDER BY line");
   q.addBindValue(Bytes(log));
   if (!q.exec()) {
-    Fail("could not be read", Why(q.lastError()));
+    if (!Damaged(DamageIn(q.lastError())))
+      Fail("could not be read", Why(q.lastError()));
     return std::nullopt;
   }
   std::vector<std::string> texts;
@@ -368,6 +480,7 @@ bool RunRecord::KeepGoodWarnings(const std::string& log,
   if (m_connection.empty())
     return false;
   QSqlDatabase db = QSqlDatabase::database(Q(m_connection), false);
+  const bool ours = Ours();
   // One transaction: the old list stays whole unless the new one is in.
   bool ok = db.transaction();
   QSqlQuery q(db);
@@ -385,12 +498,17 @@ bool RunRecord::KeepGoodWarnings(const std::string& log,
   }
   ok = ok && db.commit();
   if (!ok) {
-    const std::string why =
-        Why(q.lastError().isValid() ? q.lastError() : db.lastError());
+    const QSqlError error =
+        q.lastError().isValid() ? q.lastError() : db.lastError();
     db.rollback();
-    Fail("did not take the warnings", why);
+    // A record found damaged is replaced, and the new one takes them.
+    if (Damaged(DamageIn(error)))
+      return KeepGoodWarnings(log, warnings);
+    Fail("did not take the warnings", Why(error));
+    return false;
   }
-  return ok;
+  Wrote(ours);
+  return true;
 }
 
 bool RunRecord::Add(const RunRow& run) {
@@ -414,16 +532,32 @@ bool RunRecord::Finish(std::int64_t id, const RunRow& run) {
 }
 
 bool RunRecord::Store(const RunRow& run, std::int64_t id, bool open) {
+  // The rows of a record set aside are gone: the run's end is a new row.
+  if (id != 0 && id <= m_idsSetAside)
+    id = 0;
+  std::string damage;
+  if (StoreOnce(run, id, open, damage))
+    return true;
+  // Found damaged under way: the run goes into the record that replaces it.
+  return Damaged(damage) && StoreOnce(run, 0, open, damage);
+}
+
+bool RunRecord::StoreOnce(const RunRow& run, std::int64_t id, bool open,
+                          std::string& damage) {
   if (m_connection.empty())
     return false;
   QSqlDatabase db = QSqlDatabase::database(Q(m_connection), false);
+  const bool ours = Ours();
   bool ok = db.transaction();
   if (ok) {
     QSqlQuery q(db);
     if (id == 0) {
+      // Above every id handed out before a record was set aside, so that
+      // no run's end can land on another run's row.
       q.prepare(QStringLiteral("INSERT INTO runs (") + kColumns +
-                ") VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
-                " ?, ?, ?, ?)");
+                ") VALUES ((SELECT max(coalesce(max(id), 0), ?) + 1 FROM runs),"
+                " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      q.addBindValue(QVariant::fromValue<qint64>(m_idsSetAside));
       BindRow(q, run, open);
     } else {
       QString set;
@@ -440,15 +574,21 @@ bool RunRecord::Store(const RunRow& run, std::int64_t id, bool open) {
       m_lastId = q.lastInsertId().toLongLong();
     ok = ok && db.commit();
     if (!ok) {
-      const std::string why = q.lastError().isValid() ? Why(q.lastError())
-                              : db.lastError().isValid()
-                                  ? Why(db.lastError())
-                                  : "the run's row is gone";
+      const QSqlError error = q.lastError().isValid()    ? q.lastError()
+                              : db.lastError().isValid() ? db.lastError()
+                                                         : QSqlError();
       db.rollback();
-      Fail("did not take a run", why);
+      damage = DamageIn(error);
+      Fail("did not take a run",
+           error.isValid() ? Why(error) : "the run's row is gone");
     }
   } else {
+    damage = DamageIn(db.lastError());
     Fail("did not take a run", Why(db.lastError()));
+  }
+  if (ok) {
+    Wrote(ours);
+    m_lastIdGiven = std::max(m_lastIdGiven, m_lastId);
   }
   return ok;
 }
@@ -463,6 +603,9 @@ std::optional<StepFacts> RunRecord::GoodFacts(const std::string& design,
   q.addBindValue(Q(design));
   q.addBindValue(Q(step));
   if (!q.exec()) {
+    // A record set aside has no facts: nothing to compare with.
+    if (Damaged(DamageIn(q.lastError())))
+      return std::nullopt;
     m_factsReadable = false;
     Fail("could not be read", Why(q.lastError()));
     return std::nullopt;
@@ -493,8 +636,13 @@ bool RunRecord::KeepGoodFacts(const std::string& design,
   q.addBindValue(QVariant::fromValue<qint64>(facts.startedNs));
   q.addBindValue(QVariant::fromValue<qint64>(facts.endedNs));
   q.addBindValue(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
-  if (!q.exec())
+  const bool ours = Ours();
+  if (!q.exec()) {
+    if (Damaged(DamageIn(q.lastError())))
+      return KeepGoodFacts(design, step, facts);
     return Fail("did not take the step's files", Why(q.lastError()));
+  }
+  Wrote(ours);
   return true;
 }
 
@@ -506,8 +654,14 @@ bool RunRecord::ForgetGoodFacts(const std::string& design,
   q.prepare("DELETE FROM step_facts WHERE design = ? AND step = ?");
   q.addBindValue(Q(design));
   q.addBindValue(Q(step));
-  if (!q.exec())
+  const bool ours = Ours();
+  if (!q.exec()) {
+    // The new record that replaces a damaged one has none to forget.
+    if (Damaged(DamageIn(q.lastError())))
+      return true;
     return Fail("did not take the step's files", Why(q.lastError()));
+  }
+  Wrote(ours);
   return true;
 }
 
@@ -531,6 +685,8 @@ std::vector<RunRow> RunRecord::Sessions(const std::string& design,
         // A run under way is no part of a finished session yet.
         if (RunRow row = RowFrom(q); !row.inProgress)
           rows.push_back(std::move(row));
+    if (q.lastError().isValid() && Damaged(DamageIn(q.lastError())))
+      rows.clear();
   }
   for (const RunRow& run : m_memory)
     if (run.design == design && run.step == step)
@@ -669,6 +825,7 @@ std::vector<RunRow> RunRecord::RunsPage(std::optional<ChartStep> step,
   for (std::size_t i = static_cast<std::size_t>(std::max(offset, 0));
        i < memory.size() && static_cast<int>(rows.size()) < limit; ++i)
     rows.push_back(memory[i]);
+  const std::size_t fromMemory = rows.size();
   const int dbOffset = std::max(0, offset - static_cast<int>(memory.size()));
   const int dbLimit = limit - static_cast<int>(rows.size());
   if (!m_connection.empty() && dbLimit > 0) {
@@ -694,6 +851,9 @@ std::vector<RunRow> RunRecord::RunsPage(std::optional<ChartStep> step,
         // Under way in another KELT: not failed (yet).
         if (RunRow row = RowFrom(q); result != "failed" || !row.inProgress)
           rows.push_back(std::move(row));
+    // Rows of a damaged record: it is set aside, the new one is empty.
+    if (q.lastError().isValid() && Damaged(DamageIn(q.lastError())))
+      rows.resize(fromMemory);
   }
   for (RunRow& row : rows) {
     Cut(row.command, maxText);
@@ -717,6 +877,8 @@ std::int64_t RunRecord::CountRuns(std::optional<ChartStep> step,
     q.addBindValue(static_cast<int>(*step));
   if (q.exec() && q.next())
     count += q.value(0).toLongLong();
+  else
+    Damaged(DamageIn(q.lastError()));
   return count;
 }
 

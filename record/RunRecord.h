@@ -9,6 +9,7 @@
 // session's runs in memory and never stands in the way of a run.
 #pragma once
 
+#include "RecordCheck.h"
 #include "RunRow.h"
 #include "StepFacts.h"
 
@@ -29,10 +30,13 @@ public:
   RunRecord(const RunRecord&) = delete;
   RunRecord& operator=(const RunRecord&) = delete;
 
-  // Opens (creating when missing) the database file and checks it (a quick
-  // check of every page): a damaged one is set aside, renamed, and a new
-  // one started, Error() saying so. False, with Error() set, when it cannot
-  // be used; the record then works in memory.
+  // Opens (creating when missing) the database file and checks it: a file
+  // that is no database, is damaged, or holds tables of another program is
+  // set aside, renamed, and a new one started, Error() saying so. Every
+  // page is read only when the file changed since KELT last found it sound
+  // (RecordCheck.h); damage met by a statement later sets it aside then.
+  // False, with Error() set and the file named, when it cannot be used (a
+  // directory, unreadable, locked); the record then works in memory.
   bool Open(const std::string& path);
   void Close();
   bool IsOpen() const { return !m_connection.empty(); }
@@ -106,8 +110,22 @@ public:
 
 private:
   bool Fail(const std::string& what, const std::string& detail);
-  bool Connect(bool readOnly, std::string& problem, std::string* damage);
+  // Opens the connection; false with the problem, or with the damage found
+  // when the file is no sound run record (every page read when `check`).
+  bool Connect(bool readOnly, bool check, std::string& problem,
+               std::string& damage);
+  // Keeps the damaged file under another name and starts a new record.
+  bool SetAside(const std::string& damage);
+  // SetAside when a statement met damage (non-empty); true when a new
+  // record replaced the damaged one.
+  bool Damaged(const std::string& damage);
+  // Whether the file is still as this session last knew it sound, and
+  // what a write of ours leaves it as.
+  bool Ours() const;
+  void Wrote(bool ours);
   bool Store(const RunRow& run, std::int64_t id, bool open);
+  bool StoreOnce(const RunRow& run, std::int64_t id, bool open,
+                 std::string& damage);
   std::vector<RunRow> Sessions(const std::string& design, ChartStep step,
                                int sessions);
 
@@ -118,6 +136,12 @@ private:
   bool m_readOnly = false;
   bool m_factsReadable = true;
   std::int64_t m_lastId = 0;
+  std::int64_t m_lastIdGiven = 0;
+  // Every id up to this one was a row of a record set aside.
+  std::int64_t m_idsSetAside = 0;
+  // The file as this session last knew it sound, none when another
+  // process wrote to it since (or it was never checked).
+  std::optional<RecordStamp> m_trusted;
 };
 
 } // namespace kelt::flow

@@ -13,7 +13,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
-readers=${*:-"qmdevs partlist devfam sketcher zpfpro zpfgen projectlist profile keltini log"}
+readers=${*:-"qmdevs partlist devfam sketcher zpfpro zpfgen projectlist profile keltini log stepfacts figures slurm lockfile"}
 build=${KELT_FUZZ_BUILD:-$root/build-fuzz}
 corpus=${KELT_FUZZ_CORPUS:-$root/fuzz-corpus}
 out=$build/fuzz-long
@@ -28,6 +28,9 @@ seeds_of() {
   profile | keltini) echo "$root/tests/data/project/fuzz/$1" ;;
   zpfgen) echo "$root/tests/data/implement/fuzz/$1" ;;
   log) echo "$root/tests/data/core/fuzz/$1" ;;
+  stepfacts) echo "$root/tests/data/record/fuzz/$1" ;;
+  figures | slurm) echo "$root/tests/data/explore/fuzz/$1" ;;
+  lockfile) echo "$root/tests/data/project/fuzz/$1" ;;
   *) echo "fuzz-long.sh: no reader called $1" >&2; exit 2 ;;
   esac
 }

@@ -15,7 +15,8 @@ CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELT_BENCHMARKS=OFF
 fuzzers="kelt_fuzz_qmdevs kelt_fuzz_partlist kelt_fuzz_sketcher kelt_fuzz_zpfpro \
   kelt_fuzz_projectlist kelt_fuzz_profile kelt_fuzz_keltini kelt_fuzz_log \
-  kelt_fuzz_zpfgen kelt_fuzz_devfam"
+  kelt_fuzz_zpfgen kelt_fuzz_devfam kelt_fuzz_stepfacts kelt_fuzz_figures \
+  kelt_fuzz_slurm kelt_fuzz_lockfile"
 # shellcheck disable=SC2086
 cmake --build "$root/build-fuzz" --parallel "$(nproc)" --target $fuzzers
 

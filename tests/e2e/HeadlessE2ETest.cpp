@@ -330,6 +330,31 @@ TEST_F(HeadlessE2E, RunOfAKilledKeltIsInterruptedAndItsLockTakenOver) {
   EXPECT_EQ(results, (std::vector<std::string>{"ok", "interrupted"}));
 }
 
+// Lock files no live owner of this machine holds: the run takes them over
+// and runs, saying nothing of a wait.
+TEST_F(HeadlessE2E, LocksLeftByNoOneHereAreTakenOver) {
+  const std::string lock = project + "/kelt.lck";
+  const pid_t ended = ::fork();
+  if (ended == 0)
+    ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  for (const std::string& bytes :
+       {std::string(), std::string("\x01\xfe garbage\x7f"),
+        std::to_string(ended) + "\nkelt\n" + host + "\n"}) {
+    std::ofstream(lock, std::ios::binary | std::ios::trunc) << bytes;
+    // Left long ago, not being written.
+    std::filesystem::last_write_time(
+        lock, std::filesystem::file_time_type::clock::now() -
+                  std::chrono::minutes(1));
+    const Finished done = Run({"--run", "funcsim"});
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(done.err.find("waiting for"), std::string::npos) << done.err;
+    EXPECT_FALSE(std::filesystem::exists(lock));
+  }
+}
+
 TEST_F(HeadlessE2E, RunsOnOneProjectTakeTurns) {
   standins->Set("snl", "CLOSE_AFTER_SECONDS", "0.3");
   std::vector<ProgramRun*> kelts;

@@ -466,8 +466,30 @@ TEST_F(UpdateE2E, ExitStatusesAndUsage) {
   EXPECT_TRUE(ToolsRun().empty());
 }
 
-TEST_F(UpdateE2E, ACorruptRecordFallsBackToStampsWithOneMessage) {
+// A damaged record is set aside and a new one started; a directory in its
+// place is not KELT's to move.
+TEST_F(UpdateE2E, ADamagedRecordIsSetAsideAndTheNextRunsRecorded) {
   Write(project + "/kelthist.db", std::string(4096, 'Z') + "not a database");
+  Finished done = Run({"--update"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_NE(done.err.find("kelthist.db was damaged"), std::string::npos)
+      << done.err;
+  EXPECT_NE(done.err.find("kelthist-damaged-"), std::string::npos) << done.err;
+  EXPECT_EQ(ToolsRun(),
+            std::set<std::string>(kStepTools.begin(), kStepTools.end()));
+  // The new record took the runs' facts: judged by content, without a word
+  // about the record.
+  done = Run({"--update"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_NE(done.err.find("kelt: funcsim: up to date\n"), std::string::npos)
+      << done.err;
+  EXPECT_EQ(done.err.find("kelthist"), std::string::npos) << done.err;
+  EXPECT_TRUE(ToolsRun().empty()) << done.err;
+}
+
+TEST_F(UpdateE2E, AnUnusableRecordFallsBackToStampsWithOneMessage) {
+  std::filesystem::remove(project + "/kelthist.db");
+  std::filesystem::create_directory(project + "/kelthist.db");
   Finished done = Run({"--update"});
   EXPECT_EQ(done.status, 0) << done.err;
   EXPECT_EQ(ToolsRun(),

@@ -237,7 +237,9 @@ TEST_F(Monitored, EditingTheDesignTurnsTheImplementationOutOfDate) {
 
 TEST_F(Monitored, AnUnusableRecordIsReportedOnceOnTheMessageLine) {
   RemoveFlow();
-  std::ofstream(dir / kRunRecordFileName) << std::string(2048, 'Q');
+  // Not KELT's to set aside, as a damaged record would be.
+  std::filesystem::remove(dir / kRunRecordFileName);
+  std::filesystem::create_directory(dir / kRunRecordFileName);
   InstallFlow();
   Monitor()->Refresh();
   const std::string line = user.MessageLine();

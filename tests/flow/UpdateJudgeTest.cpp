@@ -249,11 +249,12 @@ TEST_P(DegradedRecord, FallsBackToStampsAndNeverSkipsANeededRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, DegradedRecord,
-    ::testing::Values(Unusable{"corrupt",
+    // A damaged file is set aside and a new record started; a directory
+    // in its place stays.
+    ::testing::Values(Unusable{"directory",
                                [](const std::string& path) {
-                                 std::ofstream(path, std::ios::binary)
-                                     << std::string(4096, 'Z') << "not sqlite";
-                                 return true;
+                                 std::filesystem::remove(path);
+                                 return std::filesystem::create_directory(path);
                                }},
                       Unusable{"locked", {}}, Unusable{"read-only", {}}));
 

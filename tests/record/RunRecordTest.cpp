@@ -188,20 +188,14 @@ TEST_P(UnusableRecord, SaysSoInOneLineAndWorksInMemory) {
   ExpectKeptInMemory(record);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, UnusableRecord,
-    ::testing::Values(Unusable{"missing directory",
-                               [](const std::string& path) {
-                                 std::filesystem::remove_all(
-                                     std::filesystem::path(path).parent_path());
-                               },
-                               "cannot be created"},
-                      Unusable{"not a database",
-                               [](const std::string& path) {
-                                 std::ofstream(path, std::ios::binary)
-                                     << std::string(4096, 'Z') << "not sqlite";
-                               },
-                               "cannot be used"}));
+INSTANTIATE_TEST_SUITE_P(Files, UnusableRecord,
+                         ::testing::Values(Unusable{
+                             "missing directory",
+                             [](const std::string& path) {
+                               std::filesystem::remove_all(
+                                   std::filesystem::path(path).parent_path());
+                             },
+                             "cannot be created"}));
 
 TEST(ReadOnlyRecord, IsReadButTakesNoRuns) {
   kelt::test::TempDir dir;
