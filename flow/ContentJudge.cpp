@@ -270,6 +270,8 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
       break;
     case Change::Changed:
     case Change::Appeared:
+      if (MadeSinceBy(node, *facts, recorded.path))
+        break;
       return OutOfDate(out, BaseName(recorded.path) + " changed since " +
                                 node.title + " made it");
     case Change::Missing:
@@ -281,6 +283,29 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
   out.verdict = Verdict::UpToDate;
   out.reason = "up to date";
   return out;
+}
+
+bool UpdateJudge::MadeSinceBy(const UpdateNode& node, const StepFacts& facts,
+                              const std::string& path) {
+  // The EPLD families' timing runs write the netlister's report again: the
+  // file holds what the last step that made it left, and is the product of
+  // that step's good run.
+  for (const UpdateNode& other : UpdateGraph()) {
+    if (&other == &node || !NodeApplies(other, m_scope.design))
+      continue;
+    const std::vector<std::string> made = Files(other.outputs);
+    if (std::find(made.begin(), made.end(), path) == made.end())
+      continue;
+    const std::optional<StepFacts> theirs =
+        m_scope.record->GoodFacts(m_scope.design.designName, other.name);
+    if (!theirs || theirs->endedNs <= facts.endedNs)
+      continue;
+    for (const FileFacts& f : theirs->outputs)
+      if (f.path == path &&
+          CompareFacts(f, Stat(path), m_memo).change == Change::Same)
+        return true;
+  }
+  return false;
 }
 
 PlannedStep UpdateJudge::ByStamps(const UpdateNode& node, PlannedStep out) {

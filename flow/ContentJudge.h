@@ -79,6 +79,10 @@ public:
 private:
   PlannedStep ByFacts(const UpdateNode& node, PlannedStep out);
   PlannedStep ByStamps(const UpdateNode& node, PlannedStep out);
+  // Whether another step of the design, whose good run ended after the
+  // node's, made the file as it is now.
+  bool MadeSinceBy(const UpdateNode& node, const StepFacts& facts,
+                   const std::string& path);
   std::vector<std::string> Files(std::span<const FileSet> sets);
   // The file as it is; kept until a step runs.
   const FileFacts& Stat(const std::string& path);

@@ -151,27 +151,34 @@ std::vector<std::string> FilesOf(FileSet set, const DesignFiles& design,
         out.push_back(names.Resolve(path));
     break;
   case NetlisterReport:
-    if (IsSchematic(design))
+    // QF1700's netlister is simprep, whose report is the step's product.
+    if (IsSchematic(design) && design.family == "QF1700")
+      out.push_back(names.Resolve(InProject(design, "simprep.out")));
+    else if (IsSchematic(design))
       AddKind(FileKind::SimulationData, design, names, out, false);
     break;
   case ImplementationOut:
     AddKind(FileKind::ImplementationOutput, design, names, out, true);
     break;
   case ImplementationMade:
-    // The make tools of the FPGA families and of QF1700 write the
-    // translation and export the timing data; a deleted or changed one is
+    // Every family's make tool (qbuild, and epfit for QF1700) writes the
+    // translation and exports the timing data; a deleted or changed one is
     // made again by the implementation, not by the timing step that reads
     // it.
-    if (design.family != "QF1810")
-      for (FileKind kind : {FileKind::Translation, FileKind::TimingData})
-        AddKind(kind, design, names, out, false);
+    for (FileKind kind : {FileKind::Translation, FileKind::TimingData})
+      AddKind(kind, design, names, out, false);
     break;
   case TimingInputs:
     AddKind(FileKind::TimingData, design, names, out, false);
     break;
   case TimingNetwork:
+    // The EPLD families' timing runs write their netlister's report again
+    // (simprep for QF1700, snl for QF1810); the others leave the timing
+    // batch's log.
     if (design.family == "QF1700")
-      AddKind(FileKind::SimulationData, design, names, out, false);
+      out.push_back(names.Resolve(InProject(design, "simprep.out")));
+    else if (design.family == "QF1810")
+      out.push_back(names.Resolve(InProject(design, "snl.log")));
     else
       out.push_back(names.Resolve(InProject(
           design,
