@@ -16,7 +16,8 @@ using enum FileSet;
 constexpr FileSet kNetlistIn[] = {SchematicSheets};
 constexpr FileSet kNetlistOut[] = {NetlisterReport};
 constexpr FileSet kSynthesisIn[] = {DesignFile};
-constexpr FileSet kSynthesisOut[] = {SynthesisNetlist};
+// The netlist first: it names the step's product in reasons.
+constexpr FileSet kSynthesisOut[] = {SynthesisNetlist, SynthesisMade};
 // A schematic is implemented from its sheets, a VHDL or ABEL design from
 // its synthesised netlist: a synthesis that made the same netlist leaves
 // the implementation up to date.
@@ -144,6 +145,16 @@ std::vector<std::string> FilesOf(FileSet set, const DesignFiles& design,
     if (!IsSchematic(design))
       out.push_back(
           names.Resolve(InProject(design, NetlistFile(Entity(design)))));
+    break;
+  case SynthesisMade:
+    if (!IsSchematic(design)) {
+      out.push_back(
+          names.Resolve(InProject(design, CompiledFile(Entity(design)))));
+      // The sheet is made only when asked for.
+      if (SynthesisOptions().generateSchematic != 0)
+        out.push_back(
+            names.Resolve(InProject(design, SchematicFile(Entity(design)))));
+    }
     break;
   case GuideAndCstFiles:
     for (FileKind kind : {FileKind::GuideFile, FileKind::ConstraintsFile})
