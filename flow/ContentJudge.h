@@ -102,8 +102,9 @@ private:
 };
 
 // The content rule's word on a chart step (its update steps) where the
-// record keeps the facts of a good run: out of date with the reason, or
-// done; std::nullopt where it keeps none (the stamps decide then).
+// record keeps facts of one of them: out of date with the first
+// out-of-date step's reason (one without a recorded good run is out of
+// date), or done; std::nullopt where it keeps none (the stamps decide then).
 std::optional<StepStatus> ContentStatus(ChartStep step, UpdateJudge& judge);
 
 } // namespace kelt::flow
