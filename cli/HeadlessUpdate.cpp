@@ -3,6 +3,7 @@
 
 #include "Console.h"
 #include "HeadlessLauncher.h"
+#include "RunInterruption.h"
 
 #include "core/ErrorReporting.h"
 #include "core/RunObserver.h"
@@ -16,10 +17,7 @@
 
 namespace kelt::cli {
 
-using steps::ClearStepNotes;
-using steps::StepOutcome;
 using steps::StepReport;
-using steps::WindowNeeded;
 
 namespace {
 
@@ -32,7 +30,7 @@ bool Listed(const flow::PlannedStep& step) {
 
 int RunHeadlessUpdate(const HeadlessRequest& request,
                       HeadlessLauncher& launcher,
-                      const std::function<bool()>& interrupted) {
+                      const RunInterruption& interruption) {
   const flow::DesignFiles design = flow::CurrentDesignFiles();
   flow::FlowMonitor* monitor = flow::Monitor();
   flow::RunRecord* record = nullptr;
@@ -51,9 +49,9 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
 
   bool anyOutOfDate = false;
   const bool readableBefore = record == nullptr || record->FactsReadable();
-  std::map<flow::UpdateStep, flow::Verdict> planned;
+  std::map<flow::UpdateStage, flow::Verdict> planned;
   for (const flow::PlannedStep& step : judge.Plan()) {
-    planned[step.node->step] = step.verdict;
+    planned[step.node->stage] = step.verdict;
     if (!Listed(step))
       continue;
     anyOutOfDate = anyOutOfDate || step.verdict != flow::Verdict::UpToDate;
@@ -68,9 +66,8 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
   std::string failure; // the failed step's reason
   flow::UpdateActions actions;
   actions.runStep = [&](const flow::UpdateNode& node) {
-    if (interrupted())
+    if (interruption.Happened())
       return flow::RunVerdict::Stopped;
-    ClearStepNotes();
     const std::string windowBefore = launcher.WindowProgramAsked();
     Say(std::string(node.name) + ": running");
     StepReport report;
@@ -84,14 +81,14 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
     if (windowAsked)
       windowNeeded = "the window program " + launcher.WindowProgramAsked();
     else if (report.outcome == StepOutcome::NeedsWindow)
-      windowNeeded = WindowNeeded();
+      windowNeeded = report.reason;
     failure = report.reason;
-    return flow::VerdictOf(report, windowAsked, interrupted());
+    return flow::VerdictOf(report, windowAsked, interruption.Happened());
   };
   actions.stepJudged = [&planned](const flow::PlannedStep& step) {
     // Said again when it changed since the plan: up to date after all
     // (the step before made the same files), or blocked.
-    if (Listed(step) && step.verdict != planned[step.node->step] &&
+    if (Listed(step) && step.verdict != planned[step.node->stage] &&
         step.verdict != flow::Verdict::OutOfDate)
       Say(std::string(step.node->name) + ": " + step.reason);
   };

@@ -475,11 +475,11 @@ FlowMonitor* Monitor() {
   return g_monitor;
 }
 
-std::shared_ptr<void> AdmitStep(FlowStep step) {
+std::shared_ptr<void> AdmitStep(FlowAction step) {
   // The steps whose tools write files of fixed names into the project.
-  if (step != FlowStep::FunctionalSimulation &&
-      step != FlowStep::TimingSimulation &&
-      step != FlowStep::ImplementationDialog)
+  if (step != FlowAction::FunctionalSimulation &&
+      step != FlowAction::TimingSimulation &&
+      step != FlowAction::ImplementationDialog)
     return std::make_shared<bool>(true);
   const std::string project = Trimmed(ProjectStatus(STATUS_PROJECT));
   if (project.empty() || !IsDirectory(project))
@@ -490,7 +490,7 @@ std::shared_ptr<void> AdmitStep(FlowStep step) {
   if (lock->Held() || !lock->Problem().empty())
     return lock;
   ShowBox(ProjectBusyText(*lock), Icon::Exclamation, Buttons::Ok,
-          FlowStepFeatureName(step));
+          FlowActionFeatureName(step));
   return nullptr;
 }
 

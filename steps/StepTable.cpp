@@ -1,4 +1,4 @@
-// The table of headless steps and the notes of the step running.
+// The table of headless steps.
 #include "StepTable.h"
 
 #include <map>
@@ -6,8 +6,6 @@
 
 namespace kelt::steps {
 namespace {
-
-std::string g_windowNeeded;
 
 std::map<std::string, HeadlessStepRunner>& Steps() {
   static std::map<std::string, HeadlessStepRunner> steps;
@@ -35,19 +33,6 @@ StepReport RunHeadlessStep(const std::string& name) {
   if (!HasHeadlessStep(name))
     return {StepOutcome::Failed, "the step " + name + " is not available"};
   return Steps()[name]();
-}
-
-void NoteWindowNeeded(const std::string& what) {
-  if (g_windowNeeded.empty())
-    g_windowNeeded = what;
-}
-
-const std::string& WindowNeeded() {
-  return g_windowNeeded;
-}
-
-void ClearStepNotes() {
-  g_windowNeeded.clear();
 }
 
 } // namespace kelt::steps

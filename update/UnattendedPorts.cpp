@@ -44,7 +44,10 @@ StartResult UnattendedLauncher::Start(const Command& command, WindowStyle style,
   }
   // The tool as the designer knows it: a batch run names its tool line.
   if (!m_step.empty())
-    ShowMessage(m_step + ": " + ObservedRun::ReportedText(command));
+    ShowMessage(m_step + ": " +
+                (RequestBeingStarted() != nullptr
+                     ? RequestBeingStarted()->ShownText()
+                     : command.Text()));
   return m_real.Start(command, style, lifetime);
 }
 

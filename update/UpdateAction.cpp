@@ -131,9 +131,9 @@ void BringUpToDate() {
   auto say = [&log](const std::string& line) {
     log += "kelt: " + line + "\r\n";
   };
-  std::map<UpdateStep, Verdict> planned;
+  std::map<UpdateStage, Verdict> planned;
   for (const PlannedStep& step : judge.Plan()) {
-    planned[step.node->step] = step.verdict;
+    planned[step.node->stage] = step.verdict;
     if (Listed(step))
       say(std::string(step.node->name) + ": " + step.reason);
   }
@@ -153,7 +153,6 @@ void BringUpToDate() {
     actions.runStep = [&](const UpdateNode& node) {
       if (ProgramEnding())
         return RunVerdict::Stopped;
-      steps::ClearStepNotes();
       const std::string windowBefore = launcher.WindowProgramAsked();
       say(std::string(node.name) + ": running");
       launcher.SetStepTitle(node.title);
@@ -171,10 +170,9 @@ void BringUpToDate() {
       }
       launcher.SetStepTitle({});
       const bool windowAsked = launcher.WindowProgramAsked() != windowBefore;
+      // A step that needs a window says what for in its reason.
       why = windowAsked ? "the window program " + launcher.WindowProgramAsked()
-            : report.outcome == steps::StepOutcome::NeedsWindow
-                ? steps::WindowNeeded()
-                : report.reason;
+                        : report.reason;
       for (std::string& box : user.TakeAnswered())
         answered.push_back(std::string(node.title) + ": " + box);
       return VerdictOf(report, windowAsked, stop);
@@ -182,7 +180,7 @@ void BringUpToDate() {
     actions.stepJudged = [&](const PlannedStep& step) {
       // Said again when it changed since the plan: up to date after all
       // (the step before made the same files), or blocked.
-      if (Listed(step) && step.verdict != planned[step.node->step] &&
+      if (Listed(step) && step.verdict != planned[step.node->stage] &&
           step.verdict != Verdict::OutOfDate) {
         say(std::string(step.node->name) + ": " + step.reason);
         ends.push_back(std::string(step.node->title) + ": " + step.reason);

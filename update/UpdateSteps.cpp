@@ -8,31 +8,32 @@ namespace kelt::flow {
 steps::StepReport RunUpdateNode(const UpdateNode& node,
                                 const DesignFiles& design) {
   using steps::RunHeadlessStep;
-  switch (node.step) {
-  case UpdateStep::Netlist:
-  case UpdateStep::Synthesis:
-  case UpdateStep::TimingData:
+  switch (node.stage) {
+  case UpdateStage::Netlist:
+  case UpdateStage::Synthesis:
+  case UpdateStage::TimingData:
     return RunHeadlessStep(node.name);
-  case UpdateStep::Implementation:
+  case UpdateStage::Implementation:
     // A VHDL or ABEL design has had its synthesis as the step before.
     return design.designType == "SCHEMATIC"
                ? RunHeadlessStep("implement")
                : steps::RunSynthesizedImplementation();
-  case UpdateStep::Download:
-    steps::NoteWindowNeeded("the download cable program, a window program");
-    return {steps::StepOutcome::NeedsWindow, {}, {}};
+  case UpdateStage::Download:
+    return {StepOutcome::NeedsWindow,
+            "the download cable program, a window program",
+            {}};
   }
-  return {steps::StepOutcome::Failed, {}, {}};
+  return {StepOutcome::Failed, {}, {}};
 }
 
 RunVerdict VerdictOf(const steps::StepReport& report, bool windowAsked,
                      bool stopped) {
   if (stopped)
     return RunVerdict::Stopped;
-  if (windowAsked || report.outcome == steps::StepOutcome::NeedsWindow)
+  if (windowAsked || report.outcome == StepOutcome::NeedsWindow)
     return RunVerdict::NeedsWindow;
-  return report.outcome == steps::StepOutcome::Succeeded ? RunVerdict::Succeeded
-                                                         : RunVerdict::Failed;
+  return report.outcome == StepOutcome::Succeeded ? RunVerdict::Succeeded
+                                                  : RunVerdict::Failed;
 }
 
 } // namespace kelt::flow

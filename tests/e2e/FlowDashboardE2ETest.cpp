@@ -20,9 +20,8 @@
 #include "simulate/InstallSimulation.h"
 #include "simulate/SimulationOptions.h"
 #include "tests/support/ClickWhenShown.h"
+#include "tests/support/InProcessE2E.h"
 #include "tests/support/StandinJournal.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
 #include "update/UpdateAction.h"
 
@@ -88,17 +87,13 @@ QAccessibleInterface* FindAccessible(QAccessibleInterface* root,
   return nullptr;
 }
 
-class FlowDashboardE2E : public ::testing::Test {
+class FlowDashboardE2E : public test::InProcessE2E {
 protected:
   void SetUp() override {
-    if (!test::TestDisplay())
-      GTEST_SKIP() << "Xvfb is not installed";
-    m_cwd = std::filesystem::current_path();
-    project = dir.MakeDir("project");
-    std::filesystem::current_path(project);
-    standins = std::make_unique<test::StandinEnvironment>(dir.Path());
-    launcher = std::make_unique<ProcessLauncher>();
-    SetLauncherPort(launcher.get());
+    InProcessE2E::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    project = EnterDirectory("project");
     dir.Write("project/KELT.INI", "[settings]\r\ndesign_type=SCHEMATIC\r\n"
                                   "design_name=cpu.1\r\ndesign_part=\r\n"
                                   "family_type=QF1520\r\n");
@@ -118,22 +113,10 @@ protected:
     delete ToolOutputWindow();
     flow::RemoveToolOutput();
     flow::RemoveFlow();
-    SetLauncherPort(nullptr);
-    launcher.reset();
-    standins.reset();
-    for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
-      ProjectStatus(key, STATUS_RESET);
-    std::filesystem::current_path(m_cwd);
+    InProcessE2E::TearDown();
   }
 
-  test::TempDir dir;
   std::string project;
-  test::WaitingUserPort user;
-  std::unique_ptr<test::StandinEnvironment> standins;
-  std::unique_ptr<ProcessLauncher> launcher;
-
-private:
-  std::filesystem::path m_cwd;
 };
 
 TEST_F(FlowDashboardE2E, NetlistersWarningsStayShownAfterNotepadOpensItsLog) {
@@ -155,7 +138,7 @@ TEST_F(FlowDashboardE2E, NetlistersWarningsStayShownAfterNotepadOpensItsLog) {
   });
 
   test::ClickWhenShown ok("FSIM01F", "cmdOK");
-  RunFlowHook(FlowStep::FunctionalSimulation);
+  RunFlowHook(FlowAction::FunctionalSimulation);
   ASSERT_TRUE(standins->WaitFor(test::ToolReady("simora")));
 
   ASSERT_TRUE(duringNotepad.taken) << "Notepad was not seen";
@@ -209,7 +192,7 @@ TEST_F(FlowDashboardE2E, StopInTheSimulationDialogsRunningWindowEndsTheTool) {
   });
   // Should the window not come, the netlister ends by itself: no hang.
   test::ClickWhenShown ok("FSIM01F", "cmdOK");
-  RunFlowHook(FlowStep::FunctionalSimulation);
+  RunFlowHook(FlowAction::FunctionalSimulation);
 
   ASSERT_TRUE(pressed) << "no running window while snl ran";
   EXPECT_EQ(running, "Running: snl cpu.1 > snl.log");

@@ -21,8 +21,7 @@ TEST_F(UpdateWindowE2E, RunsThePlanThenFindsEverythingUpToDate) {
   const std::string project = Project();
   // The demo's suite has the timing batch, and the stand-in vendor chain
   // leaves the timing data the timing network is made from.
-  QProcess program;
-  Start(program);
+  ProgramRun& program = Start();
   const std::string main = MainWindow();
 
   Keys(main, "ctrl+u");
@@ -67,15 +66,14 @@ TEST_F(UpdateWindowE2E, RunsThePlanThenFindsEverythingUpToDate) {
 
   Keys(main, "alt+f");
   Keys(main, "x");
-  ASSERT_TRUE(program.waitForFinished(20000)) << AllTitles();
-  EXPECT_EQ(program.exitCode(), 0);
+  ASSERT_TRUE(program.WaitEnded(20s)) << AllTitles();
+  EXPECT_EQ(program.ExitCode(), 0);
 }
 
 TEST_F(UpdateWindowE2E, StopEndsTheUpdateWithNothingAfterTheStoppedStep) {
   // The netlister hangs, ignoring the terminate signal.
   standins.Set("snl", "STUBBORN", "0");
-  QProcess program;
-  Start(program);
+  ProgramRun& program = Start();
   const std::string main = MainWindow();
   Keys(main, "ctrl+u");
   ASSERT_TRUE(WaitUntil([] { return !Windows("Bring Up to Date").empty(); }))
@@ -123,7 +121,7 @@ TEST_F(UpdateWindowE2E, StopEndsTheUpdateWithNothingAfterTheStoppedStep) {
 
   Keys(main, "alt+f");
   Keys(main, "x");
-  ASSERT_TRUE(program.waitForFinished(20000)) << AllTitles();
+  ASSERT_TRUE(program.WaitEnded(20s)) << AllTitles();
 }
 
 } // namespace
