@@ -392,8 +392,8 @@ namespace {
 TEST_F(FlowProject, EveryPartOfAChartStepIsJudgedOnceOneHasFacts) {
   design = {dir.Path(), "decoder.vhd", "VHDL", "QF1200"};
   File("decoder.vhd", 10, "entity decoder");
-  const UpdateNode& synthesis = NodeOf(UpdateStep::Synthesis);
-  const UpdateNode& implementation = NodeOf(UpdateStep::Implementation);
+  const UpdateNode& synthesis = NodeOf(UpdateStage::Synthesis);
+  const UpdateNode& implementation = NodeOf(UpdateStage::Implementation);
   {
     UpdateJudge judge({design, &record, false}, &TestTime);
     StepFacts facts = judge.BeforeRun(synthesis);
