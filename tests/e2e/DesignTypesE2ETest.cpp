@@ -86,7 +86,7 @@ class DesignTypes : public HeadlessE2E,
 protected:
   void TearDown() override {
     SetFlowButtonsApplier(nullptr);
-    SetFlowHook(FlowStep::DesignEntry, nullptr);
+    SetFlowHook(FlowAction::DesignEntry, nullptr);
     ProjectStatus(STATUS_DESIGN_TYPE, STATUS_RESET);
     HeadlessE2E::TearDown();
   }
@@ -96,7 +96,7 @@ protected:
     RecordingUserPort user;
     SetFlowButtonsApplier(&Applied);
     g_applied = {true, true, true, true};
-    SetFlowHook(FlowStep::DesignEntry,
+    SetFlowHook(FlowAction::DesignEntry,
                 [&row] { ProjectStatus(STATUS_DESIGN_TYPE, row.type); });
     DesignEntryButton();
     return g_applied;
