@@ -270,6 +270,8 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
       break;
     case Change::Changed:
     case Change::Appeared:
+      if (MadeSinceBy(node, *facts, recorded.path))
+        break;
       return OutOfDate(out, BaseName(recorded.path) + " changed since " +
                                 node.title + " made it");
     case Change::Missing:
@@ -281,6 +283,29 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
   out.verdict = Verdict::UpToDate;
   out.reason = "up to date";
   return out;
+}
+
+bool UpdateJudge::MadeSinceBy(const UpdateNode& node, const StepFacts& facts,
+                              const std::string& path) {
+  // The EPLD families' timing runs write the netlister's report again: the
+  // file holds what the last step that made it left, and is the product of
+  // that step's good run.
+  for (const UpdateNode& other : UpdateGraph()) {
+    if (&other == &node || !NodeApplies(other, m_scope.design))
+      continue;
+    const std::vector<std::string> made = Files(other.outputs);
+    if (std::find(made.begin(), made.end(), path) == made.end())
+      continue;
+    const std::optional<StepFacts> theirs =
+        m_scope.record->GoodFacts(m_scope.design.designName, other.name);
+    if (!theirs || theirs->endedNs <= facts.endedNs)
+      continue;
+    for (const FileFacts& f : theirs->outputs)
+      if (f.path == path &&
+          CompareFacts(f, Stat(path), m_memo).change == Change::Same)
+        return true;
+  }
+  return false;
 }
 
 PlannedStep UpdateJudge::ByStamps(const UpdateNode& node, PlannedStep out) {
@@ -377,25 +402,33 @@ std::optional<StepStatus> ContentStatus(ChartStep step, UpdateJudge& judge) {
   const UpdateScope& scope = judge.Scope();
   if (!judge.ByContent())
     return std::nullopt;
+  std::vector<const UpdateNode*> parts;
   bool known = false;
+  for (const UpdateNode& node : UpdateGraph())
+    if (node.chartStep == step && !node.onlyWhenAsked &&
+        NodeApplies(node, scope.design)) {
+      parts.push_back(&node);
+      known =
+          known || scope.record->GoodFacts(scope.design.designName, node.name);
+    }
+  // Products that no recorded run made (by hand, or before facts were
+  // kept) are left to the stamps.
+  if (!known)
+    return std::nullopt;
+  // Once one part of the chart step has facts, every part is judged as the
+  // plan judges it, one without a recorded good run too (it is out of date
+  // there), so that the pane, the badges and the plan say the same.
   std::optional<StepFacts> made;
   const UpdateNode* madeBy = nullptr;
-  for (const UpdateNode& node : UpdateGraph()) {
-    if (node.chartStep != step || node.onlyWhenAsked ||
-        !NodeApplies(node, scope.design))
-      continue;
-    std::optional<StepFacts> facts =
-        scope.record->GoodFacts(scope.design.designName, node.name);
-    if (!facts)
-      continue;
-    known = true;
+  for (const UpdateNode* part : parts) {
+    const UpdateNode& node = *part;
     const PlannedStep judged = judge.Judge(node);
     if (judged.verdict == Verdict::OutOfDate)
       return StepStatus{StepState::OutOfDate, judged.reason};
-    made = std::move(facts);
+    made = scope.record->GoodFacts(scope.design.designName, node.name);
     madeBy = &node;
   }
-  if (!known || !made)
+  if (!made)
     return std::nullopt;
   // Done: named by the product of the last of its steps, as the stamps do.
   if (const FileFacts* f = MadeFacts(*made, judge.MainProducts(*madeBy)))

@@ -79,6 +79,10 @@ public:
 private:
   PlannedStep ByFacts(const UpdateNode& node, PlannedStep out);
   PlannedStep ByStamps(const UpdateNode& node, PlannedStep out);
+  // Whether another step of the design, whose good run ended after the
+  // node's, made the file as it is now.
+  bool MadeSinceBy(const UpdateNode& node, const StepFacts& facts,
+                   const std::string& path);
   std::vector<std::string> Files(std::span<const FileSet> sets);
   // The file as it is; kept until a step runs.
   const FileFacts& Stat(const std::string& path);
@@ -98,8 +102,9 @@ private:
 };
 
 // The content rule's word on a chart step (its update steps) where the
-// record keeps the facts of a good run: out of date with the reason, or
-// done; std::nullopt where it keeps none (the stamps decide then).
+// record keeps facts of one of them: out of date with the first
+// out-of-date step's reason (one without a recorded good run is out of
+// date), or done; std::nullopt where it keeps none (the stamps decide then).
 std::optional<StepStatus> ContentStatus(ChartStep step, UpdateJudge& judge);
 
 } // namespace kelt::flow

@@ -86,7 +86,9 @@ std::vector<OptionEntry> CurrentOptions(OptionSet set,
   case OptionSet::Implementation:
     out.push_back({"part", Trim(ProjectStatus(STATUS_PART))});
     if (IsEpld(design)) {
-      const EpldOptionsRecord& epld = EpldOptions();
+      // As the run takes them: it proposes the design's stem for an empty
+      // signature, as its dialog does.
+      const EpldOptionsRecord epld = AcceptedEPLDOptions();
       AddLines(EpfitOptText(epld), '\n', out);
       // The choices EPFIT.OPT does not hold: the fitter's targets.
       for (const auto& field : EpldOptionFields())
@@ -150,7 +152,7 @@ std::string OptionFileDiffers(OptionSet set, const DesignFiles& design) {
   case OptionSet::Implementation:
     if (IsEpld(design)) {
       name = "EPFIT.OPT";
-      wanted = EpfitOptText(EpldOptions());
+      wanted = EpfitOptText(AcceptedEPLDOptions());
     } else {
       name = "HTR.PRO";
       wanted =

@@ -16,7 +16,8 @@ using enum FileSet;
 constexpr FileSet kNetlistIn[] = {SchematicSheets};
 constexpr FileSet kNetlistOut[] = {NetlisterReport};
 constexpr FileSet kSynthesisIn[] = {DesignFile};
-constexpr FileSet kSynthesisOut[] = {SynthesisNetlist};
+// The netlist first: it names the step's product in reasons.
+constexpr FileSet kSynthesisOut[] = {SynthesisNetlist, SynthesisMade};
 // A schematic is implemented from its sheets, a VHDL or ABEL design from
 // its synthesised netlist: a synthesis that made the same netlist leaves
 // the implementation up to date.
@@ -145,33 +146,50 @@ std::vector<std::string> FilesOf(FileSet set, const DesignFiles& design,
       out.push_back(
           names.Resolve(InProject(design, NetlistFile(Entity(design)))));
     break;
+  case SynthesisMade:
+    if (!IsSchematic(design)) {
+      out.push_back(
+          names.Resolve(InProject(design, CompiledFile(Entity(design)))));
+      // The sheet is made only when asked for.
+      if (SynthesisOptions().generateSchematic != 0)
+        out.push_back(
+            names.Resolve(InProject(design, SchematicFile(Entity(design)))));
+    }
+    break;
   case GuideAndCstFiles:
     for (FileKind kind : {FileKind::GuideFile, FileKind::ConstraintsFile})
       for (const std::string& path : CandidatePaths(kind, design, &names))
         out.push_back(names.Resolve(path));
     break;
   case NetlisterReport:
-    if (IsSchematic(design))
+    // QF1700's netlister is simprep, whose report is the step's product.
+    if (IsSchematic(design) && design.family == "QF1700")
+      out.push_back(names.Resolve(InProject(design, "simprep.out")));
+    else if (IsSchematic(design))
       AddKind(FileKind::SimulationData, design, names, out, false);
     break;
   case ImplementationOut:
     AddKind(FileKind::ImplementationOutput, design, names, out, true);
     break;
   case ImplementationMade:
-    // The make tools of the FPGA families and of QF1700 write the
-    // translation and export the timing data; a deleted or changed one is
+    // Every family's make tool (qbuild, and epfit for QF1700) writes the
+    // translation and exports the timing data; a deleted or changed one is
     // made again by the implementation, not by the timing step that reads
     // it.
-    if (design.family != "QF1810")
-      for (FileKind kind : {FileKind::Translation, FileKind::TimingData})
-        AddKind(kind, design, names, out, false);
+    for (FileKind kind : {FileKind::Translation, FileKind::TimingData})
+      AddKind(kind, design, names, out, false);
     break;
   case TimingInputs:
     AddKind(FileKind::TimingData, design, names, out, false);
     break;
   case TimingNetwork:
+    // The EPLD families' timing runs write their netlister's report again
+    // (simprep for QF1700, snl for QF1810); the others leave the timing
+    // batch's log.
     if (design.family == "QF1700")
-      AddKind(FileKind::SimulationData, design, names, out, false);
+      out.push_back(names.Resolve(InProject(design, "simprep.out")));
+    else if (design.family == "QF1810")
+      out.push_back(names.Resolve(InProject(design, "snl.log")));
     else
       out.push_back(names.Resolve(InProject(
           design,

@@ -29,6 +29,7 @@ enum class FileSet {
   SchematicSheets,    // every sheet in the project's SCH directory
   DesignFile,         // the VHDL or ABEL source
   SynthesisNetlist,   // wir\E.1
+  SynthesisMade,      // the compiled entity and the generated sheet
   GuideAndCstFiles,   // named by HTR.PRO
   NetlisterReport,    // snl.log, or simprep.out for the EPLD family
   ImplementationOut,  // the configuration data and report (or .prg)

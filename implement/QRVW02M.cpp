@@ -70,8 +70,10 @@ std::string PinFreezeFilePath() {
       JoinPath(ProjectStatus(STATUS_PROJECT), DesignStemAtFirstDot() + ".vmf"));
 }
 
-EpldDialogState LoadEPLDDialog() {
-  const EpldOptionsRecord& record = EpldOptions();
+namespace {
+
+// The dialog as it loads, before events are let through.
+EpldDialogState DialogOf(const EpldOptionsRecord& record) {
   EpldDialogState state;
   state.cbxIgnorePinAss.visible = false;
   state.obtIgnorePinAss.value = record.IgnorePinAss ? 1 : 0;
@@ -83,7 +85,6 @@ EpldDialogState LoadEPLDDialog() {
   state.cbxProduceDeviceProgData.value = record.ProduceDeviceProgData;
   state.cbxProducePinFreezeFile.value = record.ProducePinFreezeFile;
   SignatureRule(state);
-  User().ProcessEvents();
   if (RTrim(record.Signature).empty())
     state.txtSignature.text = DesignStemAtFirstDot();
   if (!Exist(PinFreezeFilePath())) {
@@ -91,6 +92,29 @@ EpldDialogState LoadEPLDDialog() {
     state.obtFreezePins.enabled = false;
     state.cbxIgnorePinAss.visible = true;
   }
+  return state;
+}
+
+// The dialog's controls over the record.
+EpldOptionsRecord RecordOf(const EpldDialogState& state,
+                           EpldOptionsRecord record) {
+  record.IgnorePinAss = state.obtFreezePins.enabled
+                            ? state.obtIgnorePinAss.value == 1
+                            : state.cbxIgnorePinAss.value == 1;
+  record.FreezePins = state.obtFreezePins.value == 1;
+  record.DriveUnusedIO = state.cbxDriveUnusedIO.value;
+  record.Signature = state.txtSignature.text;
+  record.ProduceStaticTimRep = state.cbxProduceStaticTimRep.value;
+  record.ProduceDeviceProgData = state.cbxProduceDeviceProgData.value;
+  record.ProducePinFreezeFile = state.cbxProducePinFreezeFile.value;
+  return record;
+}
+
+} // namespace
+
+EpldDialogState LoadEPLDDialog() {
+  EpldDialogState state = DialogOf(EpldOptions());
+  User().ProcessEvents();
   return state;
 }
 
@@ -102,15 +126,7 @@ void SignatureRule(EpldDialogState& state) {
 
 void AcceptEPLDOptions(const EpldDialogState& state) {
   EpldOptionsRecord& record = EpldOptions();
-  record.IgnorePinAss = state.obtFreezePins.enabled
-                            ? state.obtIgnorePinAss.value == 1
-                            : state.cbxIgnorePinAss.value == 1;
-  record.FreezePins = state.obtFreezePins.value == 1;
-  record.DriveUnusedIO = state.cbxDriveUnusedIO.value;
-  record.Signature = state.txtSignature.text;
-  record.ProduceStaticTimRep = state.cbxProduceStaticTimRep.value;
-  record.ProduceDeviceProgData = state.cbxProduceDeviceProgData.value;
-  record.ProducePinFreezeFile = state.cbxProducePinFreezeFile.value;
+  record = RecordOf(state, record);
   const std::string ini = ProjectIniPath();
   if (Exist(ini))
     WriteIni(kSettingsSection, kSignatureKey, record.Signature, ini);
@@ -118,6 +134,10 @@ void AcceptEPLDOptions(const EpldDialogState& state) {
 
 void AcceptEPLDOptions() {
   AcceptEPLDOptions(LoadEPLDDialog());
+}
+
+EpldOptionsRecord AcceptedEPLDOptions() {
+  return RecordOf(DialogOf(EpldOptions()), EpldOptions());
 }
 
 } // namespace kelt

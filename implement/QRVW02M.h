@@ -75,5 +75,8 @@ void AcceptEPLDOptions(const EpldDialogState& state);
 // The same when no dialog is open: the dialog is loaded for it
 // (LoadEPLDDialog) and accepted as it loads.
 void AcceptEPLDOptions();
+// The record as AcceptEPLDOptions() would leave it, without changing it or
+// KELT.INI: the options an implementation run takes.
+EpldOptionsRecord AcceptedEPLDOptions();
 
 } // namespace kelt

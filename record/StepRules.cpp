@@ -136,8 +136,11 @@ CandidatePaths(FileKind kind, const DesignFiles& design, NameResolver* names) {
                 : InProject(design, name)};
   }
   case ImplementationOutput:
+    // The fitter writes the programming data, or the fuse map when none
+    // are asked for.
     if (IsEpld1700(design))
-      return {InProject(design, stem + ".prg")};
+      return {InProject(design, stem + ".prg"),
+              InProject(design, stem + ".jed")};
     {
       // The configuration data are the product; the make tool's report
       // stands in for them only when there are none.

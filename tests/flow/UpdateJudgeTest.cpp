@@ -382,3 +382,40 @@ TEST_F(FlowProject, KeptFactsDecideTheChartStepsState) {
 
 } // namespace
 } // namespace kelt::flow::test
+
+namespace kelt::flow::test {
+namespace {
+
+// The implementation of a VHDL design is two update steps. Where the
+// record keeps the synthesis's facts but no good run of the vendor chain,
+// the pane judges that part as the plan does (out of date, with the plan's
+// reason), whatever the stamps of its products say.
+TEST_F(FlowProject, EveryPartOfAChartStepIsJudgedOnceOneHasFacts) {
+  design = {dir.Path(), "decoder.vhd", "VHDL", "QF1200"};
+  File("decoder.vhd", 10, "entity decoder");
+  const UpdateNode& synthesis = NodeOf(UpdateStage::Synthesis);
+  const UpdateNode& implementation = NodeOf(UpdateStage::Implementation);
+  {
+    UpdateJudge judge({design, &record, false}, &TestTime);
+    StepFacts facts = judge.BeforeRun(synthesis);
+    File("wir/decoder.1", 20, "netlist");
+    File("synth/decoder/decoder.gnl", 20, "compiled");
+    ASSERT_TRUE(judge.AfterGoodRun(synthesis, std::move(facts)))
+        << record.Error();
+  }
+  // The vendor chain's products, newer than the netlist, made by no
+  // recorded run.
+  for (const char* product : {"decoder.bit", "decoder.qzb", "qdlba.qdl"})
+    File(product, 30, "made by hand");
+  UpdateJudge judge({design, &record, false}, &TestTime);
+  const PlannedStep planned = judge.Judge(implementation);
+  ASSERT_EQ(planned.verdict, Verdict::OutOfDate) << planned.reason;
+  const std::optional<StepStatus> status =
+      ContentStatus(ChartStep::Implementation, judge);
+  ASSERT_TRUE(status) << "the implementation's synthesis has facts";
+  EXPECT_EQ(status->state, StepState::OutOfDate) << status->reason;
+  EXPECT_EQ(status->reason, planned.reason);
+}
+
+} // namespace
+} // namespace kelt::flow::test

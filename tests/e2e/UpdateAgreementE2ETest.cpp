@@ -1,0 +1,266 @@
+// The window's Bring Up to Date and plan in this very process, on the demo
+// installation with the modules, the real launcher and the stand-in tools
+// (on a private Xvfb), beside `kelt --update --dry-run` on the same project:
+// each design type settles from the window as from the command line, and after
+// each step of a short walk the window's plan, its pane and the command
+// line's dry run give every step the same verdict and reason.
+#include "tests/e2e/HeadlessFixture.h"
+
+#include "app/InstallModules.h"
+#include "core/StartupHooks.h"
+#include "flow/FlowMonitor.h"
+#include "flow/KeptChoices.h"
+#include "platform/ProcessLauncher.h"
+#include "project/ProjectStatus.h"
+#include "steps/HeadlessSteps.h"
+#include "update/UnattendedPorts.h"
+#include "update/UpdateAction.h"
+#include "verify/Verification.h"
+
+#include "tests/support/WaitingUserPort.h"
+#include "tests/support/XvfbServer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kelt::test {
+namespace {
+
+struct DesignCase {
+  const char* name;
+  const char* family;
+  const char* part;
+  const char* type;
+  const char* design;
+};
+
+void PrintTo(const DesignCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// The modules as the window program has them, started on the project as
+// its start-up does.
+class InProcess : public HeadlessE2E {
+protected:
+  void SetUp() override {
+    if (!TestDisplay())
+      GTEST_SKIP() << "Xvfb is not installed";
+    HeadlessE2E::SetUp();
+    m_cwd = std::filesystem::current_path();
+    SetUserPort(&user);
+    SetLauncherPort(&launcher);
+  }
+  void TearDown() override {
+    if (!standins)
+      return;
+    flow::SetUpdatePlanDialog({});
+    flow::RemoveFlow();
+    SetLauncherPort(nullptr);
+    SetUserPort(nullptr);
+    SetProjectDirectoryOverride({});
+    for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
+      ProjectStatus(key, STATUS_RESET);
+    std::filesystem::current_path(m_cwd);
+    HeadlessE2E::TearDown();
+  }
+
+  void Configure(const DesignCase& c) {
+    SetIni("family_type", c.family);
+    SetIni("design_part", c.part);
+    SetIni("design_type", c.type);
+    SetIni("design_name", c.design);
+    const std::string lower = "qf" + std::string(c.family).substr(2);
+    std::string sketcher = ReadAll(project + "/SKETCHER.INI");
+    for (std::size_t at = sketcher.find("qf1400"); at != std::string::npos;
+         at = sketcher.find("qf1400", at))
+      sketcher.replace(at, 6, lower);
+    std::ofstream(project + "/SKETCHER.INI", std::ios::binary) << sketcher;
+  }
+
+  // The window's start-up on the project: checks, defaults, kept choices.
+  void StartWindowLogic() {
+    InstallModules();
+    SetProjectDirectoryOverride(project);
+    {
+      const steps::NoDialogs checksAskNothing;
+      const StartupFacts facts = RunVerificationChecks();
+      ASSERT_TRUE(facts.projectVerified) << facts.projectProblem;
+    }
+    RunModuleDefaults();
+    flow::LoadProjectChoices();
+    steps::InstallHeadlessSteps();
+    flow::SetUpdatePlanDialog(
+        [](const std::vector<flow::PlannedStep>&) { return true; });
+    flow::Monitor()->Refresh();
+  }
+
+  // One step run as the chart runs it in the window: its runs belong to
+  // the chart step and the monitor keeps their facts; boxes take their
+  // default button and no window program starts.
+  void RunFromTheChart(ChartStep step, const std::string& name) {
+    flow::UnattendedUser unattendedUser(User());
+    flow::UnattendedLauncher unattendedLauncher(Launcher());
+    SetUserPort(&unattendedUser);
+    SetLauncherPort(&unattendedLauncher);
+    {
+      const RunStepScope runs(step);
+      (void)steps::RunHeadlessStep(name);
+    }
+    SetLauncherPort(&launcher);
+    SetUserPort(&user);
+    flow::Monitor()->Refresh();
+  }
+
+  // "funcsim: up to date" lines of the window's plan, for the listed steps.
+  std::vector<std::string> WindowPlan() {
+    std::vector<std::string> lines;
+    for (const flow::PlannedStep& step : flow::CurrentUpdatePlan())
+      if (step.verdict != flow::Verdict::NotApplicable &&
+          step.verdict != flow::Verdict::NotAsked)
+        lines.push_back(std::string(step.node->name) + ": " + step.reason);
+    return lines;
+  }
+  // The same lines of the command line's dry run.
+  std::vector<std::string> DryRun(int* status = nullptr) {
+    const Finished done = Run({"--update", "--dry-run", "--project", project});
+    if (status != nullptr)
+      *status = done.status;
+    std::vector<std::string> lines;
+    std::istringstream in(done.err);
+    std::string line;
+    while (std::getline(in, line))
+      for (const flow::UpdateNode& node : flow::UpdateGraph())
+        if (line.rfind("kelt: " + std::string(node.name) + ": ", 0) == 0)
+          lines.push_back(line.substr(6));
+    return lines;
+  }
+  std::size_t Started() { return standins->Runs().size(); }
+
+  WaitingUserPort user;
+  ProcessLauncher launcher;
+
+private:
+  std::filesystem::path m_cwd;
+};
+
+const DesignCase kDesigns[] = {
+    {"schematic", "QF1200", "Q1203PC68-4", "SCHEMATIC", "COUNTER.1"},
+    {"VHDL", "QF1200", "Q1203PC68-4", "VHDL", "DECODER.VHD"},
+    {"ABEL on QF1700", "QF1700", "QFQ1732-7PC44", "ABEL", "BLINK.ABL"},
+    {"ABEL on QF1810", "QF1810", "Q1836PC44-10", "ABEL", "BLINK.ABL"},
+};
+
+class DesignSettles : public InProcess,
+                      public ::testing::WithParamInterface<DesignCase> {};
+
+TEST_P(DesignSettles, FromTheCommandLine) {
+  Configure(GetParam());
+  Finished done = Run({"--update", "--project", project});
+  ASSERT_EQ(done.status, 0) << done.err;
+  done = Run({"--update", "--dry-run", "--project", project});
+  EXPECT_EQ(done.status, 0) << done.err;
+  const std::size_t before = Started();
+  done = Run({"--update", "--project", project});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(Started(), before) << done.err;
+}
+
+TEST_P(DesignSettles, FromTheWindowsBringUpToDate) {
+  Configure(GetParam());
+  StartWindowLogic();
+  flow::BringUpToDate();
+  const std::string log = project + "/" + flow::kUpdateLogName;
+  ASSERT_NE(ReadAll(log).find(" 0 failed, "), std::string::npos)
+      << ReadAll(log);
+  ASSERT_GT(Started(), 0u);
+  int status = -1;
+  const std::vector<std::string> window = WindowPlan();
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(DryRun(&status), window);
+  EXPECT_EQ(status, 0) << ReadAll(dir / "err.txt");
+  for (const flow::PlannedStep& step : flow::CurrentUpdatePlan())
+    EXPECT_NE(step.verdict, flow::Verdict::OutOfDate) << step.reason;
+  const std::size_t before = Started();
+  flow::BringUpToDate();
+  EXPECT_EQ(Started(), before) << ReadAll(log);
+  EXPECT_NE(ReadAll(log).find("kelt: 0 steps run, "), std::string::npos)
+      << ReadAll(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(DesignTypes, DesignSettles,
+                         ::testing::ValuesIn(kDesigns));
+
+// The pane's state of each chart step agrees with the plan: done exactly
+// when every update step of it is up to date.
+void ExpectPaneAgrees(const std::string& when) {
+  std::map<ChartStep, bool> upToDate;
+  for (const flow::PlannedStep& step : flow::CurrentUpdatePlan()) {
+    if (step.verdict == flow::Verdict::NotApplicable ||
+        step.verdict == flow::Verdict::NotAsked)
+      continue;
+    const auto [at, added] = upToDate.emplace(
+        step.node->chartStep, step.verdict == flow::Verdict::UpToDate);
+    if (!added)
+      at->second = at->second && step.verdict == flow::Verdict::UpToDate;
+  }
+  for (const auto& [chart, done] : upToDate) {
+    const flow::StepStatus& status = flow::Monitor()->Status(chart);
+    EXPECT_EQ(status.state == flow::StepState::Done, done)
+        << when << ": " << flow::StepTitle(chart) << " " << status.reason;
+  }
+}
+
+TEST_F(InProcess, PlanPaneAndDryRunAgreeAlongAWalk) {
+  Configure(kDesigns[0]);
+  StartWindowLogic();
+  const std::string sheet = project + "/SCH/COUNTER.1";
+  struct Walk {
+    const char* when;
+    std::function<void()> step;
+  };
+  const std::vector<Walk> walk = {
+      {"a fresh project", [] {}},
+      {"functional simulation",
+       [&] { RunFromTheChart(ChartStep::FunctionalSimulation, "funcsim"); }},
+      {"implementation",
+       [&] { RunFromTheChart(ChartStep::Implementation, "implement"); }},
+      {"timing simulation",
+       [&] { RunFromTheChart(ChartStep::TimingSimulation, "timesim"); }},
+      {"an edit of the sheet",
+       [&] { std::ofstream(sheet, std::ios::app) << "edit\r\n"; }},
+      {"a functional simulation after it",
+       [&] { RunFromTheChart(ChartStep::FunctionalSimulation, "funcsim"); }},
+      {"a failed implementation",
+       [&] {
+         standins->Set("qbuild", "FAIL", "1");
+         RunFromTheChart(ChartStep::Implementation, "implement");
+         standins->Set("qbuild", "FAIL", "0");
+       }},
+      {"the window's update", [] { flow::BringUpToDate(); }},
+  };
+  for (const Walk& w : walk) {
+    w.step();
+    flow::Monitor()->Refresh();
+    int status = -1;
+    const std::vector<std::string> window = WindowPlan();
+    const std::vector<std::string> command = DryRun(&status);
+    // COUNTER.1's three steps, each listed.
+    ASSERT_EQ(window.size(), 3u) << "after " << w.when;
+    EXPECT_EQ(command, window) << "after " << w.when;
+    if (std::getenv("KELT_TEST_SHOW_PLANS") != nullptr)
+      for (const std::string& line : window)
+        std::cout << w.when << ": " << line << "\n";
+    bool outOfDate = false;
+    for (const flow::PlannedStep& step : flow::CurrentUpdatePlan())
+      outOfDate = outOfDate || step.verdict == flow::Verdict::OutOfDate;
+    EXPECT_EQ(status, outOfDate ? 1 : 0) << "after " << w.when;
+    ExpectPaneAgrees(std::string("after ") + w.when);
+  }
+}
+
+} // namespace
+} // namespace kelt::test
