@@ -153,6 +153,10 @@ std::string Exploration::Prepare() {
   const std::string ini = InDirectory(m_setup.project, kSettingsFileName);
   if (std::string problem = ReadFigureTable(ini, m_figures); !problem.empty())
     return problem;
+  // A link named explore is looked at before anything is made through it.
+  if (std::string problem = ClearExploreDirectory(m_setup.project);
+      !problem.empty())
+    return problem;
   const std::string explore = ExploreDirectory(m_setup.project);
   MakeDirectories(explore);
   if (DosError()) {
@@ -160,9 +164,6 @@ std::string Exploration::Prepare() {
     ClearDosError();
     return problem;
   }
-  if (std::string problem = ClearExploreDirectory(m_setup.project);
-      !problem.empty())
-    return problem;
   // The copies are made while no step writes in the project.
   const ProjectLock lock(m_setup.project);
   if (!lock.Held() && lock.Problem().empty())

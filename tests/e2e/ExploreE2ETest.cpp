@@ -198,6 +198,51 @@ TEST_F(ExploreE2E, FullDiskWhileCopyingLeavesTheProjectAlone) {
   EXPECT_EQ(ProjectFiles(project), before);
 }
 
+// A link named explore to what is not an exploration's own is refused
+// before anything is removed or made through it.
+struct LinkCase {
+  const char* name;
+  const char* target; // relative to the project; "" for a directory of
+                      // someone's own outside it
+  const char* said;
+};
+
+class ExploreLinkE2E : public ExploreE2E,
+                       public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(ExploreLinkE2E, IsRefusedAndNothingIsRemoved) {
+  const std::string outside = dir / "v";
+  std::filesystem::create_directories(outside + "/sub");
+  std::ofstream(outside + "/precious.txt") << "x\n";
+  const std::string target =
+      *GetParam().target == '\0' ? outside : GetParam().target;
+  std::filesystem::create_directory_symlink(target, project + "/explore");
+  const auto demo = ProjectFiles(dir / "demo");
+  const auto theirs = ProjectFiles(outside);
+  const Finished done = Run({"--explore", "--placement", "1-2"});
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_NE(done.err.find(project + "/explore is a link to"), std::string::npos)
+      << done.err;
+  EXPECT_NE(done.err.find(GetParam().said), std::string::npos) << done.err;
+  EXPECT_TRUE(VariantQbuilds().empty());
+  // Every file is still there as it was (the start-up's checks may add
+  // the device list and the profile).
+  const auto demoAfter = ProjectFiles(dir / "demo");
+  for (const auto& [name, bytes] : demo) {
+    const auto now = demoAfter.find(name);
+    EXPECT_TRUE(now != demoAfter.end() && now->second == bytes) << name;
+  }
+  EXPECT_EQ(ProjectFiles(outside), theirs);
+  EXPECT_TRUE(std::filesystem::is_directory(outside + "/sub"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExploreLinkE2E,
+    ::testing::Values(LinkCase{"TheProject", ".", "inside the project"},
+                      LinkCase{"TheProjectsParent", "..", "holds the project"},
+                      LinkCase{"SomeonesDirectory", "", "precious.txt, sub"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(ExploreE2E, ABusyProjectIsNotCopied) {
   ImplementOnce();
   const auto before = ProjectFiles(project);
