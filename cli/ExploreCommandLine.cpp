@@ -183,8 +183,8 @@ int RunExplore(const ExploreArguments& arguments,
       flow::ResultsTable(exploration.Results(), exploration.Figures()).c_str(),
       stdout);
   std::fflush(stdout);
-  if (const std::string written = exploration.WriteResults(); !written.empty())
-    Say(written);
+  if (!exploration.ResultsProblem().empty())
+    Say(exploration.ResultsProblem());
 
   char own[128];
   std::snprintf(own, sizeof own,

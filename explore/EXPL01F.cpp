@@ -310,9 +310,8 @@ void EXPL01F::Start() {
   m_state.running = false;
   FillTable();
   Refresh();
-  if (const std::string written = m_exploration->WriteResults();
-      !written.empty() && problem.empty())
-    problem = written;
+  if (problem.empty())
+    problem = m_exploration->ResultsProblem();
   if (!problem.empty()) {
     ShowBox(problem, Icon::Stop, Buttons::Ok, kExploreTitle);
     return;

@@ -148,26 +148,37 @@ Exploration::Exploration(ExploreSetup setup)
     m_results[i].variant = m_variants[i];
 }
 
+Exploration::~Exploration() = default;
+
 std::string Exploration::Prepare() {
   const auto begin = std::chrono::steady_clock::now();
   const std::string ini = InDirectory(m_setup.project, kSettingsFileName);
   if (std::string problem = ReadFigureTable(ini, m_figures); !problem.empty())
     return problem;
+  // The exploration holds the project from before it clears explore/ until
+  // its results are written: a second exploration would remove this one's
+  // copies, and a step run in the project meanwhile would spoil what is
+  // copied and take licences the variants count on.
+  m_lock = std::make_unique<ProjectLock>(m_setup.project);
+  if (!m_lock->Held() && m_lock->Problem().empty()) {
+    std::string busy = ProjectBusyText(*m_lock);
+    m_lock.reset();
+    return busy;
+  }
   // A link named explore is looked at before anything is made through it.
   if (std::string problem = ClearExploreDirectory(m_setup.project);
-      !problem.empty())
+      !problem.empty()) {
+    m_lock.reset();
     return problem;
+  }
   const std::string explore = ExploreDirectory(m_setup.project);
   MakeDirectories(explore);
   if (DosError()) {
     std::string problem = "cannot make " + explore + ": " + LastErrorText();
     ClearDosError();
+    m_lock.reset();
     return problem;
   }
-  // The copies are made while no step writes in the project.
-  const ProjectLock lock(m_setup.project);
-  if (!lock.Held() && lock.Problem().empty())
-    return ProjectBusyText(lock);
   const std::vector<std::string> files = FilesToCopy(m_setup.project);
   std::string problem;
   for (const Variant& v : m_variants) {
@@ -193,6 +204,7 @@ std::string Exploration::Prepare() {
   if (!problem.empty()) {
     ClearExploreDirectory(m_setup.project);
     m_jobs.clear();
+    m_lock.reset();
     return problem;
   }
   m_cost.copySeconds =
@@ -202,6 +214,15 @@ std::string Exploration::Prepare() {
 }
 
 std::string Exploration::Run(const std::function<void()>& changed) {
+  // However the run ends, its results are written before the project is
+  // let go.
+  struct Release {
+    Exploration& exploration;
+    ~Release() {
+      exploration.m_resultsProblem = exploration.WriteResults();
+      exploration.m_lock.reset();
+    }
+  } release{*this};
   std::string problem;
   m_engine =
       MakeEngine(m_setup.engine, ExploreDirectory(m_setup.project), problem);

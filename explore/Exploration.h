@@ -17,6 +17,8 @@
 
 namespace kelt::flow {
 
+class ProjectLock;
+
 struct ExploreSetup {
   std::string project;     // the project directory
   std::string design;      // the design's file name (COUNTER.1)
@@ -55,6 +57,9 @@ struct ExploreCost {
 class Exploration {
 public:
   explicit Exploration(ExploreSetup setup);
+  ~Exploration();
+  Exploration(const Exploration&) = delete;
+  Exploration& operator=(const Exploration&) = delete;
 
   const ExploreSetup& Setup() const { return m_setup; }
   const std::vector<Variant>& Variants() const { return m_variants; }
@@ -66,7 +71,8 @@ public:
   const ExploreCost& Cost() const { return m_cost; }
 
   // Runs the variants on the engine; `changed` after every change of
-  // state. Empty text, or why the engine failed.
+  // state. Empty text, or why the engine failed. The project stays held
+  // (its lock, taken by Prepare) until the results are written at the end.
   std::string Run(const std::function<void()>& changed);
   // Ends every variant (from an event while Run waits).
   void Stop();
@@ -74,11 +80,14 @@ public:
 
   // One row per variant, in variant order, figures read once ended.
   const std::vector<VariantResult>& Results() const { return m_results; }
-  // Writes explore/results.csv. Empty text, or why not.
-  std::string WriteResults() const;
+  // Why explore/results.csv could not be written at the end of Run, or
+  // empty.
+  const std::string& ResultsProblem() const { return m_resultsProblem; }
 
 private:
   void Collect();
+  // Writes explore/results.csv. Empty text, or why not.
+  std::string WriteResults() const;
 
   ExploreSetup m_setup;
   std::vector<Variant> m_variants;
@@ -89,6 +98,8 @@ private:
   std::unique_ptr<ExploreEngine> m_engine;
   ExploreCost m_cost;
   bool m_stopped = false;
+  std::unique_ptr<ProjectLock> m_lock; // from Prepare to the end of Run
+  std::string m_resultsProblem;
 };
 
 // Takes variant `number` back into the project: its profile files

@@ -258,6 +258,50 @@ TEST_F(ExploreE2E, ABusyProjectIsNotCopied) {
   EXPECT_EQ(ProjectFiles(project), before);
 }
 
+// An exploration holds the project for its whole run: a second one is
+// refused, naming the first's process, and leaves its copies alone; a step
+// run in the project waits until the exploration is over, so no more make
+// tools run than the licences allow.
+TEST_F(ExploreE2E, HoldsTheProjectForItsWholeRun) {
+  ImplementOnce();
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "60");
+  const pid_t first = Start(
+      {"--explore", "--routing", "1-2", "--licenses", "qbuild:2"}, false, "a");
+  ASSERT_TRUE(standins->WaitFor([&](const std::vector<StandinRun>&) {
+    return VariantQbuilds().size() >= 2;
+  })) << ReadAll(dir / "erra.txt");
+  const std::string holder = "process " + std::to_string(first);
+
+  const Finished second =
+      Wait(Start({"--explore", "--routing", "1-2"}, false, "b"), "b");
+  EXPECT_EQ(second.status, 1) << second.err;
+  EXPECT_NE(second.err.find("Another KELT (" + holder + ")"), std::string::npos)
+      << second.err;
+  EXPECT_EQ(VariantQbuilds().size(), 2u);
+  for (const char* copy : {"/explore/1/variant.bat", "/explore/2/variant.bat"})
+    EXPECT_TRUE(std::filesystem::exists(project + copy)) << copy;
+
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "0");
+  const pid_t step = Start({"--run", "implement"}, false, "c");
+  ASSERT_TRUE(WaitForText(dir / "errc.txt", "waiting for " + holder))
+      << ReadAll(dir / "errc.txt");
+  const auto stopped = std::chrono::steady_clock::now();
+  ::kill(first, SIGINT);
+  const Finished explored = Wait(first, "a");
+  EXPECT_EQ(explored.status, 1) << explored.err;
+  const Finished implemented = Wait(step, "c");
+  EXPECT_EQ(implemented.status, 0) << implemented.err;
+  std::vector<StandinRun> inProject;
+  for (const StandinRun& run : RunsOf(standins->Runs(), "qbuild"))
+    if (run.cwd == project)
+      inProject.push_back(run);
+  ASSERT_EQ(inProject.size(), 2u); // ImplementOnce's and the waiting one's
+  EXPECT_GE(inProject.back().startNs,
+            std::chrono::duration_cast<std::chrono::nanoseconds>(
+                stopped.time_since_epoch())
+                .count());
+}
+
 TEST_F(ExploreE2E, AdoptTakesTheVariantBackAndTheImplementationIsDone) {
   const Finished done =
       Run({"--explore", "--placement", "3-4", "--switch", "MergeFFIO"});
