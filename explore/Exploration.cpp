@@ -20,9 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The name the update keeps the implementation's facts under.
-constexpr const char* kImplementFactsStep = "implement";
-
 std::string Stem(const std::string& design) {
   return design.substr(0, design.find('.'));
 }
@@ -42,20 +39,6 @@ bool WriteText(const std::string& path, const std::string& text) {
   const bool written = !DosError();
   ClearDosError();
   return written;
-}
-
-// The files of a variant's copy that its run made and the project takes:
-// the make tool's products and logs, not the copy's own bookkeeping.
-bool IsProduct(const std::string& name, const std::string& stem) {
-  const std::string upper = UpperCase(name);
-  if (upper.rfind("VARIANT.", 0) == 0 || upper.rfind("KELTHIST.DB", 0) == 0)
-    return false;
-  // The timing data the make tools leave for timing simulation as well.
-  if (upper == "QDLBA.QDL" || upper == "SPTIME.QDL")
-    return true;
-  return upper.rfind(UpperCase(stem) + ".", 0) == 0 &&
-         !SameLetters(upper, UpperCase(stem) + ".VHD") &&
-         !SameLetters(upper, UpperCase(stem) + ".ABL");
 }
 
 } // namespace
@@ -179,6 +162,12 @@ std::string Exploration::Prepare() {
     m_lock.reset();
     return problem;
   }
+  // What Adopt may replace later must still be as it is now.
+  if (std::string problem = RecordProjectAtStart(m_setup.project);
+      !problem.empty()) {
+    m_lock.reset();
+    return problem;
+  }
   const std::vector<std::string> files = FilesToCopy(m_setup.project);
   std::string problem;
   for (const Variant& v : m_variants) {
@@ -279,86 +268,6 @@ std::string Exploration::WriteResults() const {
       JoinPath(ExploreDirectory(m_setup.project), kResultsFileName);
   if (!WriteText(path, ResultsCsv(m_results, m_figures)))
     return "cannot write " + path;
-  return {};
-}
-
-std::string AdoptVariant(const std::string& project, const std::string& design,
-                         int number) {
-  const std::string copy = VariantDirectory(project, number);
-  VariantProgress progress;
-  if (!ReadVariantStatus(copy, progress) ||
-      progress.state != VariantState::Succeeded)
-    return "variant " + std::to_string(number) +
-           " did not succeed: only a good variant can be adopted";
-  const ProjectLock lock(project);
-  if (!lock.Held() && lock.Problem().empty())
-    return ProjectBusyText(lock);
-  // The profile files first, the products after them: the products are
-  // then the newer, as after a run in the project itself.
-  for (const char* name : {"ZPF.PRO", "HTR.PRO"}) {
-    const std::string source = InDirectory(copy, name);
-    if (!Exist(source)) {
-      ClearDosError();
-      continue;
-    }
-    if (std::string problem =
-            ReplaceFileFrom(source, InDirectory(project, name));
-        !problem.empty())
-      return problem;
-  }
-  // The options the variant was asked for become the project's kept
-  // choices, and the options of this program run.
-  const std::string ini = InDirectory(project, kSettingsFileName);
-  if (!KeepAdoptedOptions(ini,
-                          AskedOptions(InDirectory(copy, kSettingsFileName))))
-    return "cannot write the adopted options into " + ini;
-  const std::string stem = Stem(design);
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(copy, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file(ec) || !IsProduct(name, stem))
-      continue;
-    if (std::string problem =
-            ReplaceFileFrom(entry.path().string(), InDirectory(project, name));
-        !problem.empty())
-      return problem;
-  }
-  // The variant's implementation runs, as one new session of the project.
-  RunRecord variantRecord;
-  variantRecord.Open(JoinPath(copy, kRunRecordFileName));
-  const std::vector<RunRow> runs =
-      variantRecord.LastSession(design, ChartStep::Implementation);
-  // The facts of its files, as the project's files now are the same.
-  std::optional<StepFacts> facts =
-      variantRecord.GoodFacts(design, kImplementFactsStep);
-  variantRecord.Close();
-  if (facts) {
-    const std::string from = fs::path(copy).lexically_normal().string();
-    const std::string to = fs::path(project).lexically_normal().string();
-    for (auto* files : {&facts->inputs, &facts->outputs})
-      for (FileFacts& f : *files)
-        if (f.path.rfind(from, 0) == 0)
-          f.path = to + f.path.substr(from.size());
-  }
-  if (runs.empty())
-    return "variant " + std::to_string(number) +
-           " has no implementation run in its run record";
-  RunRecord record;
-  if (!record.Open(JoinPath(project, kRunRecordFileName)))
-    return "the run record cannot be written: " + record.Error();
-  const std::int64_t session =
-      std::chrono::duration_cast<std::chrono::microseconds>(
-          RunClock::now().time_since_epoch())
-          .count();
-  for (RunRow row : runs) {
-    row.id = 0;
-    row.session = session;
-    row.directory = project;
-    if (!record.Add(row))
-      return "the run record cannot be written: " + record.Error();
-  }
-  if (facts && !record.KeepGoodFacts(design, kImplementFactsStep, *facts))
-    return "the run record cannot be written: " + record.Error();
   return {};
 }
 

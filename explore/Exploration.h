@@ -5,6 +5,7 @@
 // drive it.
 #pragma once
 
+#include "ExploreAdopt.h"
 #include "ExploreCopy.h"
 #include "ExploreResults.h"
 #include "ExploreVariants.h"
@@ -101,14 +102,5 @@ private:
   std::unique_ptr<ProjectLock> m_lock; // from Prepare to the end of Run
   std::string m_resultsProblem;
 };
-
-// Takes variant `number` back into the project: its profile files
-// (ZPF.PRO, HTR.PRO), its options as the project's kept choices (and this
-// program run's implementation options), then its products, and adds its good
-// implementation runs to the project's run record, so the implementation
-// counts as done. Empty text, or why not (a variant that did not succeed
-// is not taken).
-std::string AdoptVariant(const std::string& project, const std::string& design,
-                         int number);
 
 } // namespace kelt::flow

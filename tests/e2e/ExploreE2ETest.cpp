@@ -349,5 +349,58 @@ TEST_F(ExploreE2E, AdoptTakesTheVariantBackAndTheImplementationIsDone) {
   EXPECT_EQ(figures(ReadAll(project + "/COUNTER.OUT")), figures(adopted));
 }
 
+// Adopt takes what the variant's run made and nothing else of its copy;
+// where the project's own file changed since the exploration began, it
+// takes nothing and says which file.
+struct AdoptCase {
+  const char* name;
+  const char* edited;  // the project's file edited after the start
+  const char* refused; // empty: adopted
+};
+
+class ExploreAdoptE2E : public ExploreE2E,
+                        public ::testing::WithParamInterface<AdoptCase> {};
+
+TEST_P(ExploreAdoptE2E, TakesOnlyWhatTheRunMadeOverUnchangedFiles) {
+  ImplementOnce();
+  std::ofstream(project + "/COUNTER.CST", std::ios::binary) << "NET CLK;\r\n";
+  std::ofstream(project + "/COUNTER.TXT", std::ios::binary) << "notes\r\n";
+  const Finished done = Run({"--explore", "--routing", "1-2"});
+  ASSERT_EQ(done.status, 0) << done.err;
+  std::ofstream(project + "/" + GetParam().edited,
+                std::ios::app | std::ios::binary)
+      << "edited later\r\n";
+  std::ofstream(project + "/COUNTER.TXT", std::ios::app | std::ios::binary)
+      << "more notes\r\n";
+  const auto before = ProjectFiles(project);
+  const std::string problem = flow::AdoptVariant(project, "COUNTER.1", 1);
+  if (*GetParam().refused != '\0') {
+    EXPECT_NE(problem.find(project + "/" + GetParam().refused +
+                           " was changed in the project"),
+              std::string::npos)
+        << problem;
+    EXPECT_EQ(ProjectFiles(project), before);
+    return;
+  }
+  ASSERT_EQ(problem, "");
+  const auto after = ProjectFiles(project);
+  // The user's files are as the user left them.
+  for (const char* name : {"COUNTER.CST", "COUNTER.TXT"})
+    EXPECT_EQ(after.at(name), before.at(name)) << name;
+  for (const char* name :
+       {"HTR.PRO", "COUNTER.OUT", "COUNTER.bit", "COUNTER.QZB", "qdlba.qdl"})
+    EXPECT_EQ(after.at(name), ReadAll(project + "/explore/1/" + name)) << name;
+  // Another variant can be adopted over the first.
+  EXPECT_EQ(flow::AdoptVariant(project, "COUNTER.1", 2), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExploreAdoptE2E,
+    ::testing::Values(AdoptCase{"UserFilesStayAsEdited", "COUNTER.CST", ""},
+                      AdoptCase{"AnEditedProfileIsKept", "HTR.PRO", "HTR.PRO"},
+                      AdoptCase{"AnEditedProductIsKept", "COUNTER.bit",
+                                "COUNTER.bit"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 } // namespace
 } // namespace kelt::test
