@@ -12,6 +12,7 @@
 #include "project/ProfileFile.h"
 #include "project/ProjectIni.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -67,37 +68,53 @@ std::string ParseLicense(const std::string& text, EngineSettings& settings) {
   return {};
 }
 
-EngineSettings RememberedEngine(const std::string& iniFile) {
+EngineSettings RememberedEngine(const std::string& iniFile,
+                                std::vector<SettingProblem>* problems) {
   EngineSettings settings;
   auto value = [&](const char* key) {
     return ReadProfileValue(iniFile, kExploreSection, key).value;
   };
+  auto unusable = [&](const char* key, const std::string& written,
+                      const std::string& why) {
+    if (problems != nullptr)
+      problems->push_back({key, written,
+                           std::string(key) + "=" + written + " in [" +
+                               kExploreSection + "] of " + iniFile + " " +
+                               why});
+  };
   if (const std::string engine = value("engine"); !engine.empty())
     settings.engine = engine;
-  try {
-    settings.slotCount = std::max(0, std::stoi(value("slots")));
-  } catch (...) {
-    settings.slotCount = 0;
+  // 0, or empty, is as many as there are cores.
+  if (const std::string slots = value("slots"); !slots.empty()) {
+    if (slots.size() > 4 ||
+        slots.find_first_not_of("0123456789") != std::string::npos)
+      unusable("slots", slots, "is not a number of 0 or more");
+    else
+      settings.slotCount = std::stoi(slots);
   }
   settings.partition = value("partition");
-  EngineSettings license;
-  if (ParseLicense(value("licenses"), license).empty()) {
-    settings.license = license.license;
-    settings.licenseCount = license.licenseCount;
+  if (const std::string licenses = value("licenses"); !licenses.empty()) {
+    EngineSettings license;
+    if (std::string why = ParseLicense(licenses, license); !why.empty())
+      unusable("licenses", licenses, "cannot be used: " + why);
+    else {
+      settings.license = license.license;
+      settings.licenseCount = license.licenseCount;
+    }
   }
   return settings;
 }
 
-bool RememberEngine(const std::string& iniFile,
-                    const EngineSettings& settings) {
-  return WriteProfileValue(iniFile, kExploreSection, "engine",
-                           settings.engine) &&
-         WriteProfileValue(iniFile, kExploreSection, "slots",
-                           std::to_string(settings.slotCount)) &&
-         WriteProfileValue(iniFile, kExploreSection, "partition",
-                           settings.partition) &&
-         WriteProfileValue(iniFile, kExploreSection, "licenses",
-                           settings.license.empty()
+bool RememberEngine(const std::string& iniFile, const EngineSettings& settings,
+                    const std::vector<std::string>& leave) {
+  auto write = [&](const char* key, const std::string& text) {
+    return std::find(leave.begin(), leave.end(), key) != leave.end() ||
+           WriteProfileValue(iniFile, kExploreSection, key, text);
+  };
+  return write("engine", settings.engine) &&
+         write("slots", std::to_string(settings.slotCount)) &&
+         write("partition", settings.partition) &&
+         write("licenses", settings.license.empty()
                                ? std::string()
                                : settings.license + ":" +
                                      std::to_string(settings.licenseCount));

@@ -36,11 +36,23 @@ std::string CheckFamily(const std::string& family);
 // "NAME:COUNT" into the settings. Empty text, or why not.
 std::string ParseLicense(const std::string& text, EngineSettings& settings);
 
+// A setting of KELT.INI's [explore] section that cannot be used.
+struct SettingProblem {
+  std::string key;     // "slots", "licenses"
+  std::string written; // its value as written
+  std::string text;    // why, naming the file
+};
+
 // The engine settings the project's KELT.INI remembers ([explore]), the
-// defaults where it has none.
-EngineSettings RememberedEngine(const std::string& iniFile);
-// Remembers them. False when KELT.INI could not be written.
-bool RememberEngine(const std::string& iniFile, const EngineSettings& settings);
+// defaults where it has none or where one cannot be used; such a setting
+// is listed in `problems` when given.
+EngineSettings
+RememberedEngine(const std::string& iniFile,
+                 std::vector<SettingProblem>* problems = nullptr);
+// Remembers them, but for the keys in `leave` (settings the user did not
+// choose again, kept as written). False when KELT.INI could not be written.
+bool RememberEngine(const std::string& iniFile, const EngineSettings& settings,
+                    const std::vector<std::string>& leave = {});
 
 // The script that runs one variant in its copy.
 std::string VariantScriptText(const std::string& keltProgram,

@@ -84,6 +84,57 @@ INSTANTIATE_TEST_SUITE_P(
                   "no project directory"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A setting of KELT.INI's [explore] that cannot be used stops the
+// exploration before anything runs, as the same text on the command line
+// does, and stays in KELT.INI as written.
+class ExploreIniSettingE2E : public ExploreE2E,
+                             public ::testing::WithParamInterface<const char*> {
+};
+
+TEST_P(ExploreIniSettingE2E, IsNamedAndKept) {
+  ImplementOnce();
+  std::ofstream(project + "/KELT.INI", std::ios::app | std::ios::binary)
+      << "[explore]\r\nengine=local\r\n"
+      << GetParam() << "\r\n";
+  const std::string ini = ReadAll(project + "/KELT.INI");
+  const Finished done =
+      Run({"--explore", "--placement", "1-2", "--routing", "1-4"});
+  EXPECT_EQ(done.status, 2) << done.err;
+  EXPECT_NE(done.err.find(std::string(GetParam()) + " in [explore] of " +
+                          project + "/KELT.INI"),
+            std::string::npos)
+      << done.err;
+  EXPECT_TRUE(VariantQbuilds().empty());
+  EXPECT_EQ(ReadAll(project + "/KELT.INI"), ini);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExploreIniSettingE2E,
+                         ::testing::Values("licenses=qbuild2",
+                                           "licenses=qbuild=2",
+                                           "licenses=qbuild:two",
+                                           "licenses=qbuild:0", "slots=-5"),
+                         [](const auto& row) {
+                           std::string name = row.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c)))
+                               c = '_';
+                           return name;
+                         });
+
+// Given anew on the command line, the setting KELT.INI holds does not
+// matter, and the new one is remembered.
+TEST_F(ExploreE2E, ACommandLineSettingReplacesAnUnusableOne) {
+  SetIni("design_name", "COUNTER.1");
+  std::ofstream(project + "/KELT.INI", std::ios::app | std::ios::binary)
+      << "[explore]\r\nlicenses=qbuild2\r\n";
+  const Finished done =
+      Run({"--explore", "--routing", "1-2", "--licenses", "qbuild:1"});
+  ASSERT_EQ(done.status, 0) << done.err;
+  EXPECT_NE(done.err.find("1 at once"), std::string::npos) << done.err;
+  EXPECT_NE(ReadAll(project + "/KELT.INI").find("licenses=qbuild:1\r\n"),
+            std::string::npos);
+}
+
 TEST_F(ExploreE2E, VariantsRunInCopiesWithinTheLicences) {
   ImplementOnce();
   // Long enough that the first two surely overlap, even on a loaded machine.

@@ -456,6 +456,48 @@ TEST(ExploreEngines, EngineSettingsAreRememberedInKeltIni) {
   EXPECT_EQ(RememberedEngine(dir / "none.ini").engine, "local");
 }
 
+// A setting of KELT.INI that cannot be used is named, left out of the
+// settings, and kept as written when the others are remembered.
+struct UnusableRow {
+  const char* name;
+  const char* line; // in [explore]
+  const char* key;
+};
+
+class ExploreUnusableSettings : public ::testing::TestWithParam<UnusableRow> {};
+
+TEST_P(ExploreUnusableSettings, AreNamedAndKeptAsWritten) {
+  TempDir dir;
+  const std::string text =
+      std::string("[explore]\r\nengine=local\r\n") + GetParam().line + "\r\n";
+  const std::string ini = dir.Write("KELT.INI", text);
+  std::vector<SettingProblem> problems;
+  const EngineSettings settings = RememberedEngine(ini, &problems);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].key, GetParam().key);
+  EXPECT_NE(problems[0].text.find(std::string(GetParam().line) +
+                                  " in [explore] of " + ini),
+            std::string::npos)
+      << problems[0].text;
+  EXPECT_EQ(settings.license, "");
+  EXPECT_EQ(settings.slotCount, 0);
+  ASSERT_TRUE(RememberEngine(ini, settings, {GetParam().key}));
+  EXPECT_NE(dir.Read("KELT.INI").find(std::string(GetParam().line) + "\r\n"),
+            std::string::npos)
+      << dir.Read("KELT.INI");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExploreUnusableSettings,
+    ::testing::Values(
+        UnusableRow{"LicenceWithoutColon", "licenses=qbuild2", "licenses"},
+        UnusableRow{"LicenceWithEquals", "licenses=qbuild=2", "licenses"},
+        UnusableRow{"LicenceCountInWords", "licenses=qbuild:two", "licenses"},
+        UnusableRow{"NoLicence", "licenses=qbuild:0", "licenses"},
+        UnusableRow{"NegativeSlots", "slots=-5", "slots"},
+        UnusableRow{"SlotsInWords", "slots=four", "slots"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 // ---- the window's rules ---------------------------------------------------
 
 struct CountRow {
