@@ -7,6 +7,7 @@
 #include "cli/ExploreCommandLine.h"
 #include "cli/HeadlessLauncher.h"
 #include "cli/HeadlessRun.h"
+#include "cli/RunInterruption.h"
 #include "core/FileLayer.h"
 #include "core/StartupHooks.h"
 #include "core/ToolWatch.h"
@@ -146,10 +147,11 @@ int RunWithoutWindow(int argc, char* argv[]) {
   // terminate request comes from whoever runs this one (the window's Stop
   // of its update, a build server) and will not wait for it: the tool is
   // killed at once, so that none outlives the run.
+  kelt::cli::RunInterruption interruption;
   const kelt::StopSignals* caught = nullptr;
-  const kelt::StopSignals stopSignals([&caught] {
-    kelt::cli::InterruptRun(caught != nullptr &&
-                            caught->LastSignal() == SIGTERM);
+  const kelt::StopSignals stopSignals([&caught, &interruption] {
+    interruption.Interrupt(caught != nullptr &&
+                           caught->LastSignal() == SIGTERM);
   });
   caught = &stopSignals;
   if (!stopSignals.Problem().empty()) {
@@ -163,7 +165,8 @@ int RunWithoutWindow(int argc, char* argv[]) {
   kelt::cli::HeadlessLauncher launcher(processes);
   kelt::SetLauncherPort(&launcher);
   kelt::InstallModules();
-  const int status = kelt::cli::RunHeadless(parsed.request, launcher);
+  const int status =
+      kelt::cli::RunHeadless(parsed.request, launcher, interruption);
   kelt::flow::RemoveFlow();
   kelt::SetLauncherPort(nullptr);
   kelt::SetUserPort(nullptr);
@@ -181,7 +184,9 @@ int ExploreWithoutWindow(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("kelt");
   // Ctrl-C, a hang-up or a terminate request ends every variant, like Stop.
-  const kelt::StopSignals stopSignals([] { kelt::cli::InterruptExplore(); });
+  kelt::cli::RunInterruption interruption;
+  const kelt::StopSignals stopSignals(
+      [&interruption] { interruption.Interrupt(); });
   if (!stopSignals.Problem().empty()) {
     std::fprintf(stderr, "kelt: %s: nothing is explored\n",
                  stopSignals.Problem().c_str());
@@ -194,7 +199,8 @@ int ExploreWithoutWindow(int argc, char* argv[]) {
   kelt::SetLauncherPort(&launcher);
   kelt::InstallModules();
   const int status = kelt::cli::RunExplore(
-      parsed, QCoreApplication::applicationFilePath().toStdString());
+      parsed, QCoreApplication::applicationFilePath().toStdString(),
+      interruption);
   kelt::flow::RemoveFlow();
   kelt::SetLauncherPort(nullptr);
   kelt::SetUserPort(nullptr);

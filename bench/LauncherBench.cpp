@@ -114,7 +114,7 @@ void BM_Keys200(benchmark::State& state) {
     const long long before = Now();
     setup.launcher.SendKeys(script);
     const long long sent = Now();
-    test::WaitForJournal(setup.standins.JournalPath(), [&](const auto& runs) {
+    (void)setup.standins.WaitFor([&](const auto& runs) {
       for (const auto& run : runs) {
         if (run.pid == started.pid) {
           return run.keys.size() >= 200;

@@ -5,6 +5,7 @@
 #include "ArgumentReader.h"
 #include "Console.h"
 #include "HeadlessRun.h"
+#include "RunInterruption.h"
 #include "explore/Exploration.h"
 #include "explore/ExploreCopy.h"
 #include "implement/QRVW01M.h"
@@ -17,9 +18,6 @@
 
 namespace kelt::cli {
 namespace {
-
-flow::Exploration* g_exploration = nullptr; // the one running, if any
-bool g_interrupted = false;
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ')
@@ -89,15 +87,14 @@ ExploreArguments ParseExploreArguments(const std::vector<std::string>& args) {
   return parsed;
 }
 
-void InterruptExplore() {
-  g_interrupted = true;
-  if (g_exploration != nullptr)
-    g_exploration->Stop();
-}
-
 int RunExplore(const ExploreArguments& arguments,
-               const std::string& keltProgram) {
-  OnOutputGone([] { InterruptRun(); });
+               const std::string& keltProgram, RunInterruption& interruption) {
+  // A closed output stops what is waited for, as in a step's run; it does
+  // not count as the exploration's interruption.
+  OnOutputGone([] { StopForInterrupt(); });
+  struct Unhook {
+    ~Unhook() { OnOutputGone({}); }
+  } unhook;
   if (const int status =
           OpenHeadlessProject(arguments.project, arguments.design, "explore");
       status != kExitSucceeded)
@@ -152,11 +149,10 @@ int RunExplore(const ExploreArguments& arguments,
   }
 
   flow::Exploration exploration(setup);
-  g_exploration = &exploration;
-  struct Forget {
-    ~Forget() { g_exploration = nullptr; }
-  } forget;
-  if (g_interrupted)
+  // Before the variants start, an interrupt starts none of them.
+  const RunInterruption::Reacting endsTheVariants(
+      interruption, [&exploration](bool) { exploration.Stop(); });
+  if (interruption.Happened())
     exploration.Stop();
   if (problem = exploration.Prepare(); !problem.empty()) {
     Say("the copies could not be made: " + problem +
@@ -218,7 +214,7 @@ int RunExplore(const ExploreArguments& arguments,
     Say(problem);
     return kExitFailed;
   }
-  if (exploration.Stopped() || g_interrupted) {
+  if (exploration.Stopped() || interruption.Happened()) {
     Say("the exploration was stopped");
     return kExitFailed;
   }

@@ -33,15 +33,14 @@ struct ExploreArguments {
 // hold no --explore.
 ExploreArguments ParseExploreArguments(const std::vector<std::string>& args);
 
-// Ctrl-C, a hang-up, a terminate request: ends every variant of the
-// exploration running, as the window's Stop does; before the variants
-// start, none is started.
-void InterruptExplore();
+class RunInterruption;
 
 // Runs the exploration (console user port, launcher and the signals that
-// call InterruptExplore installed by the caller) with `keltProgram` as the
-// program of every variant; returns the exit status.
+// interrupt the record given installed by the caller) with `keltProgram` as
+// the program of every variant; returns the exit status. An interrupt (Ctrl-C,
+// a hang-up, a terminate request) ends every variant running, as the window's
+// Stop does; before the variants start, none is started.
 int RunExplore(const ExploreArguments& arguments,
-               const std::string& keltProgram);
+               const std::string& keltProgram, RunInterruption& interruption);
 
 } // namespace kelt::cli

@@ -6,38 +6,14 @@
 
 #include "core/CapturedRun.h"
 #include "core/FileLayer.h"
-
-#include <array>
+#include "steps/WindowPrograms.h"
 
 namespace kelt::cli {
-namespace {
 
-// The program word as a module name: no directory, no ".exe", upper case.
-std::string ModuleWord(const std::string& word) {
-  std::string name = word.substr(word.find_last_of("/\\") == std::string::npos
-                                     ? 0
-                                     : word.find_last_of("/\\") + 1);
-  name = UpperCase(name);
-  if (name.size() > 4 && name.substr(name.size() - 4) == ".EXE")
-    name.resize(name.size() - 4);
-  return name;
-}
-
-bool IsNotepad(const std::string& word) {
-  return ModuleWord(word) == "NOTEPAD";
-}
-
-} // namespace
+using steps::IsNotepad;
 
 bool IsWindowProgram(const std::string& programWord) {
-  static constexpr std::array kWindowPrograms = {
-      "SCRIBA",  "SIMORA", "WAVEL", "PLANIX", "LIBRIX",
-      "SYNTHAR", "ABELIX", "KDESK", "KDEBUG", "KCABLE"};
-  const std::string name = ModuleWord(programWord);
-  for (const char* program : kWindowPrograms)
-    if (name == program)
-      return true;
-  return false;
+  return steps::IsWindowProgram(programWord);
 }
 
 HeadlessLauncher::HeadlessLauncher(LauncherPort& real, std::FILE* out)

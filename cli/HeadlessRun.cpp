@@ -7,9 +7,8 @@
 #include "Console.h"
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
-#include "HeadlessSteps.h"
 #include "HeadlessUpdate.h"
-#include "StepTable.h"
+#include "RunInterruption.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -24,6 +23,8 @@
 #include "project/ProjectIni.h"
 #include "project/ProjectLock.h"
 #include "project/ProjectStatus.h"
+#include "steps/HeadlessSteps.h"
+#include "steps/StepTable.h"
 #include "verify/Verification.h"
 
 #include <algorithm>
@@ -35,9 +36,14 @@
 #include <vector>
 
 namespace kelt::cli {
-namespace {
 
-bool g_interrupted = false;
+using steps::HasHeadlessStep;
+using steps::InstallHeadlessSteps;
+using steps::NoDialogs;
+using steps::RunHeadlessStep;
+using steps::StepReport;
+
+namespace {
 
 // Passes the output of every waited tool through while it is written, says
 // when each starts and ends, and counts the problems its log reports for
@@ -171,8 +177,7 @@ std::string ReportForTerminal(const std::string& report) {
 
 } // namespace
 
-void InterruptRun(bool atOnce) {
-  g_interrupted = true;
+void StopForInterrupt(bool atOnce) {
   // No tool the run waits for outlives it, even one no Stop can reach yet.
   Launcher().StopWaitedAtEnd();
   if (atOnce)
@@ -211,8 +216,8 @@ int OpenHeadlessProject(const std::string& project, const std::string& design,
   if (facts.suiteHasError || !facts.vendorToolFound)
     ConsoleWrite(stderr,
                  ConsoleLines(ReportForTerminal(VerificationReportText())));
-  if (!WindowNeeded().empty()) {
-    Say("the project checks need " + WindowNeeded() +
+  if (!checksAskNothing.WindowNeeded().empty()) {
+    Say("the project checks need " + checksAskNothing.WindowNeeded() +
         ": run KELT with its window");
     return kExitUsage;
   }
@@ -253,10 +258,13 @@ int OpenHeadlessProject(const std::string& project, const std::string& design,
   return kExitSucceeded;
 }
 
-int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
-  ClearStepNotes();
-  g_interrupted = false;
-  OnOutputGone([] { InterruptRun(); });
+int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
+                RunInterruption& interruption) {
+  const RunInterruption::Reacting stopsTheTool(interruption, StopForInterrupt);
+  OnOutputGone([&interruption] { interruption.Interrupt(); });
+  struct Unhook {
+    ~Unhook() { OnOutputGone({}); }
+  } unhook;
   InstallHeadlessSteps();
   if (!request.update && !HasHeadlessStep(request.step)) {
     Say("the step " + request.step + " is not available in this program");
@@ -278,7 +286,7 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   std::string project = ProjectStatus(STATUS_PROJECT);
   project.erase(project.find_last_not_of(' ') + 1);
   flow::ProjectLock lock(ResolvePath(project));
-  if (!lock.Held() && lock.Problem().empty() && !g_interrupted) {
+  if (!lock.Held() && lock.Problem().empty() && !interruption.Happened()) {
     Say("waiting for " + lock.Holder() + " to end its step on this project");
     lock.Wait();
   }
@@ -286,19 +294,21 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
   // meets the project's own problem.
   // The update holds the project for all its steps.
   if (request.update) {
-    if (g_interrupted || (!lock.Held() && lock.Problem().empty())) {
+    if (interruption.Happened() || (!lock.Held() && lock.Problem().empty())) {
       Say("the update was stopped");
       return kExitFailed;
     }
-    return RunHeadlessUpdate(request, launcher, [] { return g_interrupted; });
+    return RunHeadlessUpdate(request, launcher, interruption);
   }
   StepReport report;
   report.outcome = StepOutcome::Failed;
-  if (!g_interrupted && (lock.Held() || !lock.Problem().empty())) {
+  if (!interruption.Happened() && (lock.Held() || !lock.Problem().empty())) {
     const RunStepScope runs(ChartStepOf(request.step));
     report = RunHeadlessStep(request.step);
+    if (!report.said.empty())
+      Say(report.said);
   }
-  if (g_interrupted) {
+  if (interruption.Happened()) {
     Say(request.step + " was stopped");
     return kExitFailed;
   }
@@ -308,7 +318,7 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher) {
     return kExitUsage;
   }
   if (report.outcome == StepOutcome::NeedsWindow) {
-    Say(request.step + " needs " + WindowNeeded() +
+    Say(request.step + " needs " + report.reason +
         ": run it from KELT's window");
     return kExitUsage;
   }

@@ -16,14 +16,15 @@
 namespace kelt::cli {
 
 class HeadlessLauncher;
+class RunInterruption;
 
-// Ctrl-C, a hang-up, a terminate request or a closed output: stops the
-// waited tool and everything it started, as the window's Stop does; with
-// nothing to stop (or at a second one while it is being stopped) the run
-// ends at once. The step is then reported as stopped.
+// What an interrupt of a run does (Ctrl-C, a hang-up, a terminate request
+// or a closed output): stops the waited tool and everything it started, as
+// the window's Stop does; with nothing to stop (or at a second one while it
+// is being stopped) the run ends at once.
 // atOnce: the tool is killed without the grace time (see main's terminate
 // request).
-void InterruptRun(bool atOnce = false);
+void StopForInterrupt(bool atOnce = false);
 
 // The project and design of a run without windows: the installation and
 // project checks of start-up (on `project` in place of PROJECT.LST's when
@@ -35,7 +36,10 @@ int OpenHeadlessProject(const std::string& project, const std::string& design,
                         const std::string& what);
 
 // Runs the request with the console user port and the headless launcher
-// installed by the caller; returns the exit status.
-int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher);
+// installed by the caller; returns the exit status. While it runs, an
+// interrupt of the record given (the caller's stop signals, a closed
+// output) stops the waited tool, and the step is reported as stopped.
+int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
+                RunInterruption& interruption);
 
 } // namespace kelt::cli

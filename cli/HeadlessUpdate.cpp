@@ -3,18 +3,22 @@
 
 #include "Console.h"
 #include "HeadlessLauncher.h"
-#include "HeadlessSteps.h"
-#include "StepTable.h"
+#include "RunInterruption.h"
 
 #include "core/ErrorReporting.h"
 #include "core/RunObserver.h"
 #include "flow/FlowMonitor.h"
 #include "record/TimeText.h"
+#include "steps/StepTable.h"
 #include "update/UpdateRun.h"
+#include "update/UpdateSteps.h"
 
 #include <map>
 
 namespace kelt::cli {
+
+using steps::StepReport;
+
 namespace {
 
 bool Listed(const flow::PlannedStep& step) {
@@ -22,42 +26,11 @@ bool Listed(const flow::PlannedStep& step) {
          step.verdict != flow::Verdict::NotAsked;
 }
 
-// The one place a headless step's verdict is made from what its run left:
-// the step's own outcome, the tools it waited for, a window it asked for,
-// and the user's Stop.
-flow::RunVerdict VerdictOf(const StepReport& report, bool windowAsked,
-                           bool stopped) {
-  if (stopped)
-    return flow::RunVerdict::Stopped;
-  if (windowAsked || report.outcome == StepOutcome::NeedsWindow)
-    return flow::RunVerdict::NeedsWindow;
-  return report.outcome == StepOutcome::Succeeded ? flow::RunVerdict::Succeeded
-                                                  : flow::RunVerdict::Failed;
-}
-
-StepReport RunNode(const flow::UpdateNode& node,
-                   const flow::DesignFiles& design) {
-  switch (node.step) {
-  case flow::UpdateStep::Netlist:
-  case flow::UpdateStep::Synthesis:
-  case flow::UpdateStep::TimingData:
-    return RunHeadlessStep(node.name);
-  case flow::UpdateStep::Implementation:
-    // A VHDL or ABEL design has had its synthesis as the step before.
-    return design.designType == "SCHEMATIC" ? RunHeadlessStep("implement")
-                                            : RunSynthesizedImplementation();
-  case flow::UpdateStep::Download:
-    NoteWindowNeeded("the download cable program, a window program");
-    return {StepOutcome::NeedsWindow, {}};
-  }
-  return {StepOutcome::Failed, {}};
-}
-
 } // namespace
 
 int RunHeadlessUpdate(const HeadlessRequest& request,
                       HeadlessLauncher& launcher,
-                      const std::function<bool()>& interrupted) {
+                      const RunInterruption& interruption) {
   const flow::DesignFiles design = flow::CurrentDesignFiles();
   flow::FlowMonitor* monitor = flow::Monitor();
   flow::RunRecord* record = nullptr;
@@ -76,9 +49,9 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
 
   bool anyOutOfDate = false;
   const bool readableBefore = record == nullptr || record->FactsReadable();
-  std::map<flow::UpdateStep, flow::Verdict> planned;
+  std::map<flow::UpdateStage, flow::Verdict> planned;
   for (const flow::PlannedStep& step : judge.Plan()) {
-    planned[step.node->step] = step.verdict;
+    planned[step.node->stage] = step.verdict;
     if (!Listed(step))
       continue;
     anyOutOfDate = anyOutOfDate || step.verdict != flow::Verdict::UpToDate;
@@ -93,28 +66,29 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
   std::string failure; // the failed step's reason
   flow::UpdateActions actions;
   actions.runStep = [&](const flow::UpdateNode& node) {
-    if (interrupted())
+    if (interruption.Happened())
       return flow::RunVerdict::Stopped;
-    ClearStepNotes();
     const std::string windowBefore = launcher.WindowProgramAsked();
     Say(std::string(node.name) + ": running");
     StepReport report;
     {
       const RunStepScope runs(node.chartStep);
-      report = RunNode(node, design);
+      report = flow::RunUpdateNode(node, design);
+      if (!report.said.empty())
+        Say(report.said);
     }
     const bool windowAsked = launcher.WindowProgramAsked() != windowBefore;
     if (windowAsked)
       windowNeeded = "the window program " + launcher.WindowProgramAsked();
     else if (report.outcome == StepOutcome::NeedsWindow)
-      windowNeeded = WindowNeeded();
+      windowNeeded = report.reason;
     failure = report.reason;
-    return VerdictOf(report, windowAsked, interrupted());
+    return flow::VerdictOf(report, windowAsked, interruption.Happened());
   };
   actions.stepJudged = [&planned](const flow::PlannedStep& step) {
     // Said again when it changed since the plan: up to date after all
     // (the step before made the same files), or blocked.
-    if (Listed(step) && step.verdict != planned[step.node->step] &&
+    if (Listed(step) && step.verdict != planned[step.node->stage] &&
         step.verdict != flow::Verdict::OutOfDate)
       Say(std::string(step.node->name) + ": " + step.reason);
   };

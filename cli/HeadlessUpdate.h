@@ -7,11 +7,10 @@
 
 #include "RunArguments.h"
 
-#include <functional>
-
 namespace kelt::cli {
 
 class HeadlessLauncher;
+class RunInterruption;
 
 // After the start-up checks, with the design chosen. Exit status: 0 when
 // every step is up to date at the end (for --dry-run: already), 1 when a
@@ -19,6 +18,6 @@ class HeadlessLauncher;
 // a step needs a window.
 int RunHeadlessUpdate(const HeadlessRequest& request,
                       HeadlessLauncher& launcher,
-                      const std::function<bool()>& interrupted);
+                      const RunInterruption& interruption);
 
 } // namespace kelt::cli

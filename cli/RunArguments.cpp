@@ -2,7 +2,7 @@
 #include "RunArguments.h"
 
 #include "ArgumentReader.h"
-#include "StepTable.h"
+#include "steps/StepTable.h"
 
 #include "core/StartupHooks.h"
 
@@ -52,7 +52,7 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
     reader.Fail(std::string(request.dryRun ? "--dry-run" : "--download") +
                 " goes with --update");
   if (!request.update) {
-    const auto& names = HeadlessStepNames();
+    const auto& names = steps::HeadlessStepNames();
     if (std::find(names.begin(), names.end(), request.step) == names.end())
       reader.Fail("unknown step '" + request.step +
                   "' (funcsim, timesim, synth or implement)");

@@ -137,12 +137,13 @@ std::optional<ToolResult> RunBatch(const std::string& file,
   // Named with its directory: programs without one are looked up on PATH,
   // while the batch file lives in the current directory. The run is
   // reported under the tool's line, not the batch file's name.
-  const RunTextScope reportAs(command.Text());
-  const ToolOutputScope output(command.Text(), command.redirectTo);
+  // Whoever follows tool output follows the tool's log.
   ToolResult result = ShellAndWait(
-      Command().Arg(file.find('/') == std::string::npos ? JoinPath(".", file)
-                                                        : file),
-      style);
+      {.command = Command().Arg(
+           file.find('/') == std::string::npos ? JoinPath(".", file) : file),
+       .style = style,
+       .toolLine = command.Text(),
+       .outputFile = command.redirectTo});
   KillFile(file);
   CheckDosError("RunThroughBatch: Deleting " + file);
   if (!extraFile.empty() && Exist(extraFile)) {
@@ -217,10 +218,10 @@ std::optional<bool> LogHasErrors(const std::string& path) {
 }
 
 void ShowLogInNotepad(const std::string& path) {
-  const ViewerScope viewer;
   // Shown, not judged.
-  (void)ToolLaunch(Command("notepad ").Arg(path), WindowStyle::Normal, {}, true,
-                   true);
+  (void)ToolLaunch({.command = Command("notepad ").Arg(path),
+                    .raiseMain = true,
+                    .viewer = true});
   User().SetBusy(false);
 }
 

@@ -1,4 +1,4 @@
-// Storage of the flow-step functions.
+// Storage of the flow actions' functions.
 #include "FlowHooks.h"
 
 #include "ErrorReporting.h"
@@ -11,8 +11,8 @@
 namespace kelt {
 namespace {
 
-std::array<FlowHook, kFlowStepCount>& Hooks() {
-  static std::array<FlowHook, kFlowStepCount> hooks;
+std::array<FlowHook, kFlowActionCount>& Hooks() {
+  static std::array<FlowHook, kFlowActionCount> hooks;
   return hooks;
 }
 
@@ -21,26 +21,26 @@ StepGate& Gate() {
   return gate;
 }
 
-std::size_t Index(FlowStep step) {
-  return static_cast<std::size_t>(step);
+std::size_t Index(FlowAction action) {
+  return static_cast<std::size_t>(action);
 }
 
 // The chart step whose runs a hook starts; the waveform viewers belong to
 // none.
-ChartStep ChartStepOf(FlowStep step) {
-  switch (step) {
-  case FlowStep::DesignEntry:
+ChartStep ChartStepOf(FlowAction action) {
+  switch (action) {
+  case FlowAction::DesignEntry:
     return ChartStep::DesignEntry;
-  case FlowStep::FunctionalSimulation:
+  case FlowAction::FunctionalSimulation:
     return ChartStep::FunctionalSimulation;
-  case FlowStep::TimingSimulation:
+  case FlowAction::TimingSimulation:
     return ChartStep::TimingSimulation;
-  case FlowStep::ImplementationDialog:
+  case FlowAction::ImplementationDialog:
     return ChartStep::Implementation;
-  case FlowStep::DownloadDialog:
+  case FlowAction::DownloadDialog:
     return ChartStep::Download;
-  case FlowStep::FunctionalWaveform:
-  case FlowStep::TimingWaveform:
+  case FlowAction::FunctionalWaveform:
+  case FlowAction::TimingWaveform:
     break;
   }
   return ChartStep::None;
@@ -48,48 +48,48 @@ ChartStep ChartStepOf(FlowStep step) {
 
 } // namespace
 
-void SetFlowHook(FlowStep step, FlowHook hook) {
-  Hooks().at(Index(step)) = std::move(hook);
+void SetFlowHook(FlowAction action, FlowHook hook) {
+  Hooks().at(Index(action)) = std::move(hook);
 }
 
-bool HasFlowHook(FlowStep step) {
-  return static_cast<bool>(Hooks().at(Index(step)));
+bool HasFlowHook(FlowAction action) {
+  return static_cast<bool>(Hooks().at(Index(action)));
 }
 
-void RunFlowHook(FlowStep step) {
+void RunFlowHook(FlowAction action) {
   // A copy, so a step that replaces its own function keeps running safely.
-  FlowHook hook = Hooks().at(Index(step));
+  FlowHook hook = Hooks().at(Index(action));
   std::shared_ptr<void> admitted;
   if (hook && Gate()) {
-    admitted = Gate()(step);
+    admitted = Gate()(action);
     if (!admitted)
       return;
   }
-  const RunStepScope runs(ChartStepOf(step));
+  const RunStepScope runs(ChartStepOf(action));
   if (hook)
     hook();
   else
-    FeatureStatus(FlowStepFeatureName(step));
+    FeatureStatus(FlowActionFeatureName(action));
 }
 
 void SetStepGate(StepGate gate) {
   Gate() = std::move(gate);
 }
 
-std::string FlowStepFeatureName(FlowStep step) {
-  switch (step) {
-  case FlowStep::DesignEntry:
+std::string FlowActionFeatureName(FlowAction action) {
+  switch (action) {
+  case FlowAction::DesignEntry:
     return "Design Entry";
-  case FlowStep::FunctionalSimulation:
+  case FlowAction::FunctionalSimulation:
     return "Functional Simulation";
-  case FlowStep::TimingSimulation:
+  case FlowAction::TimingSimulation:
     return "Timing Simulation";
-  case FlowStep::FunctionalWaveform:
-  case FlowStep::TimingWaveform:
+  case FlowAction::FunctionalWaveform:
+  case FlowAction::TimingWaveform:
     return "Waveform Analysis";
-  case FlowStep::ImplementationDialog:
+  case FlowAction::ImplementationDialog:
     return "Implementation";
-  case FlowStep::DownloadDialog:
+  case FlowAction::DownloadDialog:
     return "Download Cable";
   }
   return {};

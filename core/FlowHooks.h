@@ -1,12 +1,17 @@
-// The flow steps that the main window's buttons and Tools menu hand over to
-// their modules. Each module installs the function that runs its step (its
-// dialog, shown with ShowDialog over the main window, and the launch that
-// follows) at program set-up. The main window does what comes before and
+// The flow actions that the main window's buttons and Tools menu hand over
+// to their modules. Each module installs the function that runs its action
+// (its dialog, shown with ShowDialog over the main window, and the launch
+// that follows) at program set-up. The main window does what comes before and
 // after: the design check, the simulation mode, and after design entry the
 // flow buttons for the design type and the message line.
 //
-// A step whose module has not installed its function tells the user that the
-// feature is not available (FeatureStatus).
+// An action whose module has not installed its function tells the user that
+// the feature is not available (FeatureStatus).
+//
+// An action is what a button or menu entry starts, not a step of the chart:
+// the waveform viewers belong to no step, and the Tools menu's dialogs run
+// the Implementation and Download steps. The steps are ChartStep
+// (RunObserver.h); RunFlowHook opens the action's step for its runs.
 #pragma once
 
 #include <functional>
@@ -15,7 +20,7 @@
 
 namespace kelt {
 
-enum class FlowStep {
+enum class FlowAction {
   DesignEntry =
       0, // Design Entry button: the design-entry dialog and editor start
   FunctionalSimulation, // after the design check and simulation mode 2
@@ -25,22 +30,24 @@ enum class FlowStep {
   ImplementationDialog, // Tools, Implementation..., after its design check
   DownloadDialog,       // Tools, Download Cable...
 };
-inline constexpr int kFlowStepCount = 7;
+inline constexpr int kFlowActionCount = 7;
 
 using FlowHook = std::function<void()>;
 
-// Installs a step's function; an empty one brings back the feature notice.
-void SetFlowHook(FlowStep step, FlowHook hook);
-bool HasFlowHook(FlowStep step);
-// Runs the step's function, or the feature notice when none is installed.
-void RunFlowHook(FlowStep step);
-// The feature name the notice of a step without a function shows.
-std::string FlowStepFeatureName(FlowStep step);
+// Installs an action's function; an empty one brings back the feature
+// notice.
+void SetFlowHook(FlowAction action, FlowHook hook);
+bool HasFlowHook(FlowAction action);
+// Runs the action's function within its chart step, or the feature notice
+// when none is installed.
+void RunFlowHook(FlowAction action);
+// The feature name the notice of an action without a function shows.
+std::string FlowActionFeatureName(FlowAction action);
 
-// Asked before a step runs whether it may run now. It returns what must be
-// kept while the step runs (a lock), or nullptr when the step must not run
-// (it has told the user why). None installed: every step runs.
-using StepGate = std::function<std::shared_ptr<void>(FlowStep step)>;
+// Asked before an action runs whether its step may run now. It returns what
+// must be kept while the step runs (a lock), or nullptr when the step must not
+// run (it has told the user why). None installed: every step runs.
+using StepGate = std::function<std::shared_ptr<void>(FlowAction action)>;
 void SetStepGate(StepGate gate);
 
 } // namespace kelt

@@ -150,10 +150,11 @@ int CountTasks(const std::string& moduleName, ModuleMatch match) {
   return static_cast<int>(MatchingTasks(moduleName, match).size());
 }
 
-ToolResult WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
-                      const std::string& keys, bool wait) {
+ToolResult WinLaunch2(int nWhichApp, const StartRequest& request) {
+  const std::string& keys = request.keys;
+  const bool wait = request.wait;
   if (ProgramEnding() || StepStopped())
-    return ToolResult::SkippedByStop(ObservedRun::ReportedText(command));
+    return ToolResult::SkippedByStop(request.ShownText());
   const StepWait waiting;
   User().SetBusy(true);
   const std::optional<AppRow> app = FindApp(nWhichApp);
@@ -161,9 +162,8 @@ ToolResult WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
     Assert(false, "Invalid nWhichApp = " + std::to_string(nWhichApp),
            "FMMAINWinLaunch2");
     User().SetBusy(false);
-    return ToolResult::NotStarted(ObservedRun::ReportedText(command),
-                                  "no application " +
-                                      std::to_string(nWhichApp));
+    return ToolResult::NotStarted(
+        request.ShownText(), "no application " + std::to_string(nWhichApp));
   }
 
   std::string problem;
@@ -173,14 +173,13 @@ ToolResult WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
   if (!IsTaskRunning(app->moduleName)) {
     // The instance is not one Stop ends (the designer closes it), but one
     // waited for is KELT's until the wait is over.
-    const StartResult started = Launcher().Start(
-        command, style, wait ? Lifetime::Waited : Lifetime::LeftRunning);
+    const StartResult started = StartAsRequested(request);
     startedPid = started.pid;
     if (!started.started) {
       problem = started.error;
-      result = ObservedRun::FailedToStart(command, problem);
+      result = ObservedRun::FailedToStart(request, problem);
     } else {
-      run.emplace(command);
+      run.emplace(request);
       User().ProcessEvents();
       // Only keys and the wait need the program's window: a program nobody
       // types into or waits for is left to come up on its own.
@@ -202,7 +201,7 @@ ToolResult WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
     // A running instance: nothing started, the keys dropped, the instance
     // left where it is.
     result.ending = ToolResult::Ending::AlreadyRunning;
-    result.command = ObservedRun::ReportedText(command);
+    result.command = request.ShownText();
     result.started = result.ended = RunClock::now();
   }
 
@@ -241,10 +240,10 @@ ToolResult WinLaunch2(int nWhichApp, const Command& command, WindowStyle style,
   return result;
 }
 
-ToolResult ToolLaunch(const Command& command, WindowStyle style,
-                      const std::string& keys, bool wait, bool raiseMain) {
+ToolResult ToolLaunch(const StartRequest& request) {
+  const Command& command = request.command;
   if (ProgramEnding() || StepStopped())
-    return ToolResult::SkippedByStop(ObservedRun::ReportedText(command));
+    return ToolResult::SkippedByStop(request.ShownText());
   const StepWait waiting;
   // The program file as the messages show it: the first word upper-cased,
   // with ".EXE" unless it carries that already.
@@ -257,23 +256,22 @@ ToolResult ToolLaunch(const Command& command, WindowStyle style,
     ShowBox(file + " was not found.", Icon::Exclamation, Buttons::Ok,
             "Tool Launch");
     return ObservedRun::FailedToStart(
-        command, file + " was not found in the PATH directories");
+        request, file + " was not found in the PATH directories");
   }
 
   User().ProcessEvents();
-  ToolStart start(command, style,
-                  wait ? Lifetime::Waited : Lifetime::LeftRunning);
+  ToolStart start(request);
   if (!start.Started()) {
     const ToolResult failed =
-        ObservedRun::FailedToStart(command, start.Error());
+        ObservedRun::FailedToStart(request, start.Error());
     User().Beep();
     ShowBox(file + " could not be started: " + start.Error(), Icon::Exclamation,
             Buttons::Ok, "Tool Launch");
     return failed;
   }
-  ObservedRun run(command);
+  ObservedRun run(request);
 
-  if (!keys.empty()) {
+  if (!request.keys.empty()) {
     for (int pass = 0; pass < kToolLaunchPasses; ++pass) {
       User().ProcessEvents();
     }
@@ -282,7 +280,7 @@ ToolResult ToolLaunch(const Command& command, WindowStyle style,
     // whatever has the focus now.
     const KeysResult typed = ProgramEnding() || StepStopped()
                                  ? KeysResult{true, {}}
-                                 : SendGroups(keys);
+                                 : SendGroups(request.keys);
     if (!typed.sent) {
       User().Beep();
       ShowBox("The keys for " + file + " could not be typed: " + typed.error,
@@ -291,14 +289,14 @@ ToolResult ToolLaunch(const Command& command, WindowStyle style,
   }
 
   ToolResult result;
-  if (wait) {
+  if (request.wait) {
     start.Announce();
     result = run.End(start.Wait());
   } else {
     result = run.LeftRunning(start.Pid());
   }
 
-  if (raiseMain && !ProgramEnding()) {
+  if (request.raiseMain && !ProgramEnding()) {
     User().ProcessEvents();
     User().RaiseMainWindow();
     User().ProcessEvents();
@@ -306,16 +304,18 @@ ToolResult ToolLaunch(const Command& command, WindowStyle style,
   return result;
 }
 
-ToolResult ShellAndWait(const Command& command, WindowStyle style) {
+ToolResult ShellAndWait(const StartRequest& asked) {
+  StartRequest request = asked;
+  request.wait = true;
   if (ProgramEnding() || StepStopped())
-    return ToolResult::SkippedByStop(ObservedRun::ReportedText(command));
+    return ToolResult::SkippedByStop(request.ShownText());
   const StepWait waiting;
-  ToolStart start(command, style, Lifetime::Waited);
+  ToolStart start(request);
   if (!start.Started())
-    return ObservedRun::FailedToStart(command, start.Error());
+    return ObservedRun::FailedToStart(request, start.Error());
   // Telling the observer may pass events (the message line shows that the
   // run record cannot take the run): Stop finds the program already.
-  ObservedRun run(command);
+  ObservedRun run(request);
   start.Announce();
   return run.End(start.Wait());
 }

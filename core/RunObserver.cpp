@@ -1,4 +1,4 @@
-// The run observer slot and the scopes the launcher reads.
+// The run observer slot and the step scope the launcher reads.
 #include "RunObserver.h"
 
 #include "StepStop.h"
@@ -20,8 +20,6 @@ std::int64_t g_lastSession =
         .count();
 ChartStep g_step = ChartStep::None;
 std::int64_t g_session = 0; // 0 outside a step scope
-std::string g_text;
-bool g_viewer = false;
 
 std::string CurrentDirectory() {
   std::error_code ec;
@@ -29,13 +27,13 @@ std::string CurrentDirectory() {
   return ec ? std::string() : dir.string();
 }
 
-RunReport NewReport(const Command& command) {
+RunReport NewReport(const StartRequest& request) {
   RunReport report;
   report.id = ++g_lastId;
   report.session = g_session != 0 ? g_session : ++g_lastSession;
-  report.viewer = g_viewer;
-  report.step = g_viewer ? ChartStep::None : g_step;
-  report.result.command = ObservedRun::ReportedText(command);
+  report.viewer = request.viewer;
+  report.step = request.viewer ? ChartStep::None : g_step;
+  report.result.command = request.ShownText();
   report.directory = CurrentDirectory();
   report.result.started = RunClock::now();
   return report;
@@ -47,12 +45,9 @@ void SetRunObserver(RunObserver* observer) {
   g_observer = observer;
 }
 
-std::string ObservedRun::ReportedText(const Command& command) {
-  return g_text.empty() ? command.Text() : g_text;
-}
-
-ObservedRun::ObservedRun(const Command& command)
-    : m_report(NewReport(command)), m_throughInterpreter(!g_text.empty()) {
+ObservedRun::ObservedRun(const StartRequest& request)
+    : m_report(NewReport(request)),
+      m_throughInterpreter(!request.toolLine.empty()) {
   m_report.result.ending = ToolResult::Ending::LeftRunning;
   if (g_observer != nullptr)
     g_observer->RunStarted(m_report);
@@ -98,9 +93,9 @@ ToolResult ObservedRun::End(const ToolResult& exit) {
   return m_report.result;
 }
 
-ToolResult ObservedRun::FailedToStart(const Command& command,
+ToolResult ObservedRun::FailedToStart(const StartRequest& request,
                                       const std::string& error) {
-  RunReport report = NewReport(command);
+  RunReport report = NewReport(request);
   report.result =
       ToolResult::NotStarted(std::move(report.result.command), error);
   if (g_observer != nullptr) {
@@ -130,28 +125,8 @@ RunStepScope::~RunStepScope() {
   }
 }
 
-ViewerScope::ViewerScope() : m_outer(!g_viewer) {
-  g_viewer = true;
-}
-
-ViewerScope::~ViewerScope() {
-  if (m_outer)
-    g_viewer = false;
-}
-
-bool ViewerStarting() {
-  return g_viewer;
-}
-
 ChartStep CurrentRunStep() {
   return g_step;
-}
-
-RunTextScope::RunTextScope(std::string text)
-    : m_previous(std::exchange(g_text, std::move(text))) {}
-
-RunTextScope::~RunTextScope() {
-  g_text = std::move(m_previous);
 }
 
 } // namespace kelt

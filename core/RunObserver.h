@@ -1,12 +1,14 @@
 // Who is told about the programs KELT starts. The launcher reports each
 // run's start and end (its ToolResult, with the directory it ran in) to the
 // one installed observer; without one nobody is told, and the launcher's
-// callers still get the result. The step a run belongs to comes from the
+// callers still get the result. What a run reports under, and whether it is
+// a viewer, come from its StartRequest; the step it belongs to from the
 // scope the button that started it opened.
 #pragma once
 
 #include "Command.h"
 #include "LauncherPort.h"
+#include "StartRequest.h"
 #include "ToolResult.h"
 
 #include <chrono>
@@ -15,7 +17,10 @@
 
 namespace kelt {
 
-// The steps of the flow chart a run may belong to.
+// The steps of the flow chart: the one step enum, which runs, states, the
+// run record and both front ends speak of. What a button or menu entry
+// starts is a FlowAction (FlowHooks.h), a stage of Bring Up to Date an
+// UpdateStage; each names its ChartStep.
 enum class ChartStep {
   None = -1, // started outside any flow step
   DesignEntry = 0,
@@ -56,7 +61,10 @@ void SetRunObserver(RunObserver* observer);
 // ended is reported, when the value goes, as left running.
 class ObservedRun {
 public:
-  explicit ObservedRun(const Command& command);
+  explicit ObservedRun(const StartRequest& request);
+  // A start with nothing to say but its command.
+  explicit ObservedRun(const Command& command)
+      : ObservedRun(StartRequest{.command = command}) {}
   ObservedRun(const ObservedRun&) = delete;
   ObservedRun& operator=(const ObservedRun&) = delete;
   ~ObservedRun();
@@ -67,20 +75,19 @@ public:
   ToolResult LeftRunning(std::int64_t pid = 0);
 
   // A program that could not be started: reported at once, start and end.
-  static ToolResult FailedToStart(const Command& command,
+  static ToolResult FailedToStart(const StartRequest& request,
                                   const std::string& error);
-  // The command text a run of the command reports (a batch run's tool line
-  // while a RunTextScope lives).
-  static std::string ReportedText(const Command& command);
 
 private:
   RunReport m_report;
   bool m_ended = false;
-  bool m_throughInterpreter = false; // started under a RunTextScope
+  bool m_throughInterpreter = false; // a batch file's run of its tool line
 };
 
-// While a scope lives, runs belong to its step and share one session.
-// Nested scopes keep the outer one.
+// While a scope lives, runs belong to its step and share one session: the
+// context of all the starts of one button press, opened once around them
+// (each start's own facts are its StartRequest). Nested scopes keep the
+// outer one.
 class RunStepScope {
 public:
   explicit RunStepScope(ChartStep step);
@@ -92,38 +99,6 @@ private:
   bool m_outer = false;
   ChartStep m_step = ChartStep::None;
 };
-
-// While a scope lives, runs report this text in place of their own command:
-// a batch run names the tool line, not the batch file, and its end is read
-// as the tool's (ToolResult::ThroughInterpreter).
-class RunTextScope {
-public:
-  explicit RunTextScope(std::string text);
-  RunTextScope(const RunTextScope&) = delete;
-  RunTextScope& operator=(const RunTextScope&) = delete;
-  ~RunTextScope();
-
-private:
-  std::string m_previous;
-};
-
-// While a scope lives, the programs started only show the designer what a
-// tool made (Notepad on a log or report): they are not the step's tool.
-// Their runs belong to no step, the tool output does not follow them, and
-// Stop does not end them (the designer closes them).
-class ViewerScope {
-public:
-  ViewerScope();
-  ViewerScope(const ViewerScope&) = delete;
-  ViewerScope& operator=(const ViewerScope&) = delete;
-  ~ViewerScope();
-
-private:
-  bool m_outer = false;
-};
-
-// True while a ViewerScope lives.
-bool ViewerStarting();
 
 // The step the runs started now belong to (None outside a step).
 ChartStep CurrentRunStep();

@@ -3,15 +3,11 @@
 
 #include "ErrorReporting.h"
 
-#include <utility>
-
 namespace kelt {
 namespace {
 
 ToolWatcher* g_watcher = nullptr;
 ToolStart* g_innermost = nullptr;
-std::string g_command;
-std::string g_outputFile;
 // The innermost wait that was stopped: its end reports the Stop.
 const ToolStart* g_stoppedWait = nullptr;
 
@@ -21,14 +17,14 @@ void SetToolWatcher(ToolWatcher* watcher) {
   g_watcher = watcher;
 }
 
-ToolStart::ToolStart(const Command& command, WindowStyle style,
-                     Lifetime lifetime)
-    : m_started(Launcher().Start(command, style, lifetime)),
-      m_tool{m_started.pid, g_command.empty() ? command.Text() : g_command,
-             g_outputFile, CurrentRunStep()} {
+ToolStart::ToolStart(const StartRequest& request)
+    : m_started(StartAsRequested(request)), m_tool{m_started.pid,
+                                                   request.ShownText(),
+                                                   request.outputFile,
+                                                   CurrentRunStep()} {
   // Nothing may run between the start and this: a stop signal handled by
   // the next event must find the program.
-  if (!m_started.started || lifetime != Lifetime::Waited || ViewerStarting())
+  if (!m_started.started || !request.wait || request.viewer)
     return;
   m_registered = true;
   m_outer = g_innermost;
@@ -66,15 +62,6 @@ ToolResult ToolStart::End(ToolResult exit) {
   if (m_announced && g_watcher != nullptr)
     g_watcher->ToolEnded(m_tool, exit);
   return exit;
-}
-
-ToolOutputScope::ToolOutputScope(std::string command, std::string file)
-    : m_previousCommand(std::exchange(g_command, std::move(command))),
-      m_previousFile(std::exchange(g_outputFile, std::move(file))) {}
-
-ToolOutputScope::~ToolOutputScope() {
-  g_command = std::move(m_previousCommand);
-  g_outputFile = std::move(m_previousFile);
 }
 
 bool ToolStoppable() {

@@ -14,6 +14,7 @@
 
 #include "LauncherPort.h"
 #include "RunObserver.h"
+#include "StartRequest.h"
 #include "StepStop.h"
 #include "ToolResult.h"
 
@@ -45,12 +46,18 @@ void SetToolWatcher(ToolWatcher* watcher);
 // program exists: the constructor starts it through the launcher port and,
 // when it is to be waited for, makes it at once the program Stop ends and
 // a stop signal finds. Waits nest (a program waited for while another is):
-// Stop ends the innermost. A viewer (started in a ViewerScope) is waited
-// for all the same, but neither followed nor stopped: the step's own tool
-// stays the one shown.
+// Stop ends the innermost. A viewer (StartRequest::viewer) is waited for
+// all the same, but neither followed nor stopped: the step's own tool stays
+// the one shown.
 class ToolStart {
 public:
-  ToolStart(const Command& command, WindowStyle style, Lifetime lifetime);
+  // Waited for or left running as the request says.
+  explicit ToolStart(const StartRequest& request);
+  // A start with nothing to say but its command, window and lifetime.
+  ToolStart(const Command& command, WindowStyle style, Lifetime lifetime)
+      : ToolStart(StartRequest{.command = command,
+                               .style = style,
+                               .wait = lifetime == Lifetime::Waited}) {}
   ToolStart(const ToolStart&) = delete;
   ToolStart& operator=(const ToolStart&) = delete;
   ~ToolStart();
@@ -77,21 +84,6 @@ private:
   bool m_registered = false; // the one Stop may end (innermost first)
   bool m_announced = false;
   bool m_ended = false;
-};
-
-// While a scope lives, the programs started are shown under this text and
-// write their output into the file (a batch run: the tool's line and its
-// redirection, not the batch file).
-class ToolOutputScope {
-public:
-  ToolOutputScope(std::string command, std::string file);
-  ToolOutputScope(const ToolOutputScope&) = delete;
-  ToolOutputScope& operator=(const ToolOutputScope&) = delete;
-  ~ToolOutputScope();
-
-private:
-  std::string m_previousCommand;
-  std::string m_previousFile;
 };
 
 // True while a program KELT started is waited for and may be stopped.

@@ -30,7 +30,7 @@ void RunDesignEntryStep() {
 
 void InstallDesignEntry() {
   SetModuleDefaultsHook(ModuleDefaults::DesignEntry, &DesignEntryDefaults);
-  SetFlowHook(FlowStep::DesignEntry, &RunDesignEntryStep);
+  SetFlowHook(FlowAction::DesignEntry, &RunDesignEntryStep);
   InstallBrowseDialog();
 }
 

@@ -129,10 +129,10 @@ std::vector<PlannedStep> UpdateJudge::Plan() {
   std::vector<PlannedStep> plan;
   for (const UpdateNode& node : UpdateGraph()) {
     bool earlier = false;
-    for (UpdateStep before : node.after)
+    for (UpdateStage before : node.after)
       for (const PlannedStep& p : plan)
         earlier = earlier ||
-                  (p.node->step == before && p.verdict == Verdict::OutOfDate);
+                  (p.node->stage == before && p.verdict == Verdict::OutOfDate);
     plan.push_back(Judge(node, earlier));
   }
   return plan;
@@ -161,7 +161,7 @@ PlannedStep UpdateJudge::Judge(const UpdateNode& node, bool earlierRun) {
     out.verdict = Verdict::OutOfDate;
     out.pending = true;
     std::string titles;
-    for (UpdateStep before : node.after)
+    for (UpdateStage before : node.after)
       if (NodeApplies(NodeOf(before), m_scope.design))
         titles +=
             (titles.empty() ? "" : " or ") + std::string(NodeOf(before).title);

@@ -310,19 +310,27 @@ void FlowMonitor::RunStarted(const RunReport& run) {
     auto pending = m_pending.find(run.session);
     if (pending == m_pending.end() && !design.designName.empty() &&
         m_record.KeepsFacts()) {
-      // Inputs as they are before the session's first program reads them.
-      UpdateJudge judge({design, &m_record, false}, m_time, &m_hashes);
       std::vector<PendingFacts> facts;
       for (const UpdateNode& node : UpdateGraph())
         if (node.chartStep == run.step && NodeApplies(node, design))
-          facts.push_back({&node, judge.BeforeRun(node), false});
+          facts.push_back({&node, {}, false});
       pending = m_pending.emplace(run.session, std::move(facts)).first;
     }
     if (pending != m_pending.end()) {
+      // A step's inputs as they are before its own first program reads
+      // them: the implementation reads what the synthesis of the same
+      // session has just made, as the update's run of it would.
       const std::string program = ProgramName(run.result.command);
+      std::optional<UpdateJudge> judge;
       for (PendingFacts& p : pending->second)
         for (const char* name : p.node->programs)
-          p.ran = p.ran || program == name;
+          if (!p.ran && program == name) {
+            if (!judge)
+              judge.emplace(UpdateScope{design, &m_record, false}, m_time,
+                            &m_hashes);
+            p.facts = judge->BeforeRun(*p.node);
+            p.ran = true;
+          }
     }
   }
   m_active[run.id] = {run.step, run.result.started};
@@ -467,11 +475,11 @@ FlowMonitor* Monitor() {
   return g_monitor;
 }
 
-std::shared_ptr<void> AdmitStep(FlowStep step) {
+std::shared_ptr<void> AdmitStep(FlowAction step) {
   // The steps whose tools write files of fixed names into the project.
-  if (step != FlowStep::FunctionalSimulation &&
-      step != FlowStep::TimingSimulation &&
-      step != FlowStep::ImplementationDialog)
+  if (step != FlowAction::FunctionalSimulation &&
+      step != FlowAction::TimingSimulation &&
+      step != FlowAction::ImplementationDialog)
     return std::make_shared<bool>(true);
   const std::string project = Trimmed(ProjectStatus(STATUS_PROJECT));
   if (project.empty() || !IsDirectory(project))
@@ -482,7 +490,7 @@ std::shared_ptr<void> AdmitStep(FlowStep step) {
   if (lock->Held() || !lock->Problem().empty())
     return lock;
   ShowBox(ProjectBusyText(*lock), Icon::Exclamation, Buttons::Ok,
-          FlowStepFeatureName(step));
+          FlowActionFeatureName(step));
   return nullptr;
 }
 

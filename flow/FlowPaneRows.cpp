@@ -12,6 +12,13 @@ std::string Counted(int count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
+// True unless the log was written after the run had ended.
+bool WrittenBy(const std::string& log, const RunRow& run) {
+  const std::optional<RunClock::time_point> stamp = FileStamp(log);
+  // File stamps may be a second coarser than the clock.
+  return !stamp || *stamp <= run.ended + std::chrono::seconds(1);
+}
+
 bool Stopped(const std::vector<RunRow>& runs) {
   return std::any_of(runs.begin(), runs.end(),
                      [](const RunRow& run) { return run.stopped; });
@@ -120,6 +127,7 @@ PaneRow MakePaneRow(const PaneInputs& in, const TimeText& time) {
   }
 
   // The last run: the newest session's own tools, viewers left out.
+  std::optional<RunClock::time_point> sessionStart;
   std::vector<const RunRow*> own;
   for (const RunRow& run : in.lastSession)
     if (!IsViewerProgram(run.command))
@@ -134,9 +142,12 @@ PaneRow MakePaneRow(const PaneInputs& in, const TimeText& time) {
         row.errors = std::max(row.errors, 0) + run->errors;
       if (run->warnings >= 0)
         row.warnings = std::max(row.warnings, 0) + run->warnings;
-      if (!run->log.empty())
+      // A log another run has written since (the vendor's batch log is
+      // one file for every design) is no longer this run's.
+      if (!run->log.empty() && WrittenBy(run->log, *run))
         row.log = run->log;
     }
+    sessionStart = first;
     row.lastRun =
         "Last run " + time(first) + ", " +
         DurationText(std::max(
@@ -144,13 +155,21 @@ PaneRow MakePaneRow(const PaneInputs& in, const TimeText& time) {
             std::chrono::duration_cast<std::chrono::seconds>(last - first)));
   }
   // What the Tool Output window counted is what the pane shows, so the two
-  // never disagree.
-  if (in.kept != nullptr && in.kept->present) {
+  // never disagree: while it is of this design's newest session (a run
+  // from the command line since, or one of another design, is not).
+  const bool keptIsLast = in.kept != nullptr && in.kept->present &&
+                          in.kept->design == in.design.designName &&
+                          in.kept->project == in.design.projectDirectory &&
+                          (!sessionStart || in.kept->ended >= *sessionStart);
+  if (keptIsLast) {
     row.errors = in.kept->errors;
     row.warnings = in.kept->warnings;
     row.newWarnings = static_cast<int>(in.kept->fresh.size());
-    if (!in.kept->log.empty())
-      row.log = in.kept->log;
+    if (!in.kept->log.empty()) {
+      RunRow keptRun;
+      keptRun.ended = in.kept->ended;
+      row.log = WrittenBy(in.kept->log, keptRun) ? in.kept->log : std::string();
+    }
   }
   if (row.errors >= 0 || row.warnings >= 0) {
     std::vector<std::string> parts;
@@ -160,8 +179,7 @@ PaneRow MakePaneRow(const PaneInputs& in, const TimeText& time) {
       parts.push_back(Counted(row.warnings, "warning"));
     // The tool's summary and its own lines disagree: both, as Tool Output
     // shows them.
-    if (in.kept != nullptr && in.kept->present &&
-        in.kept->warningLines != in.kept->warnings)
+    if (keptIsLast && in.kept->warningLines != in.kept->warnings)
       parts.back() +=
           " (" + Counted(in.kept->warningLines, "warning line") + ")";
     if (row.newWarnings >= 0)

@@ -220,9 +220,9 @@ void FlowStatusPane::Open(const std::string& path) {
   if (path.empty())
     return;
   // Only for the designer to read: no run of the step.
-  const ViewerScope viewer;
-  (void)ToolLaunch(Command("notepad ").Arg(path), WindowStyle::Normal, "",
-                   false, false);
+  (void)ToolLaunch({.command = Command("notepad ").Arg(path),
+                    .wait = false,
+                    .viewer = true});
 }
 
 void FlowStatusPane::Update() {

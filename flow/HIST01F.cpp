@@ -198,10 +198,9 @@ void HIST01F::OpenLog() {
   const std::string log = SelectedLog();
   if (log.empty())
     return;
-  const ViewerScope viewer;
   // Left for the designer to close: there is no end to judge.
-  (void)ToolLaunch(Command("notepad ").Arg(log), WindowStyle::Normal, "", false,
-                   false);
+  (void)ToolLaunch(
+      {.command = Command("notepad ").Arg(log), .wait = false, .viewer = true});
 }
 
 } // namespace kelt::flow

@@ -45,8 +45,8 @@ void FollowTheChain(std::array<StepStatus, kChartStepCount>& states,
     StepStatus& status = states[Index(node.chartStep)];
     if (status.state != StepState::Done)
       continue;
-    for (UpdateStep step : node.after) {
-      const UpdateNode& before = NodeOf(step);
+    for (UpdateStage stage : node.after) {
+      const UpdateNode& before = NodeOf(stage);
       if (before.chartStep == node.chartStep || !NodeApplies(before, design))
         continue;
       const std::string why =

@@ -2,6 +2,7 @@
 #include "StepState.h"
 
 #include "core/FileLayer.h"
+#include "simulate/SimulationSteps.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -89,19 +90,21 @@ StepStatus Derive(ChartStep step, const StepInputs& inputs,
       reason += ", expected " + DurationText(*runs.expected);
     return {StepState::Running, reason};
   }
+  // A simulation the design type has no use for is neither done nor failed,
+  // whatever an older run left.
+  if ((step == ChartStep::FunctionalSimulation ||
+       step == ChartStep::TimingSimulation) &&
+      !inputs.design.designType.empty()) {
+    const bool timing = step == ChartStep::TimingSimulation;
+    const std::string notUsed =
+        SimulationNotUsedText(inputs.design.designType, timing);
+    if (!notUsed.empty())
+      return {StepState::NotApplicable, "not applicable: " + notUsed};
+  }
   if (const std::optional<SessionOutcome> last =
           JudgeSession(runs.lastSession, time);
       last && last->failed)
     return {StepState::Failed, "failed: " + last->failure};
-  // The chart greys the simulation steps of designs that are not
-  // schematics: unless one was run for the design anyway (from the command
-  // line), nothing there is done or failed.
-  if ((step == ChartStep::FunctionalSimulation ||
-       step == ChartStep::TimingSimulation) &&
-      runs.lastSession.empty() && !inputs.design.designType.empty() &&
-      inputs.design.designType != "SCHEMATIC")
-    return {StepState::NotApplicable,
-            "not applicable to " + inputs.design.designType + " designs"};
 
   const auto rule =
       std::find_if(StepRules().begin(), StepRules().end(),

@@ -14,8 +14,8 @@
 
 namespace kelt::flow {
 
-// NotApplicable: the step is not part of the design's flow (the
-// simulation steps of a VHDL or ABEL design).
+// NotApplicable: the step is not part of the design's flow (functional
+// simulation of a VHDL design, both simulations of an ABEL design).
 enum class StepState {
   NotRun,
   Done,

@@ -4,6 +4,7 @@
 #include "core/FileLayer.h"
 #include "core/ToolWatch.h"
 #include "platform/DisplayText.h"
+#include "record/StepRules.h"
 #include "ui/WindowUtilities.h"
 
 #include <QAction>
@@ -132,6 +133,12 @@ void TOUT01F::Take() {
   }
   m_lblTool->setText(Display(model.StatusText()));
   m_lblTool->setToolTip(m_lblTool->text());
+  // Which step the tool belongs to: one tool at a time, each of its step.
+  const ChartStep step = m_output.Step();
+  setWindowTitle(step == ChartStep::None
+                     ? QStringLiteral("Tool Output")
+                     : QStringLiteral("Tool Output - ") +
+                           QString::fromLatin1(StepTitle(step)));
   // A program without console output is its one line: started, ended and
   // how.
   if (!model.HasOutput() && !model.Command().empty())

@@ -120,6 +120,11 @@ private:
 // runs such a tool again, whatever is started meanwhile.
 struct KeptOutput {
   bool present = false;
+  // Whose run it was and when it ended: the design's own rows only show
+  // it while it is the newest run of that design's step.
+  std::string project;
+  std::string design;
+  std::chrono::system_clock::time_point ended{};
   std::string command;
   std::string log; // on disk, empty when it was not found
   int errors = 0;

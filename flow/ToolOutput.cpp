@@ -5,6 +5,7 @@
 #include "record/RunRecord.h"
 
 #include "core/RunObserver.h"
+#include "project/ProjectStatus.h"
 
 #include <optional>
 
@@ -12,6 +13,12 @@ namespace kelt::flow {
 namespace {
 
 std::unique_ptr<ToolOutput> g_output;
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ')
+    text.pop_back();
+  return text;
+}
 
 } // namespace
 
@@ -66,6 +73,9 @@ void ToolOutput::ToolEnded(const WatchedTool& tool, const ToolResult& end) {
   if (m_step != ChartStep::None && m_model.HasOutput()) {
     KeptOutput& kept = m_kept.at(static_cast<std::size_t>(m_step));
     kept.present = true;
+    kept.project = Trimmed(ProjectStatus(STATUS_PROJECT));
+    kept.design = Trimmed(ProjectStatus(STATUS_DESIGN_NAME));
+    kept.ended = RunClock::now();
     kept.command = m_model.Command();
     kept.log = m_log;
     kept.errors = m_model.Errors();

@@ -30,6 +30,8 @@ public:
   const std::vector<WarningLine>& NewWarningLines() const { return m_new; }
   // The log on disk of the last run, empty when it wrote none.
   const std::string& LogPath() const { return m_log; }
+  // The step the tool shown runs for (None: started outside a step).
+  ChartStep Step() const { return m_step; }
   // The step's kept output (not present before its first such tool).
   const KeptOutput& Kept(ChartStep step) const;
 

@@ -29,10 +29,10 @@ constexpr FileSet kTimingIn[] = {TimingInputs, ImplementationOut};
 constexpr FileSet kTimingOut[] = {TimingNetwork};
 constexpr FileSet kDownloadIn[] = {ImplementationOut};
 
-constexpr UpdateStep kAfterSynthesis[] = {UpdateStep::Synthesis};
-constexpr UpdateStep kAfterImplementation[] = {UpdateStep::Netlist,
-                                               UpdateStep::Implementation};
-constexpr UpdateStep kAfterConfiguration[] = {UpdateStep::Implementation};
+constexpr UpdateStage kAfterSynthesis[] = {UpdateStage::Synthesis};
+constexpr UpdateStage kAfterImplementation[] = {UpdateStage::Netlist,
+                                                UpdateStage::Implementation};
+constexpr UpdateStage kAfterConfiguration[] = {UpdateStage::Implementation};
 
 constexpr const char* kNetlisters[] = {"snl", "simprep"};
 constexpr const char* kSynthesizer[] = {"snth"};
@@ -41,20 +41,20 @@ constexpr const char* kTimingRuns[] = {"runtsim", "simprep", "snl"};
 constexpr const char* kCable[] = {"kdebug"};
 
 const UpdateNode kGraph[] = {
-    {UpdateStep::Netlist, "funcsim", "Functional Simulation",
+    {UpdateStage::Netlist, "funcsim", "Functional Simulation",
      ChartStep::FunctionalSimulation, Applies::Schematic, false, kNetlistIn,
-     kNetlistOut, OptionSet::None, std::span<const UpdateStep>(), kNetlisters},
-    {UpdateStep::Synthesis, "synth", "Synthesis", ChartStep::Implementation,
+     kNetlistOut, OptionSet::None, std::span<const UpdateStage>(), kNetlisters},
+    {UpdateStage::Synthesis, "synth", "Synthesis", ChartStep::Implementation,
      Applies::Synthesized, false, kSynthesisIn, kSynthesisOut,
-     OptionSet::Synthesis, std::span<const UpdateStep>(), kSynthesizer},
-    {UpdateStep::Implementation, "implement", "Implementation",
+     OptionSet::Synthesis, std::span<const UpdateStage>(), kSynthesizer},
+    {UpdateStage::Implementation, "implement", "Implementation",
      ChartStep::Implementation, Applies::Every, false, kImplementationIn,
      kImplementationOut, OptionSet::Implementation, kAfterSynthesis,
      kVendorChains},
-    {UpdateStep::TimingData, "timesim", "Timing Simulation",
+    {UpdateStage::TimingData, "timesim", "Timing Simulation",
      ChartStep::TimingSimulation, Applies::Schematic, false, kTimingIn,
      kTimingOut, OptionSet::None, kAfterImplementation, kTimingRuns},
-    {UpdateStep::Download, "download", "Download", ChartStep::Download,
+    {UpdateStage::Download, "download", "Download", ChartStep::Download,
      Applies::Every, true, kDownloadIn, std::span<const FileSet>(),
      OptionSet::None, kAfterConfiguration, kCable},
 };
@@ -103,8 +103,8 @@ std::span<const UpdateNode> UpdateGraph() {
   return kGraph;
 }
 
-const UpdateNode& NodeOf(UpdateStep step) {
-  return kGraph[static_cast<std::size_t>(step)];
+const UpdateNode& NodeOf(UpdateStage stage) {
+  return kGraph[static_cast<std::size_t>(stage)];
 }
 
 bool NodeApplies(const UpdateNode& node, const DesignFiles& design) {

@@ -13,7 +13,10 @@
 
 namespace kelt::flow {
 
-enum class UpdateStep {
+// The stages Bring Up to Date runs, in their order. Not the chart's steps:
+// the implementation step of a VHDL or ABEL design is two stages (synthesis,
+// then the vendor chain); each node names the ChartStep it runs in.
+enum class UpdateStage {
   Netlist,        // the functional-simulation netlist
   Synthesis,      // VHDL and ABEL designs
   Implementation, // the vendor chain of the family
@@ -41,7 +44,7 @@ enum class OptionSet { None, Synthesis, Implementation };
 enum class Applies { Schematic, Synthesized, Every };
 
 struct UpdateNode {
-  UpdateStep step;
+  UpdateStage stage;
   const char* name;  // on the command line and in the run record
   const char* title; // in the plan and the reasons
   ChartStep chartStep;
@@ -50,14 +53,14 @@ struct UpdateNode {
   std::span<const FileSet> inputs;
   std::span<const FileSet> outputs;
   OptionSet options;
-  std::span<const UpdateStep> after; // steps whose products it reads
+  std::span<const UpdateStage> after; // steps whose products it reads
   // The programs whose run is this step's run (as ProgramName gives them).
   std::span<const char* const> programs;
 };
 
 // The steps in the order they run.
 std::span<const UpdateNode> UpdateGraph();
-const UpdateNode& NodeOf(UpdateStep step);
+const UpdateNode& NodeOf(UpdateStage stage);
 
 // Whether the step belongs to the design's flow.
 bool NodeApplies(const UpdateNode& node, const DesignFiles& design);

@@ -107,9 +107,9 @@ CorvatOutcome RunFpgaImplementation(CorvatDialog& d) {
     if (CountLogErrors(report).value_or(0) > 0)
       d.verdict.LogReportsErrors(report);
     User().SetBusy(true);
-    const ViewerScope viewer;
-    (void)ToolLaunch(Command("notepad ").Arg(report), WindowStyle::Normal, "",
-                     true, true);
+    (void)ToolLaunch({.command = Command("notepad ").Arg(report),
+                      .raiseMain = true,
+                      .viewer = true});
     User().SetBusy(false);
   }
   SaveCorvatDialog(d);

@@ -27,8 +27,8 @@ void RunDownloadDialogStep() {
 void InstallImplementation() {
   SetModuleDefaultsHook(ModuleDefaults::ImplementationDialog,
                         InitImplementationDialog);
-  SetFlowHook(FlowStep::ImplementationDialog, RunImplementationDialogStep);
-  SetFlowHook(FlowStep::DownloadDialog, RunDownloadDialogStep);
+  SetFlowHook(FlowAction::ImplementationDialog, RunImplementationDialogStep);
+  SetFlowHook(FlowAction::DownloadDialog, RunDownloadDialogStep);
 }
 
 } // namespace kelt

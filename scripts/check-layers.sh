@@ -11,6 +11,9 @@
 #     implement/                   subsystems only what `subsystem_uses` names
 #   verify/                        everything below (the start-up checks that
 #                                  both front ends run)
+#   steps/                         the floors up to the subsystems (the
+#                                  steps that run without a dialog, which
+#                                  both front ends run)
 #   record/                        core/ (what is known about past runs and
 #                                  the files they read and made)
 #   flow/                          everything below
@@ -38,7 +41,7 @@ subsystem_uses() {
 
 below_subsystems="core platform project ui dialogs"
 features="update explore"
-floors="$below_subsystems $subsystems verify record flow $features cli shell app"
+floors="$below_subsystems $subsystems verify steps record flow $features cli shell app"
 
 is_subsystem() {
   case " $subsystems " in
@@ -53,10 +56,11 @@ allowed() {
   platform | project | ui) echo "core $1" ;;
   dialogs) echo "$below_subsystems" ;;
   verify) echo "$below_subsystems $subsystems verify" ;;
+  steps) echo "$below_subsystems $subsystems steps" ;;
   record) echo "core record" ;;
-  flow) echo "$below_subsystems $subsystems verify record flow" ;;
-  update | explore) echo "$below_subsystems $subsystems verify record flow $1" ;;
-  cli | shell) echo "$below_subsystems $subsystems verify record flow $features $1" ;;
+  flow) echo "$below_subsystems $subsystems verify steps record flow" ;;
+  update | explore) echo "$below_subsystems $subsystems verify steps record flow $1" ;;
+  cli | shell) echo "$below_subsystems $subsystems verify steps record flow $features $1" ;;
   app) echo "$floors" ;;
   *)
     if is_subsystem "$1"; then

@@ -11,6 +11,7 @@
 #include "core/WaitState.h"
 #include "project/ProjectSetup.h"
 #include "project/ProjectStatus.h"
+#include "simulate/SimulationSteps.h"
 
 namespace kelt {
 namespace {
@@ -29,7 +30,7 @@ void StartMaximised(const char* program, const std::string& title) {
   if (result.started) {
     const ObservedRun run{Command(program)};
   } else {
-    ObservedRun::FailedToStart(Command(program), result.error);
+    ObservedRun::FailedToStart({.command = Command(program)}, result.error);
     User().Beep();
     ShowBox(UpperCaseProgram(program) + " was not found.", Icon::Exclamation,
             Buttons::Ok, title);
@@ -54,11 +55,17 @@ bool DesignCheck(const std::string& title) {
 }
 
 FlowButtonStates FlowButtonsForDesignType(const std::string& designType) {
-  if (designType == "SCHEMATIC")
-    return {true, true, true, true};
-  if (designType == "VHDL")
-    return {false, false, true, true};
-  return {};
+  // Each waveform button goes with its simulation.
+  const SimulationSteps steps = SimulationStepsFor(designType);
+  return {steps.functional, steps.functional, steps.timing, steps.timing};
+}
+
+void ApplyFlowButtonsForDesign() {
+  const std::string type = RTrim(ProjectStatus(STATUS_DESIGN_TYPE));
+  // Before any project is known the chart stays as it was built.
+  if (type.empty() || g_applyFlowButtons == nullptr)
+    return;
+  g_applyFlowButtons(FlowButtonsForDesignType(type));
 }
 
 std::string DownloadBitFile(const std::string& projectDirectory,
@@ -84,7 +91,7 @@ void SetFlowButtonsApplier(void (*apply)(const FlowButtonStates&)) {
 void DesignEntryButton() {
   if (!StepMayStart())
     return;
-  RunFlowHook(FlowStep::DesignEntry);
+  RunFlowHook(FlowAction::DesignEntry);
   if (g_applyFlowButtons != nullptr)
     g_applyFlowButtons(
         FlowButtonsForDesignType(ProjectStatus(STATUS_DESIGN_TYPE)));
@@ -98,7 +105,7 @@ void FunctionalSimulationButton() {
     return;
   SetSimulationMode(SIM_MODE_FUNCTIONAL);
   User().ProcessEvents();
-  RunFlowHook(FlowStep::FunctionalSimulation);
+  RunFlowHook(FlowAction::FunctionalSimulation);
 }
 
 void TimingSimulationButton() {
@@ -108,7 +115,7 @@ void TimingSimulationButton() {
     return;
   SetSimulationMode(SIM_MODE_TIMING);
   User().ProcessEvents();
-  RunFlowHook(FlowStep::TimingSimulation);
+  RunFlowHook(FlowAction::TimingSimulation);
 }
 
 void FunctionalWaveformButton() {
@@ -116,7 +123,7 @@ void FunctionalWaveformButton() {
     return;
   if (!DesignCheck("Wavel"))
     return;
-  RunFlowHook(FlowStep::FunctionalWaveform);
+  RunFlowHook(FlowAction::FunctionalWaveform);
 }
 
 void TimingWaveformButton() {
@@ -124,7 +131,7 @@ void TimingWaveformButton() {
     return;
   if (!DesignCheck("Wavel"))
     return;
-  RunFlowHook(FlowStep::TimingWaveform);
+  RunFlowHook(FlowAction::TimingWaveform);
   ShowMessage(kUseMouseMessage);
 }
 
@@ -171,13 +178,13 @@ void ImplementationMenu() {
     return;
   if (!DesignCheck("Corvat Implementation"))
     return;
-  RunFlowHook(FlowStep::ImplementationDialog);
+  RunFlowHook(FlowAction::ImplementationDialog);
 }
 
 void DownloadCableMenu() {
   if (!StepMayStart())
     return;
-  RunFlowHook(FlowStep::DownloadDialog);
+  RunFlowHook(FlowAction::DownloadDialog);
 }
 
 bool DownloadAllowed(const std::string& family) {

@@ -27,6 +27,10 @@ struct FlowButtonStates {
   bool operator==(const FlowButtonStates&) const = default;
 };
 FlowButtonStates FlowButtonsForDesignType(const std::string& designType);
+// The states for the project's design type through the installed applier,
+// as after a design entry; nothing while no design type is known. Start-up
+// calls it once the checks have read the project's design.
+void ApplyFlowButtonsForDesign();
 
 // The Download button's bit file: project directory, the design name up to
 // and including its first dot, and "BIT".

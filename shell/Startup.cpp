@@ -52,6 +52,9 @@ bool RunChecked(StartupWindows& windows, bool& splashUp) {
     // none), under what a variant's copy asks for.
     flow::LoadProjectChoices();
   }
+  // The chart offers the steps of the project's design, as it does after
+  // a design entry.
+  ApplyFlowButtonsForDesign();
 
   if (facts.suiteHasError || !facts.vendorToolFound)
     return false;

@@ -53,7 +53,7 @@ std::string TakeIniPart() {
   return ProjectStatus(STATUS_PART, IniDesignPart());
 }
 
-RunStep RunFunctionalSimulation(SimulationRun& run,
+RunNext RunFunctionalSimulation(SimulationRun& run,
                                 const SimulationDialogState& state,
                                 SimulationDialogHost& host) {
   const std::string& design = run.designName;
@@ -73,7 +73,7 @@ RunStep RunFunctionalSimulation(SimulationRun& run,
       const std::string part = TakeIniPart();
       if (!DeleteIfPresent(kSimprepOut)) {
         run.verdict.Fail(std::string(kSimprepOut) + " could not be deleted");
-        return RunStep::CloseNow;
+        return RunNext::CloseNow;
       }
       const Command simprep =
           Command("simprep -f vef6 -p ").Arg(part).Fixed(" ").Arg(design);
@@ -94,7 +94,7 @@ RunStep RunFunctionalSimulation(SimulationRun& run,
       User().SetBusy(true);
       if (!DeleteIfPresent(kSnlLog)) {
         run.verdict.Fail(std::string(kSnlLog) + " could not be deleted");
-        return RunStep::CloseNow;
+        return RunNext::CloseNow;
       }
       const std::optional<ToolResult> snl =
           RunThroughBatch(Redirected(Command("snl ").Arg(design), kSnlLog),
@@ -102,7 +102,7 @@ RunStep RunFunctionalSimulation(SimulationRun& run,
       if (!snl) {
         // The netlister never ran: nothing to record or judge.
         run.Fail(kBatchNotWritten);
-        return RunStep::Continue;
+        return RunNext::Continue;
       }
       WriteIni(kSettingsSection, "FUNCSIM", "SNL:" + run.stem,
                ProjectIniPath());
@@ -119,7 +119,7 @@ RunStep RunFunctionalSimulation(SimulationRun& run,
         // An old report must not speak for a run that did not happen.
         if (!DeleteIfPresent(kSimprepOut)) {
           run.verdict.Fail(std::string(kSimprepOut) + " could not be deleted");
-          return RunStep::CloseNow;
+          return RunNext::CloseNow;
         }
         const ToolResult simprep = ToolLaunch(
             Command("simprep -f VFF -r -p ").Arg(part).Fixed(" ").Arg(netlist),
@@ -130,7 +130,7 @@ RunStep RunFunctionalSimulation(SimulationRun& run,
       }
     }
   }
-  return RunStep::Continue;
+  return RunNext::Continue;
 }
 
 void PrepareSimulator(const SimulationRun& run,
@@ -283,9 +283,9 @@ DialogOutcome RunSimulationSetup(SimulationDialogState& state,
   SetSimulationReady(false);
   run.error = false;
 
-  RunStep step = RunStep::Continue;
+  RunNext next = RunNext::Continue;
   if (state.timingMode) {
-    step = RunTimingSimulation(run, host);
+    next = RunTimingSimulation(run, host);
   } else {
     if (run.designPart.empty() &&
         (state.cbxDesign.value == 1 || run.family == "QF1700")) {
@@ -298,12 +298,12 @@ DialogOutcome RunSimulationSetup(SimulationDialogState& state,
       state.verdict.Fail("no part type is set (design_part in KELT.INI)");
       return DialogOutcome::StayOpen;
     }
-    step = RunFunctionalSimulation(run, state, host);
+    next = RunFunctionalSimulation(run, state, host);
   }
-  if (run.error || step == RunStep::CloseNow)
+  if (run.error || next == RunNext::CloseNow)
     run.verdict.Fail("the simulation data were not made");
   state.verdict = run.verdict;
-  if (step == RunStep::CloseNow) {
+  if (next == RunNext::CloseNow) {
     SetSimulationReady(false);
     User().SetBusy(false);
     return DialogOutcome::Close;

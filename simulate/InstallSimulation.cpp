@@ -32,10 +32,11 @@ void RunSimulationStep(bool timingMode) {
 void InstallSimulation() {
   SetModuleDefaultsHook(ModuleDefaults::Simulation, InitSimulationOptions);
   SetModuleDefaultsHook(ModuleDefaults::Waveform, InitWaveform);
-  SetFlowHook(FlowStep::FunctionalSimulation, [] { RunSimulationStep(false); });
-  SetFlowHook(FlowStep::TimingSimulation, [] { RunSimulationStep(true); });
-  SetFlowHook(FlowStep::FunctionalWaveform, RunWaveformStep);
-  SetFlowHook(FlowStep::TimingWaveform, RunWaveformStep);
+  SetFlowHook(FlowAction::FunctionalSimulation,
+              [] { RunSimulationStep(false); });
+  SetFlowHook(FlowAction::TimingSimulation, [] { RunSimulationStep(true); });
+  SetFlowHook(FlowAction::FunctionalWaveform, RunWaveformStep);
+  SetFlowHook(FlowAction::TimingWaveform, RunWaveformStep);
 }
 
 } // namespace kelt

@@ -1,12 +1,7 @@
-// Storage of the remembered simulation options and the ready flag.
+// Storage of the simulation dialog's remembered record.
 #include "SimulationOptions.h"
 
 namespace kelt {
-namespace {
-
-bool g_ready = false;
-
-} // namespace
 
 SimulationOptionsRecord& SimulationOptions() {
   static SimulationOptionsRecord record;
@@ -15,14 +10,13 @@ SimulationOptionsRecord& SimulationOptions() {
 
 void InitSimulationOptions() {
   SimulationOptions() = SimulationOptionsRecord{};
-  g_ready = false;
 }
 
 bool SimulationReady() {
-  return g_ready;
+  return SimulationOptions().ready;
 }
 void SetSimulationReady(bool ready) {
-  g_ready = ready;
+  SimulationOptions().ready = ready;
 }
 
 } // namespace kelt

@@ -64,18 +64,18 @@ std::string Funcsim() {
   return ReadIni(kSettingsSection, "FUNCSIM", "", 100, ProjectIniPath());
 }
 
-RunStep RunEpld1700(SimulationRun& run, SimulationDialogHost& host) {
+RunNext RunEpld1700(SimulationRun& run, SimulationDialogHost& host) {
   if (!TimingDataPresent(run, "sptime.qdl")) {
-    return RunStep::Continue;
+    return RunNext::Continue;
   }
   if (CheckTimingFreshness("sptime.qdl", run.project, run.designName) ==
       Freshness::Abandon) {
     run.verdict.Fail(kStaleAbandoned);
-    return RunStep::CloseNow;
+    return RunNext::CloseNow;
   }
   if (!EnsurePartSelected(host)) {
     run.Fail(kNoPart);
-    return RunStep::Continue;
+    return RunNext::Continue;
   }
   const std::string part = ProjectStatus(STATUS_PART, IniDesignPart());
   User().SetBusy(true);
@@ -86,32 +86,32 @@ RunStep RunEpld1700(SimulationRun& run, SimulationDialogHost& host) {
   if (Exist(report)) {
     ShowLogInNotepad(report);
   }
-  return RunStep::Continue;
+  return RunNext::Continue;
 }
 
-RunStep RunEpld1810(SimulationRun& run) {
+RunNext RunEpld1810(SimulationRun& run) {
   User().SetBusy(true);
   if (!DeleteIfPresent("snl.log")) {
-    return RunStep::CloseNow;
+    return RunNext::CloseNow;
   }
   const std::optional<ToolResult> snl = RunThroughBatch(
       Redirected(Command("snl -d ").Arg(run.designName), "snl.log"),
       WindowStyle::Minimized);
   if (!snl) {
     run.Fail(kBatchNotWritten);
-    return RunStep::Continue;
+    return RunNext::Continue;
   }
   return JudgeToolRun(*snl, "snl.log", run);
 }
 
-RunStep RunFpga(SimulationRun& run, SimulationDialogHost& host) {
+RunNext RunFpga(SimulationRun& run, SimulationDialogHost& host) {
   if (!TimingDataPresent(run, "qdlba.qdl")) {
-    return RunStep::Continue;
+    return RunNext::Continue;
   }
   if (CheckTimingFreshness("qdlba.qdl", run.project, run.designName) ==
       Freshness::Abandon) {
     run.verdict.Fail(kStaleAbandoned);
-    return RunStep::CloseNow;
+    return RunNext::CloseNow;
   }
   const std::string& design = run.designName;
   const std::string tnl = "TNL:" + run.stem;
@@ -134,7 +134,7 @@ RunStep RunFpga(SimulationRun& run, SimulationDialogHost& host) {
                  kTimingTitle);
       run.verdict.Fail("the design " + design +
                        " needs its functional simulation data first");
-      return RunStep::CloseNow;
+      return RunNext::CloseNow;
     }
     WriteIni(kSettingsSection, "FUNCSIM", snl, ProjectIniPath());
   }
@@ -143,14 +143,14 @@ RunStep RunFpga(SimulationRun& run, SimulationDialogHost& host) {
   if (funcsim == tnl) {
     if (!EnsurePartSelected(host)) {
       run.Fail(kNoPart);
-      return RunStep::Continue;
+      return RunNext::Continue;
     }
     const std::string part = ProjectStatus(STATUS_PART, IniDesignPart());
     const std::string report = JoinPath(run.project, "simprep.out");
     // An old report must not speak for a run that did not happen.
     if (!DeleteIfPresent(report)) {
       run.verdict.Fail(report + " could not be deleted");
-      return RunStep::CloseNow;
+      return RunNext::CloseNow;
     }
     User().SetBusy(true);
     const ToolResult simprep =
@@ -167,7 +167,7 @@ RunStep RunFpga(SimulationRun& run, SimulationDialogHost& host) {
     const std::string logName = shortName + ".log";
     if (!DeleteIfPresent(logName)) {
       run.verdict.Fail(logName + " could not be deleted");
-      return RunStep::CloseNow;
+      return RunNext::CloseNow;
     }
     User().SetBusy(true);
     const std::string log = JoinPath(run.project, logName);
@@ -176,12 +176,10 @@ RunStep RunFpga(SimulationRun& run, SimulationDialogHost& host) {
             .Arg(ResolvePath(JoinPath(directory, "runTsim.bat")))
             .Fixed("  ")
             .Arg(shortName);
-    ToolResult batch;
-    {
-      // Whoever follows tool output follows the log the batch writes.
-      const ToolOutputScope output(command.Text(), log);
-      batch = ShellAndWait(command, WindowStyle::Maximized);
-    }
+    // Whoever follows tool output follows the log the batch writes.
+    const ToolResult batch = ShellAndWait({.command = command,
+                                           .style = WindowStyle::Maximized,
+                                           .outputFile = log});
     // The log is read whether or not runTsim.bat ran: a missing log ends
     // OK through the error exit.
     if (CountLogErrors(log).value_or(0) == 0)
@@ -189,7 +187,7 @@ RunStep RunFpga(SimulationRun& run, SimulationDialogHost& host) {
     const bool judged = JudgeAndShowLog(log, run);
     run.verdict.Take(batch);
     if (!judged) {
-      return RunStep::CloseNow;
+      return RunNext::CloseNow;
     }
   } else {
     FailureBox("Please run functional simulation before proceeding with "
@@ -198,7 +196,7 @@ RunStep RunFpga(SimulationRun& run, SimulationDialogHost& host) {
     run.Fail("no functional simulation data are recorded for " + design +
              " (FUNCSIM in KELT.INI)");
   }
-  return RunStep::Continue;
+  return RunNext::Continue;
 }
 
 } // namespace
@@ -224,28 +222,28 @@ bool JudgeAndShowLog(const std::string& log, SimulationRun& run) {
   return true;
 }
 
-RunStep JudgeToolLog(const std::string& log, SimulationRun& run) {
+RunNext JudgeToolLog(const std::string& log, SimulationRun& run) {
   if (!Exist(log)) {
     run.error = true;
     run.verdict.FileMissing(log);
-    return RunStep::Continue;
+    return RunNext::Continue;
   }
-  return JudgeAndShowLog(log, run) ? RunStep::Continue : RunStep::CloseNow;
+  return JudgeAndShowLog(log, run) ? RunNext::Continue : RunNext::CloseNow;
 }
 
-RunStep JudgeToolRun(const ToolResult& result, const std::string& log,
+RunNext JudgeToolRun(const ToolResult& result, const std::string& log,
                      SimulationRun& run) {
   if (result.ending == ToolResult::Ending::Exited &&
       (result.exitStatus == 0 || CountLogErrors(log).value_or(0) > 0)) {
-    const RunStep step = JudgeToolLog(log, run);
+    const RunNext next = JudgeToolLog(log, run);
     run.verdict.Take(result);
-    return step;
+    return next;
   }
   run.verdict.Take(result);
   return JudgeToolLog(log, run);
 }
 
-RunStep RunTimingSimulation(SimulationRun& run, SimulationDialogHost& host) {
+RunNext RunTimingSimulation(SimulationRun& run, SimulationDialogHost& host) {
   if (run.family == "QF1700" && run.runNetlister) {
     return RunEpld1700(run, host);
   }
@@ -255,7 +253,7 @@ RunStep RunTimingSimulation(SimulationRun& run, SimulationDialogHost& host) {
   if (run.runNetlister) {
     return RunFpga(run, host);
   }
-  return RunStep::Continue;
+  return RunNext::Continue;
 }
 
 std::optional<FileStamp> LastWriteStamp(const std::string& path) {

@@ -41,12 +41,13 @@ inline constexpr const char* kNoPart = "no part type is selected";
 inline constexpr const char* kBatchNotWritten =
     "exebat.bat could not be written";
 
-// How a run ends: Continue goes on to the end of OK (ready when no error);
-// CloseNow closes the dialog at once, not ready, options not remembered (the
-// user abandoned, or an unexpected error such as an unreadable log).
-enum class RunStep { Continue, CloseNow };
+// What the dialog's OK does after a run: Continue goes on to the end of OK
+// (ready when no error); CloseNow closes the dialog at once, not ready,
+// options not remembered (the user abandoned, or an unexpected error such as
+// an unreadable log).
+enum class RunNext { Continue, CloseNow };
 
-RunStep RunTimingSimulation(SimulationRun& run, SimulationDialogHost& host);
+RunNext RunTimingSimulation(SimulationRun& run, SimulationDialogHost& host);
 
 // Steps both runs share.
 // Deletes the file when present; false (DOS error box shown) when it stays.
@@ -55,11 +56,11 @@ bool DeleteIfPresent(const std::string& file);
 bool JudgeAndShowLog(const std::string& log, SimulationRun& run);
 // A log that decides the run: missing means the tool did not do its work
 // (error flag); unreadable means CloseNow.
-RunStep JudgeToolLog(const std::string& log, SimulationRun& run);
+RunNext JudgeToolLog(const std::string& log, SimulationRun& run);
 // The tool's result and its log, which decides the error flag. The reason
 // the verdict keeps is the log's when the log counts errors (it tells more
 // than the status), else the tool's end when that failed, else the log's.
-RunStep JudgeToolRun(const ToolResult& result, const std::string& log,
+RunNext JudgeToolRun(const ToolResult& result, const std::string& log,
                      SimulationRun& run);
 
 enum class Freshness { Proceed, Abandon };

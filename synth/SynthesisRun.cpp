@@ -24,7 +24,7 @@ bool StepSucceeded(StepOutcome outcome, const std::string& errorFile,
   if (outcome == StepOutcome::Failed) {
     ReportStepFailure(errorFile, directory, stepName);
   }
-  return outcome == StepOutcome::Done;
+  return outcome == StepOutcome::Succeeded;
 }
 
 } // namespace

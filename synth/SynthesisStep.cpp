@@ -76,11 +76,11 @@ StepOutcome RunStep(const Command& command, const std::string& outputFile,
   // Named with its directory: a bare name would be looked for on PATH too.
   // Whoever follows tool output sees the tool's line and its log, and the
   // run is reported under the tool's line, not the batch file's name.
-  const RunTextScope reportAs(command.Text());
-  const ToolOutputScope output(command.Text(), StepLogPath(directory));
-  judged.Take(
-      ShellAndWait(Command().Arg(JoinPath(".", BatchNameStem() + ".bat")),
-                   WindowStyle::Minimized));
+  judged.Take(ShellAndWait(
+      {.command = Command().Arg(JoinPath(".", BatchNameStem() + ".bat")),
+       .style = WindowStyle::Minimized,
+       .toolLine = command.Text(),
+       .outputFile = StepLogPath(directory)}));
   if (outputFile.empty()) {
     return StepOutcome::Failed;
   }
@@ -88,12 +88,12 @@ StepOutcome RunStep(const Command& command, const std::string& outputFile,
     judged.FileMissing(JoinPath(directory, outputFile));
     return StepOutcome::Failed;
   }
-  return StepOutcome::Done;
+  return StepOutcome::Succeeded;
 }
 
 bool RunSynthStep(const Command& command, const std::string& outputFile,
                   const std::string& directory) {
-  return RunStep(command, outputFile, directory) == StepOutcome::Done;
+  return RunStep(command, outputFile, directory) == StepOutcome::Succeeded;
 }
 
 void ReportStepFailure(const std::string& errorFile,
@@ -117,11 +117,10 @@ void ReportStepFailure(const std::string& errorFile,
 }
 
 void ViewInNotepad(const std::string& path) {
-  // Notepad gets the file's own spelling: it was found in any case.
-  const ViewerScope viewer;
-  // Shown, not judged.
-  (void)ToolLaunch(Command("notepad ").Arg(ResolvePath(path)),
-                   WindowStyle::Normal, {}, true, false);
+  // Notepad gets the file's own spelling: it was found in any case. Shown,
+  // not judged.
+  (void)ToolLaunch(
+      {.command = Command("notepad ").Arg(ResolvePath(path)), .viewer = true});
 }
 
 } // namespace kelt

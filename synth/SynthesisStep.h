@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Command.h"
+#include "core/StepOutcome.h"
 #include "core/ToolResult.h"
 #include "core/UserPort.h"
 #include "synth/SynthesisBoxes.h"
@@ -16,17 +17,13 @@ namespace kelt {
 // True when the file can be opened for reading (a directory cannot).
 bool CanOpenFile(const std::string& path);
 
-enum class StepOutcome {
-  Done,   // the output file is there
-  Failed, // the step ran and left no output file
-  NotRun, // a file of the step could not be deleted or written: the DOS
-          // error box has said which, nothing ran
-};
-
 // Runs the command in the directory through the step batch file and judges
 // it by the output file (relative to the directory; empty: none, the step
-// then counts as failed). Leaves the directory as the current one. The
-// verdict, when given, takes the tool's result and a missing output file.
+// then counts as failed): Succeeded when the output file is there, Failed
+// when the step ran and left none, NotRun when a file of the step could not
+// be deleted or written (the DOS error box has said which). Leaves the
+// directory as the current one. The verdict, when given, takes the tool's
+// result and a missing output file.
 StepOutcome RunStep(const Command& command, const std::string& outputFile,
                     const std::string& directory,
                     StepVerdict* verdict = nullptr);

@@ -6,7 +6,6 @@
 
 #include "ui/WindowUtilities.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -74,9 +73,8 @@ void AddUpdateMenuItem(QMenu* menu, QWidget* parent) {
     UPDT01F dialog(plan, parent);
     return ShowDialog(parent, &dialog) == QDialog::Accepted;
   });
-  QObject::connect(update, &QAction::triggered, parent, [] {
-    BringUpToDate(QCoreApplication::applicationFilePath().toStdString());
-  });
+  QObject::connect(update, &QAction::triggered, parent,
+                   [] { BringUpToDate(); });
   // Off: every start begins from the default options, as the dialogs did
   // before choices were kept.
   QAction* keep = menu->addAction(QStringLiteral("&Keep Option Choices"));

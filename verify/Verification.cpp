@@ -159,20 +159,22 @@ bool ReadProjectDirectory(const std::string& file, std::string& directory,
   return true;
 }
 
-// What the last project verification found wrong, for whoever reads the
-// facts of start-up without the boxes (the run without windows).
-std::string g_projectProblem;
+// The checks of the project say what they found wrong in `problem`, for
+// whoever reads the facts of start-up without the boxes (the run without
+// windows); the hooks and the other callers only need whether it passed.
+bool ReadList(int mode, std::string& problem);
+bool EnsureFamily(const std::string& projectDirectory, std::string& problem);
 
-bool VerificationFailed(const std::string& message) {
-  g_projectProblem = message;
+bool VerificationFailed(std::string& problem, const std::string& message) {
+  problem = message;
   User().Beep();
   ShowBox("Project Verification Error: " + message, Icon::Stop, Buttons::Ok,
           kProjectVerificationTitle);
   return false;
 }
 
-bool FamilyError(const std::string& message) {
-  g_projectProblem = message;
+bool FamilyError(std::string& problem, const std::string& message) {
+  problem = message;
   User().Beep();
   ShowBox("ERROR: " + message, Icon::Stop, Buttons::Ok,
           kProjectVerificationTitle);
@@ -181,9 +183,9 @@ bool FamilyError(const std::string& message) {
 
 // Makes the current project one the flow can use; starts the project
 // manager as long as it is not and the designer changes something there.
-bool MakeProjectUsable() {
+bool MakeProjectUsable(std::string& problem) {
   for (;;) {
-    const bool listRead = ReadProjectList(PROJECT_LIST_REPORT);
+    const bool listRead = ReadList(PROJECT_LIST_REPORT, problem);
     if (ProjectUsable(listRead)) {
       return true;
     }
@@ -193,7 +195,7 @@ bool MakeProjectUsable() {
     // What the project manager left is judged by reading the list again.
     (void)WinLaunch2(APP_PLANIX, Command("planix"), WindowStyle::Normal, "",
                      true);
-    if (!ReadProjectList(PROJECT_LIST_SILENT)) {
+    if (!ReadList(PROJECT_LIST_SILENT, problem)) {
       return false;
     }
     if (ProjectUsable(true)) {
@@ -203,8 +205,9 @@ bool MakeProjectUsable() {
     // repeat the same round for ever.
     if (ProjectListBytes() == listBefore &&
         ProjectStatus(STATUS_PROJECT) == projectBefore) {
-      return VerificationFailed("SKETCHER.INI was not found for project: " +
-                                ProjectStatus(STATUS_PROJECT));
+      return VerificationFailed(problem,
+                                "SKETCHER.INI was not found for project: " +
+                                    ProjectStatus(STATUS_PROJECT));
     }
   }
 }
@@ -235,9 +238,7 @@ void KeepSchematicDesign(const std::string& project) {
   ClearDosError();
 }
 
-} // namespace
-
-bool ReadProjectList(int mode) {
+bool ReadList(int mode, std::string& problem) {
   std::string message;
   bool ok = false;
   FindProjectListFile();
@@ -267,16 +268,16 @@ bool ReadProjectList(int mode) {
     }
   }
   if (!ok)
-    g_projectProblem = message;
+    problem = message;
   if (!ok && mode != PROJECT_LIST_SILENT && !message.empty()) {
     ShowBox(message, Icon::Stop, Buttons::Ok, kProjectVerificationTitle);
   }
   return ok;
 }
 
-bool ProjectVerification(int mode) {
-  g_projectProblem.clear();
-  if (!MakeProjectUsable()) {
+bool VerifyProject(int mode, std::string& problem) {
+  problem.clear();
+  if (!MakeProjectUsable(problem)) {
     return false;
   }
   const std::string project = ProjectStatus(STATUS_PROJECT);
@@ -292,22 +293,22 @@ bool ProjectVerification(int mode) {
     ClearDosError();
     if (error != 0) {
       return VerificationFailed(
-          "Problem copying ZPF.PRO into project directory");
+          problem, "Problem copying ZPF.PRO into project directory");
     }
   }
 
   if (!Exist(JoinPath(project, kSettingsFileName))) {
     if (!CreateProjectIni(project)) {
       return VerificationFailed(
-          "Problem creating KELT.INI file in for project: " + project);
+          problem, "Problem creating KELT.INI file in for project: " + project);
     }
     WriteIni(kSettingsSection, "design_type", "SCHEMATIC", ProjectIniPath());
     WriteIni(kSettingsSection, "design_name", "", ProjectIniPath());
   }
 
-  if (!EnsureProjectFamily(project) && !KdevLibraryDirectory().empty()) {
+  if (!EnsureFamily(project, problem) && !KdevLibraryDirectory().empty()) {
     return VerificationFailed(
-        "Problem setting the family in project KELT.INI: " + project);
+        problem, "Problem setting the family in project KELT.INI: " + project);
   }
 
   if (mode == VERIFY_STARTUP) {
@@ -318,11 +319,11 @@ bool ProjectVerification(int mode) {
   return true;
 }
 
-bool EnsureProjectFamily(const std::string& projectDirectory) {
+bool EnsureFamily(const std::string& projectDirectory, std::string& problem) {
   if (!Exist(JoinPath(projectDirectory, "SKETCHER.INI"))) {
     ClearDosError();
-    return FamilyError("SKETCHER.INI was not found for project: " +
-                       projectDirectory);
+    return FamilyError(problem, "SKETCHER.INI was not found for project: " +
+                                    projectDirectory);
   }
   if (FamilyFromSketcherLines(projectDirectory)) {
     return true;
@@ -338,7 +339,7 @@ bool EnsureProjectFamily(const std::string& projectDirectory) {
     return false;
   }
   if (!WriteFamilyLibraries(projectDirectory, family)) {
-    return FamilyError("Could not add the Family line in KELT.INI");
+    return FamilyError(problem, "Could not add the Family line in KELT.INI");
   }
   const std::string ini = JoinPath(projectDirectory, kSettingsFileName);
   WriteIni(kSettingsSection, "family_type", family, ini);
@@ -347,6 +348,23 @@ bool EnsureProjectFamily(const std::string& projectDirectory) {
   ProjectStatus(STATUS_DEVICE, STATUS_RESET);
   ModifyZPFPROFILE();
   return true;
+}
+
+} // namespace
+
+bool ReadProjectList(int mode) {
+  std::string problem;
+  return ReadList(mode, problem);
+}
+
+bool ProjectVerification(int mode) {
+  std::string problem;
+  return VerifyProject(mode, problem);
+}
+
+bool EnsureProjectFamily(const std::string& projectDirectory) {
+  std::string problem;
+  return EnsureFamily(projectDirectory, problem);
 }
 
 StartupFacts RunVerificationChecks() {
@@ -391,10 +409,11 @@ StartupFacts RunVerificationChecks() {
   Append(DeviceDataLines(built, DeviceTableDirectory()));
 
   User().SetBusy(false);
-  const bool projectOk = ProjectVerification(VERIFY_STARTUP);
+  std::string problem;
+  const bool projectOk = VerifyProject(VERIFY_STARTUP, problem);
   facts.projectVerified = projectOk;
   if (!projectOk)
-    facts.projectProblem = g_projectProblem;
+    facts.projectProblem = problem;
   User().SetBusy(true);
   Append(ProjectVerificationLines(projectOk));
 

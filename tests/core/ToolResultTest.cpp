@@ -65,11 +65,9 @@ TEST(ToolResult, ABatchRunEndsAsItsToolDid) {
     launcher.exit = c.exit;
     Ends ends;
     SetRunObserver(&ends);
-    ToolResult result;
-    {
-      const RunTextScope asTool("snl cpu.1 > snl.log");
-      result = ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
-    }
+    const ToolResult result = ShellAndWait({.command = Command("./exebat.bat"),
+                                            .style = WindowStyle::Minimized,
+                                            .toolLine = "snl cpu.1 > snl.log"});
     SetRunObserver(nullptr);
     EXPECT_EQ(result.ending, c.ending) << c.what;
     EXPECT_EQ(result.command, "snl cpu.1 > snl.log") << c.what;

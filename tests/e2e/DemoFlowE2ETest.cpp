@@ -7,8 +7,6 @@
 
 #include "record/RunRecord.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,7 +53,7 @@ protected:
     return count;
   }
 
-  QProcess program;
+  ProgramRun* program = nullptr;
 };
 
 TEST_F(DemoFlowE2E, FromDesignEntryToTimingSimulationWithTimingData) {
@@ -63,7 +61,7 @@ TEST_F(DemoFlowE2E, FromDesignEntryToTimingSimulationWithTimingData) {
   // log closes by itself. The simulator stays until the test closes it.
   standins.Set("scriba", "CLOSE_AFTER_KEYS", "15");
   standins.Set("notepad", "CLOSE_AFTER_SECONDS", "0.5");
-  Start(program);
+  program = &Start();
   const std::string main = MainWindow();
   ASSERT_FALSE(main.empty());
 
@@ -132,8 +130,8 @@ TEST_F(DemoFlowE2E, FromDesignEntryToTimingSimulationWithTimingData) {
 
   Keys(main, "alt+f");
   Keys(main, "x");
-  ASSERT_TRUE(program.waitForFinished(20000)) << AllTitles();
-  EXPECT_EQ(program.exitCode(), 0);
+  ASSERT_TRUE(program->WaitEnded(20s)) << AllTitles();
+  EXPECT_EQ(program->ExitCode(), 0);
 }
 
 } // namespace

@@ -9,8 +9,6 @@
 #include "core/FileLayer.h"
 #include "record/RunRecord.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +23,7 @@ class DesignEntryProgramE2E : public ProgramTest {
 protected:
   // Starts the program and opens Design Entry from its main window.
   void OpenDesignEntry() {
-    Start(program);
+    program = &Start();
     main = MainWindow();
     ASSERT_FALSE(main.empty());
     Click(main, FlowButtonCentre(FlowButton::DesignEntry));
@@ -37,11 +35,11 @@ protected:
   void Leave() {
     Keys(main, "alt+f");
     Keys(main, "x");
-    ASSERT_TRUE(program.waitForFinished(20000)) << AllTitles();
-    EXPECT_EQ(program.exitCode(), 0);
+    ASSERT_TRUE(program->WaitEnded(20s)) << AllTitles();
+    EXPECT_EQ(program->ExitCode(), 0);
   }
 
-  QProcess program;
+  ProgramRun* program = nullptr;
   std::string main;  // the main window
   std::string entry; // the Design Entry dialog
 };
@@ -86,8 +84,8 @@ TEST_P(RememberedLatinOneName, KeepsItsBytesOnOK) {
   ASSERT_NE(ini.find(before), std::string::npos) << ini;
   ini.replace(ini.find(before), before.size(), "design_name=" + name + "\r\n");
   dir.Write("demo/projects/demo/KELT.INI", ini);
-  environment.insert("LANG", "C.UTF-8");
-  environment.insert("LC_ALL", "C.UTF-8");
+  environment.emplace_back("LANG", "C.UTF-8");
+  environment.emplace_back("LC_ALL", "C.UTF-8");
   // "{ENTER}SCH caf\xC3\xA9.1{ENTER}": closed once all keys are in.
   standins.Set("scriba", "CLOSE_AFTER_KEYS", "12");
 

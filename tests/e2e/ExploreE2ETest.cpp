@@ -214,11 +214,11 @@ TEST_F(ExploreE2E, InterruptStopsEveryVariantAndLeavesTheProjectAlone) {
   ImplementOnce();
   standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "60");
   const auto before = ProjectFiles(project);
-  const pid_t kelt = Start({"--explore", "--routing", "1-4", "--slots", "4"});
+  ProgramRun& kelt = Start({"--explore", "--routing", "1-4", "--slots", "4"});
   ASSERT_TRUE(standins->WaitFor([&](const std::vector<StandinRun>&) {
     return VariantQbuilds().size() >= 4;
-  })) << ReadAll(dir / "err.txt");
-  ::kill(kelt, SIGINT);
+  })) << kelt.Err();
+  kelt.Signal(SIGINT);
   const Finished done = Wait(kelt);
   EXPECT_EQ(done.status, 1) << done.err;
   EXPECT_NE(done.err.find("the exploration was stopped"), std::string::npos)

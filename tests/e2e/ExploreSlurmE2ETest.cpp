@@ -116,7 +116,7 @@ TEST_F(ExploreSlurmE2E, InterruptCancelsTheArray) {
   ImplementOnce();
   standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "60");
   const auto before = ProjectFiles(project);
-  const pid_t kelt = Start({"--explore", "--routing", "1-4", "--engine",
+  ProgramRun& kelt = Start({"--explore", "--routing", "1-4", "--engine",
                             "slurm", "--licenses", "qbuild:2"});
   ASSERT_TRUE(standins->WaitFor(
       [](const std::vector<StandinRun>& runs) {
@@ -124,8 +124,8 @@ TEST_F(ExploreSlurmE2E, InterruptCancelsTheArray) {
                3; // the first implementation too
       },
       std::chrono::seconds(60)))
-      << ReadAll(dir / "err.txt");
-  ::kill(kelt, SIGINT);
+      << kelt.Err();
+  kelt.Signal(SIGINT);
   const Finished done = Wait(kelt);
   EXPECT_EQ(done.status, 1) << done.err;
   EXPECT_NE(done.err.find("the exploration was stopped"), std::string::npos)

@@ -1,8 +1,8 @@
 // Failing tools are failures everywhere. Every step that runs tools (both
-// simulations, synthesis, the FPGA and the EPLD implementation) is run with
-// the real program without windows, its tool made to fail to start, to exit
-// with a failure status, to die of a signal or to be stopped; in each row
-// the exit status (1), the program's last line, the run record the program
+// simulations of a schematic, synthesis, the FPGA and the EPLD implementation)
+// is run with the real program without windows, its tool made to fail to start,
+// to exit with a failure status, to die of a signal or to be stopped; in each
+// row the exit status (1), the program's last line, the run record the program
 // left in the project and the step's state (its badge) must all say failed,
 // for the same reason. The download, which only the window runs, is in
 // DownloadFailureTest.cpp.
@@ -67,14 +67,6 @@ const StepCase kSteps[] = {
      "SCHEMATIC",
      "QF1400",
      "snl.log reports 10 errors ("},
-    {"FunctionalVhdl",
-     {"--run", "funcsim", "--design", "decoder.vhd"},
-     "vhdl",
-     ChartStep::FunctionalSimulation,
-     "DECODER.VHD",
-     "VHDL",
-     "QF1400",
-     "vhdl ended with exit status 1"},
     {"Timing",
      {"--run", "timesim"},
      "runTsim.bat",
@@ -160,13 +152,13 @@ protected:
   Finished RunRow(const Row& row) {
     if (row.fault != Fault::Stopped)
       return Run(row.step.arguments);
-    const pid_t kelt = Start(row.step.arguments);
+    ProgramRun& kelt = Start(row.step.arguments);
     const std::string tool = row.step.tool;
     const bool started =
         standins->WaitFor([&tool](const std::vector<StandinRun>& runs) {
           return !RunsOf(runs, tool).empty();
         });
-    ::kill(kelt, started ? SIGINT : SIGKILL);
+    kelt.Signal(started ? SIGINT : SIGKILL);
     EXPECT_TRUE(started) << tool << " never started";
     return Wait(kelt);
   }

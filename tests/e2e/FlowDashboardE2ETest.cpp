@@ -3,8 +3,9 @@
 // Notepad showing its log. While Notepad shows the log, Tool Output still
 // shows the netlister's output, counts and new warnings, and Stop does not
 // reach Notepad; the record files the Notepad run under no step; the
-// message line ends the step with what it did; and the main window's Flow
-// Status pane is read through the accessibility tree.
+// message line ends the step with what it did; the main window's Flow
+// Status pane is read through the accessibility tree; and Bring Up to Date
+// runs its steps as flow runs of the dashboard.
 #include "core/FlowHooks.h"
 #include "core/Launcher.h"
 #include "core/ToolWatch.h"
@@ -19,10 +20,10 @@
 #include "simulate/InstallSimulation.h"
 #include "simulate/SimulationOptions.h"
 #include "tests/support/ClickWhenShown.h"
+#include "tests/support/InProcessE2E.h"
 #include "tests/support/StandinJournal.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
+#include "update/UpdateAction.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -85,17 +87,13 @@ QAccessibleInterface* FindAccessible(QAccessibleInterface* root,
   return nullptr;
 }
 
-class FlowDashboardE2E : public ::testing::Test {
+class FlowDashboardE2E : public test::InProcessE2E {
 protected:
   void SetUp() override {
-    if (!test::TestDisplay())
-      GTEST_SKIP() << "Xvfb is not installed";
-    m_cwd = std::filesystem::current_path();
-    project = dir.MakeDir("project");
-    std::filesystem::current_path(project);
-    standins = std::make_unique<test::StandinEnvironment>(dir.Path());
-    launcher = std::make_unique<ProcessLauncher>();
-    SetLauncherPort(launcher.get());
+    InProcessE2E::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    project = EnterDirectory("project");
     dir.Write("project/KELT.INI", "[settings]\r\ndesign_type=SCHEMATIC\r\n"
                                   "design_name=cpu.1\r\ndesign_part=\r\n"
                                   "family_type=QF1520\r\n");
@@ -115,22 +113,10 @@ protected:
     delete ToolOutputWindow();
     flow::RemoveToolOutput();
     flow::RemoveFlow();
-    SetLauncherPort(nullptr);
-    launcher.reset();
-    standins.reset();
-    for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
-      ProjectStatus(key, STATUS_RESET);
-    std::filesystem::current_path(m_cwd);
+    InProcessE2E::TearDown();
   }
 
-  test::TempDir dir;
   std::string project;
-  test::WaitingUserPort user;
-  std::unique_ptr<test::StandinEnvironment> standins;
-  std::unique_ptr<ProcessLauncher> launcher;
-
-private:
-  std::filesystem::path m_cwd;
 };
 
 TEST_F(FlowDashboardE2E, NetlistersWarningsStayShownAfterNotepadOpensItsLog) {
@@ -152,7 +138,7 @@ TEST_F(FlowDashboardE2E, NetlistersWarningsStayShownAfterNotepadOpensItsLog) {
   });
 
   test::ClickWhenShown ok("FSIM01F", "cmdOK");
-  RunFlowHook(FlowStep::FunctionalSimulation);
+  RunFlowHook(FlowAction::FunctionalSimulation);
   ASSERT_TRUE(standins->WaitFor(test::ToolReady("simora")));
 
   ASSERT_TRUE(duringNotepad.taken) << "Notepad was not seen";
@@ -206,7 +192,7 @@ TEST_F(FlowDashboardE2E, StopInTheSimulationDialogsRunningWindowEndsTheTool) {
   });
   // Should the window not come, the netlister ends by itself: no hang.
   test::ClickWhenShown ok("FSIM01F", "cmdOK");
-  RunFlowHook(FlowStep::FunctionalSimulation);
+  RunFlowHook(FlowAction::FunctionalSimulation);
 
   ASSERT_TRUE(pressed) << "no running window while snl ran";
   EXPECT_EQ(running, "Running: snl cpu.1 > snl.log");
@@ -242,6 +228,78 @@ TEST_F(FlowDashboardE2E, PaneRowsAndReasonsAreReadThroughTheAccessibilityTree) {
             "Functional Simulation: Not run");
   EXPECT_EQ(pane->Row(ChartStep::FunctionalSimulation).reason,
             "not run: no snl.log");
+}
+
+// Bring Up to Date runs in the window's process: while the netlister runs,
+// the Functional Simulation row says Running and offers Stop, the message
+// line and Tool Output's title name the step, never KELT's own command; the
+// row's Stop ends the netlister and nothing after it runs.
+TEST_F(FlowDashboardE2E, BringUpToDateRunsItsStepsAsFlowRunsOfThePane) {
+  standins->Set("snl", "CLOSE_AFTER_SECONDS", "30");
+  FMMAIN main;
+  main.ShowAtLoad();
+  flow::FlowStatusPane* pane = flow::FlowStatusPaneWidget();
+  ASSERT_NE(pane, nullptr);
+  flow::ShowToolOutputWindow();
+  QWidget* output = ToolOutputWindow();
+  ASSERT_NE(output, nullptr);
+  std::vector<std::string> planned;
+  flow::SetUpdatePlanDialog([&](const std::vector<flow::PlannedStep>& plan) {
+    for (const flow::PlannedStep& step : plan)
+      planned.push_back(std::string(step.node->name) + " " +
+                        flow::PlanAction(step));
+    return true;
+  });
+
+  struct During {
+    bool taken = false;
+    flow::PaneRow row;
+    bool stopShown = false;
+    bool stopEnabled = false;
+    std::string message;
+    std::string outputTitle;
+  } during;
+  std::ofstream(standins->JournalPath(), std::ios::app).close();
+  QFileSystemWatcher journal({QString::fromStdString(standins->JournalPath())});
+  QObject::connect(&journal, &QFileSystemWatcher::fileChanged, [&] {
+    if (during.taken || RunsOf(standins->Runs(), "snl").empty())
+      return;
+    during.taken = true;
+    pane->Update();
+    during.row = pane->Row(ChartStep::FunctionalSimulation);
+    auto* stop = pane->findChild<QPushButton*>("cmdStopFunctionalSimulation");
+    during.stopShown = stop->isVisible();
+    during.stopEnabled = stop->isEnabled();
+    during.message = user.MessageLine();
+    during.outputTitle = output->windowTitle().toStdString();
+    QTimer::singleShot(0, stop, [stop] { stop->click(); });
+  });
+  flow::BringUpToDate();
+
+  EXPECT_NE(std::find(planned.begin(), planned.end(), "funcsim run"),
+            planned.end());
+  ASSERT_TRUE(during.taken) << "the netlister did not run";
+  EXPECT_EQ(during.row.state, flow::PaneState::Running) << during.row.stateText;
+  EXPECT_TRUE(during.stopShown);
+  EXPECT_TRUE(during.stopEnabled);
+  EXPECT_EQ(during.message, "Functional Simulation: snl cpu.1 > snl.log");
+  EXPECT_EQ(during.outputTitle, "Tool Output - Functional Simulation");
+  const std::vector<StandinRun> runs = standins->Runs();
+  ASSERT_EQ(RunsOf(runs, "snl").size(), 1u);
+  EXPECT_FALSE(test::ProcessRuns(RunsOf(runs, "snl")[0].pid));
+  EXPECT_TRUE(RunsOf(runs, "qbuild").empty()) << "a step ran after the Stop";
+  EXPECT_TRUE(RunsOf(runs, "simora").empty());
+  EXPECT_EQ(user.MessageLine().rfind("Stopped: snl cpu.1 > snl.log; Bring Up "
+                                     "to Date: 1 step run, 0 up to date, 1 "
+                                     "failed",
+                                     0),
+            0u)
+      << user.MessageLine();
+  EXPECT_EQ(user.MessageLine().find("--update"), std::string::npos);
+  pane->Update();
+  EXPECT_NE(pane->Row(ChartStep::FunctionalSimulation).state,
+            flow::PaneState::Running);
+  flow::SetUpdatePlanDialog({});
 }
 
 } // namespace

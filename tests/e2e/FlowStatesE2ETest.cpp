@@ -10,14 +10,13 @@
 #include "platform/ProcessLauncher.h"
 #include "project/ProjectStatus.h"
 #include "shell/FMMAIN.h"
+#include "tests/support/InProcessE2E.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/WaitingUserPort.h"
+#include "tests/support/Wait.h"
 #include "tests/support/XvfbServer.h"
 
-#include <QEventLoop>
 #include <QLabel>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -31,48 +30,31 @@ namespace {
 using flow::Monitor;
 using flow::StepState;
 
-class FlowStatesE2E : public ::testing::Test {
+class FlowStatesE2E : public test::InProcessE2E {
 protected:
   void SetUp() override {
-    KELT_E2E_NEEDS_DESKTOP(false);
-    SetUserPort(&user);
-    SetLauncherPort(&launcher);
-    for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
-      ProjectStatus(key, STATUS_RESET);
+    InProcessE2E::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     // A project: its directory holds SKETCHER.INI.
     project.Write("SKETCHER.INI", "[Sketcher]\r\n");
     ProjectStatus(STATUS_PROJECT, project.Path());
     ProjectStatus(STATUS_DESIGN_NAME, "top.1");
     ProjectStatus(STATUS_DESIGN_TYPE, "SCHEMATIC");
     ProjectStatus(STATUS_FAMILY, "QF1200");
-    previous = std::filesystem::current_path();
     std::filesystem::current_path(project.Path());
     flow::InstallFlow();
   }
   void TearDown() override {
-    if (test::TestDisplay() == nullptr)
-      return;
-    flow::RemoveFlow();
-    std::filesystem::current_path(previous);
-    SetLauncherPort(nullptr);
-    SetUserPort(nullptr);
+    if (launcher)
+      flow::RemoveFlow();
+    InProcessE2E::TearDown();
   }
   // Lets the event loop run until the badge's state is the wanted one, or
   // ten seconds pass.
   static bool WaitForBadge(QLabel* badge, const char* state) {
-    if (badge->accessibleName() == state)
-      return true;
-    QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(Monitor(), &flow::FlowMonitor::StatesChanged, &loop, [&] {
-      if (badge->accessibleName() == state)
-        loop.quit();
-    });
-    timeout.start(10000);
-    loop.exec();
-    return badge->accessibleName() == state;
+    return test::WaitUntil([&] { return badge->accessibleName() == state; },
+                           std::chrono::seconds(10));
   }
   // What the implementation run does: qbuild, maximised, waited for.
   void RunQbuild() {
@@ -82,11 +64,6 @@ protected:
   }
 
   test::TempDir project;
-  test::TempDir journal;
-  test::StandinEnvironment standins{journal.Path()};
-  test::WaitingUserPort user;
-  ProcessLauncher launcher;
-  std::filesystem::path previous;
 };
 
 TEST_F(FlowStatesE2E, EditingTheDesignAfterImplementationTurnsItsBadge) {
@@ -102,14 +79,14 @@ TEST_F(FlowStatesE2E, EditingTheDesignAfterImplementationTurnsItsBadge) {
   EXPECT_EQ(badge->accessibleName().toStdString(), "not run");
 
   // A failing build first, then a good one that leaves the bitstream.
-  standins.Set("qbuild", "FAIL", "1");
+  standins->Set("qbuild", "FAIL", "1");
   RunQbuild();
   ASSERT_TRUE(WaitForBadge(badge, "failed"));
   EXPECT_NE(corvat->toolTip().toStdString().find(
                 "failed: qbuild ended with exit status 1 at "),
             std::string::npos)
       << corvat->toolTip().toStdString();
-  standins.Set("qbuild", "FAIL", "0");
+  standins->Set("qbuild", "FAIL", "0");
   RunQbuild();
   ASSERT_TRUE(WaitForBadge(badge, "done")) << corvat->toolTip().toStdString();
   ASSERT_TRUE(std::filesystem::exists(project / "top.bit"));

@@ -4,8 +4,6 @@
 // the menus, each one's frame (decorations included) inside the screen.
 #include "ProgramDriver.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -51,19 +49,19 @@ std::string WaitForTitle(const std::string& title) {
 class FlowWindowsProgram : public ProgramTest,
                            public ::testing::WithParamInterface<int> {
 protected:
+  // The test looks at the windows and leaves the program open: it ends
+  // here.
   void TearDown() override {
+    if (program != nullptr)
+      program->Kill();
     ProgramTest::TearDown();
-    if (Alive(program)) {
-      program.kill();
-      program.waitForFinished(10000);
-    }
   }
-  QProcess program;
+  ProgramRun* program = nullptr;
 };
 
 TEST_P(FlowWindowsProgram, EveryWindowOpensInsideTheScreen) {
-  environment.insert("QT_SCALE_FACTOR", QString::number(GetParam()));
-  Start(program);
+  environment.emplace_back("QT_SCALE_FACTOR", std::to_string(GetParam()));
+  program = &Start();
   const std::string main = MainWindow(true, GetParam());
   ASSERT_FALSE(main.empty());
   const QRect screen = ScreenRect();

@@ -74,6 +74,28 @@ TEST_F(HeadlessE2E, OtherProjectAndDesignFromTheCommandLine) {
   EXPECT_FALSE(std::filesystem::exists(project + "/snl.log"));
 }
 
+// The run without a window leaves the project as the window's functional
+// simulation does: the netlist's mark in KELT.INI, which the timing step of
+// a later update reads, so the update goes through with the default
+// answer and asks nothing about modules.
+TEST_F(HeadlessE2E, FunctionalSimulationLeavesWhatTheUpdatesTimingStepReads) {
+  const Finished funcsim = Run({"--run", "funcsim"});
+  ASSERT_EQ(funcsim.status, 0) << funcsim.err;
+  EXPECT_NE(ReadAll(project + "/KELT.INI").find("FUNCSIM=SNL:COUNTER\r\n"),
+            std::string::npos)
+      << ReadAll(project + "/KELT.INI");
+  const Finished update = Run({"--update"});
+  EXPECT_EQ(update.status, 0) << update.err;
+  EXPECT_EQ(update.err.find("functional simulation data first"),
+            std::string::npos)
+      << update.err;
+  EXPECT_EQ(update.err.find("A functional simulation network has not been"),
+            std::string::npos)
+      << update.err;
+  EXPECT_NE(update.err.find("kelt: timesim: succeeded"), std::string::npos)
+      << update.err;
+}
+
 TEST_F(HeadlessE2E, TimingSimulationTakesTheAnswerGiven) {
   // The translation is missing, so the run asks whether to go on with the
   // timing data as they are: the default and --yes go on, --no does not.
@@ -160,14 +182,14 @@ class HeadlessInterrupted : public HeadlessE2E,
 TEST_P(HeadlessInterrupted, StopsTheToolAndEverythingItStarted) {
   standins->Set("snl", "STUBBORN", "2");
   standins->Set("snl", "OUTPUT_LINES", "50");
-  const pid_t kelt = Start({"--run", "funcsim"}, GetParam().closedOutput);
-  ASSERT_GT(kelt, 0);
+  ProgramRun& kelt = Start({"--run", "funcsim"}, GetParam().closedOutput);
+  ASSERT_GT(kelt.Pid(), 0);
   if (GetParam().signal != 0) {
     const bool up = StubbornUp();
     if (!up)
-      ::kill(kelt, SIGKILL);
+      kelt.Kill();
     ASSERT_TRUE(up);
-    ::kill(kelt, GetParam().signal);
+    kelt.Signal(GetParam().signal);
   }
   const Finished done = Wait(kelt);
   EXPECT_EQ(done.status, 1) << done.err;
@@ -206,11 +228,11 @@ class HeadlessStoppedAtTheStart
 
 TEST_P(HeadlessStoppedAtTheStart, LeavesNoToolAndFailsTheRun) {
   standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "30");
-  const pid_t kelt = Start({"--run", "implement"});
-  ASSERT_GT(kelt, 0);
+  ProgramRun& kelt = Start({"--run", "implement"});
+  ASSERT_GT(kelt.Pid(), 0);
   const bool started = standins->WaitFor(
       [](const auto& runs) { return !RunsOf(runs, "qbuild").empty(); });
-  ::kill(kelt, started ? GetParam().signal : SIGKILL);
+  kelt.Signal(started ? GetParam().signal : SIGKILL);
   const Finished done = Wait(kelt);
   ASSERT_TRUE(started);
   EXPECT_EQ(done.status, 1) << done.err;
@@ -239,14 +261,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HeadlessE2E, RunOfAKilledKeltIsInterruptedAndItsLockTakenOver) {
   standins->Set("snl", "STUBBORN", "2");
-  const pid_t kelt = Start({"--run", "funcsim"});
+  ProgramRun& kelt = Start({"--run", "funcsim"});
   // Killed once the tool is up and its run is in the record.
   const bool up =
       StubbornUp() && WaitForRecorded([](const auto& runs) {
         return !runs.empty() && flow::RunResultText(runs.front()) == "running";
       });
-  ::kill(kelt, SIGKILL);
-  Wait(kelt);
+  kelt.Kill();
   ASSERT_TRUE(up);
   // Killed outright: nothing of KELT's could end the tool or its lock.
   standins->KillRunning();
@@ -273,12 +294,12 @@ TEST_F(HeadlessE2E, RunOfAKilledKeltIsInterruptedAndItsLockTakenOver) {
 
 TEST_F(HeadlessE2E, RunsOnOneProjectTakeTurns) {
   standins->Set("snl", "CLOSE_AFTER_SECONDS", "0.3");
-  std::vector<pid_t> kelts;
+  std::vector<ProgramRun*> kelts;
   for (int i = 0; i < 3; ++i)
-    kelts.push_back(Start({"--run", "funcsim"}, false, std::to_string(i)));
+    kelts.push_back(&Start({"--run", "funcsim"}));
   bool waited = false;
   for (int i = 0; i < 3; ++i) {
-    const Finished done = Wait(kelts[i], std::to_string(i));
+    const Finished done = Wait(*kelts[i]);
     EXPECT_EQ(done.status, 0) << done.err;
     waited = waited ||
              done.err.find("kelt: waiting for process ") != std::string::npos;
@@ -380,7 +401,7 @@ TEST_F(HeadlessE2E, WindowProgramWithoutADisplaySaysSoAndExitsWithTwo) {
        "\":93517\" cannot be opened"},
   };
   for (const Case& c : cases) {
-    const Finished done = Wait(Start(c.arguments, false, "", c.display));
+    const Finished done = Wait(Start(c.arguments, false, c.display));
     EXPECT_EQ(done.status, 2) << c.what << "\n" << done.err;
     EXPECT_NE(done.err.find("kelt: the window needs a display"),
               std::string::npos)

@@ -1,21 +1,18 @@
 // The fixture of the end-to-end runs without windows: the demo
 // installation with its environment, the stand-ins first on PATH, and the
-// real program started with --run and no display at all, its standard
-// output and error kept in files.
+// real program started with --run, --update or --explore and no display at
+// all, through the program driver.
 #pragma once
+
+#include "ProgramRun.h"
 
 #include "record/RunRecord.h"
 #include "tests/support/Shell.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/inotify.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -38,94 +35,45 @@ inline std::string ReadAll(const std::string& path) {
   return out.str();
 }
 
-struct Finished {
-  int status = -1; // exit status, -1 when it did not exit normally
-  std::string out;
-  std::string err;
-};
-
-// The demo installation with its environment, the stand-ins first on PATH.
-class HeadlessE2E : public ::testing::Test {
+// The demo installation with its environment, also in the test's own (the
+// windows a test drives in-process start the program too), the stand-ins
+// first on PATH; the program started through the driver (ProgramRun.h).
+class HeadlessE2E : public DemoProgramTest {
 protected:
   void SetUp() override {
-    std::string error;
-    const auto installation =
-        WriteDemoInstallation(KELT_DEMO_PROGRAM, dir / "demo", error);
-    ASSERT_FALSE(installation.empty()) << error;
-    // PATH comes from the stand-in set-up.
-    for (const auto& [name, value] : installation) {
-      if (name == "PATH")
-        continue;
+    DemoProgramTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    for (const auto& [name, value] : InstallationSettings()) {
       const char* old = std::getenv(name.c_str());
       m_saved.emplace_back(name, old ? old : "");
       setenv(name.c_str(), value.c_str(), 1);
     }
     standins = std::make_unique<StandinEnvironment>(dir.Path());
-    project = dir / "demo/projects/demo";
-    // The demo has the timing batch in its suite directory, where it is
-    // looked for.
+    project = Project();
   }
   void TearDown() override {
+    EndRuns();
     standins.reset();
     for (const auto& [name, value] : m_saved)
       setenv(name.c_str(), value.c_str(), 1);
+    DemoProgramTest::TearDown();
   }
 
   // Starts the program with the arguments, without any display (or with
-  // DISPLAY naming `display`, when given); stdout and stderr go to files of
-  // the test directory (with closedOutput, stdout is a pipe nobody reads:
-  // its reader is gone before the program writes).
-  pid_t Start(const std::vector<std::string>& arguments,
-              bool closedOutput = false, const std::string& tag = "",
-              const std::string& display = {}) {
-    std::vector<std::string> words = {KELT_PROGRAM};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    int ends[2] = {-1, -1};
-    if (closedOutput && ::pipe(ends) != 0)
-      return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::unsetenv("DISPLAY");
-      ::unsetenv("WAYLAND_DISPLAY");
-      ::unsetenv("QT_QPA_PLATFORM");
-      if (!display.empty())
-        ::setenv("DISPLAY", display.c_str(), 1);
-      if (closedOutput) {
-        // Nobody reads: the write end's first write fails with EPIPE.
-        ::close(ends[0]);
-      }
-      const int out = closedOutput
-                          ? ends[1]
-                          : ::open((dir / ("out" + tag + ".txt")).c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open((dir / ("err" + tag + ".txt")).c_str(),
-                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      if (::chdir(dir.Path().c_str()) != 0)
-        ::_exit(127);
-      std::vector<char*> argv;
-      for (std::string& w : words)
-        argv.push_back(w.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    if (closedOutput) {
-      ::close(ends[0]);
-      ::close(ends[1]);
-    }
-    return pid;
+  // DISPLAY naming `display`, when given) (with closedOutput, stdout is a
+  // pipe nobody reads: its reader is gone before the program writes).
+  ProgramRun& Start(const std::vector<std::string>& arguments,
+                    bool closedOutput = false,
+                    const std::string& display = {}) {
+    ProgramStart start;
+    start.arguments = arguments;
+    start.closedOutput = closedOutput;
+    start.display = display;
+    return StartProgram(start);
   }
-  Finished Wait(pid_t pid, const std::string& tag = "") {
-    int raw = 0;
-    ::waitpid(pid, &raw, 0);
-    Finished done;
-    done.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    done.out = ReadAll(dir / ("out" + tag + ".txt"));
-    done.err = ReadAll(dir / ("err" + tag + ".txt"));
-    return done;
-  }
+  // Waits for its end and gives what it wrote.
+  static Finished Wait(ProgramRun& run) { return run.Result(); }
   // The runs in the project's run record, newest first.
   std::vector<flow::RunRow> RecordedRuns() {
     flow::RunRecord record;
@@ -133,26 +81,16 @@ protected:
         << record.Error();
     return record.Runs(std::nullopt, "", 100);
   }
-  // Waits until the record's runs satisfy the condition, looking again
-  // whenever something in the project changes (inotify), for 20 s at most.
+  // Waits until the record's runs satisfy the condition, for 20 s at most.
+  // A record that cannot be read yet (not written, or locked by the run
+  // writing it) is looked at again.
   bool WaitForRecorded(
       const std::function<bool(const std::vector<flow::RunRow>&)>& holds) {
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    ::inotify_add_watch(watch, project.c_str(),
-                        IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool held = holds(RecordedRuns());
-    while (!held && std::chrono::steady_clock::now() < deadline) {
-      pollfd event{watch, POLLIN, 0};
-      if (::poll(&event, 1, 1000) > 0) {
-        char buffer[4096];
-        [[maybe_unused]] const ssize_t n = ::read(watch, buffer, sizeof buffer);
-      }
-      held = holds(RecordedRuns());
-    }
-    ::close(watch);
-    return held;
+    return WaitUntil([&] {
+      flow::RunRecord record;
+      return record.Open(project + "/" + flow::kRunRecordFileName) &&
+             holds(record.Runs(std::nullopt, "", 100));
+    });
   }
   // Waits for the stubborn netlister and its two children.
   bool StubbornUp() {
@@ -167,7 +105,7 @@ protected:
     });
   }
   Finished Run(const std::vector<std::string>& arguments) {
-    return Wait(Start(arguments));
+    return Start(arguments).Result();
   }
   void SetIni(const std::string& key, const std::string& value) {
     // KELT.INI's lines end in CR LF; a new key goes at the end of the one
@@ -194,7 +132,6 @@ protected:
     SetIni("FUNCSIM", "SNL:COUNTER");
   }
 
-  TempDir dir;
   std::unique_ptr<StandinEnvironment> standins;
   std::string project;
 

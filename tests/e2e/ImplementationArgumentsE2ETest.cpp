@@ -8,6 +8,7 @@
 #include "implement/QRVW02M.h"
 #include "platform/ProcessLauncher.h"
 #include "tests/implement/CorvatFixture.h"
+#include "tests/support/InProcessE2E.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
@@ -40,36 +41,28 @@ void PrintTo(const ArgumentsCase& c, std::ostream* os) {
 }
 
 class ImplementationArgumentsE2E
-    : public ::testing::TestWithParam<ArgumentsCase> {
+    : public test::InProcessE2E,
+      public ::testing::WithParamInterface<ArgumentsCase> {
 protected:
   void SetUp() override {
-    KELT_E2E_NEEDS_DESKTOP(false);
-    m_cwd = std::filesystem::current_path();
+    InProcessE2E::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     project = std::make_unique<test::CorvatProject>(GetParam().family,
                                                     kStem + ".1", "SCHEMATIC");
     // The tools write their outputs where they run: the project.
     std::filesystem::current_path(project->Project());
-    standins = std::make_unique<test::StandinEnvironment>(project->dir.Path());
     standins->Set("notepad", "CLOSE_AFTER_SECONDS", "0.5");
-    user = std::make_unique<test::WaitingUserPort>();
-    SetLauncherPort(&launcher);
+    // Over the project's recording ports.
+    UsePorts();
   }
   void TearDown() override {
-    SetLauncherPort(nullptr);
-    user.reset();
-    standins.reset();
+    // The project's recording ports hand the real ones back first.
     project.reset();
-    if (!m_cwd.empty())
-      std::filesystem::current_path(m_cwd);
+    InProcessE2E::TearDown();
   }
 
   std::unique_ptr<test::CorvatProject> project;
-  std::unique_ptr<test::StandinEnvironment> standins;
-  std::unique_ptr<test::WaitingUserPort> user;
-  ProcessLauncher launcher;
-
-private:
-  std::filesystem::path m_cwd;
 };
 
 TEST_P(ImplementationArgumentsE2E, EachNameIsOneArgument) {
@@ -100,7 +93,7 @@ TEST_P(ImplementationArgumentsE2E, EachNameIsOneArgument) {
   EXPECT_EQ(runs, expected);
   for (const char* where : {"pwned", "../pwned"})
     EXPECT_FALSE(std::filesystem::exists(project->Project() + "/" + where));
-  EXPECT_TRUE(user->boxes.empty()) << user->boxes.front().text;
+  EXPECT_TRUE(user.boxes.empty()) << user.boxes.front().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

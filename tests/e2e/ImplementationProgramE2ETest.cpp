@@ -6,8 +6,6 @@
 // with real keystrokes (xdotool); every wait has a timeout.
 #include "ProgramDriver.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -39,11 +37,11 @@ protected:
   }
 
   void TearDown() override {
-    if (kelt.state() != QProcess::NotRunning) {
-      kelt.kill();
-      kelt.waitForFinished(10000);
-    }
-    standins.KillRunning();
+    // A test that failed half-way leaves the program and its tools open.
+    if (HasFailure() && kelt != nullptr)
+      kelt->Kill();
+    if (HasFailure())
+      standins.KillRunning();
     ProgramTest::TearDown();
   }
 
@@ -69,7 +67,7 @@ protected:
 
   // Starts the program; the main window's id once start-up is over.
   std::string StartKelt() {
-    Start(kelt);
+    kelt = &Start();
     const std::string main = MainWindow();
     EXPECT_FALSE(main.empty()) << AllTitles();
     return main;
@@ -93,7 +91,7 @@ protected:
   void Exit(const std::string& main) {
     Keys(main, "alt+f");
     Keys(main, "x");
-    EXPECT_TRUE(kelt.waitForFinished(20000)) << AllTitles();
+    EXPECT_TRUE(kelt->WaitEnded(20s)) << AllTitles();
   }
 
   std::string Ini() const { return dir.Read("demo/projects/demo/KELT.INI"); }
@@ -113,7 +111,7 @@ protected:
   }
 
   std::string project;
-  QProcess kelt;
+  ProgramRun* kelt = nullptr;
 };
 
 TEST_F(ImplementationProgramE2E, FpgaDesignRunsQbuildAndShowsItsReport) {
@@ -230,7 +228,7 @@ TEST_F(ImplementationProgramE2E, EpldDesignWithAllTargets) {
 void ImplementationProgramE2E::OkThenNoOnTheBox(const std::string& dialog) {
   WindowMapWatcher watcher;
   Keys(dialog, "alt+o");
-  const std::string box = watcher.WaitForUntitled(kelt.processId());
+  const std::string box = watcher.WaitForUntitled(kelt->Pid());
   ASSERT_FALSE(box.empty()) << AllTitles() << Journal();
   Keys(box, "Escape");
   ASSERT_TRUE(watcher.WaitForGone(box));

@@ -9,6 +9,7 @@
 #include "synth/Synthesis.h"
 #include "tests/implement/CorvatFixture.h"
 #include "tests/support/FindControl.h"
+#include "tests/support/InProcessE2E.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
@@ -32,30 +33,26 @@ using test::Child;
 using test::RunsOf;
 using test::StandinRun;
 
-class ImplementationSynthesisE2E : public ::testing::Test {
+class ImplementationSynthesisE2E : public test::InProcessE2E {
 protected:
   void SetUp() override {
-    KELT_E2E_NEEDS_DESKTOP(false);
-    m_cwd = std::filesystem::current_path();
+    InProcessE2E::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     // The design-name hook is in place before the project sets the design.
     InstallSynthesis();
     project =
         std::make_unique<test::CorvatProject>("QF1400", "TOP.VHD", "VHDL");
     project->Write("TOP.VHD", "entity top is\r\nend top;\r\n");
-    standins = std::make_unique<test::StandinEnvironment>(project->dir.Path());
     standins->Set("notepad", "CLOSE_AFTER_SECONDS", "0.5");
-    user = std::make_unique<test::WaitingUserPort>();
-    SetLauncherPort(&launcher);
+    // Over the project's recording ports.
+    UsePorts();
   }
   void TearDown() override {
-    SetLauncherPort(nullptr);
-    user.reset();
-    standins.reset();
+    // The project's recording ports hand the real ones back first.
     project.reset();
+    InProcessE2E::TearDown();
     SetDesignNameHook({});
-    if (!m_cwd.empty()) {
-      std::filesystem::current_path(m_cwd);
-    }
   }
 
   std::vector<std::string> ToolRuns() const {
@@ -71,12 +68,6 @@ protected:
   }
 
   std::unique_ptr<test::CorvatProject> project;
-  std::unique_ptr<test::StandinEnvironment> standins;
-  std::unique_ptr<test::WaitingUserPort> user;
-  ProcessLauncher launcher;
-
-private:
-  std::filesystem::path m_cwd;
 };
 
 TEST_F(ImplementationSynthesisE2E, RunSynthesisOnlyWithTheOptionsChosen) {
@@ -105,8 +96,8 @@ TEST_F(ImplementationSynthesisE2E, RunSynthesisOnlyWithTheOptionsChosen) {
             "technology QF1400\ncpu_effort high\nmax_delay  50\n"
             "redundancy_removal on\n\r\n");
   EXPECT_TRUE(dialog.isVisible()) << "Run Synthesis Only keeps it open";
-  ASSERT_EQ(user->boxes.size(), 1u);
-  EXPECT_EQ(user->boxes[0].text, "Synthesis complete.  View report?");
+  ASSERT_EQ(user.boxes.size(), 1u);
+  EXPECT_EQ(user.boxes[0].text, "Synthesis complete.  View report?");
   dialog.reject();
 }
 
@@ -124,7 +115,7 @@ void ChooseDevice(QWidget* dialog) {
 }
 
 TEST_F(ImplementationSynthesisE2E, SynthesisedNetlistGoesToTheVendorTool) {
-  user->QueueAnswer(Answer::No); // the synthesis report
+  user.QueueAnswer(Answer::No); // the synthesis report
   CORK01F dialog(nullptr);
   dialog.show();
   ChooseDevice(&dialog);
@@ -141,7 +132,7 @@ TEST_F(ImplementationSynthesisE2E, SynthesisedNetlistGoesToTheVendorTool) {
 
 TEST_F(ImplementationSynthesisE2E, FailedSynthesisStartsNoVendorTool) {
   standins->Set("snth", "FAIL_ON", "synth");
-  user->QueueAnswer(Answer::No);
+  user.QueueAnswer(Answer::No);
   CORK01F dialog(nullptr);
   dialog.show();
   ChooseDevice(&dialog);
@@ -150,8 +141,8 @@ TEST_F(ImplementationSynthesisE2E, FailedSynthesisStartsNoVendorTool) {
   EXPECT_EQ(ToolRuns(),
             (std::vector<std::string>{"snth -vhdl top",
                                       "snth -synth -iopad -xtech TOP"}));
-  ASSERT_FALSE(user->boxes.empty());
-  EXPECT_EQ(user->boxes[0].text, "Synthesis did not complete.  View errors?");
+  ASSERT_FALSE(user.boxes.empty());
+  EXPECT_EQ(user.boxes[0].text, "Synthesis did not complete.  View errors?");
   EXPECT_TRUE(dialog.isVisible());
   dialog.reject();
 }

@@ -6,14 +6,9 @@
 #include "core/UserPort.h"
 #include "platform/KeyScript.h"
 #include "platform/ProcessLauncher.h"
+#include "tests/support/InProcessE2E.h"
 #include "tests/support/StandinJournal.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
-
-#include <QEventLoop>
-#include <QFileSystemWatcher>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -31,58 +26,18 @@ using test::StandinRun;
 using test::ToolEnded;
 using test::ToolReady;
 
-class LauncherE2E : public ::testing::Test {
+class LauncherE2E : public test::InProcessE2E {
 protected:
   void SetUp() override {
-    KELT_E2E_NEEDS_DESKTOP(false);
-    m_cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-    standins = std::make_unique<test::StandinEnvironment>(dir.Path());
-    launcher = std::make_unique<ProcessLauncher>();
-    SetLauncherPort(launcher.get());
-  }
-  void TearDown() override {
-    if (!launcher) {
+    InProcessE2E::SetUp();
+    if (IsSkipped() || HasFatalFailure())
       return;
-    }
-    standins.reset(); // kills leftovers, fails the test for them
-    SetLauncherPort(nullptr);
-    launcher.reset();
-    std::filesystem::current_path(m_cwd);
+    std::filesystem::current_path(dir.Path());
   }
   std::vector<StandinRun> Runs() const { return standins->Runs(); }
   bool WaitFor(const test::JournalCondition& what) {
     return standins->WaitFor(what);
   }
-  // Waits for the journal with the event loop running, as the program's own
-  // loop would run meanwhile (window styles are served from it).
-  bool WaitWithEvents(const test::JournalCondition& what) {
-    std::ofstream(standins->JournalPath(), std::ios::app).close();
-    QFileSystemWatcher watcher(
-        {QString::fromStdString(standins->JournalPath())});
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop,
-                     &QEventLoop::quit);
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timeout.start(std::chrono::seconds(20));
-    while (!what(Runs())) {
-      if (!timeout.isActive()) {
-        return false;
-      }
-      loop.exec();
-    }
-    return true;
-  }
-
-  test::TempDir dir;
-  test::WaitingUserPort user;
-  std::unique_ptr<test::StandinEnvironment> standins;
-  std::unique_ptr<ProcessLauncher> launcher;
-
-private:
-  std::filesystem::path m_cwd;
 };
 
 TEST_F(LauncherE2E, SimoraReceivesTheScriptKeysInOrder) {
@@ -226,7 +181,8 @@ TEST_F(LauncherE2E, MaximisedStyleFillsTheScreen) {
   // itself; a window manager maximises it to the screen less its title bar.
   const bool managed = !test::TestDisplay()->WindowManager().empty();
   (void)ToolLaunch(Command("kdebug"), WindowStyle::Maximized, "", false, false);
-  EXPECT_TRUE(WaitWithEvents([managed](const auto& runs) {
+  // The waits let the event loop run: window styles are served from it.
+  EXPECT_TRUE(WaitFor([managed](const auto& runs) {
     if (runs.empty())
       return false;
     int width = 0;

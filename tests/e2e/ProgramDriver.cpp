@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 namespace kelt::test {
 
@@ -67,7 +66,7 @@ std::pair<std::string, std::string>
 WaitForAnyWindow(const std::vector<std::string>& titles,
                  std::chrono::milliseconds timeout) {
   std::string found;
-  WaitUntil(
+  const bool shown = WaitUntil(
       [&] {
         const std::vector<std::string> ids = WindowsTitledAny(titles);
         if (!ids.empty())
@@ -75,7 +74,7 @@ WaitForAnyWindow(const std::vector<std::string>& titles,
         return !found.empty();
       },
       timeout);
-  if (found.empty())
+  if (!shown)
     return {};
   const std::vector<std::string> name =
       Lines(RunShell("xdotool getwindowname " + found));
@@ -85,18 +84,6 @@ WaitForAnyWindow(const std::vector<std::string>& titles,
 std::string WaitForWindow(const std::string& title,
                           std::chrono::milliseconds timeout) {
   return WaitForAnyWindow({title}, timeout).first;
-}
-
-bool WaitUntilFunction(const std::function<bool()>& condition,
-                       std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
 }
 
 QRect Geometry(const std::string& window) {
@@ -148,27 +135,18 @@ QPoint FlowButtonCentre(FlowButton button) {
   return {left + rect.left + rect.width / 2, top + rect.top + rect.height / 2};
 }
 
-bool Alive(const QProcess& process) {
-  return process.state() != QProcess::NotRunning;
-}
-
 void ProgramTest::SetUp() {
   KELT_E2E_NEEDS_DESKTOP(true);
-  std::string error;
-  const auto installation =
-      WriteDemoInstallation(KELT_DEMO_PROGRAM, dir / "demo", error);
-  ASSERT_FALSE(installation.empty()) << error;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const auto& [name, value] : installation)
-    env.insert(QString::fromStdString(name), QString::fromStdString(value));
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("KELT_READY_FILE", QString::fromStdString(ReadyFile()));
-  environment = env;
+  DemoProgramTest::SetUp();
 }
 
 void ProgramTest::TearDown() {
-  if (!HasFailure() || TestDisplay() == nullptr)
-    return;
+  if (HasFailure() && TestDisplay() != nullptr)
+    SaveScreen();
+  DemoProgramTest::TearDown();
+}
+
+void ProgramTest::SaveScreen() {
   const ::testing::TestInfo* test =
       ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(test->name()) + "-failed";
@@ -181,20 +159,19 @@ void ProgramTest::TearDown() {
                                      name + ".png"));
 }
 
-void ProgramTest::Start(QProcess& process) {
-  // Stand-in settings the test made after set-up.
-  const QProcessEnvironment now = QProcessEnvironment::systemEnvironment();
-  for (const QString& name : now.keys())
-    if (name.startsWith("KELT_STANDIN_"))
-      environment.insert(name, now.value(name));
+ProgramRun& ProgramTest::Start() {
   // A program started before has said its word.
   std::filesystem::remove(ReadyFile());
-  process.setProcessEnvironment(environment);
-  process.setWorkingDirectory(QString::fromStdString(dir.Path()));
-  process.setProcessChannelMode(QProcess::ForwardedChannels);
-  process.start(KELT_PROGRAM, {});
-  m_started = &process;
-  ASSERT_TRUE(process.waitForStarted(10000));
+  ProgramStart start;
+  // The test's own display, which the test main started.
+  const char* display = std::getenv("DISPLAY");
+  start.display = display != nullptr ? display : "";
+  start.environment = {{"QT_QPA_PLATFORM", "xcb"},
+                       {"KELT_READY_FILE", ReadyFile()}};
+  start.environment.insert(start.environment.end(), environment.begin(),
+                           environment.end());
+  m_started = &StartProgram(start);
+  return *m_started;
 }
 
 bool ProgramTest::SaidReady() const {
@@ -203,12 +180,14 @@ bool ProgramTest::SaidReady() const {
          journal.Read("kelt-ready") == "ready\r\n";
 }
 
-bool ProgramTest::WaitReady() {
+bool ProgramTest::WaitReady(std::chrono::milliseconds timeout) {
   bool ready = false;
-  const bool answered = WaitUntil([&] {
-    ready = SaidReady();
-    return ready || m_started == nullptr || !Alive(*m_started);
-  });
+  const bool answered = WaitUntil(
+      [&] {
+        ready = SaidReady();
+        return ready || m_started == nullptr || !m_started->Running();
+      },
+      timeout);
   EXPECT_TRUE(ready) << (answered ? "the program ended during start-up"
                                   : "start-up did not end")
                      << "; windows:\n"

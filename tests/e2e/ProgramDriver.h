@@ -1,20 +1,21 @@
-// The one driver of the end-to-end tests that run the real program under
-// the test's Xvfb the way a user does: windows found by their whole title,
-// keys and clicks through xdotool, window maps and unmaps read from the X
-// server, screenshots, and a fixture that writes the demo installation and
-// starts the program on it with the stand-in tools journaling. Start-up is
-// over when the program says so (KELT_READY_FILE). Every wait has a
-// timeout.
+// The program driver's windows (ProgramRun.h starts and reaps the program):
+// for the end-to-end tests that use the real program under the test's Xvfb
+// the way a user does: windows found by their whole title, keys and clicks
+// through xdotool, window maps and unmaps read from the X server,
+// screenshots, and a fixture that starts the window program on the demo
+// installation with the stand-in tools journaling. Start-up is over when
+// the program says so (KELT_READY_FILE). Every wait has a timeout.
 #pragma once
+
+#include "ProgramRun.h"
 
 #include "shell/MainWindowLayout.h"
 #include "tests/support/Shell.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRect>
 
 #include <gtest/gtest.h>
@@ -46,14 +47,6 @@ void Click(const std::string& window, QPoint point);
 // the window's client coordinates.
 QPoint FlowButtonCentre(FlowButton button);
 
-// Waits, letting our own events run, until the condition holds.
-bool WaitUntilFunction(const std::function<bool()>& condition,
-                       std::chrono::milliseconds timeout);
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = 20s) {
-  return WaitUntilFunction(condition, timeout);
-}
-
 // Waits until a visible window has the whole title; its id, empty after the
 // timeout.
 std::string WaitForWindow(const std::string& title,
@@ -64,12 +57,9 @@ std::pair<std::string, std::string>
 WaitForAnyWindow(const std::vector<std::string>& titles,
                  std::chrono::milliseconds timeout = 20s);
 
-// True while the process exists and has not ended.
-bool Alive(const QProcess& process);
-
 // Watches the display for windows being mapped from its construction on,
 // so that a window shown in answer to a key sent afterwards cannot be
-// missed. Waiting reads the X server's events: no polling.
+// missed. Waiting reads the X server's events as they come.
 class WindowMapWatcher {
 public:
   WindowMapWatcher();
@@ -94,19 +84,19 @@ private:
   void* m_display = nullptr;
 };
 
-// A demo installation in a temporary directory and the real program started
-// on it, with the stand-ins first on PATH and journaling.
-class ProgramTest : public ::testing::Test {
+// The window program on the test's display, on the demo installation
+// (ProgramRun.h), with the stand-ins journaling.
+class ProgramTest : public DemoProgramTest {
 protected:
   void SetUp() override;
   // A failed test leaves the screen as it was in the artifacts.
   void TearDown() override;
-  // Starts the program in the test's directory.
-  void Start(QProcess& process);
+  // Starts the program in the test's directory on the test's display.
+  ProgramRun& Start();
   // Waits until the program last started says its start-up is over and
   // it meets input as a user's would; false (with a failure) when it ends
   // first or the time is up.
-  bool WaitReady();
+  bool WaitReady(std::chrono::milliseconds timeout = kWaitTimeout);
   // True once the program last started has said its start-up is over.
   bool SaidReady() const;
   // Waits until the main window is up, laid out and the splash has gone;
@@ -114,18 +104,17 @@ protected:
   // meet the idle program. Its id.
   // At a scale factor the Large width is that many times as wide.
   std::string MainWindow(bool idle = true, int scale = 1);
-  // The demo's sample project.
-  std::string Project() const { return dir / "demo/projects/demo"; }
 
-  TempDir dir;
   TempDir journal;
   StandinEnvironment standins{journal.Path()};
-  QProcessEnvironment environment;
+  // Set for every start, over the installation's environment.
+  std::vector<std::pair<std::string, std::string>> environment;
 
 private:
   std::string ReadyFile() const { return journal / "kelt-ready"; }
+  void SaveScreen();
 
-  const QProcess* m_started = nullptr;
+  ProgramRun* m_started = nullptr;
 };
 
 } // namespace kelt::test

@@ -6,7 +6,6 @@
 #include "ProgramDriver.h"
 #include "tests/support/OtherUser.h"
 
-#include <QCoreApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -44,8 +43,7 @@ int BlackPixels(const QImage& image) {
 using ShellProgramE2E = ProgramTest;
 
 TEST_F(ShellProgramE2E, StartsToTheIdleMainWindowInBothLayouts) {
-  QProcess first;
-  Start(first);
+  ProgramRun& first = Start();
 
   // The splash comes first, then the main window.
   ASSERT_TRUE(WaitUntil([] {
@@ -81,31 +79,36 @@ TEST_F(ShellProgramE2E, StartsToTheIdleMainWindowInBothLayouts) {
   Keys(main, "n");
   ASSERT_TRUE(WaitUntil([&main] { return Geometry(main).width() < 300; }))
       << "Narrow layout: " << Geometry(main).width();
-  QCoreApplication::processEvents();
-  WaitUntil([] { return false; }, 500ms); // the repaint after the resize
-  const QImage narrow = Screenshot(main, "mainwindow-narrow");
+  // The repaint after the resize is over once the arrows are drawn and two
+  // looks agree.
+  QImage narrow;
+  const bool repainted = WaitUntil([&] {
+    const QImage before = narrow;
+    narrow = Screenshot(main, "mainwindow-narrow");
+    return narrow == before && BlackPixels(narrow) > 300;
+  });
+  EXPECT_TRUE(repainted);
   EXPECT_NEAR(Geometry(main).width(), 4000 / 15, 2);
   EXPECT_GT(BlackPixels(narrow), 300);
 
   // A second instance is refused and the first goes on.
-  QProcess second;
-  Start(second);
+  ProgramRun& second = Start();
   ASSERT_TRUE(WaitUntil([] { return !Windows("KELT Start").empty(); }))
       << AllTitles();
   EXPECT_TRUE(Windows("About Corvat Quillon").empty())
       << "no splash before the refusal";
   Keys(Windows("KELT Start").front(), "Return");
-  ASSERT_TRUE(second.waitForFinished(20000));
-  EXPECT_EQ(second.exitCode(), 1);
-  EXPECT_EQ(first.state(), QProcess::Running);
+  ASSERT_TRUE(second.WaitEnded(20s));
+  EXPECT_EQ(second.ExitCode(), 1);
+  EXPECT_TRUE(first.Running());
   EXPECT_FALSE(Windows("Corvat Quillon").empty()) << "the first one stays";
 
   // File, Exit ends at once, without the question.
   Keys(main, "alt+f");
   Keys(main, "x");
-  ASSERT_TRUE(first.waitForFinished(20000)) << AllTitles();
-  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(first.exitCode(), 0);
+  ASSERT_TRUE(first.WaitEnded(20s)) << AllTitles();
+  EXPECT_TRUE(first.Exited());
+  EXPECT_EQ(first.ExitCode(), 0);
 }
 
 // Programs that are not this user's KELT do not count as a running KELT:
@@ -133,8 +136,7 @@ TEST_F(ShellProgramE2E, OtherUsersKeltAndLookalikeNamesDoNotBlockTheStart) {
     lookalikes.push_back(other);
   }
 
-  QProcess program;
-  Start(program);
+  ProgramRun& program = Start();
   // The refusal comes before any window; the splash means it passed.
   const bool decided = WaitUntil([] {
     return !Windows("About Corvat Quillon").empty() ||
@@ -142,12 +144,12 @@ TEST_F(ShellProgramE2E, OtherUsersKeltAndLookalikeNamesDoNotBlockTheStart) {
   });
   EXPECT_TRUE(decided) << AllTitles();
   EXPECT_TRUE(Windows("KELT Start").empty()) << "refused as a second instance";
-  EXPECT_EQ(program.state(), QProcess::Running);
+  EXPECT_TRUE(program.Running());
   if (!Windows("KELT Start").empty())
     Keys(Windows("KELT Start").front(), "Return");
   else
-    program.kill(); // what start-up does next is not this test's
-  EXPECT_TRUE(program.waitForFinished(20000)) << AllTitles();
+    program.Kill(); // what start-up does next is not this test's
+  EXPECT_TRUE(program.WaitEnded(20s)) << AllTitles();
   for (const pid_t pid : lookalikes) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
@@ -173,8 +175,7 @@ TEST_F(ShellProgramE2E, EditingTheDesignTurnsTheImplementationBadgeOutOfDate) {
   ASSERT_TRUE(fs::exists(schematic));
   std::ofstream(project / "COUNTER.bit") << "bits";
   // The implementation had the vendor profile in the project.
-  fs::copy_file(fs::path(environment.value("KDEV").toStdString()) / "data" /
-                    "zpf.pro",
+  fs::copy_file(fs::path(Installation("KDEV")) / "data" / "zpf.pro",
                 project / "ZPF.PRO", fs::copy_options::overwrite_existing);
   const auto now = std::chrono::file_clock::now();
   for (const auto& entry : fs::recursive_directory_iterator(project))
@@ -182,8 +183,7 @@ TEST_F(ShellProgramE2E, EditingTheDesignTurnsTheImplementationBadgeOutOfDate) {
       fs::last_write_time(entry.path(), now - std::chrono::hours(1));
   fs::last_write_time(project / "COUNTER.bit", now - std::chrono::minutes(30));
 
-  QProcess program;
-  Start(program);
+  ProgramRun& program = Start();
   ASSERT_TRUE(WaitUntil([] {
     return !Windows("Corvat Quillon").empty() &&
            Windows("About Corvat Quillon").empty();
@@ -205,8 +205,8 @@ TEST_F(ShellProgramE2E, EditingTheDesignTurnsTheImplementationBadgeOutOfDate) {
 
   Keys(main, "alt+f");
   Keys(main, "x");
-  ASSERT_TRUE(program.waitForFinished(20000)) << AllTitles();
-  EXPECT_EQ(program.exitCode(), 0);
+  ASSERT_TRUE(program.WaitEnded(20s)) << AllTitles();
+  EXPECT_EQ(program.ExitCode(), 0);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "platform/ProcessLauncher.h"
 #include "project/ProjectStatus.h"
 #include "shell/FMMAINLogic.h"
-#include "tests/support/RecordingUserPort.h"
+#include "tests/support/InProcessE2E.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
 
@@ -20,42 +20,30 @@ namespace {
 using test::RunsOf;
 using test::StandinRun;
 
-class ShellToolsE2E : public ::testing::Test {
+// Runs offscreen too where there is no display.
+class ShellToolsE2E : public test::InProcessE2E {
 protected:
+  ShellToolsE2E() : InProcessE2E(false) {}
   void SetUp() override {
-    SetLauncherPort(&launcher);
-    for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
-      ProjectStatus(key, STATUS_RESET);
+    InProcessE2E::SetUp();
     ProjectStatus(STATUS_PROJECT, project.Path());
     ProjectStatus(STATUS_DESIGN_NAME, "top.1");
-    previous = std::filesystem::current_path();
     std::filesystem::current_path(project.Path());
   }
-  void TearDown() override {
-    std::filesystem::current_path(previous);
-    SetLauncherPort(nullptr);
-  }
   bool WaitFor(const char* tool, std::size_t count = 1) {
-    return test::WaitForJournal(
-        standins.JournalPath(),
-        [tool, count](const std::vector<StandinRun>& r) {
-          return RunsOf(r, tool).size() >= count;
-        });
+    return standins->WaitFor([tool, count](const std::vector<StandinRun>& r) {
+      return RunsOf(r, tool).size() >= count;
+    });
   }
 
   test::TempDir project;
-  test::TempDir journal;
-  test::StandinEnvironment standins{journal.Path()};
-  test::RecordingUserPort user;
-  ProcessLauncher launcher;
-  std::filesystem::path previous;
 };
 
 TEST_F(ShellToolsE2E, QF1810WritesTheEdifNetlistThenOpensNotepad) {
   ProjectStatus(STATUS_FAMILY, "QF1810");
   CorvatImplementationButton();
   ASSERT_TRUE(WaitFor("notepad"));
-  const std::vector<StandinRun> runs = standins.Runs();
+  const std::vector<StandinRun> runs = standins->Runs();
   const auto edif = RunsOf(runs, "edifout");
   ASSERT_EQ(edif.size(), 1u);
   EXPECT_EQ(edif[0].args, (std::vector<std::string>{"-l", "corvat", "top.1"}));
@@ -67,27 +55,27 @@ TEST_F(ShellToolsE2E, QF1810WritesTheEdifNetlistThenOpensNotepad) {
   EXPECT_TRUE(RunsOf(runs, "kdesk").empty());
   EXPECT_TRUE(user.boxes.empty());
   EXPECT_EQ(user.messageLines.back(), "Use the mouse to click a command.");
-  EXPECT_EQ(standins.KillRunning(), 1) << "notepad runs on by itself";
+  EXPECT_EQ(standins->KillRunning(), 1) << "notepad runs on by itself";
 }
 
 TEST_F(ShellToolsE2E, OtherFamiliesOpenTheVendorDesignManager) {
   ProjectStatus(STATUS_FAMILY, "QF1400");
   CorvatImplementationButton();
   ASSERT_TRUE(WaitFor("kdesk"));
-  const std::vector<StandinRun> runs = standins.Runs();
+  const std::vector<StandinRun> runs = standins->Runs();
   ASSERT_EQ(RunsOf(runs, "kdesk").size(), 1u);
   EXPECT_TRUE(RunsOf(runs, "kdesk")[0].args.empty());
   EXPECT_TRUE(RunsOf(runs, "edifout").empty());
   EXPECT_TRUE(user.boxes.empty());
-  EXPECT_EQ(standins.KillRunning(), 1) << "kdesk is not waited for";
+  EXPECT_EQ(standins->KillRunning(), 1) << "kdesk is not waited for";
 }
 
 TEST_F(ShellToolsE2E, DownloadStartsTheDebuggerWithTheBitFileAndWaits) {
-  standins.Set("kdebug", "CLOSE_AFTER_SECONDS", "0.3");
+  standins->Set("kdebug", "CLOSE_AFTER_SECONDS", "0.3");
   const std::string bit = project.Write("top.BIT", "bits");
   DownloadButton();
   // DownloadButton returns once kdebug has ended.
-  const auto runs = RunsOf(standins.Runs(), "kdebug");
+  const auto runs = RunsOf(standins->Runs(), "kdebug");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].args, (std::vector<std::string>{"-d", bit}));
   EXPECT_TRUE(runs[0].ended);
@@ -95,7 +83,7 @@ TEST_F(ShellToolsE2E, DownloadStartsTheDebuggerWithTheBitFileAndWaits) {
 
   KillFile(bit);
   DownloadButton();
-  const auto again = RunsOf(standins.Runs(), "kdebug");
+  const auto again = RunsOf(standins->Runs(), "kdebug");
   ASSERT_EQ(again.size(), 2u);
   EXPECT_TRUE(again[1].args.empty()) << "no bit file: kdebug alone";
 }

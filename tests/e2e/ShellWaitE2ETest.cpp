@@ -7,8 +7,6 @@
 #include "record/RunRecord.h"
 #include "tests/support/XvfbServer.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -27,7 +25,7 @@ class ShellWaitE2E : public ProgramTest {
 protected:
   // Starts the program and waits for its idle main window; the window's id.
   std::string StartToIdle() {
-    Start(program);
+    program = &Start();
     return MainWindow();
   }
 
@@ -57,13 +55,13 @@ protected:
 
   // The program has ended on its own, cleanly.
   void ExpectEnded() {
-    ASSERT_TRUE(program.waitForFinished(10000))
+    ASSERT_TRUE(program->WaitEnded(10s))
         << "still running after leaving: " << AllTitles();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program->Exited());
+    EXPECT_EQ(program->ExitCode(), 0);
   }
 
-  QProcess program;
+  ProgramRun* program = nullptr;
 };
 
 TEST_F(ShellWaitE2E, LeavingWhileTheDebuggerRunsEndsAtOnceAndItRunsOn) {
@@ -90,7 +88,7 @@ TEST_F(ShellWaitE2E, LeavingDuringTheStartUpWaitForTheProjectManager) {
   // The current project has no SKETCHER.INI: start-up starts the project
   // manager and waits for it.
   ASSERT_EQ(std::remove((Project() + "/SKETCHER.INI").c_str()), 0);
-  Start(program);
+  program = &Start();
   ASSERT_TRUE(standins.WaitFor(ToolReady("planix"))) << AllTitles();
   const std::string main = MainWindow(false);
   ASSERT_FALSE(main.empty());
@@ -148,8 +146,7 @@ TEST_F(ShellWaitE2E, HangUpAndTerminateStopTheToolAndEndWithoutAsking) {
     standins.Set("snl", "STUBBORN", "2");
     // This round's runs come after those of the round before.
     const std::size_t earlier = standins.Runs().size();
-    QProcess kelt;
-    Start(kelt);
+    ProgramRun& kelt = Start();
     const std::string main = MainWindow();
     ASSERT_FALSE(main.empty());
     Click(main, FlowButtonCentre(FlowButton::FunctionalSimulation));
@@ -169,10 +166,10 @@ TEST_F(ShellWaitE2E, HangUpAndTerminateStopTheToolAndEndWithoutAsking) {
       return parent && children == 2;
     })) << AllTitles();
     const std::size_t before = standins.Runs().size();
-    ::kill(static_cast<pid_t>(kelt.processId()), signal);
-    ASSERT_TRUE(kelt.waitForFinished(20000)) << AllTitles();
-    EXPECT_EQ(kelt.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(kelt.exitCode(), 1);
+    kelt.Signal(signal);
+    ASSERT_TRUE(kelt.WaitEnded(20s)) << AllTitles();
+    EXPECT_TRUE(kelt.Exited());
+    EXPECT_EQ(kelt.ExitCode(), 1);
     const std::vector<StandinRun> runs = standins.Runs();
     for (const StandinRun& run : runs)
       EXPECT_FALSE(ProcessRuns(run.pid)) << run.tool << " " << run.pid;

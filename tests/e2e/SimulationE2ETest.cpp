@@ -12,6 +12,7 @@
 #include "simulate/SimulationOptions.h"
 #include "simulate/SimulatorScript.h"
 #include "tests/support/ClickWhenShown.h"
+#include "tests/support/InProcessE2E.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitingUserPort.h"
@@ -39,37 +40,18 @@ void PrintTo(const DesignCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class FunctionalSimulationE2E : public ::testing::TestWithParam<DesignCase> {
+class FunctionalSimulationE2E
+    : public test::InProcessE2E,
+      public ::testing::WithParamInterface<DesignCase> {
 protected:
   void SetUp() override {
-    KELT_E2E_NEEDS_DESKTOP(false);
-    m_cwd = std::filesystem::current_path();
-    project = dir.MakeDir("project dir");
-    std::filesystem::current_path(project);
-    standins = std::make_unique<test::StandinEnvironment>(dir.Path());
-    launcher = std::make_unique<ProcessLauncher>();
-    SetLauncherPort(launcher.get());
-  }
-  void TearDown() override {
-    SetLauncherPort(nullptr);
-    launcher.reset();
-    standins.reset();
-    for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key) {
-      ProjectStatus(key, STATUS_RESET);
-    }
-    if (!m_cwd.empty()) {
-      std::filesystem::current_path(m_cwd);
-    }
+    InProcessE2E::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    project = EnterDirectory("project dir");
   }
 
-  test::TempDir dir;
   std::string project;
-  test::WaitingUserPort user;
-  std::unique_ptr<test::StandinEnvironment> standins;
-  std::unique_ptr<ProcessLauncher> launcher;
-
-private:
-  std::filesystem::path m_cwd;
 };
 
 TEST_P(FunctionalSimulationE2E, SnlThenSimoraWithTheLoadScript) {
@@ -95,7 +77,7 @@ TEST_P(FunctionalSimulationE2E, SnlThenSimoraWithTheLoadScript) {
 
   // OK of the simulation dialog once it is on the screen.
   test::ClickWhenShown clicker("FSIM01F", "cmdOK");
-  RunFlowHook(FlowStep::FunctionalSimulation);
+  RunFlowHook(FlowAction::FunctionalSimulation);
   EXPECT_EQ(clicker.title, "Functional Simulation");
 
   ASSERT_TRUE(standins->WaitFor([&](const std::vector<StandinRun>& runs) {
@@ -155,7 +137,7 @@ TEST_F(FunctionalSimulationE2E, BatchRunsAToolInstalledInAnotherSpelling) {
 
   // OK of the simulation dialog once it is on the screen.
   test::ClickWhenShown clicker("FSIM01F", "cmdOK");
-  RunFlowHook(FlowStep::FunctionalSimulation);
+  RunFlowHook(FlowAction::FunctionalSimulation);
 
   ASSERT_TRUE(standins->WaitFor(test::ToolReady("simora"))) << "no Simora";
   const auto snl = RunsOf(standins->Runs(), "SNL.EXE");

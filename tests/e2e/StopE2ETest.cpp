@@ -8,9 +8,8 @@
 #include "core/Launcher.h"
 #include "core/RunObserver.h"
 #include "platform/ProcessLauncher.h"
+#include "tests/support/InProcessE2E.h"
 #include "tests/support/StandinJournal.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QFileSystemWatcher>
@@ -57,26 +56,18 @@ bool StubbornAndChildrenUp(const std::vector<StandinRun>& runs) {
   return parent && children == kChildren;
 }
 
-class StopE2E : public ::testing::Test {
+class StopE2E : public test::InProcessE2E {
 protected:
   void SetUp() override {
-    KELT_E2E_NEEDS_DESKTOP(false);
-    m_cwd = std::filesystem::current_path();
+    InProcessE2E::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     std::filesystem::current_path(dir.Path());
-    standins = std::make_unique<test::StandinEnvironment>(dir.Path());
-    launcher = std::make_unique<ProcessLauncher>();
-    SetLauncherPort(launcher.get());
     SetToolWatcher(&watcher);
   }
   void TearDown() override {
-    if (!launcher) {
-      return;
-    }
     SetToolWatcher(nullptr);
-    standins.reset(); // kills leftovers, fails the test for them
-    SetLauncherPort(nullptr);
-    launcher.reset();
-    std::filesystem::current_path(m_cwd);
+    InProcessE2E::TearDown();
   }
 
   // Presses Stop once the stubborn tool and its children are all up, from
@@ -104,16 +95,11 @@ protected:
     m_guard.start(std::chrono::seconds(20));
   }
 
-  test::TempDir dir;
-  test::WaitingUserPort user;
   RecordingWatcher watcher;
-  std::unique_ptr<test::StandinEnvironment> standins;
-  std::unique_ptr<ProcessLauncher> launcher;
   bool stopResult = false;
   std::chrono::steady_clock::duration stopTook{};
 
 private:
-  std::filesystem::path m_cwd;
   std::unique_ptr<QFileSystemWatcher> m_journalWatch;
   QTimer m_guard;
   bool m_pressed = false;

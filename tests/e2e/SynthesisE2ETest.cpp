@@ -11,9 +11,8 @@
 #include "synth/SYNA01F.h"
 #include "synth/SYNO01F.h"
 #include "synth/Synthesis.h"
+#include "tests/support/InProcessE2E.h"
 #include "tests/support/StandinJournal.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
@@ -31,17 +30,15 @@ namespace {
 using test::RunsOf;
 using test::StandinRun;
 
-class SynthesisE2E : public ::testing::Test {
+class SynthesisE2E : public test::InProcessE2E {
 protected:
   void SetUp() override {
-    KELT_E2E_NEEDS_DESKTOP(false);
-    m_cwd = std::filesystem::current_path();
+    InProcessE2E::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     project = dir.MakeDir("project dir");
     dir.Write("project dir/top.vhd", "entity top is\r\nend top;\r\n");
-    standins = std::make_unique<test::StandinEnvironment>(dir.Path());
     standins->Set("notepad", "CLOSE_AFTER_SECONDS", "0.5");
-    launcher = std::make_unique<ProcessLauncher>();
-    SetLauncherPort(launcher.get());
     InstallSynthesis();
     InitSynthesisOptions();
     InitSynthesisAdvancedOptions();
@@ -49,15 +46,8 @@ protected:
     ProjectStatus(STATUS_DESIGN_NAME, "top.vhd");
   }
   void TearDown() override {
-    SetLauncherPort(nullptr);
-    launcher.reset();
-    standins.reset();
+    InProcessE2E::TearDown();
     SetDesignNameHook({});
-    ProjectStatus(STATUS_DESIGN_NAME, STATUS_RESET);
-    ProjectStatus(STATUS_PROJECT, STATUS_RESET);
-    if (!m_cwd.empty()) {
-      std::filesystem::current_path(m_cwd);
-    }
   }
 
   // The tool runs in the order they started, each ended before the next.
@@ -77,14 +67,7 @@ protected:
     return lines;
   }
 
-  test::TempDir dir;
   std::string project;
-  test::WaitingUserPort user;
-  std::unique_ptr<test::StandinEnvironment> standins;
-  std::unique_ptr<ProcessLauncher> launcher;
-
-private:
-  std::filesystem::path m_cwd;
 };
 
 // Clicks through the dialogs on the screen: SYNO01F, Advanced, a hierarchy

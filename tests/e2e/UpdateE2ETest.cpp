@@ -268,7 +268,7 @@ TEST_F(UpdateE2E, StopInTheMiddleLeavesTheStoppedStepOutOfDate) {
   ToolsRun();
   std::ofstream(sheet, std::ios::app) << "comment\r\n";
   standins->Set("snl", "STUBBORN", "0");
-  const pid_t kelt = Start({"--update"});
+  ProgramRun& kelt = Start({"--update"});
   const bool up = standins->WaitFor([](const std::vector<StandinRun>& runs) {
     for (const StandinRun& run : runs)
       if (run.stubborn)
@@ -276,9 +276,9 @@ TEST_F(UpdateE2E, StopInTheMiddleLeavesTheStoppedStepOutOfDate) {
     return false;
   });
   if (!up)
-    ::kill(kelt, SIGKILL);
+    kelt.Kill();
   ASSERT_TRUE(up);
-  ::kill(kelt, SIGTERM);
+  kelt.Signal(SIGTERM);
   Finished done = Wait(kelt);
   EXPECT_EQ(done.status, 1) << done.err;
   EXPECT_NE(done.err.find("kelt: funcsim: was stopped\n"), std::string::npos)
@@ -301,6 +301,67 @@ TEST_F(UpdateE2E, StopInTheMiddleLeavesTheStoppedStepOutOfDate) {
   EXPECT_EQ(ToolsRun(), (std::set<std::string>{"snl", "qbuild"}));
 }
 
+// A step after the first whose tool cannot be started: the update ends
+// there, failed, no later step runs, and nothing it started is left
+// running or holding the project.
+struct FailedStart {
+  const char* name;
+  const char* missing;           // the stand-in taken off PATH and out of SDIR
+  std::set<std::string> ran;     // the step tools that ran before it
+  std::vector<std::string> says; // lines of the update, in order
+};
+
+void PrintTo(const FailedStart& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UpdateEndsAtAFailedStart
+    : public UpdateE2E,
+      public ::testing::WithParamInterface<FailedStart> {};
+
+TEST_P(UpdateEndsAtAFailedStart, NoLaterStepRunsAndNoToolIsLeft) {
+  const FailedStart& c = GetParam();
+  standins->Hide(c.missing);
+  std::filesystem::remove(std::string(std::getenv("SDIR")) + "/" + c.missing);
+  const Finished done = Run({"--update"});
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_EQ(ToolsRun(), c.ran) << done.err;
+  std::size_t at = 0;
+  for (const std::string& line : c.says) {
+    at = done.err.find("kelt: " + line, at);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << done.err;
+  }
+  for (const StandinRun& run : standins->Runs())
+    EXPECT_FALSE(ProcessRuns(run.pid)) << run.tool << " " << run.pid;
+  EXPECT_FALSE(std::filesystem::exists(project + "/kelt.lck"));
+  EXPECT_FALSE(std::filesystem::exists(project + "/exebat.bat"));
+  // The record ends with the start that failed.
+  const std::vector<flow::RunRow> runs = RecordedRuns();
+  ASSERT_FALSE(runs.empty());
+  EXPECT_TRUE(flow::RunFailed(runs.front()))
+      << runs.front().command << ": " << flow::RunResultText(runs.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, UpdateEndsAtAFailedStart,
+    ::testing::Values(
+        FailedStart{"ImplementationToolMissing",
+                    "qbuild",
+                    {"snl"},
+                    {"funcsim: succeeded\n",
+                     "implement: failed: qbuild could not be started: ",
+                     "timesim: blocked: Implementation failed\n",
+                     "2 steps run, 0 up to date, 1 failed"}},
+        FailedStart{"TimingBatchMissing",
+                    "runTsim.bat",
+                    {"snl", "qbuild"},
+                    {"funcsim: succeeded\n", "implement: succeeded\n",
+                     "timesim: failed: runTsim.bat could not be started: ",
+                     "3 steps run, 0 up to date, 1 failed"}}),
+    [](const ::testing::TestParamInfo<FailedStart>& row) {
+      return std::string(row.param.name);
+    });
+
 TEST_F(UpdateE2E, AnEditWhileTheStepRunsLeavesItOutOfDate) {
   ASSERT_EQ(Run({"--update"}).status, 0);
   ToolsRun();
@@ -309,7 +370,7 @@ TEST_F(UpdateE2E, AnEditWhileTheStepRunsLeavesItOutOfDate) {
   // its run (the edit waits for its start in the journal).
   standins->Set("snl", "CLOSE_AFTER_SECONDS", "2");
   const std::size_t before = RunsOf(standins->Runs(), "snl").size();
-  const pid_t kelt = Start({"--update"});
+  ProgramRun& kelt = Start({"--update"});
   const bool started =
       standins->WaitFor([before](const std::vector<StandinRun>& r) {
         return RunsOf(r, "snl").size() > before;

@@ -1,7 +1,7 @@
 // Tools, Bring Up to Date in the real program under a private Xvfb: the plan
-// dialog, Run, the steps' tools started in order, the summary in the log the
-// Tool Output window follows, and a second update that starts nothing;
-// Cancel starts nothing either.
+// dialog, Run, the steps' tools started in order in the window's own
+// process, the summary in the update's log, and a second update that starts
+// nothing; Cancel starts nothing either.
 #include "ProgramDriver.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +21,7 @@ TEST_F(UpdateWindowE2E, RunsThePlanThenFindsEverythingUpToDate) {
   const std::string project = Project();
   // The demo's suite has the timing batch, and the stand-in vendor chain
   // leaves the timing data the timing network is made from.
-  QProcess program;
-  Start(program);
+  ProgramRun& program = Start();
   const std::string main = MainWindow();
 
   Keys(main, "ctrl+u");
@@ -67,15 +66,14 @@ TEST_F(UpdateWindowE2E, RunsThePlanThenFindsEverythingUpToDate) {
 
   Keys(main, "alt+f");
   Keys(main, "x");
-  ASSERT_TRUE(program.waitForFinished(20000)) << AllTitles();
-  EXPECT_EQ(program.exitCode(), 0);
+  ASSERT_TRUE(program.WaitEnded(20s)) << AllTitles();
+  EXPECT_EQ(program.ExitCode(), 0);
 }
 
 TEST_F(UpdateWindowE2E, StopEndsTheUpdateWithNothingAfterTheStoppedStep) {
   // The netlister hangs, ignoring the terminate signal.
   standins.Set("snl", "STUBBORN", "0");
-  QProcess program;
-  Start(program);
+  ProgramRun& program = Start();
   const std::string main = MainWindow();
   Keys(main, "ctrl+u");
   ASSERT_TRUE(WaitUntil([] { return !Windows("Bring Up to Date").empty(); }))
@@ -98,15 +96,17 @@ TEST_F(UpdateWindowE2E, StopEndsTheUpdateWithNothingAfterTheStoppedStep) {
         return false;
     return true;
   })) << "the stopped netlister is gone";
-  // The update is over once its batch file is gone; the main window then
+  // The update is over once its log has the summary; the main window then
   // takes the next one.
-  ASSERT_TRUE(WaitUntil(
-      [&] { return !std::filesystem::exists(Project() + "/update.bat"); }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return ReadBytes(Project() + "/update.log").find(" failed, ") !=
+           std::string::npos;
+  })) << ReadBytes(Project() + "/update.log");
   const std::string said = ReadBytes(Project() + "/update.log");
-  EXPECT_NE(said.find("kelt: funcsim: was stopped\n"), std::string::npos)
+  EXPECT_NE(said.find("kelt: funcsim: was stopped\r\n"), std::string::npos)
       << said;
   EXPECT_NE(said.find("kelt: implement: blocked: Functional Simulation was "
-                      "stopped\n"),
+                      "stopped\r\n"),
             std::string::npos)
       << said;
   Keys(main, "ctrl+u");
@@ -121,7 +121,7 @@ TEST_F(UpdateWindowE2E, StopEndsTheUpdateWithNothingAfterTheStoppedStep) {
 
   Keys(main, "alt+f");
   Keys(main, "x");
-  ASSERT_TRUE(program.waitForFinished(20000)) << AllTitles();
+  ASSERT_TRUE(program.WaitEnded(20s)) << AllTitles();
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <poll.h>
 
 namespace kelt::test {
 
@@ -60,21 +59,18 @@ bool WindowMapWatcher::Next(std::chrono::seconds timeout, Test test) {
   auto* display = static_cast<Display*>(m_display);
   if (display == nullptr)
     return false;
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (test(display, event))
-        return true;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
-    if (left.count() <= 0)
-      return false;
-    pollfd fd{ConnectionNumber(display), POLLIN, 0};
-    ::poll(&fd, 1, static_cast<int>(left.count()));
-  }
+  // XPending reads what the server has sent without blocking.
+  return WaitUntil(
+      [&] {
+        while (XPending(display) > 0) {
+          XEvent event;
+          XNextEvent(display, &event);
+          if (test(display, event))
+            return true;
+        }
+        return false;
+      },
+      timeout);
 }
 
 std::string WindowMapWatcher::WaitForUntitled(long long pid,

@@ -11,9 +11,9 @@
 #include "platform/KeyScript.h"
 #include "platform/ProcessLauncher.h"
 #include "project/ProjectStatus.h"
+#include "tests/support/InProcessE2E.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
@@ -36,11 +36,12 @@ namespace {
 
 using test::RunsOf;
 
-class DesignEntryE2E : public testing::Test {
+class DesignEntryE2E : public test::InProcessE2E {
 protected:
   void SetUp() override {
-    KELT_E2E_NEEDS_DESKTOP(false);
-    m_cwd = std::filesystem::current_path();
+    InProcessE2E::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     project = dir.MakeDir("Proj");
     dir.Write("Proj/SCH/alu.1", "sheet");
     dir.Write("Proj/cpu.VHD", "entity");
@@ -53,10 +54,7 @@ protected:
     install.partList = dir / "kdev/DATA";
     SetInstallation(install);
     std::filesystem::current_path(project);
-    standins = std::make_unique<test::StandinEnvironment>(dir.Path());
     SetPathList(std::getenv("PATH") ? std::getenv("PATH") : "");
-    launcher = std::make_unique<ProcessLauncher>();
-    SetLauncherPort(launcher.get());
     ProjectStatus(STATUS_PROJECT, project);
     ProjectStatus(STATUS_FAMILY, "QF1400");
     InstallDesignEntry();
@@ -65,15 +63,10 @@ protected:
   void TearDown() override {
     if (!launcher)
       return;
-    standins.reset(); // kills leftovers, fails the test for them
-    SetLauncherPort(nullptr);
-    launcher.reset();
-    SetFlowHook(FlowStep::DesignEntry, {});
-    for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
-      ProjectStatus(key, STATUS_RESET);
+    InProcessE2E::TearDown();
+    SetFlowHook(FlowAction::DesignEntry, {});
     SetInstallation({});
     SetPathList("");
-    std::filesystem::current_path(m_cwd);
   }
 
   // Runs the Design Entry step; inside the dialog the type is chosen and
@@ -127,19 +120,12 @@ protected:
         dialog->done(QDialog::Rejected);
     });
     poll.start();
-    RunFlowHook(FlowStep::DesignEntry);
+    RunFlowHook(FlowAction::DesignEntry);
     poll.stop();
     EXPECT_TRUE(seen);
   }
 
-  test::TempDir dir;
-  test::WaitingUserPort user;
   std::string project;
-  std::unique_ptr<test::StandinEnvironment> standins;
-  std::unique_ptr<ProcessLauncher> launcher;
-
-private:
-  std::filesystem::path m_cwd;
 };
 
 TEST_F(DesignEntryE2E, SchematicStartsScribaAndTypesTheOpenCommand) {

@@ -127,7 +127,7 @@ protected:
     InstallDesignEntry();
   }
   void TearDown() override {
-    SetFlowHook(FlowStep::DesignEntry, {});
+    SetFlowHook(FlowAction::DesignEntry, {});
     SetModuleDefaultsHook(ModuleDefaults::DesignEntry, {});
     DesignEntryFixture::TearDown();
   }
@@ -145,7 +145,7 @@ protected:
       if (dialog->isVisible())
         dialog->done(QDialog::Rejected);
     });
-    RunFlowHook(FlowStep::DesignEntry);
+    RunFlowHook(FlowAction::DesignEntry);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(main.isEnabled());
   }

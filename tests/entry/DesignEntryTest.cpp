@@ -13,6 +13,7 @@
 #include "core/VerificationHook.h"
 #include "entry/FamilySelection.h"
 #include "project/ProfileFile.h"
+#include "tests/support/Wait.h"
 #include "tests/support/WidgetChecks.h"
 
 #include <QCheckBox>
@@ -274,7 +275,7 @@ TEST_F(DesignEntryDialogTest, MnemonicsReachTheirControls) {
   for (const char* option : {"optVHDL", "OptABEL"}) {
     const char letter = option[0] == 'o' ? 'd' : 'a';
     EXPECT_EQ(test::FocusAfterAlt(form.get(), letter), option);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(test::WaitUntil([&] {
       return C<QRadioButton>(option)->isChecked();
     })) << option;
   }

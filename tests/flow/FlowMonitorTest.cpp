@@ -6,13 +6,12 @@
 #include "core/FlowHooks.h"
 #include "core/Launcher.h"
 #include "core/ToolWatch.h"
+#include "flow/ContentJudge.h"
 #include "project/ProjectLock.h"
 #include "project/ProjectStatus.h"
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
-
-#include <QEventLoop>
-#include <QTimer>
+#include "tests/support/Wait.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -58,15 +57,13 @@ protected:
   }
   // Runs the event loop until the monitor's states change, or 5 s pass.
   bool WaitForStates() {
-    QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop,
-                     [&loop] { loop.exit(1); });
-    QObject::connect(Monitor(), &FlowMonitor::StatesChanged, &loop,
-                     [&loop] { loop.exit(0); });
-    timeout.start(5000);
-    return loop.exec() == 0;
+    bool changed = false;
+    const QMetaObject::Connection seen = QObject::connect(
+        Monitor(), &FlowMonitor::StatesChanged, [&changed] { changed = true; });
+    const bool held = kelt::test::WaitUntil([&changed] { return changed; },
+                                            std::chrono::seconds(5));
+    QObject::disconnect(seen);
+    return held;
   }
 
   kelt::test::TempDir dir;
@@ -81,8 +78,9 @@ TEST_F(Monitored, ABatchRunIsRecordedUnderItsToolLineWithItsLogJudged) {
   };
   {
     const RunStepScope step(C::FunctionalSimulation);
-    const RunTextScope text("snl top.1 > snl.log");
-    (void)ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
+    (void)ShellAndWait({.command = Command("./exebat.bat"),
+                        .style = WindowStyle::Minimized,
+                        .toolLine = "snl top.1 > snl.log"});
   }
   const std::vector<RunRow> runs =
       Monitor()->Record().Runs(std::nullopt, "", 10);
@@ -191,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Monitored, AStepOnAProjectInUseIsRefusedAndHoldsTheLockWhileItRuns) {
   bool ran = false;
   bool lockedWhileRunning = false;
-  SetFlowHook(FlowStep::FunctionalSimulation, [&] {
+  SetFlowHook(FlowAction::FunctionalSimulation, [&] {
     ran = true;
     lockedWhileRunning = std::filesystem::exists(dir / kProjectLockFileName);
   });
@@ -199,7 +197,7 @@ TEST_F(Monitored, AStepOnAProjectInUseIsRefusedAndHoldsTheLockWhileItRuns) {
     // Another run holds the project (this process: a live owner).
     const ProjectLock other(dir.Path());
     ASSERT_TRUE(other.Held()) << other.Problem();
-    RunFlowHook(FlowStep::FunctionalSimulation);
+    RunFlowHook(FlowAction::FunctionalSimulation);
   }
   EXPECT_FALSE(ran);
   ASSERT_EQ(user.boxes.size(), 1u);
@@ -209,8 +207,8 @@ TEST_F(Monitored, AStepOnAProjectInUseIsRefusedAndHoldsTheLockWhileItRuns) {
             std::string::npos)
       << user.boxes[0].text;
 
-  RunFlowHook(FlowStep::FunctionalSimulation);
-  SetFlowHook(FlowStep::FunctionalSimulation, nullptr);
+  RunFlowHook(FlowAction::FunctionalSimulation);
+  SetFlowHook(FlowAction::FunctionalSimulation, nullptr);
   EXPECT_TRUE(ran);
   EXPECT_TRUE(lockedWhileRunning);
   EXPECT_FALSE(std::filesystem::exists(dir / kProjectLockFileName));
@@ -264,12 +262,13 @@ TEST_F(Monitored, NotepadOnTheLogIsNoRunOfTheStepAndTheLineSaysWhatRan) {
   {
     const RunStepScope step(C::FunctionalSimulation);
     {
-      const RunTextScope text("snl top.1 > snl.log");
-      (void)ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
+      (void)ShellAndWait({.command = Command("./exebat.bat"),
+                          .style = WindowStyle::Minimized,
+                          .toolLine = "snl top.1 > snl.log"});
     }
-    const ViewerScope viewer;
-    (void)ToolLaunch(Command("notepad ").Arg("snl.log"), WindowStyle::Normal,
-                     "", true, true);
+    (void)ToolLaunch({.command = Command("notepad ").Arg("snl.log"),
+                      .raiseMain = true,
+                      .viewer = true});
   }
   ASSERT_EQ(launcher.starts.size(), 2u);
   const std::vector<RunRow> step =
@@ -304,8 +303,9 @@ TEST_F(Monitored, AFailedStepSaysWhyAndAStoppedOneKeepsTheStopLine) {
   };
   {
     const RunStepScope step(C::FunctionalSimulation);
-    const RunTextScope text("snl top.1 > snl.log");
-    (void)ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
+    (void)ShellAndWait({.command = Command("./exebat.bat"),
+                        .style = WindowStyle::Minimized,
+                        .toolLine = "snl top.1 > snl.log"});
   }
   EXPECT_EQ(user.MessageLine(),
             "Functional simulation failed: snl.log reports 3 errors");
@@ -368,8 +368,9 @@ TEST_F(Monitored, AGoodRunFromTheChartKeepsItsFilesFacts) {
     launcher.onStart = [this, &r](const auto&) { dir.Write("snl.log", r.log); };
     {
       const RunStepScope step(C::FunctionalSimulation);
-      const RunTextScope text("snl top.1 > snl.log");
-      (void)ShellAndWait(Command("./exebat.bat"), WindowStyle::Minimized);
+      (void)ShellAndWait({.command = Command("./exebat.bat"),
+                          .style = WindowStyle::Minimized,
+                          .toolLine = "snl top.1 > snl.log"});
     }
     const std::optional<StepFacts> facts =
         Monitor()->Record().GoodFacts("top.1", "funcsim");
@@ -388,6 +389,48 @@ TEST_F(Monitored, AGoodRunFromTheChartKeepsItsFilesFacts) {
     EXPECT_EQ(Monitor()->Status(C::FunctionalSimulation).state, StepState::Done)
         << Monitor()->Status(C::FunctionalSimulation).reason;
   }
+}
+
+// The implementation of a VHDL design from the chart runs its synthesis
+// first, in the same session: the implementation's facts hold the netlist
+// the synthesis has just made, so the update's judge finds both steps up
+// to date after the run, as after the update's own run of them.
+TEST_F(Monitored, AnImplementationKeepsTheNetlistItsSynthesisMadeFirst) {
+  ProjectStatus(STATUS_DESIGN_NAME, "DEC.VHD");
+  ProjectStatus(STATUS_DESIGN_TYPE, "VHDL");
+  dir.Write("DEC.VHD", "entity dec is end;\r\n");
+  Monitor()->Refresh();
+  const DesignFiles design = CurrentDesignFiles();
+  NameResolver names;
+  const std::vector<std::string> netlist =
+      FilesOf(FileSet::SynthesisNetlist, design, names);
+  const std::vector<std::string> made =
+      FilesOf(FileSet::ImplementationOut, design, names);
+  ASSERT_EQ(netlist.size(), 1u);
+  ASSERT_FALSE(made.empty());
+  std::filesystem::create_directories(
+      std::filesystem::path(netlist[0]).parent_path());
+  launcher.onStart = [&](const kelt::test::LaunchRecord& start) {
+    if (start.program == "qbuild")
+      for (const std::string& path : made)
+        std::ofstream(path, std::ios::binary) << "bits\r\n";
+  };
+  {
+    const RunStepScope step(C::Implementation);
+    (void)ShellAndWait(Command("snth dec"), WindowStyle::Minimized);
+    // The synthesiser leaves its netlist as it ends.
+    std::ofstream(netlist[0], std::ios::binary) << "netlist\r\n";
+    (void)ShellAndWait(Command("qbuild dec"), WindowStyle::Minimized);
+  }
+  ASSERT_TRUE(Monitor()->Record().GoodFacts("DEC.VHD", "implement"));
+  UpdateJudge judge({design, &Monitor()->Record(), false},
+                    [](RunClock::time_point) { return std::string(); });
+  for (const PlannedStep& step : judge.Plan())
+    if (step.node->stage == UpdateStage::Synthesis ||
+        step.node->stage == UpdateStage::Implementation) {
+      EXPECT_EQ(step.verdict, Verdict::UpToDate)
+          << step.node->name << ": " << step.reason;
+    }
 }
 
 } // namespace

@@ -23,9 +23,14 @@ RunRow Ran(const char* command, int start, int end, int errors = -1,
   return run;
 }
 
-KeptOutput Kept(int errors, int warnings, int fresh) {
+// What Tool Output kept of top.1's run that ended at t+1.
+KeptOutput Kept(int errors, int warnings, int fresh,
+                const char* design = "top.1", int ended = 1) {
   KeptOutput kept;
   kept.present = true;
+  kept.project = "/p";
+  kept.design = design;
+  kept.ended = At(ended);
   kept.errors = errors;
   kept.warnings = warnings;
   kept.warningLines = warnings;
@@ -34,6 +39,8 @@ KeptOutput Kept(int errors, int warnings, int fresh) {
 }
 
 const KeptOutput kThirtyWarnings = Kept(0, 30, 3);
+const KeptOutput kOtherDesignsWarnings = Kept(0, 30, 3, "shift.1");
+const KeptOutput kCleanRun = Kept(0, 0, 0);
 
 KeptOutput SummaryOfNone() {
   KeptOutput kept = Kept(0, 0, 30);
@@ -151,12 +158,70 @@ INSTANTIATE_TEST_SUITE_P(
                       }),
                  "Done", "done: snl.log was made t+1", "Last run t+0, 0:01",
                  "0 errors, 30 warnings, 3 new", false},
+        // The counts are of the design's newest run, wherever it ran.
+        PaneCase{"another_designs_tool_output_is_not_this_designs",
+                 With(In(C::FunctionalSimulation, StepState::Failed,
+                         "failed: snl.log reports 10 errors"),
+                      [](PaneInputs& in) {
+                        in.lastSession = {
+                            Ran("snl top.1 > snl.log", 0, 1, 10, 1)};
+                        in.kept = &kOtherDesignsWarnings;
+                      }),
+                 "Failed", "failed: snl.log reports 10 errors",
+                 "Last run t+0, 0:01", "10 errors, 1 warning", false},
+        PaneCase{"a_run_from_the_command_line_since_the_windows_own",
+                 With(In(C::FunctionalSimulation, StepState::Failed,
+                         "failed: snl.log reports 10 errors"),
+                      [](PaneInputs& in) {
+                        in.lastSession = {
+                            Ran("snl top.1 > snl.log", 100, 101, 10, 1)};
+                        in.kept = &kCleanRun;
+                      }),
+                 "Failed", "failed: snl.log reports 10 errors",
+                 "Last run t+100, 0:01", "10 errors, 1 warning", false},
         PaneCase{"a_summary_beside_more_warning_lines_says_both",
                  With(In(C::FunctionalSimulation, StepState::Done, "done"),
                       [](PaneInputs& in) { in.kept = &kSummaryOfNone; }),
                  "Done", "done", "",
                  "0 errors, 0 warnings (30 warning lines), 30 new", false}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A row links to its design's own log: the vendor's batch log, one file for
+// every design, once rewritten by another design's run after this one's,
+// is not this design's any more; nor is the one Tool Output kept.
+TEST(PaneRowLinks, ALogRewrittenSinceTheRunIsNotItsLog) {
+  kelt::test::TempDir dir;
+  const std::string log = dir.Write("quillon1.log", "0 error(s)\r\n");
+  const RunClock::time_point written = *FileStamp(log);
+  struct Row {
+    const char* name;
+    RunClock::time_point ended; // of this design's run
+    bool linked;
+  };
+  const Row rows[] = {
+      {"written by this run", written, true},
+      {"written an hour after this run", written - std::chrono::hours(1),
+       false},
+  };
+  for (const Row& r : rows) {
+    PaneInputs in = In(C::Implementation, StepState::Done, "done");
+    in.design.projectDirectory = dir.Path();
+    RunRow run = Ran("quillon1.bat", 0, 1, 0, 0);
+    run.started = r.ended - std::chrono::seconds(5);
+    run.ended = r.ended;
+    run.log = log;
+    in.lastSession = {run};
+    EXPECT_EQ(MakePaneRow(in, &TestTime).log, r.linked ? log : "") << r.name;
+
+    KeptOutput kept = Kept(0, 0, 0);
+    kept.project = dir.Path();
+    kept.ended = r.ended;
+    kept.log = log;
+    in.kept = &kept;
+    EXPECT_EQ(MakePaneRow(in, &TestTime).log, r.linked ? log : "")
+        << r.name << ", as Tool Output kept it";
+  }
+}
 
 } // namespace
 } // namespace kelt::flow::test

@@ -12,6 +12,7 @@
 #include "core/RunObserver.h"
 #include "core/ToolWatch.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 #include "ui/WindowUtilities.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -93,22 +93,20 @@ protected:
   // Waits (event loop running) until the view holds the text.
   bool Shows(const std::string& text) {
     auto* view = Control<QPlainTextEdit>(window, "txtOutput");
-    QSignalSpy changed(&output, &ToolOutput::Changed);
-    for (int i = 0; i < 50; ++i) {
-      if (view->toPlainText().contains(QString::fromStdString(text)))
-        return true;
-      changed.wait(200);
-    }
-    return false;
+    return kelt::test::WaitUntil(
+        [&] {
+          return view->toPlainText().contains(QString::fromStdString(text));
+        },
+        std::chrono::seconds(10));
   }
   // One run of snl over the log, ended with exit status 0 once the view
   // has taken its last line.
   void GoodRun(const std::string& text) {
     std::filesystem::remove(log);
-    const ToolOutputScope scope("snl cpu.1 > snl.log", log);
     launcher.nextPid = 77;
-    ToolStart waited(Command("exebat.bat"), WindowStyle::Normal,
-                     Lifetime::Waited);
+    ToolStart waited({.command = Command("exebat.bat"),
+                      .toolLine = "snl cpu.1 > snl.log",
+                      .outputFile = log});
     waited.Announce();
     Write(text);
     const std::size_t last = text.rfind('\n', text.size() - 2) + 1;
@@ -124,10 +122,10 @@ protected:
 };
 
 TEST_F(TOUT01FTest, ShowsAndCountsWhileTheToolWrites) {
-  const ToolOutputScope scope("snl cpu.1 > snl.log", log);
   launcher.nextPid = 77;
-  ToolStart waited(Command("exebat.bat"), WindowStyle::Normal,
-                   Lifetime::Waited);
+  ToolStart waited({.command = Command("exebat.bat"),
+                    .toolLine = "snl cpu.1 > snl.log",
+                    .outputFile = log});
   waited.Announce();
   EXPECT_TRUE(Control<QPushButton>(window, "cmdStop")->isEnabled());
   Write("snl: netlisting CPU.1\r\nWarning: unused pin P3\r\n");
@@ -144,10 +142,10 @@ TEST_F(TOUT01FTest, ShowsAndCountsWhileTheToolWrites) {
 TEST_F(TOUT01FTest, LongStatusAndCountTextsDoNotResizeTheWindow) {
   const QSize before = window.size();
   const std::string command = "snl " + std::string(300, 'x') + " > snl.log";
-  const ToolOutputScope scope(command, log);
   launcher.nextPid = 78;
-  ToolStart waited(Command("exebat.bat"), WindowStyle::Normal,
-                   Lifetime::Waited);
+  ToolStart waited({.command = Command("exebat.bat"),
+                    .toolLine = command,
+                    .outputFile = log});
   waited.Announce();
   Write("Warning: a\r\nWarning: b\r\n0 error(s), 0 warning(s)\r\n");
   ASSERT_TRUE(Shows("0 error(s), 0 warning(s)"));
@@ -169,10 +167,10 @@ TEST_F(TOUT01FTest, LongStatusAndCountTextsDoNotResizeTheWindow) {
 TEST_F(TOUT01FTest, EscapeAndTheButtonStopTheWaitedTool) {
   for (bool escape : {true, false}) {
     launcher.sent.clear();
-    const ToolOutputScope scope("snl cpu.1 > snl.log", log);
     launcher.nextPid = escape ? 11 : 12;
-    ToolStart waited(Command("exebat.bat"), WindowStyle::Normal,
-                     Lifetime::Waited);
+    ToolStart waited({.command = Command("exebat.bat"),
+                      .toolLine = "snl cpu.1 > snl.log",
+                      .outputFile = log});
     waited.Announce();
     if (escape)
       QTest::keyClick(&window, Qt::Key_Escape);
@@ -221,10 +219,8 @@ TEST_F(TOUT01FTest, NotepadOnTheLogLeavesTheToolsOutputCountsAndWarnings) {
     const RunStepScope step(ChartStep::FunctionalSimulation);
     GoodRun(text);
     // What the step does next: its log in Notepad, waited for.
-    const ViewerScope viewer;
     launcher.nextPid = 90;
-    ToolStart notepad(Command("notepad snl.log"), WindowStyle::Normal,
-                      Lifetime::Waited);
+    ToolStart notepad({.command = Command("notepad snl.log"), .viewer = true});
     notepad.Announce();
     EXPECT_FALSE(ToolStoppable()) << "Stop would end the viewer";
     (void)notepad.End(ToolResult::ExitedWith(0));
@@ -247,10 +243,10 @@ TEST_F(TOUT01FTest, NotepadOnTheLogLeavesTheToolsOutputCountsAndWarnings) {
 }
 
 TEST_F(TOUT01FTest, HugeAndBinaryLinesAreShownCutAndEscaped) {
-  const ToolOutputScope scope("snl cpu.1 > snl.log", log);
   launcher.nextPid = 77;
-  ToolStart waited(Command("exebat.bat"), WindowStyle::Normal,
-                   Lifetime::Waited);
+  ToolStart waited({.command = Command("exebat.bat"),
+                    .toolLine = "snl cpu.1 > snl.log",
+                    .outputFile = log});
   waited.Announce();
   const std::size_t huge = std::size_t{32} << 20;
   Write(std::string(huge, 'x'));

@@ -261,7 +261,7 @@ TEST_F(FlowProject, FactsKeptAfterAGoodRunDecideTheNextJudgement) {
   File("SCH/top.1", 10, "sheet");
   UpdateJudge judge({design, &record, false}, &TestTime);
   ASSERT_TRUE(judge.ByContent());
-  const UpdateNode& netlist = NodeOf(UpdateStep::Netlist);
+  const UpdateNode& netlist = NodeOf(UpdateStage::Netlist);
   EXPECT_EQ(judge.Judge(netlist).reason, "out of date: snl.log is missing");
   StepFacts facts = judge.BeforeRun(netlist);
   File("snl.log", 20, "0 error(s)");
@@ -305,13 +305,20 @@ TEST_F(FlowProject, StatesBelongToTheDesign) {
        "",
        ChartStep::FunctionalSimulation,
        StepState::NotApplicable,
-       "not applicable to VHDL designs"},
+       "not applicable: Functional Simulation is not used for VHDL designs: "
+       "simulate the implemented design with Timing Simulation"},
+      {"VHDL design, timing simulation",
+       {p, "decoder.vhd", "VHDL", "QF1200"},
+       "",
+       ChartStep::TimingSimulation,
+       StepState::NotRun,
+       "not run: no Timing Simulation run of decoder.vhd"},
       {"ABEL design, timing simulation",
        {p, "blink.abl", "ABEL", "QF1200"},
        "",
        ChartStep::TimingSimulation,
        StepState::NotApplicable,
-       "not applicable to ABEL designs"},
+       "not applicable: Timing Simulation is not used for ABEL designs"},
       {"another design's netlist",
        {p, "shift.1", "SCHEMATIC", "QF1200"},
        "SNL:COUNTER",
@@ -339,7 +346,7 @@ TEST_F(FlowProject, StatesBelongToTheDesign) {
 // date whatever the stamps say.
 TEST_F(FlowProject, KeptFactsDecideTheChartStepsState) {
   File("SCH/top.1", 10, "sheet");
-  const UpdateNode& netlist = NodeOf(UpdateStep::Netlist);
+  const UpdateNode& netlist = NodeOf(UpdateStage::Netlist);
   {
     UpdateJudge judge({design, &record, false}, &TestTime);
     EXPECT_FALSE(ContentStatus(ChartStep::FunctionalSimulation, judge))

@@ -12,6 +12,7 @@
 #include "implement/DWN02F.h"
 #include "project/BRSL01M.h"
 #include "project/ProjectStatus.h"
+#include "tests/support/Wait.h"
 #include "tests/support/WidgetChecks.h"
 
 #include <QApplication>
@@ -266,7 +267,8 @@ TEST_P(CorvatLoadFailure, MessageThenTheDialogClosesItself) {
   EXPECT_FALSE(ImplementationLoadSucceeded());
   QSignalSpy rejected(&dialog, &QDialog::rejected);
   dialog.show();
-  EXPECT_TRUE(rejected.wait(5000));
+  EXPECT_TRUE(test::WaitUntil([&] { return rejected.count() > 0; },
+                              std::chrono::seconds(5)));
   EXPECT_FALSE(dialog.isVisible());
 }
 

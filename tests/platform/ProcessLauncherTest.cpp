@@ -9,11 +9,9 @@
 #include "tests/support/OtherUser.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 
 #include <QCoreApplication>
-#include <QTimer>
-
-#include <QEventLoop>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -125,17 +123,10 @@ TEST_F(ProcessLauncherTest, ExitOfAProgramNobodyWaitsForIsToldFromTheLoop) {
       launcher.Start(Command("qbuild"), WindowStyle::Normal);
   ASSERT_TRUE(started.started) << started.error;
   std::optional<ToolResult> told;
-  QEventLoop loop;
-  launcher.NotifyExit(started.pid, [&](const ToolResult& exit) {
-    told = exit;
-    loop.quit();
-  });
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-  guard.start(20000);
-  if (!told)
-    loop.exec();
+  launcher.NotifyExit(started.pid,
+                      [&](const ToolResult& exit) { told = exit; });
+  // Only the event loop tells.
+  EXPECT_TRUE(test::WaitUntil([&] { return told.has_value(); }));
   ASSERT_TRUE(told.has_value());
   EXPECT_EQ(told->ending, ToolResult::Ending::Exited);
   EXPECT_EQ(told->exitStatus, 1);
@@ -322,8 +313,7 @@ TEST_F(ProcessLauncherTest, TasksShowModuleNamesWhileRunning) {
       launcher.Start(Command("wavel "), WindowStyle::Normal);
   ASSERT_TRUE(snl.started && wavel.started);
   ASSERT_TRUE(
-      test::WaitForJournal(standins.JournalPath(),
-                           [](const auto& runs) { return runs.size() == 2; }));
+      standins.WaitFor([](const auto& runs) { return runs.size() == 2; }));
   EXPECT_EQ(Modules(snl.pid), (std::vector<std::string>{"snl"}));
   // The waveform viewer runs as the schematic editor's module.
   EXPECT_EQ(Modules(wavel.pid), (std::vector<std::string>{"SKTCH450"}));

@@ -3,9 +3,7 @@
 // writer rather than the end of the program, and without a descriptor for
 // its pipe nothing is installed and the caller is told.
 #include "platform/StopSignals.h"
-
-#include <QEventLoop>
-#include <QTimer>
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -32,21 +30,14 @@ void PrintTo(const Caught& caught, std::ostream* os) {
 class StopSignal : public ::testing::TestWithParam<Caught> {};
 
 TEST_P(StopSignal, ReachesTheEventLoopAndTheProgramLivesOn) {
-  QEventLoop loop;
   bool reached = false;
-  const StopSignals stop([&] {
-    reached = true;
-    loop.quit();
-  });
+  const StopSignals stop([&] { reached = true; });
   ASSERT_TRUE(stop.Problem().empty()) << stop.Problem();
   ASSERT_EQ(::raise(GetParam().signal), 0);
   // Nothing runs in the handler itself: the event loop brings it.
   EXPECT_FALSE(reached);
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-  guard.start(10000);
-  loop.exec();
+  EXPECT_TRUE(
+      test::WaitUntil([&] { return reached; }, std::chrono::seconds(10)));
   EXPECT_TRUE(reached);
   EXPECT_EQ(stop.LastSignal(), GetParam().signal);
 }

@@ -253,8 +253,8 @@ protected:
     for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
       ProjectStatus(key, STATUS_RESET);
     ProjectStatus(STATUS_PROJECT, project.Path());
-    for (int i = 0; i < kFlowStepCount; ++i) {
-      const auto step = static_cast<FlowStep>(i);
+    for (int i = 0; i < kFlowActionCount; ++i) {
+      const auto step = static_cast<FlowAction>(i);
       SetFlowHook(step, [this, i] {
         steps.push_back(i);
         modeSeen = SimulationMode();
@@ -264,8 +264,8 @@ protected:
         std::set<std::string>{"KDEBUG", "KDESK", "EDIFOUT", "NOTEPAD"};
   }
   void TearDown() override {
-    for (int i = 0; i < kFlowStepCount; ++i)
-      SetFlowHook(static_cast<FlowStep>(i), nullptr);
+    for (int i = 0; i < kFlowActionCount; ++i)
+      SetFlowHook(static_cast<FlowAction>(i), nullptr);
     SetFlowButtonsApplier(nullptr);
   }
 
@@ -280,7 +280,7 @@ struct CheckCase {
   const char* name;
   void (*press)();
   const char* title;
-  FlowStep step;
+  FlowAction step;
   int mode; // simulation mode the step sees, 0 when it sets none
 };
 void PrintTo(const CheckCase& c, std::ostream* os) {
@@ -310,7 +310,7 @@ TEST_P(DesignCheck, WithADesignTheStepRuns) {
   SetSimulationMode(0);
   GetParam().press();
   EXPECT_TRUE(user.boxes.empty());
-  if (GetParam().step != FlowStep::DesignEntry) { // Corvat has no step
+  if (GetParam().step != FlowAction::DesignEntry) { // Corvat has no step
     ASSERT_EQ(steps, std::vector<int>{static_cast<int>(GetParam().step)});
     if (GetParam().mode != 0) {
       EXPECT_EQ(modeSeen, GetParam().mode);
@@ -322,19 +322,20 @@ INSTANTIATE_TEST_SUITE_P(
     Buttons, DesignCheck,
     ::testing::Values(
         CheckCase{"functional_simulation", FunctionalSimulationButton,
-                  "Functional Simulation", FlowStep::FunctionalSimulation,
+                  "Functional Simulation", FlowAction::FunctionalSimulation,
                   SIM_MODE_FUNCTIONAL},
         CheckCase{"timing_simulation", TimingSimulationButton,
-                  "Timing Simulation", FlowStep::TimingSimulation,
+                  "Timing Simulation", FlowAction::TimingSimulation,
                   SIM_MODE_TIMING},
         CheckCase{"functional_waveform", FunctionalWaveformButton, "Wavel",
-                  FlowStep::FunctionalWaveform, 0},
+                  FlowAction::FunctionalWaveform, 0},
         CheckCase{"timing_waveform", TimingWaveformButton, "Wavel",
-                  FlowStep::TimingWaveform, 0},
+                  FlowAction::TimingWaveform, 0},
         CheckCase{"corvat_implementation", CorvatImplementationButton,
-                  "Corvat Implementation", FlowStep::DesignEntry, 0},
+                  "Corvat Implementation", FlowAction::DesignEntry, 0},
         CheckCase{"tools_implementation", ImplementationMenu,
-                  "Corvat Implementation", FlowStep::ImplementationDialog, 0}),
+                  "Corvat Implementation", FlowAction::ImplementationDialog,
+                  0}),
     [](const ::testing::TestParamInfo<CheckCase>& testInfo) {
       return std::string(testInfo.param.name);
     });
@@ -359,7 +360,7 @@ TEST_F(MainWindowButtons, DesignEntrySetsTheFlowButtonsForTheNewType) {
   };
   for (const Row& row : rows) {
     // The design-entry step chooses the type, as the dialog does.
-    SetFlowHook(FlowStep::DesignEntry, [&row] {
+    SetFlowHook(FlowAction::DesignEntry, [&row] {
       ProjectStatus(STATUS_DESIGN_TYPE,
                     *row.type != '\0' ? row.type : STATUS_RESET);
     });
@@ -516,7 +517,7 @@ TEST_F(MainWindowButtons, LayoutChangeOnlyInTheNormalState) {
 TEST_F(MainWindowButtons, ToolsDownloadCableNeedsNoDesign) {
   DownloadCableMenu();
   EXPECT_EQ(steps,
-            std::vector<int>{static_cast<int>(FlowStep::DownloadDialog)});
+            std::vector<int>{static_cast<int>(FlowAction::DownloadDialog)});
 }
 
 // While a step waits for a tool, or once the program is ending, no button
@@ -555,7 +556,7 @@ TEST_F(MainWindowButtons, NothingStartsWhileAStepWaitsOrTheProgramEnds) {
 }
 
 TEST_F(MainWindowButtons, StepWithoutModuleShowsTheFeatureNotice) {
-  SetFlowHook(FlowStep::FunctionalSimulation, nullptr);
+  SetFlowHook(FlowAction::FunctionalSimulation, nullptr);
   ProjectStatus(STATUS_DESIGN_NAME, "top.1");
   FunctionalSimulationButton();
   ASSERT_EQ(user.boxes.size(), 1u);

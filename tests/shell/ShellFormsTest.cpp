@@ -64,8 +64,8 @@ class MainWindowForm : public ::testing::Test {
 protected:
   void SetUp() override { ResetStatus(); }
   void TearDown() override {
-    for (int i = 0; i < kFlowStepCount; ++i)
-      SetFlowHook(static_cast<FlowStep>(i), nullptr);
+    for (int i = 0; i < kFlowActionCount; ++i)
+      SetFlowHook(static_cast<FlowAction>(i), nullptr);
     ResetProgramEndingForTest();
   }
   RecordingUserPort user;
@@ -260,7 +260,7 @@ TEST_F(MainWindowForm, DownloadFollowsTheFamilyOnceKnownAndWhenItChanges) {
 TEST_F(MainWindowForm, DesignEntryButtonSetsTheFlowButtons) {
   FMMAIN window;
   window.ShowAtLoad();
-  SetFlowHook(FlowStep::DesignEntry,
+  SetFlowHook(FlowAction::DesignEntry,
               [] { ProjectStatus(STATUS_DESIGN_TYPE, "VHDL"); });
   window.FlowButtonWidget(FlowButton::DesignEntry)->click();
   EXPECT_FALSE(
@@ -273,7 +273,7 @@ TEST_F(MainWindowForm, DesignEntryButtonSetsTheFlowButtons) {
   EXPECT_TRUE(window.FlowButtonWidget(FlowButton::Download)->isEnabled());
   EXPECT_TRUE(
       window.FlowButtonWidget(FlowButton::CorvatImplementation)->isEnabled());
-  SetFlowHook(FlowStep::DesignEntry,
+  SetFlowHook(FlowAction::DesignEntry,
               [] { ProjectStatus(STATUS_DESIGN_TYPE, "SCHEMATIC"); });
   window.FlowButtonWidget(FlowButton::DesignEntry)->click();
   EXPECT_TRUE(

@@ -4,6 +4,8 @@
 #include "core/StartupHooks.h"
 #include "core/VerificationReport.h"
 #include "core/WaitState.h"
+#include "project/ProjectStatus.h"
+#include "shell/FMMAINLogic.h"
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
@@ -314,6 +316,49 @@ TEST_F(Startup, LeavingDuringTheChecksEndsWithoutMore) {
   EXPECT_EQ(journal, expected);
   EXPECT_FALSE(user.busy);
   EXPECT_TRUE(user.boxes.empty());
+}
+
+// A start on a project whose design is already chosen sets the chart's
+// buttons as the design entry of that design did: a VHDL or ABEL design's
+// simulation buttons are not offered again after a restart.
+FlowButtonStates g_startApplied;
+int g_startApplications = 0;
+
+TEST_F(Startup, TheChartOffersTheStepsOfTheProjectsDesignType) {
+  struct Row {
+    const char* type;
+    int applications;
+    FlowButtonStates states;
+  };
+  const Row rows[] = {
+      {"SCHEMATIC", 1, {true, true, true, true}},
+      {"VHDL", 1, {false, false, true, true}},
+      {"ABEL", 1, {false, false, false, false}},
+      // No project read: the chart stays as it was built.
+      {"", 0, {}},
+  };
+  SetFlowButtonsApplier([](const FlowButtonStates& states) {
+    g_startApplied = states;
+    ++g_startApplications;
+  });
+  for (const Row& row : rows) {
+    InstallChecks({});
+    ProjectStatus(STATUS_DESIGN_TYPE, STATUS_RESET);
+    // The project checks read the design type from the project's KELT.INI.
+    SetStartupChecks([&row] {
+      if (*row.type != '\0')
+        ProjectStatus(STATUS_DESIGN_TYPE, row.type);
+      return StartupFacts{};
+    });
+    g_startApplications = 0;
+    g_startApplied = {};
+    EXPECT_EQ(RunStartup(dir.Path(), windows), StartupOutcome::Running)
+        << row.type;
+    EXPECT_EQ(g_startApplications, row.applications) << row.type;
+    EXPECT_EQ(g_startApplied, row.states) << row.type;
+  }
+  SetFlowButtonsApplier(nullptr);
+  ProjectStatus(STATUS_DESIGN_TYPE, STATUS_RESET);
 }
 
 } // namespace

@@ -246,7 +246,7 @@ TEST(SimulationStep, FunctionalButtonEndsInSimoraWithTheScript) {
     EXPECT_EQ(modal->objectName(), "FSIM01F");
     QTest::mouseClick(modal->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
   });
-  RunFlowHook(FlowStep::FunctionalSimulation);
+  RunFlowHook(FlowAction::FunctionalSimulation);
   EXPECT_EQ(project.launcher.Texts(),
             (Lines{"./exebat.bat", "notepad snl.log", "simora "}));
   EXPECT_EQ(project.launcher.started[2].style, WindowStyle::Normal);
@@ -261,7 +261,7 @@ TEST(SimulationStep, CancelStartsNothing) {
     QTest::mouseClick(modal->findChild<QPushButton*>("cmdCancel"),
                       Qt::LeftButton);
   });
-  RunFlowHook(FlowStep::TimingSimulation);
+  RunFlowHook(FlowAction::TimingSimulation);
   EXPECT_TRUE(project.launcher.started.empty());
   EXPECT_FALSE(SimulationReady());
 }

@@ -2,14 +2,12 @@
 #include "StandinJournal.h"
 
 #include "standin/JournalFormat.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,33 +108,9 @@ JournalCondition ToolEnded(const std::string& tool) {
   };
 }
 
-bool WaitForJournal(const std::string& path, const JournalCondition& condition,
-                    std::chrono::milliseconds timeout) {
-  const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  const std::string directory =
-      std::filesystem::path(path).parent_path().string();
-  if (fd >= 0) {
-    inotify_add_watch(fd, directory.c_str(), IN_MODIFY | IN_CREATE);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  bool held = false;
-  while (!(held = condition(ReadStandinJournal(path)))) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || fd < 0) {
-      break;
-    }
-    pollfd wait{fd, POLLIN, 0};
-    if (::poll(&wait, 1, static_cast<int>(left.count())) > 0) {
-      char buffer[4096];
-      while (::read(fd, buffer, sizeof buffer) > 0) {
-      }
-    }
-  }
-  if (fd >= 0) {
-    ::close(fd);
-  }
-  return held;
+bool StandinEnvironment::WaitFor(const JournalCondition& condition,
+                                 std::chrono::milliseconds timeout) const {
+  return WaitUntil([&] { return condition(Runs()); }, timeout, m_journal);
 }
 
 std::string StandinBinDir() {
@@ -263,16 +237,13 @@ int StandinEnvironment::KillRunning() {
     if (run.ended || !ProcessRuns(run.pid)) {
       continue;
     }
-    const int pidfd = static_cast<int>(
-        ::syscall(SYS_pidfd_open, static_cast<pid_t>(run.pid), 0));
     ::kill(static_cast<pid_t>(run.pid), SIGKILL);
     ++killed;
-    if (pidfd >= 0) {
-      // Gone (or a zombie) once the descriptor turns readable.
-      pollfd gone{pidfd, POLLIN, 0};
-      ::poll(&gone, 1, 5000);
-      ::close(pidfd);
-    }
+    // Gone, or a zombie its parent has still to reap.
+    const std::int64_t pid = run.pid;
+    EXPECT_TRUE(
+        WaitUntil([pid] { return !ProcessRuns(pid); }, std::chrono::seconds(5)))
+        << run.tool << " " << pid << " outlived SIGKILL";
   }
   return killed;
 }

@@ -47,13 +47,6 @@ JournalCondition ToolReady(const std::string& tool, std::size_t count = 1);
 // The tool has run and its last run has ended.
 JournalCondition ToolEnded(const std::string& tool);
 
-// Waits until the condition holds for the journal, re-reading it whenever
-// the file changes (inotify), at most for the timeout. Returns whether it
-// held.
-bool WaitForJournal(
-    const std::string& path, const JournalCondition& condition,
-    std::chrono::milliseconds timeout = std::chrono::seconds(20));
-
 // The directory holding the stand-in tools of this build.
 std::string StandinBinDir();
 
@@ -70,12 +63,11 @@ public:
 
   const std::string& JournalPath() const { return m_journal; }
   std::vector<StandinRun> Runs() const { return ReadStandinJournal(m_journal); }
-  // WaitForJournal on this environment's journal.
-  bool
+  // Waits (tests/support/Wait.h) until the condition holds for this
+  // environment's journal; whether it held within the timeout.
+  [[nodiscard]] bool
   WaitFor(const JournalCondition& condition,
-          std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
-    return WaitForJournal(m_journal, condition, timeout);
-  }
+          std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
   // Sets KELT_STANDIN_<TOOL>_<SETTING> (tool empty: for all tools).
   void Set(const std::string& tool, const std::string& setting,
            const std::string& value);

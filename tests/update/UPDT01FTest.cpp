@@ -12,7 +12,7 @@
 namespace kelt::flow {
 namespace {
 
-PlannedStep Step(UpdateStep step, Verdict verdict, const std::string& reason) {
+PlannedStep Step(UpdateStage step, Verdict verdict, const std::string& reason) {
   PlannedStep p;
   p.node = &NodeOf(step);
   p.verdict = verdict;
@@ -29,18 +29,18 @@ TEST(UPDT01F, ListsTheDesignsStepsWithWhatHappensAndWhy) {
   };
   const std::vector<Case> cases = {
       {"a schematic with a stale netlist",
-       {Step(UpdateStep::Netlist, Verdict::OutOfDate,
+       {Step(UpdateStage::Netlist, Verdict::OutOfDate,
              "out of date: COUNTER.1 changed (content) after snl.log was "
              "made"),
-        Step(UpdateStep::Synthesis, Verdict::NotApplicable, "not applicable"),
-        Step(UpdateStep::Implementation, Verdict::UpToDate, "up to date"),
-        Step(UpdateStep::Download, Verdict::NotAsked, "not asked for")},
+        Step(UpdateStage::Synthesis, Verdict::NotApplicable, "not applicable"),
+        Step(UpdateStage::Implementation, Verdict::UpToDate, "up to date"),
+        Step(UpdateStage::Download, Verdict::NotAsked, "not asked for")},
        {"Functional Simulation|run|out of date: COUNTER.1 changed (content) "
         "after snl.log was made",
         "Implementation|skip|up to date"},
        "cmdRun"},
       {"everything up to date",
-       {Step(UpdateStep::Implementation, Verdict::UpToDate, "up to date")},
+       {Step(UpdateStage::Implementation, Verdict::UpToDate, "up to date")},
        {"Implementation|skip|up to date"},
        "cmdCancel"},
   };
@@ -65,7 +65,7 @@ TEST(UPDT01F, ListsTheDesignsStepsWithWhatHappensAndWhy) {
 TEST(UPDT01F, RunAcceptsAndCancelRejects) {
   for (const char* name : {"cmdRun", "cmdCancel"}) {
     UPDT01F dialog(
-        {Step(UpdateStep::Netlist, Verdict::OutOfDate, "out of date: x")});
+        {Step(UpdateStage::Netlist, Verdict::OutOfDate, "out of date: x")});
     kelt::test::Child<QPushButton>(&dialog, name)->click();
     EXPECT_EQ(dialog.result(), std::string(name) == "cmdRun"
                                    ? QDialog::Accepted

@@ -2,8 +2,6 @@
 // logic.
 #include "HeadlessSteps.h"
 
-#include "Console.h"
-
 #include "core/FileLayer.h"
 #include "core/StartupHooks.h"
 #include "core/UserPort.h"
@@ -14,10 +12,11 @@
 #include "project/DeviceLists.h"
 #include "project/ProjectStatus.h"
 #include "simulate/SimulationOptions.h"
+#include "simulate/SimulationSteps.h"
 #include "simulate/SimulatorScript.h"
 #include "synth/Synthesis.h"
 
-namespace kelt::cli {
+namespace kelt::steps {
 namespace {
 
 // The step's report from its verdict and whether its own rules let the
@@ -25,8 +24,6 @@ namespace {
 // could not do.
 StepReport Judged(const StepVerdict& verdict, bool goesOn,
                   const std::string& otherwise) {
-  if (!WindowNeeded().empty())
-    return {StepOutcome::NeedsWindow, {}};
   if (verdict.Failed())
     return {StepOutcome::Failed, verdict.Reason()};
   if (!goesOn)
@@ -35,27 +32,37 @@ StepReport Judged(const StepVerdict& verdict, bool goesOn,
 }
 
 StepReport RunSimulation(bool timing) {
+  // The chart offers no such step for the design: neither does the run.
+  const std::string notUsed =
+      SimulationNotUsedText(ProjectStatus(STATUS_DESIGN_TYPE), timing);
+  if (!notUsed.empty())
+    return {StepOutcome::Failed,
+            notUsed + " (" + ProjectStatus(STATUS_DESIGN_NAME) + ")"};
   SetSimulationMode(timing ? SIM_MODE_TIMING : SIM_MODE_FUNCTIONAL);
   NoDialogs host;
   SimulationDialogState state = NewSimulationDialog(timing);
   SetupSimulationDialog(state);
   const DialogOutcome outcome = RunSimulationSetup(state, host);
-  const StepReport report = Judged(
-      state.verdict, outcome == DialogOutcome::Close && SimulationReady(),
-      "the simulation data were not made");
+  if (!host.WindowNeeded().empty())
+    return {StepOutcome::NeedsWindow, host.WindowNeeded()};
+  // The verdict says whether the data were made; a dialog left open made
+  // none.
+  const StepReport report =
+      Judged(state.verdict, outcome == DialogOutcome::Close,
+             "the simulation data were not made");
   if (report.outcome != StepOutcome::Succeeded)
     return report;
   // The simulator is a window program: the run ends with its data ready.
-  Say("ready for " + SimulatorProgram() +
-      "with the keys: " + SimulatorKeyScript());
-  return report;
+  StepReport ready = report;
+  ready.said = "ready for " + SimulatorProgram() +
+               "with the keys: " + SimulatorKeyScript();
+  return ready;
 }
 
 StepReport RunSynthesis() {
   if (UpperCase(ProjectStatus(STATUS_DESIGN_TYPE)) == "SCHEMATIC") {
-    NoteWindowNeeded("a VHDL or ABEL design (synthesis does not take a "
-                     "schematic)");
-    return {StepOutcome::NeedsWindow, {}};
+    return {StepOutcome::NeedsWindow,
+            "a VHDL or ABEL design (synthesis does not take a schematic)"};
   }
   std::string name = ProjectStatus(STATUS_DESIGN_NAME);
   name = LowerCase(name.substr(0, name.find('.')));
@@ -102,8 +109,8 @@ StepReport RunImplementation(bool synthesize) {
   if (!dialog.cmdOK.enabled && part.find_first_not_of(' ') != std::string::npos)
     ChooseDesignPart(dialog, part);
   if (!dialog.cmdOK.enabled) {
-    NoteWindowNeeded("the implementation dialog (no part is chosen)");
-    return {StepOutcome::NeedsWindow, {}};
+    return {StepOutcome::NeedsWindow,
+            "the implementation dialog (no part is chosen)"};
   }
   const CorvatOutcome outcome = synthesize || !dialog.cmdSynOptions.enabled
                                     ? ConfirmImplementation(dialog)
@@ -118,9 +125,9 @@ StepReport RunImplementation(bool synthesize) {
 
 NoDialogs::NoDialogs() {
   SetBrowseDialogRunner(
-      [](BrowseDialog&) { NoteWindowNeeded("the file browse dialog"); });
-  SetFamilyDialogRunner([](FamilyDialogState&) {
-    NoteWindowNeeded("the family selection dialog");
+      [this](BrowseDialog&) { Note("the file browse dialog"); });
+  SetFamilyDialogRunner([this](FamilyDialogState&) {
+    Note("the family selection dialog");
     return false;
   });
 }
@@ -131,7 +138,12 @@ NoDialogs::~NoDialogs() {
 }
 
 void NoDialogs::ShowPartSelection() {
-  NoteWindowNeeded("the part selection dialog (no part is set)");
+  Note("the part selection dialog (no part is set)");
+}
+
+void NoDialogs::Note(const std::string& what) {
+  if (m_windowNeeded.empty())
+    m_windowNeeded = what;
 }
 
 void InstallHeadlessSteps() {
@@ -145,4 +157,4 @@ StepReport RunSynthesizedImplementation() {
   return RunImplementation(false);
 }
 
-} // namespace kelt::cli
+} // namespace kelt::steps

@@ -1,5 +1,5 @@
-// Test main for the launcher's platform tests: gtest inside a
-// QCoreApplication, whose event loop the launcher's waits run.
+// Test main for tests without widgets that wait or start programs: gtest
+// inside a QCoreApplication, whose event loop their waits run.
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>

@@ -1,13 +1,11 @@
-// The table of headless steps and the notes of the step running.
+// The table of headless steps.
 #include "StepTable.h"
 
 #include <map>
 #include <utility>
 
-namespace kelt::cli {
+namespace kelt::steps {
 namespace {
-
-std::string g_windowNeeded;
 
 std::map<std::string, HeadlessStepRunner>& Steps() {
   static std::map<std::string, HeadlessStepRunner> steps;
@@ -37,17 +35,4 @@ StepReport RunHeadlessStep(const std::string& name) {
   return Steps()[name]();
 }
 
-void NoteWindowNeeded(const std::string& what) {
-  if (g_windowNeeded.empty())
-    g_windowNeeded = what;
-}
-
-const std::string& WindowNeeded() {
-  return g_windowNeeded;
-}
-
-void ClearStepNotes() {
-  g_windowNeeded.clear();
-}
-
-} // namespace kelt::cli
+} // namespace kelt::steps

@@ -9,8 +9,13 @@
 
 #include "simulate/FSIM01M.h"
 
-namespace kelt::cli {
+#include <string>
 
+namespace kelt::steps {
+
+// While it lives, every dialog the checks or a step would open is answered
+// "not shown", and the first of them is kept as what a window was needed
+// for.
 class NoDialogs final : public SimulationDialogHost {
 public:
   NoDialogs();
@@ -18,6 +23,14 @@ public:
   NoDialogs(const NoDialogs&) = delete;
   NoDialogs& operator=(const NoDialogs&) = delete;
   void ShowPartSelection() override;
+
+  // The first dialog asked for, empty when none was.
+  const std::string& WindowNeeded() const { return m_windowNeeded; }
+
+private:
+  void Note(const std::string& what);
+
+  std::string m_windowNeeded;
 };
 
 // Registers funcsim, timesim, synth and implement with SetHeadlessStep.
@@ -27,4 +40,4 @@ void InstallHeadlessSteps();
 // brought up to date, without synthesising again.
 StepReport RunSynthesizedImplementation();
 
-} // namespace kelt::cli
+} // namespace kelt::steps
