@@ -49,9 +49,9 @@ std::string InDirectory(const std::string& directory, const std::string& name) {
 // the flow's implementation makes for the design. Only files directly in
 // the copy: the project takes nothing from below it.
 std::vector<std::string> MadeByVariant(const std::string& copy,
-                                    const std::string& design,
-                                    const std::vector<RunRow>& runs,
-                                    const std::optional<StepFacts>& facts) {
+                                       const std::string& design,
+                                       const std::vector<RunRow>& runs,
+                                       const std::optional<StepFacts>& facts) {
   std::vector<std::string> paths;
   for (const RunRow& run : runs)
     if (!run.log.empty())

@@ -8,12 +8,9 @@
 #include "record/RunRecord.h"
 
 #include <dirent.h>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -137,33 +134,6 @@ inline std::vector<std::string> ProcessesIn(const std::string& directory) {
   }
   ::closedir(proc);
   return found;
-}
-
-// Waits until the file holds the text, looking again whenever a file of
-// its directory changes (inotify), for 20 s at most.
-inline bool WaitForText(const std::string& file, const std::string& text) {
-  const int watch = ::inotify_init1(IN_CLOEXEC);
-  ::inotify_add_watch(watch, std::filesystem::path(file).parent_path().c_str(),
-                      IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE);
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  auto holds = [&] {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str().find(text) != std::string::npos;
-  };
-  bool held = holds();
-  while (!held && std::chrono::steady_clock::now() < deadline) {
-    pollfd event{watch, POLLIN, 0};
-    if (::poll(&event, 1, 1000) > 0) {
-      char buffer[4096];
-      [[maybe_unused]] const ssize_t n = ::read(watch, buffer, sizeof buffer);
-    }
-    held = holds();
-  }
-  ::close(watch);
-  return held;
 }
 
 } // namespace kelt::test

@@ -316,15 +316,14 @@ TEST_F(ExploreE2E, ABusyProjectIsNotCopied) {
 TEST_F(ExploreE2E, HoldsTheProjectForItsWholeRun) {
   ImplementOnce();
   standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "60");
-  const pid_t first = Start(
-      {"--explore", "--routing", "1-2", "--licenses", "qbuild:2"}, false, "a");
+  ProgramRun& first =
+      Start({"--explore", "--routing", "1-2", "--licenses", "qbuild:2"});
   ASSERT_TRUE(standins->WaitFor([&](const std::vector<StandinRun>&) {
     return VariantQbuilds().size() >= 2;
-  })) << ReadAll(dir / "erra.txt");
-  const std::string holder = "process " + std::to_string(first);
+  })) << first.Err();
+  const std::string holder = "process " + std::to_string(first.Pid());
 
-  const Finished second =
-      Wait(Start({"--explore", "--routing", "1-2"}, false, "b"), "b");
+  const Finished second = Run({"--explore", "--routing", "1-2"});
   EXPECT_EQ(second.status, 1) << second.err;
   EXPECT_NE(second.err.find("Another KELT (" + holder + ")"), std::string::npos)
       << second.err;
@@ -333,14 +332,15 @@ TEST_F(ExploreE2E, HoldsTheProjectForItsWholeRun) {
     EXPECT_TRUE(std::filesystem::exists(project + copy)) << copy;
 
   standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "0");
-  const pid_t step = Start({"--run", "implement"}, false, "c");
-  ASSERT_TRUE(WaitForText(dir / "errc.txt", "waiting for " + holder))
-      << ReadAll(dir / "errc.txt");
+  ProgramRun& step = Start({"--run", "implement"});
+  ASSERT_TRUE(WaitUntil([&] {
+    return step.Err().find("waiting for " + holder) != std::string::npos;
+  })) << step.Err();
   const auto stopped = std::chrono::steady_clock::now();
-  ::kill(first, SIGINT);
-  const Finished explored = Wait(first, "a");
+  first.Signal(SIGINT);
+  const Finished explored = Wait(first);
   EXPECT_EQ(explored.status, 1) << explored.err;
-  const Finished implemented = Wait(step, "c");
+  const Finished implemented = Wait(step);
   EXPECT_EQ(implemented.status, 0) << implemented.err;
   std::vector<StandinRun> inProject;
   for (const StandinRun& run : RunsOf(standins->Runs(), "qbuild"))
