@@ -116,7 +116,22 @@ int RunExplore(const ExploreArguments& arguments,
     return kExitUsage;
   }
   const std::string ini = ProjectIniPath();
-  setup.engine = flow::RememberedEngine(ini);
+  std::vector<flow::SettingProblem> unusable;
+  setup.engine = flow::RememberedEngine(ini, &unusable);
+  // A setting the command line gives anew does not matter; any other one
+  // would run the variants otherwise than the user asked (more at once
+  // than there are licences): nothing runs, and KELT.INI keeps it.
+  std::erase_if(unusable, [&](const flow::SettingProblem& p) {
+    return (p.key == "slots" && arguments.slotCount) ||
+           (p.key == "licenses" && arguments.licenses);
+  });
+  if (!unusable.empty()) {
+    std::string text;
+    for (const flow::SettingProblem& p : unusable)
+      text += (text.empty() ? "" : "; ") + p.text;
+    Say(text + "; correct it there or give it on the command line");
+    return kExitUsage;
+  }
   if (!arguments.engine.empty())
     setup.engine.engine = arguments.engine;
   if (arguments.slotCount)
@@ -179,8 +194,8 @@ int RunExplore(const ExploreArguments& arguments,
       flow::ResultsTable(exploration.Results(), exploration.Figures()).c_str(),
       stdout);
   std::fflush(stdout);
-  if (const std::string written = exploration.WriteResults(); !written.empty())
-    Say(written);
+  if (!exploration.ResultsProblem().empty())
+    Say(exploration.ResultsProblem());
 
   char own[128];
   std::snprintf(own, sizeof own,

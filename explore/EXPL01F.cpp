@@ -119,7 +119,17 @@ EXPL01F::EXPL01F(std::string keltProgram, QWidget* parent)
   setWindowTitle(QString::fromLatin1(kExploreTitle));
   setAccessibleName(QString::fromLatin1(kExploreTitle));
   const std::string ini = ProjectIniPath();
-  m_state = OpenExploreDialog(RememberedEngine(ini));
+  std::vector<SettingProblem> unusable;
+  m_state = OpenExploreDialog(RememberedEngine(ini, &unusable));
+  for (const SettingProblem& p : unusable) {
+    m_unusable.push_back(p.key);
+    m_unusableText += (m_unusableText.empty() ? "" : "\n") + p.text + ".";
+    // Shown as written: the count line says why, and Start waits for a
+    // licence text that can be used.
+    if (p.key == "licenses")
+      m_state.licenses = p.written;
+  }
+  m_openedState = m_state;
   if (!ReadFigureTable(ini, m_figures).empty())
     m_figures = DefaultFigureTable();
   const std::vector<SwitchOffer> offers =
@@ -490,15 +500,22 @@ void EXPL01F::Start() {
   m_state.running = false;
   FillTable();
   Refresh();
-  if (const std::string written = m_exploration->WriteResults();
-      !written.empty() && problem.empty())
-    problem = written;
+  if (problem.empty())
+    problem = m_exploration->ResultsProblem();
   if (!problem.empty()) {
     ShowBox(problem, Icon::Stop, Buttons::Ok, kExploreTitle);
     return;
   }
-  if (!m_exploration->Stopped())
-    RememberEngine(ProjectIniPath(), setup.engine);
+  if (!m_exploration->Stopped()) {
+    // A setting KELT.INI holds that could not be used stays as written
+    // unless the user chose it anew here.
+    std::vector<std::string> leave;
+    for (const std::string& key : m_unusable)
+      if ((key == "slots" && m_state.slotCount == m_openedState.slotCount) ||
+          (key == "licenses" && m_state.licenses == m_openedState.licenses))
+        leave.push_back(key);
+    RememberEngine(ProjectIniPath(), setup.engine, leave);
+  }
 }
 
 void EXPL01F::reject() {
@@ -544,6 +561,11 @@ void AddExploreMenuItem(QMenu* menu, QWidget* parent) {
     }
     EXPL01F window(QCoreApplication::applicationFilePath().toStdString(),
                    parent);
+    if (!window.UnusableSettings().empty())
+      ShowBox(window.UnusableSettings() +
+                  "\nIt is left as written; the window starts from the "
+                  "defaults there.",
+              Icon::Exclamation, Buttons::Ok, kExploreTitle);
     ShowDialog(parent, &window, true);
   });
 }

@@ -34,6 +34,9 @@ public:
   ~EXPL01F() override;
 
   const ExploreDialogState& State() const { return m_state; }
+  // Why settings of KELT.INI's [explore] could not be used, one a line;
+  // empty when all could.
+  const std::string& UnusableSettings() const { return m_unusableText; }
   // The results shown, in variant order (empty before a run).
   std::vector<VariantResult> Results() const;
 
@@ -60,6 +63,9 @@ private:
 
   std::string m_program;
   ExploreDialogState m_state;
+  ExploreDialogState m_openedState;
+  std::vector<std::string> m_unusable; // [explore] keys that cannot be used
+  std::string m_unusableText;
   FigureTable m_figures;
   std::vector<ResultColumn> m_columns;
   int m_adopted = 0;

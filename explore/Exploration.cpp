@@ -12,6 +12,7 @@
 #include "project/ProfileFile.h"
 #include "project/ProjectIni.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -19,9 +20,6 @@ namespace kelt::flow {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The name the update keeps the implementation's facts under.
-constexpr const char* kImplementFactsStep = "implement";
 
 std::string Stem(const std::string& design) {
   return design.substr(0, design.find('.'));
@@ -42,20 +40,6 @@ bool WriteText(const std::string& path, const std::string& text) {
   const bool written = !DosError();
   ClearDosError();
   return written;
-}
-
-// The files of a variant's copy that its run made and the project takes:
-// the make tool's products and logs, not the copy's own bookkeeping.
-bool IsProduct(const std::string& name, const std::string& stem) {
-  const std::string upper = UpperCase(name);
-  if (upper.rfind("VARIANT.", 0) == 0 || upper.rfind("KELTHIST.DB", 0) == 0)
-    return false;
-  // The timing data the make tools leave for timing simulation as well.
-  if (upper == "QDLBA.QDL" || upper == "SPTIME.QDL")
-    return true;
-  return upper.rfind(UpperCase(stem) + ".", 0) == 0 &&
-         !SameLetters(upper, UpperCase(stem) + ".VHD") &&
-         !SameLetters(upper, UpperCase(stem) + ".ABL");
 }
 
 } // namespace
@@ -84,37 +68,53 @@ std::string ParseLicense(const std::string& text, EngineSettings& settings) {
   return {};
 }
 
-EngineSettings RememberedEngine(const std::string& iniFile) {
+EngineSettings RememberedEngine(const std::string& iniFile,
+                                std::vector<SettingProblem>* problems) {
   EngineSettings settings;
   auto value = [&](const char* key) {
     return ReadProfileValue(iniFile, kExploreSection, key).value;
   };
+  auto unusable = [&](const char* key, const std::string& written,
+                      const std::string& why) {
+    if (problems != nullptr)
+      problems->push_back({key, written,
+                           std::string(key) + "=" + written + " in [" +
+                               kExploreSection + "] of " + iniFile + " " +
+                               why});
+  };
   if (const std::string engine = value("engine"); !engine.empty())
     settings.engine = engine;
-  try {
-    settings.slotCount = std::max(0, std::stoi(value("slots")));
-  } catch (...) {
-    settings.slotCount = 0;
+  // 0, or empty, is as many as there are cores.
+  if (const std::string slots = value("slots"); !slots.empty()) {
+    if (slots.size() > 4 ||
+        slots.find_first_not_of("0123456789") != std::string::npos)
+      unusable("slots", slots, "is not a number of 0 or more");
+    else
+      settings.slotCount = std::stoi(slots);
   }
   settings.partition = value("partition");
-  EngineSettings license;
-  if (ParseLicense(value("licenses"), license).empty()) {
-    settings.license = license.license;
-    settings.licenseCount = license.licenseCount;
+  if (const std::string licenses = value("licenses"); !licenses.empty()) {
+    EngineSettings license;
+    if (std::string why = ParseLicense(licenses, license); !why.empty())
+      unusable("licenses", licenses, "cannot be used: " + why);
+    else {
+      settings.license = license.license;
+      settings.licenseCount = license.licenseCount;
+    }
   }
   return settings;
 }
 
-bool RememberEngine(const std::string& iniFile,
-                    const EngineSettings& settings) {
-  return WriteProfileValue(iniFile, kExploreSection, "engine",
-                           settings.engine) &&
-         WriteProfileValue(iniFile, kExploreSection, "slots",
-                           std::to_string(settings.slotCount)) &&
-         WriteProfileValue(iniFile, kExploreSection, "partition",
-                           settings.partition) &&
-         WriteProfileValue(iniFile, kExploreSection, "licenses",
-                           settings.license.empty()
+bool RememberEngine(const std::string& iniFile, const EngineSettings& settings,
+                    const std::vector<std::string>& leave) {
+  auto write = [&](const char* key, const std::string& text) {
+    return std::find(leave.begin(), leave.end(), key) != leave.end() ||
+           WriteProfileValue(iniFile, kExploreSection, key, text);
+  };
+  return write("engine", settings.engine) &&
+         write("slots", std::to_string(settings.slotCount)) &&
+         write("partition", settings.partition) &&
+         write("licenses", settings.license.empty()
                                ? std::string()
                                : settings.license + ":" +
                                      std::to_string(settings.licenseCount));
@@ -148,25 +148,43 @@ Exploration::Exploration(ExploreSetup setup)
     m_results[i].variant = m_variants[i];
 }
 
+Exploration::~Exploration() = default;
+
 std::string Exploration::Prepare() {
   const auto begin = std::chrono::steady_clock::now();
   const std::string ini = InDirectory(m_setup.project, kSettingsFileName);
   if (std::string problem = ReadFigureTable(ini, m_figures); !problem.empty())
     return problem;
+  // The exploration holds the project from before it clears explore/ until
+  // its results are written: a second exploration would remove this one's
+  // copies, and a step run in the project meanwhile would spoil what is
+  // copied and take licences the variants count on.
+  m_lock = std::make_unique<ProjectLock>(m_setup.project);
+  if (!m_lock->Held() && m_lock->Problem().empty()) {
+    std::string busy = ProjectBusyText(*m_lock);
+    m_lock.reset();
+    return busy;
+  }
+  // A link named explore is looked at before anything is made through it.
+  if (std::string problem = ClearExploreDirectory(m_setup.project);
+      !problem.empty()) {
+    m_lock.reset();
+    return problem;
+  }
   const std::string explore = ExploreDirectory(m_setup.project);
   MakeDirectories(explore);
   if (DosError()) {
     std::string problem = "cannot make " + explore + ": " + LastErrorText();
     ClearDosError();
+    m_lock.reset();
     return problem;
   }
-  if (std::string problem = ClearExploreDirectory(m_setup.project);
-      !problem.empty())
+  // What Adopt may replace later must still be as it is now.
+  if (std::string problem = RecordProjectAtStart(m_setup.project);
+      !problem.empty()) {
+    m_lock.reset();
     return problem;
-  // The copies are made while no step writes in the project.
-  const ProjectLock lock(m_setup.project);
-  if (!lock.Held() && lock.Problem().empty())
-    return ProjectBusyText(lock);
+  }
   const std::vector<std::string> files = FilesToCopy(m_setup.project);
   std::string problem;
   for (const Variant& v : m_variants) {
@@ -192,6 +210,7 @@ std::string Exploration::Prepare() {
   if (!problem.empty()) {
     ClearExploreDirectory(m_setup.project);
     m_jobs.clear();
+    m_lock.reset();
     return problem;
   }
   m_cost.copySeconds =
@@ -201,6 +220,15 @@ std::string Exploration::Prepare() {
 }
 
 std::string Exploration::Run(const std::function<void()>& changed) {
+  // However the run ends, its results are written before the project is
+  // let go.
+  struct Release {
+    Exploration& exploration;
+    ~Release() {
+      exploration.m_resultsProblem = exploration.WriteResults();
+      exploration.m_lock.reset();
+    }
+  } release{*this};
   std::string problem;
   m_engine =
       MakeEngine(m_setup.engine, ExploreDirectory(m_setup.project), problem);
@@ -257,86 +285,6 @@ std::string Exploration::WriteResults() const {
       JoinPath(ExploreDirectory(m_setup.project), kResultsFileName);
   if (!WriteText(path, ResultsCsv(m_results, m_figures)))
     return "cannot write " + path;
-  return {};
-}
-
-std::string AdoptVariant(const std::string& project, const std::string& design,
-                         int number) {
-  const std::string copy = VariantDirectory(project, number);
-  VariantProgress progress;
-  if (!ReadVariantStatus(copy, progress) ||
-      progress.state != VariantState::Succeeded)
-    return "variant " + std::to_string(number) +
-           " did not succeed: only a good variant can be adopted";
-  const ProjectLock lock(project);
-  if (!lock.Held() && lock.Problem().empty())
-    return ProjectBusyText(lock);
-  // The profile files first, the products after them: the products are
-  // then the newer, as after a run in the project itself.
-  for (const char* name : {"ZPF.PRO", "HTR.PRO"}) {
-    const std::string source = InDirectory(copy, name);
-    if (!Exist(source)) {
-      ClearDosError();
-      continue;
-    }
-    if (std::string problem =
-            ReplaceFileFrom(source, InDirectory(project, name));
-        !problem.empty())
-      return problem;
-  }
-  // The options the variant was asked for become the project's kept
-  // choices, and the options of this program run.
-  const std::string ini = InDirectory(project, kSettingsFileName);
-  if (!KeepAdoptedOptions(ini,
-                          AskedOptions(InDirectory(copy, kSettingsFileName))))
-    return "cannot write the adopted options into " + ini;
-  const std::string stem = Stem(design);
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(copy, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file(ec) || !IsProduct(name, stem))
-      continue;
-    if (std::string problem =
-            ReplaceFileFrom(entry.path().string(), InDirectory(project, name));
-        !problem.empty())
-      return problem;
-  }
-  // The variant's implementation runs, as one new session of the project.
-  RunRecord variantRecord;
-  variantRecord.Open(JoinPath(copy, kRunRecordFileName));
-  const std::vector<RunRow> runs =
-      variantRecord.LastSession(design, ChartStep::Implementation);
-  // The facts of its files, as the project's files now are the same.
-  std::optional<StepFacts> facts =
-      variantRecord.GoodFacts(design, kImplementFactsStep);
-  variantRecord.Close();
-  if (facts) {
-    const std::string from = fs::path(copy).lexically_normal().string();
-    const std::string to = fs::path(project).lexically_normal().string();
-    for (auto* files : {&facts->inputs, &facts->outputs})
-      for (FileFacts& f : *files)
-        if (f.path.rfind(from, 0) == 0)
-          f.path = to + f.path.substr(from.size());
-  }
-  if (runs.empty())
-    return "variant " + std::to_string(number) +
-           " has no implementation run in its run record";
-  RunRecord record;
-  if (!record.Open(JoinPath(project, kRunRecordFileName)))
-    return "the run record cannot be written: " + record.Error();
-  const std::int64_t session =
-      std::chrono::duration_cast<std::chrono::microseconds>(
-          RunClock::now().time_since_epoch())
-          .count();
-  for (RunRow row : runs) {
-    row.id = 0;
-    row.session = session;
-    row.directory = project;
-    if (!record.Add(row))
-      return "the run record cannot be written: " + record.Error();
-  }
-  if (facts && !record.KeepGoodFacts(design, kImplementFactsStep, *facts))
-    return "the run record cannot be written: " + record.Error();
   return {};
 }
 

@@ -5,6 +5,7 @@
 // drive it.
 #pragma once
 
+#include "ExploreAdopt.h"
 #include "ExploreCopy.h"
 #include "ExploreResults.h"
 #include "ExploreVariants.h"
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace kelt::flow {
+
+class ProjectLock;
 
 struct ExploreSetup {
   std::string project;     // the project directory
@@ -33,11 +36,23 @@ std::string CheckFamily(const std::string& family);
 // "NAME:COUNT" into the settings. Empty text, or why not.
 std::string ParseLicense(const std::string& text, EngineSettings& settings);
 
+// A setting of KELT.INI's [explore] section that cannot be used.
+struct SettingProblem {
+  std::string key;     // "slots", "licenses"
+  std::string written; // its value as written
+  std::string text;    // why, naming the file
+};
+
 // The engine settings the project's KELT.INI remembers ([explore]), the
-// defaults where it has none.
-EngineSettings RememberedEngine(const std::string& iniFile);
-// Remembers them. False when KELT.INI could not be written.
-bool RememberEngine(const std::string& iniFile, const EngineSettings& settings);
+// defaults where it has none or where one cannot be used; such a setting
+// is listed in `problems` when given.
+EngineSettings
+RememberedEngine(const std::string& iniFile,
+                 std::vector<SettingProblem>* problems = nullptr);
+// Remembers them, but for the keys in `leave` (settings the user did not
+// choose again, kept as written). False when KELT.INI could not be written.
+bool RememberEngine(const std::string& iniFile, const EngineSettings& settings,
+                    const std::vector<std::string>& leave = {});
 
 // The script that runs one variant in its copy.
 std::string VariantScriptText(const std::string& keltProgram,
@@ -55,6 +70,9 @@ struct ExploreCost {
 class Exploration {
 public:
   explicit Exploration(ExploreSetup setup);
+  ~Exploration();
+  Exploration(const Exploration&) = delete;
+  Exploration& operator=(const Exploration&) = delete;
 
   const ExploreSetup& Setup() const { return m_setup; }
   const std::vector<Variant>& Variants() const { return m_variants; }
@@ -66,7 +84,8 @@ public:
   const ExploreCost& Cost() const { return m_cost; }
 
   // Runs the variants on the engine; `changed` after every change of
-  // state. Empty text, or why the engine failed.
+  // state. Empty text, or why the engine failed. The project stays held
+  // (its lock, taken by Prepare) until the results are written at the end.
   std::string Run(const std::function<void()>& changed);
   // Ends every variant (from an event while Run waits).
   void Stop();
@@ -74,11 +93,14 @@ public:
 
   // One row per variant, in variant order, figures read once ended.
   const std::vector<VariantResult>& Results() const { return m_results; }
-  // Writes explore/results.csv. Empty text, or why not.
-  std::string WriteResults() const;
+  // Why explore/results.csv could not be written at the end of Run, or
+  // empty.
+  const std::string& ResultsProblem() const { return m_resultsProblem; }
 
 private:
   void Collect();
+  // Writes explore/results.csv. Empty text, or why not.
+  std::string WriteResults() const;
 
   ExploreSetup m_setup;
   std::vector<Variant> m_variants;
@@ -89,15 +111,8 @@ private:
   std::unique_ptr<ExploreEngine> m_engine;
   ExploreCost m_cost;
   bool m_stopped = false;
+  std::unique_ptr<ProjectLock> m_lock; // from Prepare to the end of Run
+  std::string m_resultsProblem;
 };
-
-// Takes variant `number` back into the project: its profile files
-// (ZPF.PRO, HTR.PRO), its options as the project's kept choices (and this
-// program run's implementation options), then its products, and adds its good
-// implementation runs to the project's run record, so the implementation
-// counts as done. Empty text, or why not (a variant that did not succeed
-// is not taken).
-std::string AdoptVariant(const std::string& project, const std::string& design,
-                         int number);
 
 } // namespace kelt::flow

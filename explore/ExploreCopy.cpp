@@ -1,6 +1,8 @@
 // Making and clearing the copies of an exploration.
 #include "ExploreCopy.h"
 
+#include "ExploreResults.h"
+
 #include "core/FileLayer.h"
 #include "project/ProjectLock.h"
 #include "record/RunRecord.h"
@@ -71,6 +73,29 @@ std::string CloneOrCopy(const std::string& source, const std::string& target,
     break;
   }
   return Why("cannot write", target);
+}
+
+// What an exploration leaves in explore/: the numbered copies, the
+// results, the record of the project at the start and the cluster's
+// script and outputs.
+bool IsExplorationEntry(const std::string& name, fs::file_type type) {
+  const bool number = !name.empty() && name.size() <= 2 &&
+                      name.find_first_not_of("0123456789") == std::string::npos;
+  if (number)
+    return type == fs::file_type::directory || type == fs::file_type::symlink;
+  if (type != fs::file_type::regular && type != fs::file_type::symlink)
+    return false;
+  if (name == kResultsFileName || name == kStartFactsFileName ||
+      name == "variants.sh")
+    return true;
+  // slurm-<task>.out
+  const std::string middle =
+      name.size() > 10 && name.rfind("slurm-", 0) == 0 &&
+              name.compare(name.size() - 4, 4, ".out") == 0
+          ? name.substr(6, name.size() - 10)
+          : std::string();
+  return !middle.empty() &&
+         middle.find_first_not_of("0123456789") == std::string::npos;
 }
 
 } // namespace
@@ -149,10 +174,53 @@ std::string MakeVariantCopy(const std::string& project,
   return problem;
 }
 
+std::string ExploreLinkProblem(const std::string& project) {
+  const std::string dir = ExploreDirectory(project);
+  if (!IsLink(dir))
+    return {};
+  std::error_code ec;
+  const fs::path target = fs::canonical(dir, ec);
+  if (ec || !fs::is_directory(target, ec))
+    return dir + " is a link to no directory: remove the link";
+  const fs::path home = fs::canonical(project, ec);
+  if (ec)
+    return "cannot read " + project + ": " + ec.message();
+  // Clearing would remove the project itself, or a project beside it.
+  auto within = [](const fs::path& inner, const fs::path& outer) {
+    const auto [end, rest] =
+        std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return end == outer.end();
+  };
+  const std::string what = dir + " is a link to " + target.string();
+  if (within(target, home))
+    return what + ", inside the project: remove the link";
+  if (within(home, target))
+    return what + ", which holds the project: remove the link";
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(target, ec)) {
+    const std::string name = entry.path().filename().string();
+    std::error_code typeError;
+    if (!IsExplorationEntry(name, entry.symlink_status(typeError).type()))
+      names.push_back(name);
+  }
+  if (ec)
+    return "cannot read " + target.string() + ": " + ec.message();
+  std::sort(names.begin(), names.end());
+  std::string foreign;
+  for (const std::string& name : names)
+    foreign += (foreign.empty() ? "" : ", ") + name;
+  if (!foreign.empty())
+    return what + ", which holds what no exploration made (" + foreign +
+           "): point it at an empty directory or remove the link";
+  return {};
+}
+
 std::string ClearExploreDirectory(const std::string& project) {
-  // explore/ itself may be a link (the copies kept on another disk); what
-  // is in it goes, and a link among that goes itself, never where it
-  // points.
+  // explore/ itself may be a link (the copies kept on another disk), but
+  // only to a directory of an exploration's own; what is in it goes, and a
+  // link among that goes itself, never where it points.
+  if (std::string problem = ExploreLinkProblem(project); !problem.empty())
+    return problem;
   const std::string dir = ExploreDirectory(project);
   std::error_code ec;
   if (!fs::exists(dir, ec))

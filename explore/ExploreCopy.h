@@ -14,6 +14,9 @@
 namespace kelt::flow {
 
 inline constexpr const char* kExploreDirectory = "explore";
+// The facts of the project's files as they were when the exploration
+// began, in explore/: what Adopt may replace must still be so.
+inline constexpr const char* kStartFactsFileName = "project.facts";
 
 // <project>/explore
 std::string ExploreDirectory(const std::string& project);
@@ -37,8 +40,15 @@ std::string MakeVariantCopy(const std::string& project,
                             const std::vector<std::string>& files, int number,
                             CopyCounts& counts);
 
+// Why explore/ must not be cleared or written: it is a link to a directory
+// that is not an exploration's own (missing, the project, inside it or
+// above it, or holding anything an exploration does not leave there).
+// Empty when it is no link or a usable one (the copies on another disk).
+std::string ExploreLinkProblem(const std::string& project);
+
 // Removes what an earlier exploration left under explore/ (copies, the
-// results, the scripts). Empty text, or why not.
+// results, the scripts). Empty text, or why not (ExploreLinkProblem among
+// it: nothing is removed then).
 std::string ClearExploreDirectory(const std::string& project);
 
 // Copies one file over another through a temporary file beside it, so a

@@ -95,6 +95,15 @@ public:
                   std::vector<VariantProgress>& progress,
                   const std::function<void()>& changed) override {
     progress.assign(jobs.size(), {});
+    // A backslash in an output name turns all of its pattern off: the
+    // tasks' outputs could not be told apart.
+    if (m_directory.find('\\') != std::string::npos)
+      return StopAll(progress, changed,
+                     "the Slurm engine cannot name the variants' output "
+                     "files under " +
+                         m_directory +
+                         " (it holds a backslash): explore with the local "
+                         "engine, or from a project whose path has none");
     // The array's script is the job's content: the cluster reads it from
     // the exploration's directory.
     const std::string script = JoinPath(m_directory, "variants.sh");
@@ -277,12 +286,18 @@ std::string ArrayScriptText(const std::string& exploreDirectory) {
 std::vector<std::string> SbatchArguments(const EngineSettings& settings,
                                          int variants, int parallel,
                                          const std::string& exploreDirectory) {
-  std::vector<std::string> args = {
-      "--parsable", "--job-name=kelt-explore",
-      "--array=0-" + std::to_string(variants - 1) + "%" +
-          std::to_string(parallel),
-      "--chdir=" + exploreDirectory,
-      "--output=" + JoinPath(exploreDirectory, "slurm-%a.out")};
+  // The output's name is a pattern: a % of the directory is written %%
+  // (a relative name would be the working directory's, expanded too). The
+  // working directory is taken as it is.
+  std::string pattern;
+  for (const char c : exploreDirectory)
+    pattern += c == '%' ? std::string("%%") : std::string(1, c);
+  std::vector<std::string> args = {"--parsable", "--job-name=kelt-explore",
+                                   "--array=0-" + std::to_string(variants - 1) +
+                                       "%" + std::to_string(parallel),
+                                   "--chdir=" + exploreDirectory,
+                                   "--output=" +
+                                       JoinPath(pattern, "slurm-%a.out")};
   if (!settings.license.empty()) {
     args.push_back("-L");
     args.push_back(settings.license + ":1");

@@ -84,6 +84,57 @@ INSTANTIATE_TEST_SUITE_P(
                   "no project directory"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A setting of KELT.INI's [explore] that cannot be used stops the
+// exploration before anything runs, as the same text on the command line
+// does, and stays in KELT.INI as written.
+class ExploreIniSettingE2E : public ExploreE2E,
+                             public ::testing::WithParamInterface<const char*> {
+};
+
+TEST_P(ExploreIniSettingE2E, IsNamedAndKept) {
+  ImplementOnce();
+  std::ofstream(project + "/KELT.INI", std::ios::app | std::ios::binary)
+      << "[explore]\r\nengine=local\r\n"
+      << GetParam() << "\r\n";
+  const std::string ini = ReadAll(project + "/KELT.INI");
+  const Finished done =
+      Run({"--explore", "--placement", "1-2", "--routing", "1-4"});
+  EXPECT_EQ(done.status, 2) << done.err;
+  EXPECT_NE(done.err.find(std::string(GetParam()) + " in [explore] of " +
+                          project + "/KELT.INI"),
+            std::string::npos)
+      << done.err;
+  EXPECT_TRUE(VariantQbuilds().empty());
+  EXPECT_EQ(ReadAll(project + "/KELT.INI"), ini);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExploreIniSettingE2E,
+                         ::testing::Values("licenses=qbuild2",
+                                           "licenses=qbuild=2",
+                                           "licenses=qbuild:two",
+                                           "licenses=qbuild:0", "slots=-5"),
+                         [](const auto& row) {
+                           std::string name = row.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c)))
+                               c = '_';
+                           return name;
+                         });
+
+// Given anew on the command line, the setting KELT.INI holds does not
+// matter, and the new one is remembered.
+TEST_F(ExploreE2E, ACommandLineSettingReplacesAnUnusableOne) {
+  SetIni("design_name", "COUNTER.1");
+  std::ofstream(project + "/KELT.INI", std::ios::app | std::ios::binary)
+      << "[explore]\r\nlicenses=qbuild2\r\n";
+  const Finished done =
+      Run({"--explore", "--routing", "1-2", "--licenses", "qbuild:1"});
+  ASSERT_EQ(done.status, 0) << done.err;
+  EXPECT_NE(done.err.find("1 at once"), std::string::npos) << done.err;
+  EXPECT_NE(ReadAll(project + "/KELT.INI").find("licenses=qbuild:1\r\n"),
+            std::string::npos);
+}
+
 TEST_F(ExploreE2E, VariantsRunInCopiesWithinTheLicences) {
   ImplementOnce();
   // Long enough that the first two surely overlap, even on a loaded machine.
@@ -198,6 +249,51 @@ TEST_F(ExploreE2E, FullDiskWhileCopyingLeavesTheProjectAlone) {
   EXPECT_EQ(ProjectFiles(project), before);
 }
 
+// A link named explore to what is not an exploration's own is refused
+// before anything is removed or made through it.
+struct LinkCase {
+  const char* name;
+  const char* target; // relative to the project; "" for a directory of
+                      // someone's own outside it
+  const char* said;
+};
+
+class ExploreLinkE2E : public ExploreE2E,
+                       public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(ExploreLinkE2E, IsRefusedAndNothingIsRemoved) {
+  const std::string outside = dir / "v";
+  std::filesystem::create_directories(outside + "/sub");
+  std::ofstream(outside + "/precious.txt") << "x\n";
+  const std::string target =
+      *GetParam().target == '\0' ? outside : GetParam().target;
+  std::filesystem::create_directory_symlink(target, project + "/explore");
+  const auto demo = ProjectFiles(dir / "demo");
+  const auto theirs = ProjectFiles(outside);
+  const Finished done = Run({"--explore", "--placement", "1-2"});
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_NE(done.err.find(project + "/explore is a link to"), std::string::npos)
+      << done.err;
+  EXPECT_NE(done.err.find(GetParam().said), std::string::npos) << done.err;
+  EXPECT_TRUE(VariantQbuilds().empty());
+  // Every file is still there as it was (the start-up's checks may add
+  // the device list and the profile).
+  const auto demoAfter = ProjectFiles(dir / "demo");
+  for (const auto& [name, bytes] : demo) {
+    const auto now = demoAfter.find(name);
+    EXPECT_TRUE(now != demoAfter.end() && now->second == bytes) << name;
+  }
+  EXPECT_EQ(ProjectFiles(outside), theirs);
+  EXPECT_TRUE(std::filesystem::is_directory(outside + "/sub"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExploreLinkE2E,
+    ::testing::Values(LinkCase{"TheProject", ".", "inside the project"},
+                      LinkCase{"TheProjectsParent", "..", "holds the project"},
+                      LinkCase{"SomeonesDirectory", "", "precious.txt, sub"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(ExploreE2E, ABusyProjectIsNotCopied) {
   ImplementOnce();
   const auto before = ProjectFiles(project);
@@ -211,6 +307,50 @@ TEST_F(ExploreE2E, ABusyProjectIsNotCopied) {
   EXPECT_TRUE(VariantQbuilds().empty());
   step.reset();
   EXPECT_EQ(ProjectFiles(project), before);
+}
+
+// An exploration holds the project for its whole run: a second one is
+// refused, naming the first's process, and leaves its copies alone; a step
+// run in the project waits until the exploration is over, so no more make
+// tools run than the licences allow.
+TEST_F(ExploreE2E, HoldsTheProjectForItsWholeRun) {
+  ImplementOnce();
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "60");
+  ProgramRun& first =
+      Start({"--explore", "--routing", "1-2", "--licenses", "qbuild:2"});
+  ASSERT_TRUE(standins->WaitFor([&](const std::vector<StandinRun>&) {
+    return VariantQbuilds().size() >= 2;
+  })) << first.Err();
+  const std::string holder = "process " + std::to_string(first.Pid());
+
+  const Finished second = Run({"--explore", "--routing", "1-2"});
+  EXPECT_EQ(second.status, 1) << second.err;
+  EXPECT_NE(second.err.find("Another KELT (" + holder + ")"), std::string::npos)
+      << second.err;
+  EXPECT_EQ(VariantQbuilds().size(), 2u);
+  for (const char* copy : {"/explore/1/variant.bat", "/explore/2/variant.bat"})
+    EXPECT_TRUE(std::filesystem::exists(project + copy)) << copy;
+
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "0");
+  ProgramRun& step = Start({"--run", "implement"});
+  ASSERT_TRUE(WaitUntil([&] {
+    return step.Err().find("waiting for " + holder) != std::string::npos;
+  })) << step.Err();
+  const auto stopped = std::chrono::steady_clock::now();
+  first.Signal(SIGINT);
+  const Finished explored = Wait(first);
+  EXPECT_EQ(explored.status, 1) << explored.err;
+  const Finished implemented = Wait(step);
+  EXPECT_EQ(implemented.status, 0) << implemented.err;
+  std::vector<StandinRun> inProject;
+  for (const StandinRun& run : RunsOf(standins->Runs(), "qbuild"))
+    if (run.cwd == project)
+      inProject.push_back(run);
+  ASSERT_EQ(inProject.size(), 2u); // ImplementOnce's and the waiting one's
+  EXPECT_GE(inProject.back().startNs,
+            std::chrono::duration_cast<std::chrono::nanoseconds>(
+                stopped.time_since_epoch())
+                .count());
 }
 
 TEST_F(ExploreE2E, AdoptTakesTheVariantBackAndTheImplementationIsDone) {
@@ -259,6 +399,59 @@ TEST_F(ExploreE2E, AdoptTakesTheVariantBackAndTheImplementationIsDone) {
   };
   EXPECT_EQ(figures(ReadAll(project + "/COUNTER.OUT")), figures(adopted));
 }
+
+// Adopt takes what the variant's run made and nothing else of its copy;
+// where the project's own file changed since the exploration began, it
+// takes nothing and says which file.
+struct AdoptCase {
+  const char* name;
+  const char* edited;  // the project's file edited after the start
+  const char* refused; // empty: adopted
+};
+
+class ExploreAdoptE2E : public ExploreE2E,
+                        public ::testing::WithParamInterface<AdoptCase> {};
+
+TEST_P(ExploreAdoptE2E, TakesOnlyWhatTheRunMadeOverUnchangedFiles) {
+  ImplementOnce();
+  std::ofstream(project + "/COUNTER.CST", std::ios::binary) << "NET CLK;\r\n";
+  std::ofstream(project + "/COUNTER.TXT", std::ios::binary) << "notes\r\n";
+  const Finished done = Run({"--explore", "--routing", "1-2"});
+  ASSERT_EQ(done.status, 0) << done.err;
+  std::ofstream(project + "/" + GetParam().edited,
+                std::ios::app | std::ios::binary)
+      << "edited later\r\n";
+  std::ofstream(project + "/COUNTER.TXT", std::ios::app | std::ios::binary)
+      << "more notes\r\n";
+  const auto before = ProjectFiles(project);
+  const std::string problem = flow::AdoptVariant(project, "COUNTER.1", 1);
+  if (*GetParam().refused != '\0') {
+    EXPECT_NE(problem.find(project + "/" + GetParam().refused +
+                           " was changed in the project"),
+              std::string::npos)
+        << problem;
+    EXPECT_EQ(ProjectFiles(project), before);
+    return;
+  }
+  ASSERT_EQ(problem, "");
+  const auto after = ProjectFiles(project);
+  // The user's files are as the user left them.
+  for (const char* name : {"COUNTER.CST", "COUNTER.TXT"})
+    EXPECT_EQ(after.at(name), before.at(name)) << name;
+  for (const char* name :
+       {"HTR.PRO", "COUNTER.OUT", "COUNTER.bit", "COUNTER.QZB", "qdlba.qdl"})
+    EXPECT_EQ(after.at(name), ReadAll(project + "/explore/1/" + name)) << name;
+  // Another variant can be adopted over the first.
+  EXPECT_EQ(flow::AdoptVariant(project, "COUNTER.1", 2), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExploreAdoptE2E,
+    ::testing::Values(AdoptCase{"UserFilesStayAsEdited", "COUNTER.CST", ""},
+                      AdoptCase{"AnEditedProfileIsKept", "HTR.PRO", "HTR.PRO"},
+                      AdoptCase{"AnEditedProductIsKept", "COUNTER.bit",
+                                "COUNTER.bit"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace kelt::test

@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace kelt::test {
 namespace {
@@ -80,6 +81,23 @@ TEST_F(ExploreSlurmE2E, VariantsRunAsOneJobArrayWithinTheLicences) {
   EXPECT_EQ(Queue(), "");
   EXPECT_NE(ReadAll(project + "/KELT.INI").find("engine=slurm\r\n"),
             std::string::npos);
+}
+
+// Slurm reads % in an output name as a pattern: a project whose path holds
+// one runs as any other.
+TEST_F(ExploreSlurmE2E, APercentInTheProjectsPathIsTakenAsItIs) {
+  const std::string moved = dir / "p%j%a/demo";
+  std::filesystem::create_directories(dir / "p%j%a");
+  std::filesystem::copy(project, moved,
+                        std::filesystem::copy_options::recursive);
+  const Finished done = Run({"--explore", "--routing", "1-2", "--engine",
+                             "slurm", "--project", moved});
+  ASSERT_EQ(done.status, 0) << done.err << done.out;
+  EXPECT_NE(done.err.find("2 of 2 variants succeeded"), std::string::npos)
+      << done.err;
+  for (const char* output : {"/explore/slurm-0.out", "/explore/slurm-1.out"})
+    EXPECT_TRUE(std::filesystem::exists(moved + output)) << output;
+  EXPECT_EQ(Queue(), "");
 }
 
 TEST_F(ExploreSlurmE2E, AFailedVariantHoldsNoOtherBack) {

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 namespace kelt::flow {
 namespace {
@@ -171,6 +173,88 @@ TEST_F(ExploreCopies, ClearingRemovesLinksNotWhatTheyPointAt) {
   EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
   EXPECT_EQ(outside.Read("work/keep.txt"), "someone else's");
 }
+
+// A link named explore is followed only into a directory of an
+// exploration's own; anywhere else clearing it would remove what is not
+// KELT's (the project itself, a project beside it, someone's files).
+struct ExploreLinkRow {
+  const char* name;
+  // Where the link points, relative to the project (in a directory of the
+  // test's, beside another project and an outside directory).
+  const char* target;
+  std::vector<const char*> holds; // made there first; "x/" a directory
+  const char* refusal;            // empty: used and cleared
+};
+
+class ExploreLinks : public ::testing::TestWithParam<ExploreLinkRow> {
+protected:
+  void SetUp() override {
+    for (const char* project : {"proj", "other"}) {
+      root.Write(std::string(project) + "/KELT.INI", "[settings]\r\n");
+      root.Write(std::string(project) + "/SCH/COUNTER.1", "schematic");
+    }
+    root.MakeDir("outside");
+  }
+  TempDir root;
+};
+
+std::map<std::string, std::string> TreeOf(const std::filesystem::path& top) {
+  std::map<std::string, std::string> tree;
+  for (auto it = std::filesystem::recursive_directory_iterator(top);
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
+    const auto relative = it->path().lexically_relative(top).string();
+    tree[relative] = it->is_symlink()        ? "link"
+                     : it->is_regular_file() ? test::ReadBytes(it->path())
+                                             : "dir";
+    if (it->is_symlink())
+      it.disable_recursion_pending();
+  }
+  return tree;
+}
+
+TEST_P(ExploreLinks, ClearingNeverLeavesTheExploration) {
+  const ExploreLinkRow& row = GetParam();
+  const std::string project = root / "proj";
+  const std::string target = project + "/" + row.target;
+  for (const std::string name : row.holds)
+    if (name.back() == '/')
+      std::filesystem::create_directories(target + "/" + name);
+    else
+      std::ofstream(target + "/" + name) << "precious";
+  std::filesystem::create_directory_symlink(row.target, project + "/explore");
+  const auto before = TreeOf(root.Path());
+  const std::string problem = ClearExploreDirectory(project);
+  if (*row.refusal == '\0') {
+    EXPECT_EQ(problem, "");
+    EXPECT_TRUE(std::filesystem::is_empty(target));
+    return;
+  }
+  EXPECT_NE(problem.find(project + "/explore"), std::string::npos) << problem;
+  EXPECT_NE(problem.find(row.refusal), std::string::npos) << problem;
+  EXPECT_EQ(ExploreLinkProblem(project), problem);
+  EXPECT_EQ(TreeOf(root.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExploreLinks,
+    ::testing::Values(
+        ExploreLinkRow{"TheProjectItself", ".", {}, "inside the project"},
+        ExploreLinkRow{"InsideTheProject", "SCH", {}, "inside the project"},
+        ExploreLinkRow{"TheProjectsParent", "..", {}, "holds the project"},
+        ExploreLinkRow{"AnotherProject", "../other", {}, "KELT.INI, SCH"},
+        ExploreLinkRow{"SomeonesFiles",
+                       "../outside",
+                       {"precious.txt", "sub/"},
+                       "precious.txt, sub"},
+        ExploreLinkRow{"NumberedButAFile", "../outside", {"1"}, "(1)"},
+        ExploreLinkRow{"Dangling", "../gone", {}, "a link to no directory"},
+        ExploreLinkRow{"AnEmptyDisk", "../outside", {}, ""},
+        ExploreLinkRow{"AnEarlierExploration",
+                       "../outside",
+                       {"1/", "12/", "results.csv", "project.facts",
+                        "variants.sh", "slurm-0.out"},
+                       ""}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- figures and ranking --------------------------------------------------
 
@@ -371,6 +455,48 @@ TEST(ExploreEngines, EngineSettingsAreRememberedInKeltIni) {
   EXPECT_EQ(back.licenseCount, 2);
   EXPECT_EQ(RememberedEngine(dir / "none.ini").engine, "local");
 }
+
+// A setting of KELT.INI that cannot be used is named, left out of the
+// settings, and kept as written when the others are remembered.
+struct UnusableRow {
+  const char* name;
+  const char* line; // in [explore]
+  const char* key;
+};
+
+class ExploreUnusableSettings : public ::testing::TestWithParam<UnusableRow> {};
+
+TEST_P(ExploreUnusableSettings, AreNamedAndKeptAsWritten) {
+  TempDir dir;
+  const std::string text =
+      std::string("[explore]\r\nengine=local\r\n") + GetParam().line + "\r\n";
+  const std::string ini = dir.Write("KELT.INI", text);
+  std::vector<SettingProblem> problems;
+  const EngineSettings settings = RememberedEngine(ini, &problems);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].key, GetParam().key);
+  EXPECT_NE(problems[0].text.find(std::string(GetParam().line) +
+                                  " in [explore] of " + ini),
+            std::string::npos)
+      << problems[0].text;
+  EXPECT_EQ(settings.license, "");
+  EXPECT_EQ(settings.slotCount, 0);
+  ASSERT_TRUE(RememberEngine(ini, settings, {GetParam().key}));
+  EXPECT_NE(dir.Read("KELT.INI").find(std::string(GetParam().line) + "\r\n"),
+            std::string::npos)
+      << dir.Read("KELT.INI");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExploreUnusableSettings,
+    ::testing::Values(
+        UnusableRow{"LicenceWithoutColon", "licenses=qbuild2", "licenses"},
+        UnusableRow{"LicenceWithEquals", "licenses=qbuild=2", "licenses"},
+        UnusableRow{"LicenceCountInWords", "licenses=qbuild:two", "licenses"},
+        UnusableRow{"NoLicence", "licenses=qbuild:0", "licenses"},
+        UnusableRow{"NegativeSlots", "slots=-5", "slots"},
+        UnusableRow{"SlotsInWords", "slots=four", "slots"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- the window's rules ---------------------------------------------------
 

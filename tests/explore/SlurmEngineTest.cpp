@@ -92,7 +92,9 @@ protected:
   }
 
   void Status(int copy, int status) const {
-    dir.Write("explore/" + std::to_string(copy) + "/variant.status",
+    const std::string within =
+        std::filesystem::path(explore).lexically_relative(dir.Path()).string();
+    dir.Write(within + "/" + std::to_string(copy) + "/variant.status",
               "[variant]\r\nstatus=" + std::to_string(status) + "\r\n");
   }
 
@@ -193,6 +195,95 @@ TEST_F(SlurmEngineTest, AClusterCommandThatCannotStartIsNamed) {
   EXPECT_EQ(why.rfind("the command 'sbatch ", 0), 0u) << why;
   EXPECT_NE(why.find("failed: not found"), std::string::npos) << why;
   EXPECT_TRUE(launcher.starts.empty());
+}
+
+// The name Slurm makes of an output pattern for one task of an array, as
+// sbatch does: %% is a %, %A and %j the job, %a the task, %x the job's
+// name, %N and %n the node, a number between % and the letter pads it;
+// a backslash anywhere turns the pattern off.
+std::string SlurmFileName(const std::string& pattern, const std::string& job,
+                          int task) {
+  if (pattern.find('\\') != std::string::npos) {
+    std::string plain = pattern;
+    std::erase(plain, '\\');
+    return plain;
+  }
+  std::string name;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%' || i + 1 == pattern.size()) {
+      name += pattern[i];
+      continue;
+    }
+    std::size_t at = i + 1;
+    while (at < pattern.size() && std::isdigit(pattern[at]))
+      ++at;
+    const char symbol = at < pattern.size() ? pattern[at] : '\0';
+    if (symbol == '%' && at == i + 1)
+      name += '%';
+    else if (symbol == 'A' || symbol == 'j' || symbol == 'J')
+      name += job;
+    else if (symbol == 'a')
+      name += std::to_string(task);
+    else if (symbol == 'x')
+      name += "kelt-explore";
+    else if (symbol == 'N' || symbol == 'n')
+      name += "node0";
+    else {
+      name += pattern.substr(i, at - i + 1);
+    }
+    i = at;
+  }
+  return name;
+}
+
+// A project path may hold what Slurm's patterns read: each task's output
+// still lands in the exploration's directory, named by its task.
+TEST_F(SlurmEngineTest, APercentInThePathIsNoPatternToTheCluster) {
+  explore = dir.MakeDir("p%j%a%%x/explore");
+  jobs.clear();
+  for (int i = 1; i <= 2; ++i) {
+    const std::string copy =
+        dir.MakeDir("p%j%a%%x/explore/" + std::to_string(i));
+    jobs.push_back({i, copy, copy + "/variant.bat"});
+  }
+  queue = {""};
+  onSqueue = [this](std::size_t) {
+    Status(1, 0);
+    Status(2, 0);
+  };
+  std::vector<std::string> arguments;
+  launcher.onRunCaptured =
+      [&, scripted = launcher.onRunCaptured](const LaunchRecord& run) {
+        if (run.program == "sbatch")
+          arguments = run.arguments;
+        return scripted(run);
+      };
+  const std::string why = Run();
+  EXPECT_EQ(why, "");
+  std::string output;
+  for (const std::string& a : arguments) {
+    if (a.rfind("--output=", 0) == 0)
+      output = a.substr(9);
+    if (a.rfind("--chdir=", 0) == 0) {
+      EXPECT_EQ(a.substr(8), explore);
+    }
+  }
+  for (int task = 0; task < 2; ++task)
+    EXPECT_EQ(SlurmFileName(output, kJob, task),
+              explore + "/slurm-" + std::to_string(task) + ".out")
+        << output;
+}
+
+// Behind a backslash Slurm reads no pattern at all, so the tasks' outputs
+// would be one file: the engine says so and submits nothing.
+TEST_F(SlurmEngineTest, ABackslashInThePathIsNamedBeforeSubmitting) {
+  explore = dir.MakeDir("p\\q/explore");
+  const std::string why = Run();
+  EXPECT_NE(why.find("backslash"), std::string::npos) << why;
+  EXPECT_NE(why.find(explore), std::string::npos) << why;
+  EXPECT_TRUE(launcher.starts.empty());
+  for (const VariantProgress& p : progress)
+    EXPECT_EQ(p.state, VariantState::Stopped);
 }
 
 } // namespace
