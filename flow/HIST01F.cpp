@@ -96,13 +96,13 @@ HIST01F::HIST01F(RunRecord& record, QWidget* parent)
   grid->addWidget(m_step, 0, 1);
   grid->addWidget(resultCaption, 0, 2);
   grid->addWidget(m_result, 0, 3);
-  grid->addWidget(m_table, 1, 0, 1, 7);
+  grid->addWidget(m_table, 1, 0, 1, 6);
   grid->addWidget(m_count, 2, 0, 1, 2);
   grid->addWidget(m_newer, 2, 2);
   grid->addWidget(m_older, 2, 3);
   grid->addWidget(m_log, 2, 4);
   grid->addWidget(close, 2, 5);
-  grid->addWidget(MakeHelpButton(this, HELP_HISTORY), 2, 6);
+  grid->addWidget(MakeHelpButton(this, HELP_HISTORY), 0, 5);
   grid->setColumnStretch(1, 1);
 
   // Column widths from the first rows only: measuring every cell of a page
