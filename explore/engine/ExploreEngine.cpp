@@ -57,11 +57,14 @@ int ParallelRuns(const EngineSettings& settings) {
 }
 
 bool ReadVariantStatus(const std::string& directory,
-                       VariantProgress& progress) {
+                       VariantProgress& progress, const std::string& token) {
   const std::string file =
       (std::filesystem::path(directory) / "variant.status").string();
   const ProfileValue status = ReadProfileValue(file, "variant", "status");
   if (!status.found)
+    return false;
+  if (!token.empty() &&
+      ReadProfileValue(file, "variant", "token").value != token)
     return false;
   try {
     progress.exitStatus = std::stoi(status.value);

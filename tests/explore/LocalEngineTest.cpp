@@ -36,7 +36,8 @@ protected:
       const std::string copy = dir.MakeDir("explore/" + std::to_string(i));
       jobs.push_back(
           {i, copy,
-           dir.Write("explore/" + std::to_string(i) + "/variant.bat", script)});
+           dir.Write("explore/" + std::to_string(i) + "/variant.bat", script),
+           {}});
     }
   }
 
