@@ -56,8 +56,8 @@ int ParallelRuns(const EngineSettings& settings) {
   return parallel;
 }
 
-bool ReadVariantStatus(const std::string& directory,
-                       VariantProgress& progress, const std::string& token) {
+bool ReadVariantStatus(const std::string& directory, VariantProgress& progress,
+                       const std::string& token) {
   const std::string file =
       (std::filesystem::path(directory) / "variant.status").string();
   const ProfileValue status = ReadProfileValue(file, "variant", "status");

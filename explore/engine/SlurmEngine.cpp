@@ -391,15 +391,14 @@ std::string CancelLeftArray(const std::string& exploreDirectory) {
   const std::string cluster =
       ReadProfileValue(record, "array", "cluster").value;
   ClearDosError();
-  const std::string yourself = "; or cancel it yourself (scancel " + job +
-                               ") and remove " + record;
+  const std::string yourself =
+      "; or cancel it yourself (scancel " + job + ") and remove " + record;
   if (job.empty() || job.find_first_not_of("0123456789") != std::string::npos)
     return record + " names no job: cancel what it submitted yourself and "
                     "remove it";
   if (cluster != ClusterSetting())
     return "job " + job + " of an earlier exploration may still run on " +
-           ClusterText(cluster) + ", not on " +
-           ClusterText(ClusterSetting()) +
+           ClusterText(cluster) + ", not on " + ClusterText(ClusterSetting()) +
            " set now: KELT cancels it before this exploration copies "
            "anything, when SLURM_CONF names that cluster again" +
            yourself;

@@ -245,26 +245,26 @@ class SlurmSilentCluster : public SlurmEngineTest,
 
 TEST_P(SlurmSilentCluster, TheRecordStaysAndTheTextSaysTheJobMayRun) {
   const SilentCase& c = GetParam();
-  launcher.onRunCaptured = [&, scripted = launcher.onRunCaptured](
-                               const LaunchRecord& run) {
-    if (run.program == "scancel")
-      return c.recordKept ? Answer(1, "", kSilent) : Answer(0);
-    if (run.program == "squeue" && !c.stop)
-      return Answer(1, "", "slurm_load_jobs error: Unable to contact slurm "
-                           "controller (connect failure)\n");
-    if (run.program == "squeue" && c.stop)
-      return Answer(0, "");
-    return scripted(run);
-  };
-  const std::string why =
-      Run([&](ExploreEngine& engine) {
-        if (c.stop)
-          engine.Stop();
-      });
+  launcher.onRunCaptured =
+      [&, scripted = launcher.onRunCaptured](const LaunchRecord& run) {
+        if (run.program == "scancel")
+          return c.recordKept ? Answer(1, "", kSilent) : Answer(0);
+        if (run.program == "squeue" && !c.stop)
+          return Answer(1, "",
+                        "slurm_load_jobs error: Unable to contact slurm "
+                        "controller (connect failure)\n");
+        if (run.program == "squeue" && c.stop)
+          return Answer(0, "");
+        return scripted(run);
+      };
+  const std::string why = Run([&](ExploreEngine& engine) {
+    if (c.stop)
+      engine.Stop();
+  });
   for (const VariantProgress& p : progress)
     EXPECT_EQ(p.state, VariantState::Stopped);
-  const bool recorded = std::filesystem::exists(
-      std::filesystem::path(explore) / kArrayRecordFileName);
+  const bool recorded = std::filesystem::exists(std::filesystem::path(explore) /
+                                                kArrayRecordFileName);
   EXPECT_EQ(recorded, c.recordKept);
   if (c.recordKept) {
     EXPECT_EQ(why.rfind("the cluster did not answer: job 4242 may still run; "
@@ -272,8 +272,7 @@ TEST_P(SlurmSilentCluster, TheRecordStaysAndTheTextSaysTheJobMayRun) {
                         0),
               0u)
         << why;
-    EXPECT_NE(why.find("Unable to contact slurm controller"),
-              std::string::npos)
+    EXPECT_NE(why.find("Unable to contact slurm controller"), std::string::npos)
         << why;
     for (const VariantProgress& p : progress)
       EXPECT_NE(p.note.find("may still run"), std::string::npos) << p.note;
@@ -364,10 +363,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SlurmLeftArray,
     ::testing::Values(
         LeftCase{"Answers", "/c/slurm.conf", true, kCancelled, false, ""},
-        LeftCase{"Silent", "/c/slurm.conf", false, {"scancel 4242"}, true,
+        LeftCase{"Silent",
+                 "/c/slurm.conf",
+                 false,
+                 {"scancel 4242"},
+                 true,
                  "the cluster did not answer: job 4242 of an earlier "
                  "exploration may still run"},
-        LeftCase{"AnotherCluster", "/d/slurm.conf", true, {}, true,
+        LeftCase{"AnotherCluster",
+                 "/d/slurm.conf",
+                 true,
+                 {},
+                 true,
                  "job 4242 of an earlier exploration may still run on the "
                  "cluster of SLURM_CONF=/d/slurm.conf"}),
     [](const auto& row) { return std::string(row.param.name); });
