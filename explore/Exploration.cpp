@@ -159,8 +159,8 @@ std::string VariantScriptText(const std::string& keltProgram,
          "printf "
          "'[variant]\\r\\nstatus=%s\\r\\nstarted=%s\\r\\nended=%s\\r\\n"
          "token=%s\\r\\n' \"$status\" \"$started\" \"$(date +%s%N)\" " +
-         ShellQuote(token) + " > " +
-         q + "/variant.status.new && mv " + q + "/variant.status.new " + q +
+         ShellQuote(token) + " > " + q + "/variant.status.new && mv " + q +
+         "/variant.status.new " + q +
          "/variant.status\n"
          "exit $status\n";
 }
@@ -193,8 +193,7 @@ std::string Exploration::Prepare() {
   // An array an earlier exploration left on the cluster (KELT ended
   // without cancelling it, or the cluster did not answer) is cancelled
   // before its copies are removed: its tasks would run in this one's.
-  if (std::string problem =
-          CancelLeftArray(ExploreDirectory(m_setup.project));
+  if (std::string problem = CancelLeftArray(ExploreDirectory(m_setup.project));
       !problem.empty()) {
     m_lock.reset();
     return problem;
