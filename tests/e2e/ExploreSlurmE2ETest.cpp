@@ -186,6 +186,58 @@ TEST_F(ExploreSlurmE2E, AnArrayLeftByAKilledKeltIsCancelledByTheNext) {
   }
 }
 
+// A controller that stops answering while the array runs: stopping says
+// the job may still run and keeps its record; once the controller is back,
+// the next exploration cancels the job before it copies anything.
+TEST_F(ExploreSlurmE2E, WhatASilentClusterKeptRunningIsCancelledWhenItAnswers) {
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "60");
+  ProgramRun& kelt = Start(
+      {"--explore", "--routing", "1-2", "--engine", "slurm", "--slots", "1"});
+  ASSERT_TRUE(standins->WaitFor(
+      [](const std::vector<StandinRun>& runs) {
+        return RunsOf(runs, "qbuild").size() >= 1;
+      },
+      std::chrono::seconds(60)))
+      << kelt.Err();
+  const std::string controller = ReadAll(cluster + "/slurmctld.pid");
+  ASSERT_FALSE(controller.empty());
+  ASSERT_EQ(::kill(std::stoi(controller), SIGKILL), 0);
+  kelt.Signal(SIGINT);
+  const Finished done = Wait(kelt);
+  EXPECT_EQ(done.status, 1) << done.err;
+  const std::string record = ReadAll(project + "/explore/slurm.job");
+  const std::size_t at = record.find("job=");
+  ASSERT_NE(at, std::string::npos) << record;
+  const std::string job = record.substr(at + 4, record.find('\r', at) - at - 4);
+  EXPECT_NE(done.err.find("the cluster did not answer: job " + job +
+                          " may still run; KELT cancels it at the next "
+                          "exploration"),
+            std::string::npos)
+      << done.err;
+  EXPECT_NE(record.find("cluster=" + cluster + "/slurm.conf\r\n"),
+            std::string::npos)
+      << record;
+  const std::vector<StandinRun> old = RunsOf(standins->Runs(), "qbuild");
+  ASSERT_EQ(old.size(), 1u);
+
+  // The controller comes back with the jobs it had saved.
+  const auto [restarted, said] =
+      Output("slurmctld -f '" + cluster + "/slurm.conf' -i 2>&1");
+  ASSERT_TRUE(restarted) << said;
+  ASSERT_TRUE(WaitUntil([] { return Output("squeue -h 2>/dev/null").first; },
+                        std::chrono::seconds(30)));
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "1");
+  const Finished next = Run(
+      {"--explore", "--routing", "1-2", "--engine", "slurm", "--slots", "4"});
+  ASSERT_EQ(next.status, 0) << next.err << next.out;
+  EXPECT_NE(next.err.find("2 of 2 variants succeeded"), std::string::npos)
+      << next.err;
+  EXPECT_EQ(Queue(), "");
+  EXPECT_FALSE(ProcessRuns(old[0].pid)) << old[0].pid;
+  EXPECT_EQ(RunsOf(standins->Runs(), "qbuild").size(), 3u);
+  EXPECT_FALSE(std::filesystem::exists(project + "/explore/slurm.job"));
+}
+
 TEST_F(ExploreSlurmE2E, AnUnreachableClusterIsNamed) {
   ImplementOnce();
   // The same cluster's settings with a controller port nobody listens on.
