@@ -95,6 +95,7 @@ std::optional<SessionOutcome> JudgeSession(const std::vector<RunRow>& runs,
     if (!outcome->failed && RunFailed(run)) {
       outcome->failed = true;
       outcome->failure = RunFailureText(run, time);
+      outcome->stopped = run.stopped;
     }
   }
   return outcome;
