@@ -181,7 +181,7 @@ int RunExplore(const ExploreArguments& arguments,
       if (state == flow::VariantState::Failed &&
           !results[i].progress.note.empty())
         line += ": " + results[i].progress.note;
-      Say(line);
+      SayLines(line);
     }
   });
   std::fputs(
@@ -205,7 +205,8 @@ int RunExplore(const ExploreArguments& arguments,
                         r.progress.state == flow::VariantState::Failed);
   }
   if (!problem.empty()) {
-    Say(problem);
+    // The cluster's commands answer in lines of their own.
+    SayLines(problem);
     return kExitFailed;
   }
   if (exploration.Stopped() || interruption.Happened()) {
