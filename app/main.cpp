@@ -138,7 +138,7 @@ int RunWithoutWindow(int argc, char* argv[]) {
   const kelt::cli::ParsedRun parsed = kelt::cli::ParseRunArguments(
       std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "kelt: %s\n\n%s", parsed.error.c_str(), kUsage);
+    std::fputs(kelt::cli::UsageErrorText(parsed.error).c_str(), stderr);
     return kelt::cli::kExitUsage;
   }
   QCoreApplication app(argc, argv);
@@ -178,7 +178,7 @@ int ExploreWithoutWindow(int argc, char* argv[]) {
   const kelt::cli::ExploreArguments parsed = kelt::cli::ParseExploreArguments(
       std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "kelt: %s\n\n%s", parsed.error.c_str(), kUsage);
+    std::fputs(kelt::cli::UsageErrorText(parsed.error).c_str(), stderr);
     return kelt::cli::kExitUsage;
   }
   QCoreApplication app(argc, argv);
@@ -265,6 +265,15 @@ int main(int argc, char* argv[]) {
 
   const std::string noDisplay = DisplayProblem(argc, argv);
   if (!noDisplay.empty()) {
+    // A mistyped switch is the first thing to mend: said even where the
+    // window could not be shown.
+    bool debugAsked = false;
+    if (const std::string bad = kelt::cli::ReadWindowSwitches(
+            std::vector<std::string>(argv + 1, argv + argc), debugAsked);
+        !bad.empty()) {
+      std::fputs(kelt::cli::UsageErrorText(bad).c_str(), stderr);
+      return kelt::cli::kExitUsage;
+    }
     std::fprintf(stderr,
                  "kelt: the window needs a display, and %s.\n"
                  "kelt: a step runs without one: kelt --run STEP (see kelt "
@@ -282,9 +291,10 @@ int main(int argc, char* argv[]) {
 
   bool debug = false;
   if (const auto bad = ReadSwitches(argc, argv, debug)) {
-    std::fprintf(stderr, "kelt: unknown option '%s'\n\n%s", bad->c_str(),
-                 kUsage);
-    return 2;
+    std::fputs(
+        kelt::cli::UsageErrorText("unknown option '" + *bad + "'").c_str(),
+        stderr);
+    return kelt::cli::kExitUsage;
   }
   kelt::SetDebugMessages(debug);
 

@@ -51,4 +51,15 @@ private:
   std::string m_error;
 };
 
+// The window program's own switches (--debug) among Qt's options, which
+// are passed over with their values as Qt reads them (-platform xcb,
+// --style=fusion, -reverse): the first bad usage, empty when there is none.
+// For a check made before Qt may be started (without a display).
+std::string ReadWindowSwitches(const std::vector<std::string>& arguments,
+                               bool& debug);
+
+// What a bad usage prints on standard error: its one line and where the
+// usage is explained.
+std::string UsageErrorText(const std::string& why);
+
 } // namespace kelt::cli

@@ -67,6 +67,10 @@ void Say(const std::string& text) {
   ConsoleWrite(stderr, "kelt: " + TerminalText(text, false) + "\n");
 }
 
+void SayLines(const std::string& text) {
+  ConsoleWrite(stderr, ConsoleLines(text));
+}
+
 void ConsoleWrite(std::FILE* stream, std::string_view bytes) {
   bool* closed = stream == stdout   ? &g_outClosed
                  : stream == stderr ? &g_errClosed

@@ -18,6 +18,10 @@ inline constexpr int kExitUsage = 2;  // bad usage, or the step needs a window
 // names in it hold.
 void Say(const std::string& text);
 
+// A message of several lines (a cluster command's own words) on standard
+// error: each of its lines a "kelt: " line, ConsoleLines.
+void SayLines(const std::string& text);
+
 // Writes the bytes to the run's standard output or error. When the reader
 // has gone (EPIPE) the stream is written no more and the action given to
 // OnOutputGone runs, once, from the event loop.

@@ -4,6 +4,7 @@
 
 #include "ArgumentReader.h"
 #include "Console.h"
+#include "ExploreWords.h"
 #include "HeadlessRun.h"
 #include "RunInterruption.h"
 #include "explore/Exploration.h"
@@ -160,16 +161,9 @@ int RunExplore(const ExploreArguments& arguments,
     return kExitFailed;
   }
   const flow::ExploreCost& cost = exploration.Cost();
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.3f", cost.copySeconds);
-  Say(std::to_string(exploration.Variants().size()) + " copies made in " +
-      seconds + " s (" + std::to_string(cost.counts.cloned) +
-      " files cloned, " + std::to_string(cost.counts.linked) + " linked, " +
-      std::to_string(cost.counts.copied) + " copied)");
-  Say("exploring " + std::to_string(exploration.Variants().size()) +
-      " variants of " + setup.design + " on the " + setup.engine.engine +
-      " engine, " + std::to_string(flow::ParallelRuns(setup.engine)) +
-      " at once");
+  Say(CopiesMadeText(exploration.Variants().size(), cost));
+  Say(ExploringText(exploration.Variants().size(), setup.design,
+                    setup.engine.engine, flow::ParallelRuns(setup.engine)));
 
   std::vector<flow::VariantState> shown(exploration.Variants().size(),
                                         flow::VariantState::Waiting);
@@ -187,7 +181,7 @@ int RunExplore(const ExploreArguments& arguments,
       if (state == flow::VariantState::Failed &&
           !results[i].progress.note.empty())
         line += ": " + results[i].progress.note;
-      Say(line);
+      SayLines(line);
     }
   });
   std::fputs(
@@ -211,7 +205,8 @@ int RunExplore(const ExploreArguments& arguments,
                         r.progress.state == flow::VariantState::Failed);
   }
   if (!problem.empty()) {
-    Say(problem);
+    // The cluster's commands answer in lines of their own.
+    SayLines(problem);
     return kExitFailed;
   }
   if (exploration.Stopped() || interruption.Happened()) {
@@ -224,10 +219,9 @@ int RunExplore(const ExploreArguments& arguments,
     Say("no variant succeeded");
     return kExitFailed;
   }
-  Say(std::to_string(succeeded) + " of " +
-      std::to_string(exploration.Results().size()) +
-      " variants succeeded; results in " +
-      JoinPath(flow::ExploreDirectory(setup.project), flow::kResultsFileName));
+  Say(SucceededText(
+      succeeded, exploration.Results().size(),
+      JoinPath(flow::ExploreDirectory(setup.project), flow::kResultsFileName)));
   return allRan ? kExitSucceeded : kExitFailed;
 }
 

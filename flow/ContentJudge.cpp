@@ -249,6 +249,8 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
       return OutOfDate(out, BaseName(path) + " is missing");
     case Change::Appeared:
       return OutOfDate(out, BaseName(path) + " is new since the last good run");
+    case Change::Unreadable:
+      return OutOfDate(out, BaseName(path) + " is unreadable");
     }
   }
   // A sheet that was read and is gone.
@@ -276,6 +278,8 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
                                 node.title + " made it");
     case Change::Missing:
       return OutOfDate(out, BaseName(recorded.path) + " is missing");
+    case Change::Unreadable:
+      return OutOfDate(out, BaseName(recorded.path) + " is unreadable");
     }
   }
   if (refreshed)

@@ -2,6 +2,7 @@
 #include "FlowStatusPane.h"
 
 #include "FlowMonitor.h"
+#include "PaneStateIcon.h"
 #include "ToolOutput.h"
 #include "record/TimeText.h"
 
@@ -75,28 +76,6 @@ QString StepKey(ChartStep step) {
   return key;
 }
 
-QStyle::StandardPixmap StateIcon(PaneState state) {
-  switch (state) {
-  case PaneState::Done:
-    return QStyle::SP_DialogApplyButton;
-  case PaneState::Failed:
-    return QStyle::SP_MessageBoxCritical;
-  case PaneState::Stopped:
-    return QStyle::SP_MediaStop;
-  case PaneState::OutOfDate:
-    return QStyle::SP_MessageBoxWarning;
-  case PaneState::Running:
-    return QStyle::SP_BrowserReload;
-  case PaneState::NotRun:
-    return QStyle::SP_MediaPlay;
-  case PaneState::NotApplicable:
-    return QStyle::SP_DialogNoButton;
-  case PaneState::Blocked:
-    return QStyle::SP_BrowserStop;
-  }
-  return QStyle::SP_MediaPlay;
-}
-
 // The step a step builds on, as the monitor sees it now.
 std::optional<StepState> BeforeState(const FlowMonitor& monitor,
                                      ChartStep step) {
@@ -163,11 +142,16 @@ FlowStatusPane::FlowStatusPane(
     w.counts->setTextFormat(Qt::PlainText);
     w.counts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     w.counts->setMinimumWidth(TextRoom(w.counts, kWidestCounts));
+    // Every row has its Log and Report: their names say whose they are,
+    // the file they open is their description.
+    const QString title = QString::fromLatin1(StepTitle(step));
     w.log = new QPushButton(QStringLiteral("Log"), w.frame);
     w.log->setObjectName("cmdLog" + key);
+    w.log->setAccessibleName("Open the " + title + " log");
     w.log->setFlat(true);
     w.report = new QPushButton(QStringLiteral("Report"), w.frame);
     w.report->setObjectName("cmdReport" + key);
+    w.report->setAccessibleName("Open the " + title + " report");
     w.report->setFlat(true);
     w.run = new QPushButton(QStringLiteral("Run"), w.frame);
     w.run->setObjectName("cmdRun" + key);
@@ -314,8 +298,7 @@ void FlowStatusPane::Update() {
     in.stoppable = ToolStoppable() && CurrentRunStep() == step;
     PaneRow row = MakePaneRow(in, &LocalTimeText);
     RowWidgets& w = m_widgets.at(index);
-    w.icon->setPixmap(
-        style()->standardIcon(StateIcon(row.state)).pixmap(QSize(16, 16)));
+    w.icon->setPixmap(PaneStateIcon(row.state, *style()).pixmap(QSize(16, 16)));
     w.icon->setAccessibleName(Q(row.stateText));
     w.state->setText(Q(row.stateText));
     w.state->setAccessibleName(Q(row.stateText));
@@ -330,9 +313,9 @@ void FlowStatusPane::Update() {
     w.counts->setText(Q(row.countsText));
     w.counts->setAccessibleName(Q(row.countsText));
     w.log->setVisible(!row.log.empty());
-    w.log->setAccessibleName("Open the log " + Q(row.log));
+    w.log->setAccessibleDescription(Q(row.log));
     w.report->setVisible(!row.report.empty());
-    w.report->setAccessibleName("Open the report " + Q(row.report));
+    w.report->setAccessibleDescription(Q(row.report));
     w.run->setEnabled(button != nullptr && button->isEnabled() &&
                       row.state != PaneState::Running &&
                       row.state != PaneState::NotApplicable);

@@ -78,7 +78,11 @@ void StepBadge::Update() {
   // its reason the tooltip shows.
   if (m_caption.isEmpty())
     m_caption = m_button->accessibleDescription();
-  m_button->setAccessibleDescription(m_caption + ": " + state + "; " + reason);
+  // Most reasons begin with the state ("stopped: ..."): it is said once.
+  m_button->setAccessibleDescription(reason.startsWith(state + QLatin1Char(':'))
+                                         ? m_caption + ": " + reason
+                                         : m_caption + ": " + state + "; " +
+                                               reason);
   Place();
   show();
 }

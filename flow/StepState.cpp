@@ -104,7 +104,9 @@ StepStatus Derive(ChartStep step, const StepInputs& inputs,
   if (const std::optional<SessionOutcome> last =
           JudgeSession(runs.lastSession, time);
       last && last->failed)
-    return {StepState::Failed, "failed: " + last->failure};
+    // A deliberate Stop is told as such, not as a failure of the tool.
+    return {StepState::Failed,
+            (last->stopped ? "stopped: " : "failed: ") + last->failure};
 
   const auto rule =
       std::find_if(StepRules().begin(), StepRules().end(),

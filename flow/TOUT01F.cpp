@@ -7,6 +7,7 @@
 #include "platform/DisplayText.h"
 #include "record/StepRules.h"
 #include "ui/HelpKeys.h"
+#include "ui/WidgetHelpers.h"
 #include "ui/WindowUtilities.h"
 
 #include <QAction>
@@ -71,11 +72,13 @@ TOUT01F::TOUT01F(ToolOutput& output, QWidget* parent)
   m_txtOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
   m_txtOutput->setMaximumBlockCount(static_cast<int>(kShownLines));
   m_txtOutput->setFont(QFont(QStringLiteral("monospace")));
+  SetAccessibleCaption(m_txtOutput, QStringLiteral("Tool Output"));
   m_lblNewWarnings = new QLabel(this);
   m_lblNewWarnings->setObjectName("lblNewWarnings");
   m_lstNewWarnings = new QListWidget(this);
   m_lstNewWarnings->setObjectName("lstNewWarnings");
   m_lstNewWarnings->setMaximumHeight(120);
+  SetAccessibleCaption(m_lstNewWarnings, QStringLiteral("New Warnings"));
   m_cmdStop = new QPushButton(QStringLiteral("&Stop"), this);
   m_cmdStop->setObjectName("cmdStop");
 
@@ -221,10 +224,16 @@ void AddToolOutputMenuItems(QMenu* menu, QWidget* parent) {
   show->setObjectName("mnuToolsOutput");
   QAction* stop = menu->addAction(QStringLiteral("S&top Tool"));
   stop->setObjectName("mnuToolsStop");
+  // A key that every keyboard has (not every one has Break).
+  stop->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
   stop->setEnabled(false);
-  // Enabled while a tool is waited for; looked at whenever the menu opens.
+  // Enabled while a tool is waited for: looked at whenever the menu opens
+  // and whenever the watched tool changes, so the key works unopened.
   QObject::connect(menu, &QMenu::aboutToShow, stop,
                    [stop] { stop->setEnabled(ToolStoppable()); });
+  if (ToolOutput* output = ToolOutputWatch())
+    QObject::connect(output, &ToolOutput::Changed, stop,
+                     [stop] { stop->setEnabled(ToolStoppable()); });
   QObject::connect(stop, &QAction::triggered, parent, [] { StopWaitedTool(); });
   QObject::connect(show, &QAction::triggered, parent,
                    [] { ShowToolOutputWindow(); });

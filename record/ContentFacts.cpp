@@ -175,7 +175,10 @@ Comparison CompareFacts(const FileFacts& recorded, FileFacts now,
   }
   out.hashed = true;
   out.now.hash = memo != nullptr ? memo->Hash(out.now) : HashFile(out.now.path);
-  out.change = out.now.hash && recorded.hash && *out.now.hash == *recorded.hash
+  // A file that cannot be read is not known to have changed: it is said
+  // as it is.
+  out.change = !out.now.hash ? Change::Unreadable
+               : recorded.hash && *out.now.hash == *recorded.hash
                    ? Change::Same
                    : Change::Changed;
   return out;

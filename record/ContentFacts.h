@@ -49,10 +49,11 @@ std::string HashText(std::uint64_t hash);
 std::optional<std::uint64_t> HashFromText(const std::string& text);
 
 enum class Change {
-  Same,     // the bytes are those recorded
-  Changed,  // other bytes (or size)
-  Missing,  // recorded as existing, gone now
-  Appeared, // recorded as missing, there now
+  Same,       // the bytes are those recorded
+  Changed,    // other bytes (or size)
+  Missing,    // recorded as existing, gone now
+  Appeared,   // recorded as missing, there now
+  Unreadable, // there, but its bytes cannot be read to be compared
 };
 
 struct Comparison {

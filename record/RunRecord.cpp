@@ -760,8 +760,10 @@ RunRecord::ExpectedDuration(const std::string& design, ChartStep step,
     const std::optional<SessionOutcome> outcome = JudgeSession(session, NoTime);
     if (!outcome || outcome->failed)
       continue;
+    // The step's own tools: the log read in the viewer afterwards (or
+    // before) is no part of how long the step takes.
     durations.push_back(std::chrono::duration_cast<std::chrono::seconds>(
-        outcome->ended - session.front().started));
+        outcome->ended - outcome->started));
     if (static_cast<int>(durations.size()) == count)
       break;
   }

@@ -89,12 +89,16 @@ std::optional<SessionOutcome> JudgeSession(const std::vector<RunRow>& runs,
   for (const RunRow& run : runs) {
     if (IsViewerProgram(run.command))
       continue;
-    if (!outcome)
+    if (!outcome) {
       outcome.emplace();
+      outcome->started = run.started;
+    }
+    outcome->started = std::min(outcome->started, run.started);
     outcome->ended = std::max(outcome->ended, run.ended);
     if (!outcome->failed && RunFailed(run)) {
       outcome->failed = true;
       outcome->failure = RunFailureText(run, time);
+      outcome->stopped = run.stopped;
     }
   }
   return outcome;

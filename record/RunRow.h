@@ -55,7 +55,9 @@ std::string RunFailureText(const RunRow& run, const TimeText& time);
 // The outcome of a session's runs; viewer runs are left out.
 struct SessionOutcome {
   bool failed = false;
-  std::string failure; // RunFailureText of the first failed run
+  std::string failure;            // RunFailureText of the first failed run
+  bool stopped = false;           // that run was ended by the user's Stop
+  RunClock::time_point started{}; // the first of its own tools (no viewer)
   RunClock::time_point ended{};
 };
 std::optional<SessionOutcome> JudgeSession(const std::vector<RunRow>& runs,

@@ -45,24 +45,29 @@ struct ButtonSpec {
   const char* picture;
   const char* labelName;
   const char* labelCaption;
+  // What a screen reader calls the button: the step it starts, told apart
+  // where two buttons run the same tool.
+  const char* step;
 };
 
 // In the order of the window's controls.
 constexpr ButtonSpec kButtons[] = {
     {FlowButton::Download, "cmdDownLoad", "DownLoad", "download.png",
-     "lblDownLoad", "Program Download"},
+     "lblDownLoad", "Program Download", "Program Download"},
     {FlowButton::CorvatImplementation, "cmdCorvat", "KDEVstep", "corvat.png",
-     "lblCorvat", "Corvat Implementation"},
+     "lblCorvat", "Corvat Implementation", "Corvat Implementation"},
     {FlowButton::TimingWaveform, "cmdTimWave", "Wavel", "wavel.png",
-     "lblTimWave", "Waveform Analysis"},
+     "lblTimWave", "Waveform Analysis",
+     "Waveform Analysis of the timing simulation"},
     {FlowButton::FunctionalWaveform, "cmdFunWave", "Wavel", "wavel.png",
-     "lblFunWave", "Waveform Analysis"},
+     "lblFunWave", "Waveform Analysis",
+     "Waveform Analysis of the functional simulation"},
     {FlowButton::TimingSimulation, "cmdTimSim", "Simora", "simora.png",
-     "lblTimSim", "Timing Simulation"},
+     "lblTimSim", "Timing Simulation", "Timing Simulation"},
     {FlowButton::FunctionalSimulation, "cmdFunSim", "Simora", "simora.png",
-     "lblFunSim", "Functional Simulation"},
+     "lblFunSim", "Functional Simulation", "Functional Simulation"},
     {FlowButton::DesignEntry, "cmdScriba", "Design Entry", "scriba.png",
-     "lblDesignEntry", "Design Entry"},
+     "lblDesignEntry", "Design Entry", "Design Entry"},
 };
 
 std::size_t Index(FlowButton button) {
@@ -165,8 +170,8 @@ void FMMAIN::BuildFlowChart() {
     auto* button = new QToolButton(m_picMain);
     button->setObjectName(spec.name);
     button->setText(QString::fromLatin1(spec.caption));
-    button->setAccessibleName(button->text());
-    button->setAccessibleDescription(label->text());
+    button->setAccessibleName(QString::fromLatin1(spec.step));
+    button->setAccessibleDescription(QString::fromLatin1(spec.caption));
     button->setIcon(QIcon(PicturePath(spec.picture)));
     button->setIconSize(QSize(24, 24));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

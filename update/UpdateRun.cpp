@@ -32,7 +32,11 @@ UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions) {
     const RunVerdict verdict = actions.runStep(node);
     if (actions.stepRan)
       actions.stepRan(node, verdict);
-    ++summary.run;
+    // A step that needs a window was not run, however far it got.
+    if (verdict == RunVerdict::NeedsWindow)
+      ++summary.leftToTheWindow;
+    else
+      ++summary.run;
     if (verdict == RunVerdict::Succeeded) {
       judge.AfterGoodRun(node, std::move(facts));
       step.verdict = Verdict::UpToDate;
@@ -53,7 +57,9 @@ UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions) {
       ++summary.failed;
     summary.stopped = summary.stopped || verdict == RunVerdict::Stopped;
     haltedBy = std::string(node.title) +
-               (verdict == RunVerdict::Stopped ? " was stopped" : " failed");
+               (verdict == RunVerdict::Stopped       ? " was stopped"
+                : verdict == RunVerdict::NeedsWindow ? " needs a window"
+                                                     : " failed");
   }
   judge.KeepRefreshed();
   summary.elapsed = std::chrono::duration_cast<std::chrono::seconds>(
@@ -65,9 +71,13 @@ std::string SummaryText(const UpdateSummary& summary) {
   auto steps = [](int n) {
     return std::to_string(n) + (n == 1 ? " step" : " steps");
   };
-  return steps(summary.run) + " run, " + std::to_string(summary.upToDate) +
-         " up to date, " + std::to_string(summary.failed) + " failed, " +
-         std::to_string(summary.elapsed.count()) + " s";
+  std::string text = steps(summary.run) + " run, " +
+                     std::to_string(summary.upToDate) + " up to date, " +
+                     std::to_string(summary.failed) + " failed, ";
+  if (summary.leftToTheWindow > 0)
+    text +=
+        std::to_string(summary.leftToTheWindow) + " not run (needs a window), ";
+  return text + std::to_string(summary.elapsed.count()) + " s";
 }
 
 } // namespace kelt::flow

@@ -17,11 +17,12 @@ namespace kelt::flow {
 enum class RunVerdict { Succeeded, Failed, Stopped, NeedsWindow };
 
 struct UpdateSummary {
-  int run = 0;
+  int run = 0; // started, whatever came of it
   int upToDate = 0;
   int failed = 0;
   bool stopped = false;
   bool needsWindow = false;
+  int leftToTheWindow = 0; // not run: the step needs a window program
   std::chrono::seconds elapsed{0};
   std::vector<PlannedStep> final; // each step's state at the end
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <signal.h>
 
 #include <algorithm>
@@ -236,6 +238,21 @@ TEST_F(ExploreSlurmE2E, WhatASilentClusterKeptRunningIsCancelledWhenItAnswers) {
   EXPECT_FALSE(ProcessRuns(old[0].pid)) << old[0].pid;
   EXPECT_EQ(RunsOf(standins->Runs(), "qbuild").size(), 3u);
   EXPECT_FALSE(std::filesystem::exists(project + "/explore/slurm.job"));
+}
+
+// The cluster refuses in lines of its own: each is a line of KELT's, none
+// is run together with an escaped line break.
+TEST_F(ExploreSlurmE2E, ARefusalKeepsTheClustersLines) {
+  ImplementOnce();
+  const Finished done = Run({"--explore", "--routing", "1-2", "--engine",
+                             "slurm", "--partition", "nosuch"});
+  EXPECT_EQ(done.status, 1) << done.err;
+  EXPECT_NE(done.err.find("\nkelt: sbatch: error: "), std::string::npos)
+      << done.err;
+  EXPECT_EQ(done.err.find("\\x0a"), std::string::npos) << done.err;
+  std::istringstream lines(done.err);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_EQ(line.rfind("kelt: ", 0), 0u) << line;
 }
 
 TEST_F(ExploreSlurmE2E, AnUnreachableClusterIsNamed) {

@@ -237,7 +237,10 @@ TEST_P(FailingTool, RecordBadgeExitStatusAndMessageAgree) {
   const flow::StepStatus badge =
       flow::DeriveStepStatus(c.step, flow::GatherInputs(design, record), time);
   EXPECT_EQ(badge.state, StepState::Failed) << badge.reason;
-  EXPECT_EQ(badge.reason, "failed: " + outcome->failure);
+  // A Stop is told as one, every other fault as a failure.
+  EXPECT_EQ(badge.reason,
+            (row.fault == Fault::Stopped ? "stopped: " : "failed: ") +
+                outcome->failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, FailingTool, ::testing::ValuesIn(AllRows()),

@@ -153,6 +153,10 @@ TEST_F(HeadlessE2E, BadUsageAndStepsThatNeedAWindowExitWithTwo) {
                                                         << done.err;
   }
   EXPECT_TRUE(standins->Runs().empty());
+  // A bad usage is its line and where the usage is told, not the help.
+  const Finished bad = Run({"--run", "funcsim", "--fast"});
+  EXPECT_EQ(bad.err, "kelt: unknown option '--fast'\n"
+                     "kelt: kelt --help tells the usage\n");
 
   // Without a part the timing run would open the part selection dialog.
   TimingReady();
@@ -473,6 +477,24 @@ TEST_F(HeadlessE2E, WindowProgramWithoutADisplaySaysSoAndExitsWithTwo) {
     EXPECT_NE(done.err.find(c.said), std::string::npos) << c.what << "\n"
                                                         << done.err;
     EXPECT_NE(done.err.find("kelt --run STEP"), std::string::npos) << done.err;
+  }
+  // A mistyped switch is named before the display is missed; Qt's own
+  // options are not mistaken for one.
+  const struct {
+    std::vector<std::string> arguments;
+    const char* said;
+  } switches[] = {
+      {{"--bogus"}, "kelt: unknown option '--bogus'\n"},
+      {{"--debug", "-style", "fusion", "--bogus"},
+       "kelt: unknown option '--bogus'\n"},
+      {{"-reverse", "--style=fusion", "--debug"},
+       "kelt: the window needs a display"},
+  };
+  for (const auto& c : switches) {
+    const Finished done = Wait(Start(c.arguments, false, ""));
+    EXPECT_EQ(done.status, 2) << done.err;
+    EXPECT_EQ(done.err.rfind(c.said, 0), 0u) << done.err;
+    EXPECT_EQ(done.err.find("Usage:"), std::string::npos) << done.err;
   }
   EXPECT_TRUE(standins->Runs().empty());
 }

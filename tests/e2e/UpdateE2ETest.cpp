@@ -460,6 +460,11 @@ TEST_F(UpdateE2E, ExitStatusesAndUsage) {
       << done.err;
   EXPECT_NE(done.err.find("kelt: download: needs "), std::string::npos)
       << done.err;
+  // The summary counts the download as not run, not as one of the runs.
+  EXPECT_NE(done.err.find("kelt: 3 steps run, 0 up to date, 0 failed, 1 not "
+                          "run (needs a window), "),
+            std::string::npos)
+      << done.err;
   EXPECT_EQ(ToolsRun(),
             std::set<std::string>(kStepTools.begin(), kStepTools.end()));
   EXPECT_EQ(Run({"--update"}).status, 0);

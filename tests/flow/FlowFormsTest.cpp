@@ -5,6 +5,7 @@
 #include "core/ToolWatch.h"
 #include "flow/FlowStatusPane.h"
 #include "flow/HIST01F.h"
+#include "flow/PaneStateIcon.h"
 #include "project/ProjectStatus.h"
 #include "shell/FMMAIN.h"
 #include "shell/STAT01F.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -25,6 +27,8 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QToolButton>
+
+#include <set>
 
 namespace kelt::flow::test {
 namespace {
@@ -178,6 +182,79 @@ TEST_F(FlowForms, PaneRowsAndReasonsAreReadThroughTheAccessibilityTree) {
       << reason;
 }
 
+// How much redder than green or blue a picture's drawn pixels are, on
+// average (0 to 255): red is the colour of a failure.
+double Redness(const QImage& picture) {
+  const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+  double sum = 0;
+  int drawn = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.alpha() < 128)
+        continue;
+      sum += c.red() - std::max(c.green(), c.blue());
+      ++drawn;
+    }
+  return drawn > 0 ? sum / drawn : 0.0;
+}
+
+// Every state of the pane has a picture of its own, and only a failure is
+// red: a blocked step, which only waits for the one before it, does not
+// look failed.
+TEST(PaneStateIcons, EveryStateLooksDifferentAndOnlyAFailureIsRed) {
+  const PaneState states[] = {PaneState::Done,          PaneState::Failed,
+                              PaneState::Stopped,       PaneState::OutOfDate,
+                              PaneState::Running,       PaneState::NotRun,
+                              PaneState::NotApplicable, PaneState::Blocked};
+  const auto picture = [](PaneState state) {
+    return PaneStateIcon(state, *QApplication::style())
+        .pixmap(QSize(16, 16))
+        .toImage();
+  };
+  const double failed = Redness(picture(PaneState::Failed));
+  EXPECT_GT(failed, 120.0) << "the failure's own picture is red";
+  std::vector<std::pair<const char*, QImage>> seen;
+  for (PaneState state : states) {
+    const QImage image = picture(state);
+    ASSERT_FALSE(image.isNull()) << PaneStateText(state);
+    for (const auto& [other, shown] : seen)
+      EXPECT_NE(image, shown)
+          << PaneStateText(state) << " looks like " << other;
+    if (state != PaneState::Failed) {
+      EXPECT_LT(Redness(image), failed / 2) << PaneStateText(state);
+    }
+    seen.emplace_back(PaneStateText(state), image);
+  }
+}
+
+// Each of the pane's buttons names the step it acts on, once and without
+// stray blanks, so that a screen reader tells the rows' buttons apart.
+TEST_F(FlowForms, PaneButtonsNameTheirSteps) {
+  FMMAIN window;
+  window.ShowAtLoad();
+  FlowStatusPane* pane = FlowStatusPaneWidget();
+  ASSERT_NE(pane, nullptr);
+  std::set<QString> names;
+  int buttons = 0;
+  for (int i = 0; i < kChartStepCount; ++i) {
+    const QString title = QString::fromLatin1(StepTitle(static_cast<C>(i)));
+    auto* frame = pane->findChild<QFrame*>(
+        "row" + QString(title).remove(QLatin1Char(' ')));
+    ASSERT_NE(frame, nullptr) << title.toStdString();
+    for (QPushButton* button : frame->findChildren<QPushButton*>()) {
+      const QString name = button->accessibleName();
+      ++buttons;
+      EXPECT_TRUE(name.contains(title))
+          << button->objectName().toStdString() << ": " << name.toStdString();
+      EXPECT_EQ(name, name.simplified()) << button->objectName().toStdString();
+      names.insert(name);
+    }
+  }
+  EXPECT_EQ(buttons, 4 * kChartStepCount);
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(buttons));
+}
+
 TEST_F(FlowForms, PaneTogglesFromTheSystemMenuAndLeavesTheChartAsItWas) {
   FMMAIN window;
   window.ShowAtLoad();
@@ -266,11 +343,12 @@ TEST_F(FlowForms, AStoppedStepIsNoFailureOnItsBadgeAndTheButtonSaysWhy) {
   auto* badge = corvat->findChild<QLabel*>("cmdCorvatBadge");
   EXPECT_EQ(badge->accessibleName().toStdString(), "stopped");
   const std::string description = corvat->accessibleDescription().toStdString();
-  EXPECT_EQ(description.rfind("Corvat Implementation: stopped; failed: qbuild "
-                              "was stopped at ",
-                              0),
+  EXPECT_EQ(corvat->accessibleName().toStdString(), "Corvat Implementation");
+  EXPECT_EQ(description.rfind("KDEVstep: stopped: qbuild was stopped at ", 0),
             0u)
       << description;
+  EXPECT_EQ(description.find("failed"), std::string::npos) << description;
+  EXPECT_EQ(badge->toolTip().toStdString().rfind("stopped: ", 0), 0u);
   EXPECT_EQ(FlowStatusPaneWidget()->Row(C::Implementation).stateText,
             "Stopped");
   // Each mark is at least as wide as it is high.

@@ -103,11 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "0 errors, 2 warnings", false},
         PaneCase{"a_stop_is_not_a_failure",
                  With(In(C::Implementation, StepState::Failed,
-                         "failed: qbuild was stopped at t+12"),
+                         "stopped: qbuild was stopped at t+12"),
                       [](PaneInputs& in) {
                         in.lastSession = {Ran("qbuild", 0, 12, -1, -1, true)};
                       }),
-                 "Stopped", "failed: qbuild was stopped at t+12",
+                 "Stopped", "stopped: qbuild was stopped at t+12",
                  "Last run t+0, 0:12", "", false},
         PaneCase{"failed",
                  In(C::FunctionalSimulation, StepState::Failed,

@@ -264,6 +264,42 @@ TEST(StepRunning, ShowsElapsedAndExpected) {
   EXPECT_EQ(status.reason, "running since t+0, 1:15 elapsed, expected 1:02:05");
 }
 
+// The newest session's verdict: a Stop is told as a stop, a tool that went
+// wrong as a failure, each with what happened.
+TEST(StepLastSession, AStopReadsStoppedAndAFailureFailed) {
+  const struct {
+    const char* name;
+    bool stopped;
+    int exitCode;
+    const char* reason;
+  } rows[] = {
+      {"stopped", true, 15, "stopped: qbuild was stopped at t+12"},
+      {"failed", false, 2, "failed: qbuild ended with exit status 2 at t+12"},
+  };
+  for (const auto& row : rows) {
+    StepInputs inputs;
+    inputs.design = {"/nowhere", "top.1", "SCHEMATIC", "QF1200"};
+    inputs.now = At(75);
+    RunRow run;
+    run.step = C::Implementation;
+    run.design = "top.1";
+    run.command = "qbuild -p Q1408PQ160-5 TOP TOP.bit";
+    run.started = At(0);
+    run.ended = At(12);
+    run.waited = true;
+    run.exited = true;
+    run.crashed = row.stopped;
+    run.exitCode = row.exitCode;
+    run.stopped = row.stopped;
+    inputs.runs[static_cast<std::size_t>(C::Implementation)].lastSession = {
+        run};
+    const StepStatus status =
+        DeriveStepStatus(C::Implementation, inputs, &TestTime);
+    EXPECT_EQ(status.state, S::Failed) << row.name;
+    EXPECT_EQ(status.reason, row.reason) << row.name;
+  }
+}
+
 TEST(LocalTimes, FollowTheLocaleWithSecondsAndADateForAnotherDay) {
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

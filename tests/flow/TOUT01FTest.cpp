@@ -19,7 +19,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -291,6 +293,48 @@ TEST_F(TOUT01FTest, WarningScrolledOutOfTheViewIsReadBackFromTheLog) {
   EXPECT_EQ(
       Control<QPlainTextEdit>(window, "txtOutput")->textCursor().selectedText(),
       "Warning: early");
+}
+
+// The output and the list of new warnings are read by a name, not as
+// unnamed text.
+TEST_F(TOUT01FTest, OutputAndWarningListHaveNames) {
+  const struct {
+    const char* control;
+    const char* name;
+  } rows[] = {{"txtOutput", "Tool Output"}, {"lstNewWarnings", "New Warnings"}};
+  for (const auto& row : rows)
+    EXPECT_EQ(Control<QWidget>(window, row.control)->accessibleName(),
+              QString::fromLatin1(row.name))
+        << row.control;
+}
+
+// Stop Tool has a key of its own: it stops the waited tool from the main
+// window without the menu being opened first.
+TEST_F(TOUT01FTest, StopToolKeyStopsAWaitedToolWithoutOpeningTheMenu) {
+  InstallToolOutput();
+  auto main = std::make_unique<QMainWindow>();
+  QMenu* menu = main->menuBar()->addMenu(QStringLiteral("&Tools"));
+  AddToolOutputMenuItems(menu, main.get());
+  auto* stop = menu->findChild<QAction*>("mnuToolsStop");
+  ASSERT_NE(stop, nullptr);
+  ASSERT_FALSE(stop->shortcut().isEmpty());
+  main->show();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  QTest::keySequence(main.get(), stop->shortcut());
+  EXPECT_TRUE(launcher.sent.empty()) << "no tool: nothing to stop";
+  {
+    launcher.nextPid = 41;
+    ToolStart waited(Command("qbuild -p Q1408PQ160-5 COUNTER COUNTER.bit"),
+                     WindowStyle::Normal, Lifetime::Waited);
+    waited.Announce();
+    QTest::keySequence(main.get(), stop->shortcut());
+    ASSERT_EQ(launcher.sent.size(), 1u);
+    EXPECT_EQ(launcher.sent[0].first, 41);
+  }
+  ClearStepStopped();
+  main.reset();
+  RemoveToolOutput();
 }
 
 TEST_F(TOUT01FTest, MenuStopsOnlyWhileAToolIsWaitedForAndOpensTheWindow) {

@@ -134,6 +134,21 @@ TEST(ContentHash, IsXxh3AndReadsEachFileOnceWhenManyAreRead) {
       << line;
 }
 
+// A file whose stamp calls for a read that then fails (gone or denied in
+// between) is unreadable, not changed: nothing is known of its bytes.
+TEST(ContentRule, AFileThatCannotBeReadIsUnreadable) {
+  TempDir dir;
+  const std::string path = dir.Write("SCH/top.1", "sheet bytes\r\n");
+  const FileFacts recorded = TakeFacts(path);
+  ASSERT_TRUE(recorded.hash);
+  FileFacts now = StatFacts(path);
+  now.mtimeNs += 5 * kSecond; // touched: the bytes decide
+  std::filesystem::remove(path);
+  const Comparison result = CompareFacts(recorded, now);
+  EXPECT_EQ(result.change, Change::Unreadable);
+  EXPECT_TRUE(result.hashed);
+}
+
 TEST(ContentRule, AFileThatWasMissingAndIsThereHasAppeared) {
   TempDir dir;
   FileFacts missing = StatFacts(dir / "late.1");

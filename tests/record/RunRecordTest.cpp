@@ -117,6 +117,27 @@ TEST_F(FlowProject, ExpectedTimeIsTheMedianOfRecentGoodSessions) {
   EXPECT_FALSE(record.ExpectedDuration("other.1", C::Implementation));
 }
 
+// The log read in the viewer within the step's session is no part of the
+// step's time, whether it was opened before the tool or after it.
+TEST_F(FlowProject, ExpectedTimeIsTheToolsNotTheViewers) {
+  const struct {
+    int toolStart, toolEnd, viewerStart, viewerEnd;
+  } sessions[] = {
+      {0, 20, 25, 600}, // the log read after the run
+      {1000, 1020, 1030, 1040},
+      {2000, 2020, 1990, 1995}, // the old log looked at first
+  };
+  for (const auto& s : sessions) {
+    const RunRow tool = Run(C::FunctionalSimulation, "snl top.1 > snl.log",
+                            s.toolStart, s.toolEnd);
+    Record(tool);
+    Record(Run(C::FunctionalSimulation, "notepad snl.log", s.viewerStart,
+               s.viewerEnd, 0, tool.session));
+  }
+  EXPECT_EQ(record.ExpectedDuration("top.1", C::FunctionalSimulation),
+            std::chrono::seconds(20));
+}
+
 TEST_F(FlowProject, TwoRecordsOnOneProjectBothWrite) {
   RunRecord second;
   ASSERT_TRUE(second.Open(dir / kRunRecordFileName)) << second.Error();

@@ -80,27 +80,40 @@ TEST_F(MainWindowForm, ControlsCarryTheirNamesAndCaptions) {
     const char* caption;
     const char* label;
     const char* labelCaption;
+    const char* step; // the button's accessible name
   };
   const Row rows[] = {
-      {"cmdDownLoad", "DownLoad", "lblDownLoad", "Program Download"},
-      {"cmdCorvat", "KDEVstep", "lblCorvat", "Corvat Implementation"},
-      {"cmdTimWave", "Wavel", "lblTimWave", "Waveform Analysis"},
-      {"cmdFunWave", "Wavel", "lblFunWave", "Waveform Analysis"},
-      {"cmdTimSim", "Simora", "lblTimSim", "Timing Simulation"},
-      {"cmdFunSim", "Simora", "lblFunSim", "Functional Simulation"},
-      {"cmdScriba", "Design Entry", "lblDesignEntry", "Design Entry"},
+      {"cmdDownLoad", "DownLoad", "lblDownLoad", "Program Download",
+       "Program Download"},
+      {"cmdCorvat", "KDEVstep", "lblCorvat", "Corvat Implementation",
+       "Corvat Implementation"},
+      {"cmdTimWave", "Wavel", "lblTimWave", "Waveform Analysis",
+       "Waveform Analysis of the timing simulation"},
+      {"cmdFunWave", "Wavel", "lblFunWave", "Waveform Analysis",
+       "Waveform Analysis of the functional simulation"},
+      {"cmdTimSim", "Simora", "lblTimSim", "Timing Simulation",
+       "Timing Simulation"},
+      {"cmdFunSim", "Simora", "lblFunSim", "Functional Simulation",
+       "Functional Simulation"},
+      {"cmdScriba", "Design Entry", "lblDesignEntry", "Design Entry",
+       "Design Entry"},
   };
+  QStringList steps;
   for (const Row& row : rows) {
     auto* button = Find<QToolButton>(&window, row.button);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), row.caption);
-    EXPECT_EQ(button->accessibleName(), row.caption);
+    EXPECT_EQ(button->accessibleName(), row.step);
+    steps << button->accessibleName();
     EXPECT_FALSE(button->icon().isNull()) << row.button << " has a picture";
     EXPECT_EQ(button->focusPolicy(), Qt::StrongFocus);
     auto* label = Find<QLabel>(&window, row.label);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), row.labelCaption);
   }
+  // A screen reader tells every button of the chart apart.
+  steps.removeDuplicates();
+  EXPECT_EQ(steps.size(), static_cast<qsizetype>(std::size(rows)));
   EXPECT_NE(Find<QWidget>(&window, "picMain"), nullptr);
   EXPECT_NE(Find<QWidget>(&window, "picMsg"), nullptr);
   EXPECT_NE(Find<QLabel>(&window, "lblMsg"), nullptr);
