@@ -29,6 +29,15 @@ inline constexpr int HELP_GUIDE_FILES = 1400;
 inline constexpr int HELP_CONSTRAINT_FILES = 1500;
 inline constexpr int HELP_PACKAGE_SELECTION = 1600;
 
+// Context numbers of the main window and of the windows beyond the chart's
+// dialogs, clear of the dialogs' range.
+inline constexpr int HELP_MAIN_WINDOW = 2000;
+inline constexpr int HELP_FLOW_STATUS = 2100;
+inline constexpr int HELP_TOOL_OUTPUT = 2200;
+inline constexpr int HELP_HISTORY = 2300;
+inline constexpr int HELP_BRING_UP_TO_DATE = 2400;
+inline constexpr int HELP_EXPLORE = 2500;
+
 // Shows the help file at a context (command HELP_CONTEXT) or its contents
 // (HELP_CONTENTS; the context is then ignored). The file name is empty when
 // start-up found no help file.

@@ -5,10 +5,12 @@
 
 #include "flow/FlowMonitor.h"
 
+#include "core/Help.h"
 #include "core/UserPort.h"
 #include "implement/QRVW01M.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectStatus.h"
+#include "ui/HelpKeys.h"
 #include "ui/WindowUtilities.h"
 
 #include <QComboBox>
@@ -283,6 +285,7 @@ EXPL01F::EXPL01F(std::string keltProgram, QWidget* parent)
   buttons->addWidget(m_adopt);
   buttons->addStretch();
   buttons->addWidget(m_close);
+  buttons->addWidget(MakeHelpButton(this, HELP_EXPLORE));
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);

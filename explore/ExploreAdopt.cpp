@@ -37,11 +37,7 @@ std::string StartFactsPath(const std::string& project) {
 // The file of that name in the directory in any case, else the name as
 // given there.
 std::string InDirectory(const std::string& directory, const std::string& name) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(directory, ec))
-    if (SameLetters(entry.path().filename().string(), name))
-      return entry.path().string();
-  return (fs::path(directory) / name).string();
+  return ResolvePath(JoinPath(directory, name));
 }
 
 // The names (as the copy spells them) of what the variant's implementation

@@ -45,14 +45,15 @@ void ShowInLegend(QChart* chart, QAbstractSeries* series, bool shown) {
 
 } // namespace
 
-ExplorePlot::ExplorePlot(QWidget* parent) : QChartView(parent) {
-  auto* chart = new QChart;
+// Built with its chart: a chart view made without one makes a default chart
+// that setChart would only let go of, never delete.
+ExplorePlot::ExplorePlot(QWidget* parent) : QChartView(new QChart, parent) {
+  QChart* chart = this->chart();
   chart->legend()->setAlignment(Qt::AlignBottom);
   // The points get the room: small margins, no rounded frame.
   chart->setMargins(QMargins(2, 2, 2, 2));
   chart->layout()->setContentsMargins(0, 0, 0, 0);
   chart->setBackgroundRoundness(0);
-  setChart(chart);
   setRenderHint(QPainter::Antialiasing);
   m_others = Scatter("Variants", QScatterSeries::MarkerShapeCircle, 9,
                      QColor(150, 150, 150), QColor(110, 110, 110));

@@ -5,12 +5,15 @@
 #include "ToolOutput.h"
 #include "record/TimeText.h"
 
+#include "core/Help.h"
 #include "core/Launcher.h"
 #include "core/RunObserver.h"
 #include "core/ToolWatch.h"
 #include "core/WaitState.h"
 #include "platform/DisplayText.h"
 #include "ui/ElidedLabel.h"
+#include "ui/FlowWindow.h"
+#include "ui/HelpKeys.h"
 #include "ui/WindowUtilities.h"
 
 #include <QAction>
@@ -23,12 +26,20 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kelt::flow {
 namespace {
+
+// Per user, as the other switches of the program: shown at start or not.
+constexpr const char* kShownKey = "flow/flowStatusPaneShown";
+// Between the main window and the pane, as ShowBeside leaves it.
+constexpr int kDockGap = 4;
 
 QPointer<FlowStatusPane>& Pane() {
   static QPointer<FlowStatusPane> pane;
@@ -43,6 +54,18 @@ QPointer<QAction>& PaneAction() {
 // Reasons and paths name files in the encoding they have on disk.
 QString Q(const std::string& text) {
   return ToDisplay(text);
+}
+
+// The widest words a row shows whole: the state of a long run, the last
+// run's date, time and length, its counts.
+constexpr const char* kWidestState = "Running 00:00:00 of about 00:00:00";
+constexpr const char* kWidestLastRun = "Last run 00/00/0000 00:00:00, 00:00:00";
+constexpr const char* kWidestCounts =
+    "000 errors, 000 warnings (000 warning lines), 000 new";
+
+int TextRoom(const QLabel* label, const char* text) {
+  return label->fontMetrics().horizontalAdvance(QString::fromLatin1(text)) +
+         2 * label->margin() + 4;
 }
 
 // The object name part of a step: "Implementation", "FunctionalSimulation".
@@ -94,13 +117,17 @@ FlowStatusPane::FlowStatusPane(
   // Shown beside the main window at start-up: it must not take the
   // keyboard from it.
   setAttribute(Qt::WA_ShowWithoutActivating);
-  auto* column = new QVBoxLayout(this);
+  // The rows scroll where the screen is too low for all of them (at twice
+  // the scale); their width is always the pane's.
+  m_rowArea = new QWidget;
+  m_rowArea->setObjectName("rows");
+  auto* column = new QVBoxLayout(m_rowArea);
   column->setSpacing(4);
   for (int i = 0; i < kChartStepCount; ++i) {
     const auto step = static_cast<ChartStep>(i);
     const QString key = StepKey(step);
     RowWidgets& w = m_widgets.at(static_cast<std::size_t>(i));
-    w.frame = new QFrame(this);
+    w.frame = new QFrame(m_rowArea);
     w.frame->setObjectName("row" + key);
     w.frame->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     w.frame->setFocusPolicy(Qt::TabFocus);
@@ -113,10 +140,12 @@ FlowStatusPane::FlowStatusPane(
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    // The state's words change with every tick of a run: cut, never a
-    // reason for the pane to widen.
+    // The state's words change with every tick of a run: they get the
+    // room of the longest run's words at once, so they are read whole and
+    // the pane keeps its width as they change.
     w.state = new ElidedLabel(w.frame);
-    w.state->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    w.state->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    w.state->setMinimumWidth(TextRoom(w.state, kWidestState));
     w.state->setObjectName("lblState" + key);
     // A long reason is cut with an ellipsis and shown whole as the tooltip:
     // it never widens the pane nor makes it grow.
@@ -128,6 +157,12 @@ FlowStatusPane::FlowStatusPane(
     w.lastRun->setObjectName("lblLastRun" + key);
     w.lastRun->setTextFormat(Qt::PlainText);
     w.lastRun->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    w.lastRun->setMinimumWidth(TextRoom(w.lastRun, kWidestLastRun));
+    w.counts = new ElidedLabel(w.frame);
+    w.counts->setObjectName("lblCounts" + key);
+    w.counts->setTextFormat(Qt::PlainText);
+    w.counts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    w.counts->setMinimumWidth(TextRoom(w.counts, kWidestCounts));
     w.log = new QPushButton(QStringLiteral("Log"), w.frame);
     w.log->setObjectName("cmdLog" + key);
     w.log->setFlat(true);
@@ -141,8 +176,10 @@ FlowStatusPane::FlowStatusPane(
     w.stop->setObjectName("cmdStop" + key);
     w.stop->setAccessibleName("Stop " + QString::fromLatin1(StepTitle(step)));
 
-    // Run and Stop at the right of the step's line, the last run and its
-    // links on the third. Buttons that come and go keep their room, so the
+    // Run and Stop at the right of the step's line, the state before the
+    // reason on the second, the last run and its links on the third, its
+    // counts on the fourth: narrow enough to dock beside the main window
+    // at twice the scale. Buttons that come and go keep their room, so the
     // pane keeps its size as the states change.
     for (QPushButton* button : {w.stop, w.log, w.report}) {
       QSizePolicy policy = button->sizePolicy();
@@ -157,12 +194,15 @@ FlowStatusPane::FlowStatusPane(
     last->addWidget(w.lastRun, 1);
     last->addWidget(w.log);
     last->addWidget(w.report);
+    auto* why = new QHBoxLayout;
+    why->addWidget(w.state);
+    why->addWidget(w.reason, 1);
     grid->addWidget(w.icon, 0, 0);
     grid->addWidget(name, 0, 1);
-    grid->addWidget(w.state, 0, 2, 1, 2);
-    grid->addLayout(actions, 0, 4);
-    grid->addWidget(w.reason, 1, 1, 1, 4);
-    grid->addLayout(last, 2, 1, 1, 4);
+    grid->addLayout(actions, 0, 2);
+    grid->addLayout(why, 1, 1, 1, 2);
+    grid->addLayout(last, 2, 1, 1, 2);
+    grid->addWidget(w.counts, 3, 1, 1, 2);
     grid->setColumnStretch(2, 1);
     column->addWidget(w.frame);
 
@@ -182,11 +222,25 @@ FlowStatusPane::FlowStatusPane(
       button->installEventFilter(this);
   }
   column->addStretch(1);
+  m_scroll = new QScrollArea(this);
+  m_scroll->setObjectName("scrRows");
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_scroll->setWidget(m_rowArea);
+  auto* whole = new QVBoxLayout(this);
+  whole->setContentsMargins(0, 0, 0, 0);
+  whole->addWidget(m_scroll);
+  setMinimumWidth(RowsSize(m_rowArea->minimumSizeHint()).width());
+  AttachHelpKey(this, HELP_FLOW_STATUS);
   if (Monitor() != nullptr)
     connect(Monitor(), &FlowMonitor::StatesChanged, this,
             &FlowStatusPane::Update);
   // A fast tool changes its output many times a second: the pane follows
   // at a pace a reader can take, each change read once.
+  m_follow.setSingleShot(true);
+  m_follow.setInterval(0);
+  connect(&m_follow, &QTimer::timeout, this, [this] { Dock(false); });
   m_soon.setSingleShot(true);
   m_soon.setInterval(250);
   connect(&m_soon, &QTimer::timeout, this, &FlowStatusPane::Update);
@@ -199,6 +253,13 @@ FlowStatusPane::FlowStatusPane(
 }
 
 bool FlowStatusPane::eventFilter(QObject* watched, QEvent* event) {
+  // Docked: the pane follows the main window as it moves or changes size.
+  if (watched == m_main && isVisible() &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    if (!m_follow.isActive())
+      m_follow.start();
+    return QWidget::eventFilter(watched, event);
+  }
   // Run follows its chart button, which a dialog's step disables.
   if (event->type() == QEvent::EnabledChange)
     Update();
@@ -264,11 +325,10 @@ void FlowStatusPane::Update() {
     w.reason->setAccessibleName(Q(row.reason));
     w.reason->setAccessibleDescription(QString::fromLatin1(StepTitle(step)) +
                                        " reason");
-    std::string last = row.lastRun;
-    if (!row.countsText.empty())
-      last += (last.empty() ? "" : "; ") + row.countsText;
-    w.lastRun->setText(Q(last));
-    w.lastRun->setAccessibleName(Q(last));
+    w.lastRun->setText(Q(row.lastRun));
+    w.lastRun->setAccessibleName(Q(row.lastRun));
+    w.counts->setText(Q(row.countsText));
+    w.counts->setAccessibleName(Q(row.countsText));
     w.log->setVisible(!row.log.empty());
     w.log->setAccessibleName("Open the log " + Q(row.log));
     w.report->setVisible(!row.report.empty());
@@ -284,16 +344,64 @@ void FlowStatusPane::Update() {
   }
 }
 
+bool FlowStatusPaneWanted() {
+  return QSettings().value(kShownKey, false).toBool();
+}
+
+void SetFlowStatusPaneWanted(bool shown) {
+  QSettings().setValue(kShownKey, shown);
+}
+
+QSize FlowStatusPane::RowsSize(QSize rows) const {
+  // Room for the scroll bar, so that scrolling never cuts a row's words.
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  return rows + QSize(bar + 2 * m_scroll->frameWidth(), 0);
+}
+
+void FlowStatusPane::DockTo(QWidget* mainWindow) {
+  if (m_main != nullptr)
+    m_main->removeEventFilter(this);
+  m_main = mainWindow;
+  if (m_main != nullptr)
+    m_main->installEventFilter(this);
+}
+
+void FlowStatusPane::Dock(bool makeRoom) {
+  if (m_main == nullptr || !m_main->isVisible())
+    return;
+  m_rowArea->layout()->activate();
+  const QSize hint = RowsSize(m_rowArea->sizeHint());
+  const QSize wanted(std::max(hint.width(), 420), hint.height());
+  const QRect placed = ShowBeside(this, wanted, m_main);
+  const QRect mainFrame = m_main->frameGeometry();
+  if (!makeRoom || !placed.intersects(mainFrame) || m_main->screen() == nullptr)
+    return;
+  // Neither side has room as the main window stands: where the screen is
+  // wide enough for both, the main window moves over and the pane docks at
+  // its right.
+  const QRect area =
+      m_main->screen()->availableGeometry().adjusted(4, 4, -4, -4);
+  const int both = mainFrame.width() + kDockGap + placed.width();
+  if (both > area.width())
+    return;
+  m_main->move(area.left() + (area.width() - both) / 2, mainFrame.top());
+  ShowBeside(this, wanted, m_main);
+}
+
 void AddFlowStatusPaneMenuItem(
     QMenu* menu, QWidget* mainWindow,
     const std::array<QToolButton*, kChartStepCount>& buttons) {
   QAction* action = menu->addAction(QStringLiteral("Flow Status &Pane"));
   action->setObjectName("mnuSysFlowStatus");
   action->setCheckable(true);
-  action->setChecked(true);
+  // The main window alone until the user shows the pane; then at every
+  // start until the user hides it.
+  action->setChecked(FlowStatusPaneWanted());
   PaneAction() = action;
   delete Pane().data();
   Pane() = new FlowStatusPane(buttons);
+  Pane()->DockTo(mainWindow);
+  SetDockedWindow(Pane());
   // The pane goes with the main window.
   // (at once: no event loop may run after the main window has gone).
   // This window's own pane: another main window made later has its own.
@@ -301,6 +409,9 @@ void AddFlowStatusPaneMenuItem(
   QObject::connect(mainWindow, &QObject::destroyed,
                    [mine] { delete mine.data(); });
   QObject::connect(action, &QAction::toggled, mainWindow, [](bool on) {
+    // Windows closing as the program ends are no choice of the user's.
+    if (!ProgramEnding())
+      SetFlowStatusPaneWanted(on);
     if (on)
       ShowFlowStatusPane();
     else if (!Pane().isNull())
@@ -314,8 +425,7 @@ void ShowFlowStatusPane() {
     return;
   if (!pane->isVisible()) {
     pane->Update();
-    const QSize hint = pane->sizeHint();
-    ShowBeside(pane, QSize(std::max(hint.width(), 420), hint.height()));
+    pane->Dock(true);
   }
   pane->show();
 }

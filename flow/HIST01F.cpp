@@ -1,11 +1,13 @@
 // History window form.
 #include "HIST01F.h"
 
+#include "core/Help.h"
 #include "core/Launcher.h"
 #include "core/RunObserver.h"
 #include "platform/DisplayText.h"
 #include "record/StepRules.h"
 #include "record/TimeText.h"
+#include "ui/HelpKeys.h"
 #include "ui/WindowUtilities.h"
 
 #include <QComboBox>
@@ -100,6 +102,7 @@ HIST01F::HIST01F(RunRecord& record, QWidget* parent)
   grid->addWidget(m_older, 2, 3);
   grid->addWidget(m_log, 2, 4);
   grid->addWidget(close, 2, 5);
+  grid->addWidget(MakeHelpButton(this, HELP_HISTORY), 0, 5);
   grid->setColumnStretch(1, 1);
 
   // Column widths from the first rows only: measuring every cell of a page

@@ -2,9 +2,11 @@
 #include "TOUT01F.h"
 
 #include "core/FileLayer.h"
+#include "core/Help.h"
 #include "core/ToolWatch.h"
 #include "platform/DisplayText.h"
 #include "record/StepRules.h"
+#include "ui/HelpKeys.h"
 #include "ui/WindowUtilities.h"
 
 #include <QAction>
@@ -81,6 +83,7 @@ TOUT01F::TOUT01F(ToolOutput& output, QWidget* parent)
   top->addWidget(m_lblTool, 1);
   top->addWidget(m_lblCounts);
   top->addWidget(m_cmdStop);
+  top->addWidget(MakeHelpButton(this, HELP_TOOL_OUTPUT));
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(m_txtOutput, 1);

@@ -15,6 +15,7 @@
 #include "project/ProjectStatus.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FlowWindow.h"
+#include "ui/HelpKeys.h"
 #include "ui/Pictures.h"
 #include "ui/WindowUtilities.h"
 #include "update/UPDT01F.h"
@@ -129,6 +130,7 @@ FMMAIN::FMMAIN(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(central);
   BuildFlowChart();
   BuildMenus();
+  AttachHelpKey(this, HELP_MAIN_WINDOW);
   g_mainWindow = this;
   SetFlowWindow(this);
   SetFlowButtonsApplier(&ApplyToMainWindow);

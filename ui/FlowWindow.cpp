@@ -8,6 +8,7 @@ namespace kelt {
 namespace {
 
 QPointer<QWidget> g_flowWindow;
+QPointer<QWidget> g_dockedWindow;
 
 } // namespace
 
@@ -22,6 +23,14 @@ QWidget* FlowWindow() {
     if (widget->objectName() == QLatin1String("FMMAIN"))
       return widget;
   return QApplication::activeWindow();
+}
+
+void SetDockedWindow(QWidget* window) {
+  g_dockedWindow = window;
+}
+
+QWidget* DockedWindow() {
+  return g_dockedWindow;
 }
 
 } // namespace kelt

@@ -14,4 +14,9 @@ void SetFlowWindow(QWidget* window);
 // (tests build a stand-in), else the active window.
 QWidget* FlowWindow();
 
+// The window docked at the flow window's side (the Flow Status pane), or
+// none: windows placed beside the flow window keep clear of it too.
+void SetDockedWindow(QWidget* window);
+QWidget* DockedWindow();
+
 } // namespace kelt

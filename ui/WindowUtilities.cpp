@@ -41,6 +41,38 @@ QDialog* Innermost() {
 
 } // namespace
 
+// Moves a window's frame to its corner once, as soon as it has a frame.
+class FrameCorner final : public QObject {
+public:
+  FrameCorner(QWidget* window, QPoint corner)
+      : m_window(window), m_corner(corner) {
+    // The last placement holds: an earlier one still waiting goes.
+    for (QObject* earlier : window->findChildren<QObject*>(
+             QStringLiteral("frameCorner"), Qt::FindDirectChildrenOnly))
+      delete earlier;
+    setObjectName(QStringLiteral("frameCorner"));
+    setParent(window);
+    window->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_window &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        m_window->frameGeometry() != m_window->geometry()) {
+      m_window->removeEventFilter(this);
+      if (m_window->frameGeometry().topLeft() != m_corner)
+        m_window->move(m_corner);
+      deleteLater();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  QWidget* m_window;
+  QPoint m_corner;
+};
+
 void CenterForm(QWidget* window) {
   if (window == nullptr || window->isMinimized() || window->isMaximized() ||
       window->isFullScreen())
@@ -104,9 +136,11 @@ QRect PlaceBeside(const QRect& anchorFrame, QSize frame, const QRect& area,
         belowFirst
             ? std::vector<QRect>{lowBelow, narrowRight, lowAbove, narrowLeft}
             : std::vector<QRect>{narrowRight, lowBelow, narrowLeft, lowAbove};
+    // Not below half its size: a sliver beside the window helps no one.
+    const QSize least = minimum.expandedTo(frame / 2);
     for (const QRect& side : smaller)
-      if (side.width() >= minimum.width() &&
-          side.height() >= minimum.height() && area.contains(side))
+      if (side.width() >= least.width() && side.height() >= least.height() &&
+          area.contains(side))
         return side;
   }
   // No side has room: inside the area, covering the least of the anchor.
@@ -126,32 +160,42 @@ QRect PlaceBeside(const QRect& anchorFrame, QSize frame, const QRect& area,
   return best;
 }
 
-void ShowBeside(QWidget* window, QSize wanted, const QWidget* anchor,
-                bool belowFirst) {
+QRect ShowBeside(QWidget* window, QSize wanted, const QWidget* anchor,
+                 bool belowFirst) {
   if (window == nullptr)
-    return;
+    return {};
   if (anchor == nullptr)
     anchor = FlowWindow();
   if (anchor == nullptr || !anchor->isVisible() || anchor == window) {
     window->resize(wanted);
-    return;
+    return {};
   }
   const QScreen* screen = anchor->screen();
   if (screen == nullptr)
-    return;
+    return {};
   // A few pixels off the edges: decorations come in whole device pixels,
   // which at a scale of 2 are half pixels here.
-  const QRect area = screen->availableGeometry().adjusted(4, 4, -4, -4);
+  QRect area = screen->availableGeometry().adjusted(4, 4, -4, -4);
   if (window->layout() != nullptr)
     window->layout()->activate();
   // The window manager's decorations, as it gave them to the anchor.
   const QRect outer = anchor->frameGeometry();
   const QRect inner = anchor->geometry();
+  // The docked window is part of the main window's place on the screen.
+  QRect avoided = outer;
+  const QWidget* docked = DockedWindow();
+  if (anchor == FlowWindow() && docked != nullptr && docked != window &&
+      docked->isVisible())
+    avoided = outer.united(docked->frameGeometry());
   const QMargins decoration(
       inner.left() - outer.left(), inner.top() - outer.top(),
       outer.right() - inner.right(), outer.bottom() - inner.bottom());
   const QSize extra(decoration.left() + decoration.right(),
                     decoration.top() + decoration.bottom());
+  // At a scale factor a window manager may put a first frame a title's
+  // height lower than asked: a window as high as the screen keeps that
+  // room free, so its bottom stays on the screen.
+  area.setBottom(area.bottom() - decoration.top());
   const QSize frame = (wanted + extra).boundedTo(area.size());
   // What the window's layout lets it shrink to (set on the window when the
   // layout was activated above), at least its own hint.
@@ -159,17 +203,28 @@ void ShowBeside(QWidget* window, QSize wanted, const QWidget* anchor,
       window->minimumSize().expandedTo(window->minimumSizeHint());
   const QSize minimum =
       least.isValid() && !least.isEmpty() ? least + extra : QSize();
-  const QRect placed = PlaceBeside(outer, frame, area, belowFirst, minimum);
+  const QRect placed = PlaceBeside(avoided, frame, area, belowFirst, minimum);
   window->resize(placed.size() - extra);
+  // A window that cannot be as small as asked stays inside the area.
+  const QSize made = window->size() + extra;
+  QPoint corner = placed.topLeft();
+  corner.setX(std::max(area.left(),
+                       std::min(corner.x(), area.right() + 1 - made.width())));
+  corner.setY(std::max(
+      area.top(), std::min(corner.y(), area.bottom() + 1 - made.height())));
   // A window that has not been on the screen yet has no decorations Qt
-  // knows of: its position is taken for the client area's and the window
-  // manager puts the decorations around it. Where the frame is to be is
-  // asked for with them taken off.
+  // knows of: where the frame is to be is asked for with them taken off,
+  // and once the window manager has framed it, the frame is put where it
+  // was meant to be (managers differ in where they put the first frame).
   const bool framed = window->testAttribute(Qt::WA_WState_Created) &&
                       window->frameGeometry() != window->geometry();
-  window->move(framed ? placed.topLeft()
-                      : placed.topLeft() -
-                            QPoint(decoration.left(), decoration.top()));
+  if (framed) {
+    window->move(corner);
+  } else {
+    window->move(corner - QPoint(decoration.left(), decoration.top()));
+    new FrameCorner(window, corner);
+  }
+  return QRect(corner, made);
 }
 
 int ShowDialog(QWidget* parent, QDialog* dialog, bool modal) {

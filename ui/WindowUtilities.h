@@ -31,10 +31,12 @@ QRect PlaceBeside(const QRect& anchorFrame, QSize frame, const QRect& area,
 
 // Sizes (at most `wanted`, at least to fit the area) and moves a top-level
 // window that is about to be shown beside the anchor window (the main
-// window when null, none found: left where it is). Decorations are taken
-// as the anchor's.
-void ShowBeside(QWidget* window, QSize wanted, const QWidget* anchor = nullptr,
-                bool belowFirst = false);
+// window when null, none found: left where it is). Beside the main window
+// means beside it and the window docked at its side, when that shows.
+// Decorations are taken as the anchor's. Returns the frame's rectangle
+// (empty when the window was left where it is).
+QRect ShowBeside(QWidget* window, QSize wanted, const QWidget* anchor = nullptr,
+                 bool belowFirst = false);
 
 // Shows the dialog with the parent disabled meanwhile and returns its
 // result. While a dialog shown this way is open, only that dialog may open

@@ -4,6 +4,8 @@
 #include "UpdateAction.h"
 #include "flow/KeptChoices.h"
 
+#include "core/Help.h"
+#include "ui/HelpKeys.h"
 #include "ui/WindowUtilities.h"
 
 #include <QHBoxLayout>
@@ -57,6 +59,7 @@ UPDT01F::UPDT01F(const std::vector<PlannedStep>& plan, QWidget* parent)
   cancel->setObjectName("cmdCancel");
   buttons->addWidget(run);
   buttons->addWidget(cancel);
+  buttons->addWidget(MakeHelpButton(this, HELP_BRING_UP_TO_DATE));
   layout->addLayout(buttons);
   // With nothing to run, Enter closes the dialog instead.
   (runs > 0 ? run : cancel)->setDefault(true);

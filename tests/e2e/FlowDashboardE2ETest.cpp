@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,10 @@ protected:
     InstallSimulation();
     flow::InstallFlow();
     flow::InstallToolOutput();
+    // The user's settings of the test's own, where the pane was shown.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(dir / "settings"));
+    flow::SetFlowStatusPaneWanted(true);
   }
   void TearDown() override {
     if (!launcher)

@@ -1,7 +1,8 @@
 // The real program's own windows on the screen, at scale 1 and 2, under a
-// private Xvfb (bare and under a window manager): the Flow Status pane shown
-// beside the main window at start, Tool Output, Help and History opened from
-// the menus, each one's frame (decorations included) inside the screen.
+// private Xvfb (bare and under a window manager): the main window alone at
+// a first start, the Flow Status pane shown from the menu beside it, Tool
+// Output, Help and History opened from the menus, each one's frame
+// (decorations included) inside the screen.
 #include "ProgramDriver.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,12 @@ TEST_P(FlowWindowsProgram, EveryWindowOpensInsideTheScreen) {
   const QRect screen = ScreenRect();
   ASSERT_FALSE(screen.isEmpty());
 
+  // Start-up is over: a first start has shown the main window alone.
+  EXPECT_TRUE(Windows("Flow Status").empty()) << AllTitles();
+  EXPECT_EQ(Windows("Tool Output").size() + Windows("History").size(), 0u)
+      << AllTitles();
+  Keys(main, "alt+s");
+  Keys(main, "p");
   const std::string pane = WaitForTitle("Flow Status");
   ASSERT_FALSE(pane.empty());
   Keys(main, "alt+t");

@@ -166,8 +166,10 @@ ProgramRun& ProgramTest::Start() {
   // The test's own display, which the test main started.
   const char* display = std::getenv("DISPLAY");
   start.display = display != nullptr ? display : "";
+  // Per-user settings of the test's own: every test is a first start.
   start.environment = {{"QT_QPA_PLATFORM", "xcb"},
-                       {"KELT_READY_FILE", ReadyFile()}};
+                       {"KELT_READY_FILE", ReadyFile()},
+                       {"XDG_CONFIG_HOME", journal / "config"}};
   start.environment.insert(start.environment.end(), environment.begin(),
                            environment.end());
   m_started = &StartProgram(start);

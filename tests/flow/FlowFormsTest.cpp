@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,6 +48,10 @@ protected:
     Stamp(dir.Write("SCH/top.1", "design"), 10);
     InstallFlow();
     Monitor()->Refresh();
+    // The user's settings of the test's own, where the pane was shown.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(dir / "settings"));
+    SetFlowStatusPaneWanted(true);
   }
   void TearDown() override {
     RemoveFlow();

@@ -467,12 +467,14 @@ TEST(HelpPages, ExplainTheWindowsBeyondTheChart) {
     const char* anchor;
     std::vector<const char*> mentions;
   } pages[] = {
-      {"flowstatus",
+      {"2100",
        {"Flow Status Pane", "Not applicable", "Blocked", "Stopped", "Run",
-        "Implementation done: CPU.bit"}},
-      {"tooloutput", {"Tool Output", "New warnings since the last good run"}},
+        "Implementation done: CPU.bit", "remembers"}},
+      {"2200", {"Tool Output", "New warnings since the last good run"}},
       {"stop", {"Stop Tool", "3 seconds", "Running", "Stopped:"}},
-      {"history", {"Newer", "Older", "Open Log", "kelthist.db"}},
+      {"2300", {"Newer", "Older", "Open Log", "kelthist.db"}},
+      {"2400", {"Bring Up to Date", "Why", "--update", "--dry-run"}},
+      {"2500", {"Explore", "Adopt", "Best by", "--explore", "--engine"}},
       {"commandline", {"--run", "--project", "exit status"}},
   };
   for (const auto& page : pages) {
@@ -536,7 +538,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {"constraints file", "File Name"}},
         TopicCase{"package_selection",
                   HELP_PACKAGE_SELECTION,
-                  {"Part", "Package", "Speed"}}),
+                  {"Part", "Package", "Speed"}},
+        TopicCase{"main_window",
+                  HELP_MAIN_WINDOW,
+                  {"Design Entry", "System, Large", "F1"}},
+        TopicCase{
+            "flow_status", HELP_FLOW_STATUS, {"Flow Status Pane", "Not run"}},
+        TopicCase{"tool_output", HELP_TOOL_OUTPUT, {"Tool Output", "Stop"}},
+        TopicCase{"history", HELP_HISTORY, {"Newer", "Open Log"}},
+        TopicCase{"bring_up_to_date",
+                  HELP_BRING_UP_TO_DATE,
+                  {"Bring Up to Date", "Run", "Cancel", "--update"}},
+        TopicCase{"explore",
+                  HELP_EXPLORE,
+                  {"Placement", "Routing", "Adopt", "--explore"}}),
     [](const ::testing::TestParamInfo<TopicCase>& testInfo) {
       return std::string(testInfo.param.name);
     });

@@ -58,9 +58,14 @@ bool XvfbServer::Start(std::string& error) {
     error = std::strerror(errno);
     return false;
   }
-  std::string args[] = {program,     "-displayfd",   "3",
-                        "-nolisten", "tcp",          "-screen",
-                        "0",         "1280x1024x24", "-noreset"};
+  // The screen's size: KELT_E2E_SCREEN ("1920x1080") where a test asks
+  // for one.
+  const char* size = std::getenv("KELT_E2E_SCREEN");
+  const std::string screen =
+      (size != nullptr && *size != '\0' ? std::string(size) : "1280x1024") +
+      "x24";
+  std::string args[] = {program,   "-displayfd", "3",    "-nolisten", "tcp",
+                        "-screen", "0",          screen, "-noreset"};
   char* argv[] = {args[0].data(), args[1].data(), args[2].data(),
                   args[3].data(), args[4].data(), args[5].data(),
                   args[6].data(), args[7].data(), args[8].data(),
