@@ -2,6 +2,7 @@
 #include "Exploration.h"
 
 #include "explore/engine/Engines.h"
+#include "explore/engine/SlurmEngine.h"
 
 #include "ExploreCopy.h"
 #include "project/ProjectLock.h"
@@ -14,7 +15,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 
 namespace kelt::flow {
 namespace {
@@ -29,6 +32,19 @@ std::string Stem(const std::string& design) {
 // given there.
 std::string InDirectory(const std::string& directory, const std::string& name) {
   return ResolvePath(JoinPath(directory, name));
+}
+
+// When the exploration began and a random part: no two explorations of a
+// project share it.
+std::string ExplorationToken() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  std::random_device random;
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "%08x", random());
+  return std::to_string(
+             std::chrono::duration_cast<std::chrono::nanoseconds>(now)
+                 .count()) +
+         "-" + tail;
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
@@ -118,7 +134,8 @@ bool RememberEngine(const std::string& iniFile, const EngineSettings& settings,
 
 std::string VariantScriptText(const std::string& keltProgram,
                               const std::string& copy,
-                              const std::string& design) {
+                              const std::string& design,
+                              const std::string& token) {
   const std::string q = ShellQuote(copy);
   std::string run = ShellQuote(keltProgram) + " --run implement --project " + q;
   if (!design.empty())
@@ -126,19 +143,27 @@ std::string VariantScriptText(const std::string& keltProgram,
   return "#!/bin/sh\n"
          "# One variant of an exploration: the implementation without\n"
          "# windows in its copy, its exit status and times kept beside it.\n"
+         "# A task of an earlier exploration's array names another token:\n"
+         "# this copy is not its own, and nothing runs.\n"
+         "case \"${1-}\" in ''|" +
+         ShellQuote(token) +
+         ") ;; *) echo \"variant.bat: not this exploration's task\" >&2; "
+         "exit 75 ;; esac\n"
          "started=$(date +%s%N)\n" +
          run + " < /dev/null > " + q + "/variant.log 2>&1\n" +
          "status=$?\n"
          "printf "
-         "'[variant]\\r\\nstatus=%s\\r\\nstarted=%s\\r\\nended=%s\\r\\n' "
-         "\"$status\" \"$started\" \"$(date +%s%N)\" > " +
-         q + "/variant.status.new && mv " + q + "/variant.status.new " + q +
+         "'[variant]\\r\\nstatus=%s\\r\\nstarted=%s\\r\\nended=%s\\r\\n"
+         "token=%s\\r\\n' \"$status\" \"$started\" \"$(date +%s%N)\" " +
+         ShellQuote(token) + " > " + q + "/variant.status.new && mv " + q +
+         "/variant.status.new " + q +
          "/variant.status\n"
          "exit $status\n";
 }
 
 Exploration::Exploration(ExploreSetup setup)
-    : m_setup(std::move(setup)), m_variants(MakeVariants(m_setup.choice)) {
+    : m_setup(std::move(setup)), m_variants(MakeVariants(m_setup.choice)),
+      m_token(ExplorationToken()) {
   m_results.resize(m_variants.size());
   for (std::size_t i = 0; i < m_variants.size(); ++i)
     m_results[i].variant = m_variants[i];
@@ -160,6 +185,14 @@ std::string Exploration::Prepare() {
     std::string busy = ProjectBusyText(*m_lock);
     m_lock.reset();
     return busy;
+  }
+  // An array an earlier exploration left on the cluster (KELT ended
+  // without cancelling it, or the cluster did not answer) is cancelled
+  // before its copies are removed: its tasks would run in this one's.
+  if (std::string problem = CancelLeftArray(ExploreDirectory(m_setup.project));
+      !problem.empty()) {
+    m_lock.reset();
+    return problem;
   }
   // A link named explore is looked at before anything is made through it.
   if (std::string problem = ClearExploreDirectory(m_setup.project);
@@ -195,9 +228,9 @@ std::string Exploration::Prepare() {
                 std::to_string(v.number) + " into " + copyIni;
       break;
     }
-    VariantJob job{v.number, copy, JoinPath(copy, "variant.bat")};
+    VariantJob job{v.number, copy, JoinPath(copy, "variant.bat"), m_token};
     if (!WriteText(job.script, VariantScriptText(m_setup.keltProgram, copy,
-                                                 m_setup.design))) {
+                                                 m_setup.design, m_token))) {
       problem = "cannot write " + job.script;
       break;
     }

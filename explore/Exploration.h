@@ -54,10 +54,13 @@ RememberedEngine(const std::string& iniFile,
 bool RememberEngine(const std::string& iniFile, const EngineSettings& settings,
                     const std::vector<std::string>& leave = {});
 
-// The script that runs one variant in its copy.
+// The script that runs one variant in its copy. Its status names the
+// exploration's token; given another token as its argument (by a task of
+// an earlier array) it runs nothing.
 std::string VariantScriptText(const std::string& keltProgram,
                               const std::string& copy,
-                              const std::string& design);
+                              const std::string& design,
+                              const std::string& token);
 
 // What the exploration itself costs, beside the variants' own runs.
 struct ExploreCost {
@@ -77,6 +80,8 @@ public:
   const ExploreSetup& Setup() const { return m_setup; }
   const std::vector<Variant>& Variants() const { return m_variants; }
   const FigureTable& Figures() const { return m_figures; }
+  // This exploration's mark in its copies' scripts and statuses.
+  const std::string& Token() const { return m_token; }
 
   // Clears explore/ and makes every copy with its options and script.
   // Empty text, or why not; on failure no copy is left.
@@ -105,6 +110,7 @@ private:
   ExploreSetup m_setup;
   std::vector<Variant> m_variants;
   FigureTable m_figures;
+  std::string m_token;
   std::vector<VariantJob> m_jobs;
   std::vector<VariantProgress> m_progress;
   std::vector<VariantResult> m_results;

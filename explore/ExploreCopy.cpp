@@ -1,6 +1,8 @@
 // Making and clearing the copies of an exploration.
 #include "ExploreCopy.h"
 
+#include "explore/engine/SlurmEngine.h"
+
 #include "ExploreResults.h"
 
 #include "core/FileLayer.h"
@@ -86,7 +88,7 @@ bool IsExplorationEntry(const std::string& name, fs::file_type type) {
   if (type != fs::file_type::regular && type != fs::file_type::symlink)
     return false;
   if (name == kResultsFileName || name == kStartFactsFileName ||
-      name == "variants.sh")
+      name == "variants.sh" || name == kArrayRecordFileName)
     return true;
   // slurm-<task>.out
   const std::string middle =

@@ -56,12 +56,15 @@ int ParallelRuns(const EngineSettings& settings) {
   return parallel;
 }
 
-bool ReadVariantStatus(const std::string& directory,
-                       VariantProgress& progress) {
+bool ReadVariantStatus(const std::string& directory, VariantProgress& progress,
+                       const std::string& token) {
   const std::string file =
       (std::filesystem::path(directory) / "variant.status").string();
   const ProfileValue status = ReadProfileValue(file, "variant", "status");
   if (!status.found)
+    return false;
+  if (!token.empty() &&
+      ReadProfileValue(file, "variant", "token").value != token)
     return false;
   try {
     progress.exitStatus = std::stoi(status.value);

@@ -31,6 +31,11 @@ struct VariantJob {
   int number = 0;
   std::string directory; // the copy
   std::string script;    // its variant.bat
+  // The exploration's own mark, in its scripts and in the status they
+  // leave: a task of an earlier exploration's array that still runs finds
+  // another mark and runs nothing, and its status is not read as this one's.
+  // Empty: any status counts.
+  std::string token;
 };
 
 struct VariantProgress {
@@ -72,7 +77,9 @@ public:
 };
 
 // The end state a finished script left in its copy: true when variant.status
-// was there (exit status and times filled in).
-bool ReadVariantStatus(const std::string& directory, VariantProgress& progress);
+// was there (exit status and times filled in) and, when a token is given,
+// was left by a script of that token.
+bool ReadVariantStatus(const std::string& directory, VariantProgress& progress,
+                       const std::string& token = {});
 
 } // namespace kelt::flow

@@ -145,7 +145,7 @@ private:
       p.state = VariantState::Stopped;
       return;
     }
-    if (!ReadVariantStatus(job.directory, p)) {
+    if (!ReadVariantStatus(job.directory, p, job.token)) {
       p.state = VariantState::Failed;
       const bool signalled = exit.ending == ToolResult::Ending::Signalled;
       p.exitStatus =

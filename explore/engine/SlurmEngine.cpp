@@ -8,11 +8,13 @@
 #include "core/LauncherPort.h"
 #include "core/TextLines.h"
 #include "core/WaitState.h"
+#include "project/ProfileFile.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -86,6 +88,65 @@ std::string Failure(const Captured& c) {
          "' failed: " + (output.empty() ? std::string("no output") : output);
 }
 
+// The cluster the commands reach: the one SLURM_CONF names, empty for the
+// default one.
+std::string ClusterSetting() {
+  const char* conf = std::getenv("SLURM_CONF");
+  return conf != nullptr ? conf : "";
+}
+
+std::string ClusterText(const std::string& cluster) {
+  return cluster.empty() ? std::string("the default cluster")
+                         : "the cluster of SLURM_CONF=" + cluster;
+}
+
+// Waits for the next look at the queue with the event loop running.
+void PauseWhileCancelling() {
+  QEventLoop loop;
+  QTimer::singleShot(kQueueInterval, &loop, &QEventLoop::quit);
+  if (!ProgramEnding())
+    loop.exec();
+}
+
+// What scancel says of a job the cluster no longer knows: it has ended.
+bool JobUnknown(const Captured& c) {
+  return (c.errors + c.output).find("Invalid job id") != std::string::npos;
+}
+
+struct Cancelled {
+  bool answered = false; // the cluster took the scancel
+  std::string problem;   // why not, or why the array stays queued
+};
+
+// scancel of the whole array, then the queue read until nothing of it is
+// left in it.
+Cancelled CancelArray(const std::string& directory, const std::string& job) {
+  Cancelled done;
+  const Captured cancel = RunCaptured(directory, "scancel", {job});
+  if (!cancel.ran && !JobUnknown(cancel)) {
+    done.problem = Failure(cancel);
+    return done;
+  }
+  done.answered = true;
+  const auto deadline = std::chrono::steady_clock::now() + kCancelTimeout;
+  while (true) {
+    const Captured queue =
+        RunCaptured(directory, "squeue", {"-h", "-r", "-j", job});
+    if (!queue.ran ||
+        queue.output.find_first_not_of(" \r\n") == std::string::npos)
+      return done;
+    if (std::chrono::steady_clock::now() >= deadline || ProgramEnding()) {
+      done.problem = "job " + job + " is still in the queue after scancel";
+      return done;
+    }
+    PauseWhileCancelling();
+  }
+}
+
+std::string RecordPath(const std::string& exploreDirectory) {
+  return JoinPath(exploreDirectory, kArrayRecordFileName);
+}
+
 class SlurmEngine final : public ExploreEngine {
 public:
   SlurmEngine(EngineSettings settings, std::string directory)
@@ -107,7 +168,8 @@ public:
     // The array's script is the job's content: the cluster reads it from
     // the exploration's directory.
     const std::string script = JoinPath(m_directory, "variants.sh");
-    RewriteFile(script, ArrayScriptText(m_directory));
+    const std::string token = jobs.empty() ? std::string() : jobs[0].token;
+    RewriteFile(script, ArrayScriptText(m_directory, token));
     if (DosError()) {
       ClearDosError();
       return StopAll(progress, changed, "cannot write " + script);
@@ -128,22 +190,28 @@ public:
         m_job.find_first_not_of("0123456789") != std::string::npos)
       return StopAll(progress, changed,
                      "sbatch gave no job number: " + submitted.output);
+    // Kept until the array has left the queue: KELT may end, or the
+    // cluster stop answering, before then.
+    if (std::string problem = WriteRecord(token); !problem.empty()) {
+      Cancel(progress, changed, {});
+      return problem + ": the array was cancelled";
+    }
     for (VariantProgress& p : progress)
       p.state = VariantState::Pending;
     changed();
 
     while (true) {
       if (m_stopping)
-        return Cancel(progress, changed);
+        return Cancel(progress, changed, {});
       const Captured queue = RunCaptured(
           m_directory, "squeue", {"-h", "-r", "-j", m_job, "-o", "%K %T %r"});
       if (m_stopping)
-        return Cancel(progress, changed);
+        return Cancel(progress, changed, {});
       if (!queue.ran) {
         // The array may still run: it is ended, not left behind.
         const std::string why = Failure(queue);
-        Cancel(progress, changed);
-        return why;
+        const std::string cancelled = Cancel(progress, changed, why);
+        return cancelled.empty() ? why : cancelled;
       }
       std::map<int, QueueLine> listed;
       for (const QueueLine& line : ParseQueue(queue.output))
@@ -153,8 +221,10 @@ public:
         open = Update(static_cast<int>(i), jobs[i], listed, progress[i],
                       changed) ||
                open;
-      if (!open)
+      if (!open) {
+        ForgetRecord();
         return {};
+      }
       Pause();
     }
   }
@@ -197,7 +267,7 @@ private:
     }
     // Gone from the queue: ended, with or without its result. Without one,
     // the accounting (where the cluster keeps it) says how it ended.
-    if (!ReadVariantStatus(job.directory, p)) {
+    if (!ReadVariantStatus(job.directory, p, job.token)) {
       p.state = VariantState::Failed;
       p.ended = RunClock::now();
       const Captured account =
@@ -216,39 +286,58 @@ private:
   }
 
   // Waits for the next look at the queue with the event loop running; a
-  // Stop ends the wait early, except while the array is being cancelled.
-  void Pause(bool cancelling = false) {
+  // Stop ends the wait early.
+  void Pause() {
     QEventLoop loop;
     m_pause = &loop;
     QTimer::singleShot(kQueueInterval, &loop, &QEventLoop::quit);
-    if ((cancelling || !m_stopping) && !ProgramEnding())
+    if (!m_stopping && !ProgramEnding())
       loop.exec();
     m_pause = nullptr;
   }
 
-  // scancel of the whole array, then until nothing of it is queued.
+  // Ends the array. When the cluster does not answer, its record stays for
+  // the next exploration, which cancels it first; `why` is what showed the
+  // cluster silent before, if anything.
   std::string Cancel(std::vector<VariantProgress>& progress,
-                     const std::function<void()>& changed) {
+                     const std::function<void()>& changed,
+                     const std::string& why) {
+    const Cancelled cancelled = CancelArray(m_directory, m_job);
     std::string problem;
-    const Captured cancel = RunCaptured(m_directory, "scancel", {m_job});
-    if (!cancel.ran)
-      problem = Failure(cancel);
-    const auto deadline = std::chrono::steady_clock::now() + kCancelTimeout;
-    while (problem.empty() && std::chrono::steady_clock::now() < deadline) {
-      const Captured queue =
-          RunCaptured(m_directory, "squeue", {"-h", "-r", "-j", m_job});
-      if (!queue.ran ||
-          queue.output.find_first_not_of(" \r\n") == std::string::npos)
-        break;
-      Pause(true);
-    }
+    if (!cancelled.answered)
+      problem = "the cluster did not answer: job " + m_job +
+                " may still run; KELT cancels it at the next exploration (" +
+                (why.empty() ? cancelled.problem : why) + ")";
+    else if (!cancelled.problem.empty())
+      problem = cancelled.problem + ": KELT cancels it at the next exploration";
+    else
+      ForgetRecord();
     for (VariantProgress& p : progress)
       if (!VariantEnded(p.state)) {
         p.state = VariantState::Stopped;
         p.ended = RunClock::now();
+        if (!cancelled.answered)
+          p.note = "the cluster did not answer: it may still run";
       }
     changed();
     return problem;
+  }
+
+  // The array's job, cluster and exploration in the exploration's
+  // directory. Empty text, or why it could not be written.
+  std::string WriteRecord(const std::string& token) {
+    const std::string path = RecordPath(m_directory);
+    RewriteFile(path, ArrayRecordText(m_job, ClusterSetting(), token));
+    if (!DosError())
+      return {};
+    std::string problem = "cannot write " + path + ": " + LastErrorText();
+    ClearDosError();
+    return problem;
+  }
+
+  void ForgetRecord() {
+    KillFile(RecordPath(m_directory));
+    ClearDosError();
   }
 
   std::string StopAll(std::vector<VariantProgress>& progress,
@@ -275,12 +364,55 @@ std::unique_ptr<ExploreEngine> MakeSlurmEngine(const EngineSettings& settings,
   return std::make_unique<SlurmEngine>(settings, directory);
 }
 
-std::string ArrayScriptText(const std::string& exploreDirectory) {
+std::string ArrayScriptText(const std::string& exploreDirectory,
+                            const std::string& token) {
   return "#!/bin/sh\n"
-         "# One variant of the exploration per array task.\n"
+         "# One variant of the exploration per array task; the token tells a\n"
+         "# later exploration's copy from this one's.\n"
          "exec /bin/sh " +
          ShellQuote(exploreDirectory) +
-         "/$((SLURM_ARRAY_TASK_ID + 1))/variant.bat\n";
+         "/$((SLURM_ARRAY_TASK_ID + 1))/variant.bat " + ShellQuote(token) +
+         "\n";
+}
+
+std::string ArrayRecordText(const std::string& job, const std::string& cluster,
+                            const std::string& token) {
+  return "[array]\r\njob=" + job + "\r\ncluster=" + cluster +
+         "\r\nstarted=" + token + "\r\n";
+}
+
+std::string CancelLeftArray(const std::string& exploreDirectory) {
+  const std::string record = RecordPath(exploreDirectory);
+  if (!Exist(record)) {
+    ClearDosError();
+    return {};
+  }
+  const std::string job = ReadProfileValue(record, "array", "job").value;
+  const std::string cluster =
+      ReadProfileValue(record, "array", "cluster").value;
+  ClearDosError();
+  const std::string yourself =
+      "; or cancel it yourself (scancel " + job + ") and remove " + record;
+  if (job.empty() || job.find_first_not_of("0123456789") != std::string::npos)
+    return record + " names no job: cancel what it submitted yourself and "
+                    "remove it";
+  if (cluster != ClusterSetting())
+    return "job " + job + " of an earlier exploration may still run on " +
+           ClusterText(cluster) + ", not on " + ClusterText(ClusterSetting()) +
+           " set now: KELT cancels it before this exploration copies "
+           "anything, when SLURM_CONF names that cluster again" +
+           yourself;
+  const Cancelled cancelled = CancelArray(exploreDirectory, job);
+  if (!cancelled.answered)
+    return "the cluster did not answer: job " + job +
+           " of an earlier exploration may still run, and KELT cancels it "
+           "before this exploration copies anything (" +
+           cancelled.problem + ")" + yourself;
+  if (!cancelled.problem.empty())
+    return cancelled.problem + " (of an earlier exploration)" + yourself;
+  KillFile(record);
+  ClearDosError();
+  return {};
 }
 
 std::vector<std::string> SbatchArguments(const EngineSettings& settings,

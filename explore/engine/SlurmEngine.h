@@ -14,8 +14,22 @@ std::unique_ptr<ExploreEngine> MakeSlurmEngine(const EngineSettings& settings,
                                                const std::string& directory);
 
 // The array script of K + 1 variants: task i runs the variant.bat of copy
-// i + 1.
-std::string ArrayScriptText(const std::string& exploreDirectory);
+// i + 1, telling it the exploration's token.
+std::string ArrayScriptText(const std::string& exploreDirectory,
+                            const std::string& token);
+
+// The record of a submitted array in the exploration's directory: it stays
+// there until the array has left the queue.
+inline constexpr const char* kArrayRecordFileName = "slurm.job";
+// Its text: the job, the cluster (SLURM_CONF, empty for the default) and
+// the exploration's token.
+std::string ArrayRecordText(const std::string& job, const std::string& cluster,
+                            const std::string& token);
+// Cancels the array an earlier exploration recorded in the directory and
+// waits until it has left the queue, then removes the record. Empty text
+// when nothing is left (or nothing was recorded), else why the array may
+// still run; the record then stays.
+std::string CancelLeftArray(const std::string& exploreDirectory);
 
 // The sbatch arguments for the array (the script last).
 std::vector<std::string> SbatchArguments(const EngineSettings& settings,

@@ -8,6 +8,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -135,6 +136,106 @@ TEST_F(ExploreSlurmE2E, InterruptCancelsTheArray) {
   for (const StandinRun& run : RunsOf(standins->Runs(), "qbuild"))
     EXPECT_FALSE(ProcessRuns(run.pid)) << run.pid;
   EXPECT_EQ(ProjectFiles(project), before);
+}
+
+// KELT killed while its array runs leaves the array on record in explore/;
+// the next exploration cancels it before it copies anything, so no task of
+// the old array runs in the new copies, and the old one's work ends.
+TEST_F(ExploreSlurmE2E, AnArrayLeftByAKilledKeltIsCancelledByTheNext) {
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "60");
+  ProgramRun& kelt = Start(
+      {"--explore", "--routing", "1-3", "--engine", "slurm", "--slots", "1"});
+  ASSERT_TRUE(standins->WaitFor(
+      [](const std::vector<StandinRun>& runs) {
+        return RunsOf(runs, "qbuild").size() >= 1;
+      },
+      std::chrono::seconds(60)))
+      << kelt.Err();
+  kelt.Signal(SIGKILL);
+  Wait(kelt);
+  const std::string record = ReadAll(project + "/explore/slurm.job");
+  ASSERT_NE(record.find("job="), std::string::npos) << record;
+  ASSERT_NE(Queue(), "");
+  const std::vector<StandinRun> old = RunsOf(standins->Runs(), "qbuild");
+  ASSERT_EQ(old.size(), 1u);
+
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "1");
+  const Finished done = Run(
+      {"--explore", "--routing", "1-2", "--engine", "slurm", "--slots", "4"});
+  ASSERT_EQ(done.status, 0) << done.err << done.out;
+  EXPECT_NE(done.err.find("2 of 2 variants succeeded"), std::string::npos)
+      << done.err;
+  EXPECT_EQ(Queue(), "");
+  EXPECT_FALSE(std::filesystem::exists(project + "/explore/slurm.job"));
+  // The old task was ended, its pending ones never ran: beside it, only
+  // the two variants of the new exploration ran, once each in their copies.
+  EXPECT_FALSE(ProcessRuns(old[0].pid)) << old[0].pid;
+  const std::vector<StandinRun> runs = RunsOf(standins->Runs(), "qbuild");
+  EXPECT_EQ(runs.size(), 3u);
+  EXPECT_EQ(QbuildRuns(project).size(), 2u);
+  for (const char* copy : {"/explore/1", "/explore/2"}) {
+    const std::string status = ReadAll(project + copy + "/variant.status");
+    EXPECT_NE(status.find("status=0\r\n"), std::string::npos) << status;
+    EXPECT_EQ(std::count_if(runs.begin(), runs.end(),
+                            [&](const StandinRun& r) {
+                              return r.cwd == project + copy &&
+                                     r.pid != old[0].pid;
+                            }),
+              1)
+        << copy;
+  }
+}
+
+// A controller that stops answering while the array runs: stopping says
+// the job may still run and keeps its record; once the controller is back,
+// the next exploration cancels the job before it copies anything.
+TEST_F(ExploreSlurmE2E, WhatASilentClusterKeptRunningIsCancelledWhenItAnswers) {
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "60");
+  ProgramRun& kelt = Start(
+      {"--explore", "--routing", "1-2", "--engine", "slurm", "--slots", "1"});
+  ASSERT_TRUE(standins->WaitFor(
+      [](const std::vector<StandinRun>& runs) {
+        return RunsOf(runs, "qbuild").size() >= 1;
+      },
+      std::chrono::seconds(60)))
+      << kelt.Err();
+  const std::string controller = ReadAll(cluster + "/slurmctld.pid");
+  ASSERT_FALSE(controller.empty());
+  ASSERT_EQ(::kill(std::stoi(controller), SIGKILL), 0);
+  kelt.Signal(SIGINT);
+  const Finished done = Wait(kelt);
+  EXPECT_EQ(done.status, 1) << done.err;
+  const std::string record = ReadAll(project + "/explore/slurm.job");
+  const std::size_t at = record.find("job=");
+  ASSERT_NE(at, std::string::npos) << record;
+  const std::string job = record.substr(at + 4, record.find('\r', at) - at - 4);
+  EXPECT_NE(done.err.find("the cluster did not answer: job " + job +
+                          " may still run; KELT cancels it at the next "
+                          "exploration"),
+            std::string::npos)
+      << done.err;
+  EXPECT_NE(record.find("cluster=" + cluster + "/slurm.conf\r\n"),
+            std::string::npos)
+      << record;
+  const std::vector<StandinRun> old = RunsOf(standins->Runs(), "qbuild");
+  ASSERT_EQ(old.size(), 1u);
+
+  // The controller comes back with the jobs it had saved.
+  const auto [restarted, said] =
+      Output("slurmctld -f '" + cluster + "/slurm.conf' -i 2>&1");
+  ASSERT_TRUE(restarted) << said;
+  ASSERT_TRUE(WaitUntil([] { return Output("squeue -h 2>/dev/null").first; },
+                        std::chrono::seconds(30)));
+  standins->Set("qbuild", "CLOSE_AFTER_SECONDS", "1");
+  const Finished next = Run(
+      {"--explore", "--routing", "1-2", "--engine", "slurm", "--slots", "4"});
+  ASSERT_EQ(next.status, 0) << next.err << next.out;
+  EXPECT_NE(next.err.find("2 of 2 variants succeeded"), std::string::npos)
+      << next.err;
+  EXPECT_EQ(Queue(), "");
+  EXPECT_FALSE(ProcessRuns(old[0].pid)) << old[0].pid;
+  EXPECT_EQ(RunsOf(standins->Runs(), "qbuild").size(), 3u);
+  EXPECT_FALSE(std::filesystem::exists(project + "/explore/slurm.job"));
 }
 
 TEST_F(ExploreSlurmE2E, AnUnreachableClusterIsNamed) {

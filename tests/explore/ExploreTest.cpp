@@ -419,10 +419,10 @@ TEST(ExploreEngines, OneJobArrayWithTheLicenceAndPartition) {
                 "--parsable", "--job-name=kelt-explore", "--array=0-15%2",
                 "--chdir=/p/explore", "--output=/p/explore/slurm-%a.out", "-L",
                 "qbuild:1", "--partition=fpga", "/p/explore/variants.sh"}));
-  EXPECT_NE(
-      ArrayScriptText("/p q/explore")
-          .find("'/p q/explore'/$((SLURM_ARRAY_TASK_ID + 1))/variant.bat"),
-      std::string::npos);
+  EXPECT_NE(ArrayScriptText("/p q/explore", "7-ab")
+                .find("'/p q/explore'/$((SLURM_ARRAY_TASK_ID + 1))/variant.bat "
+                      "'7-ab'\n"),
+            std::string::npos);
 }
 
 TEST(ExploreEngines, QueueLinesAndReasons) {

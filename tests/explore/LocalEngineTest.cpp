@@ -5,10 +5,12 @@
 // even one waiting to be reaped. What a variant that ended left running
 // goes with it.
 #include "explore/engine/LocalEngine.h"
+#include "explore/Exploration.h"
 
 #include "platform/ProcessLauncher.h"
 #include "platform/ProcessTree.h"
 
+#include "tests/support/Shell.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
 
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace kelt::flow {
 namespace {
@@ -35,8 +38,10 @@ protected:
     for (int i = 1; i <= count; ++i) {
       const std::string copy = dir.MakeDir("explore/" + std::to_string(i));
       jobs.push_back(
-          {i, copy,
-           dir.Write("explore/" + std::to_string(i) + "/variant.bat", script)});
+          {i,
+           copy,
+           dir.Write("explore/" + std::to_string(i) + "/variant.bat", script),
+           {}});
     }
   }
 
@@ -145,6 +150,55 @@ TEST_F(LocalEngineTest, WhatAnEndedVariantLeftRunningGoesWithIt) {
   ASSERT_EQ(qbuilds.size(), 2u); // the tool and its daemon
   NothingLeft();
 }
+
+// The variant script a copy holds runs for its own exploration only: a
+// task of an earlier array (which names its own token) runs nothing there,
+// and the status a run leaves names the token it ran for.
+struct TokenCase {
+  const char* name;
+  const char* given; // the script's argument
+  bool runs;
+};
+
+class VariantScriptToken : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(VariantScriptToken, RunsOnlyForItsOwnExploration) {
+  const TokenCase& c = GetParam();
+  TempDir dir;
+  const std::string copy = dir.MakeDir("explore/1");
+  // The implementation's stand-in: it marks the copy it ran in.
+  const std::string kelt =
+      dir.Write("kelt", "#!/bin/sh\nprintf ran > \"$4/ran\"\n");
+  std::filesystem::permissions(kelt, std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  const std::string script =
+      dir.Write("explore/1/variant.bat",
+                VariantScriptText(kelt, copy, "", "1767562806-0badcafe"));
+  int status = -1;
+  test::RunShell("/bin/sh " + test::ShellQuote(script) + " " +
+                     test::ShellQuote(c.given) + " 2>/dev/null",
+                 &status);
+  EXPECT_EQ(std::filesystem::exists(copy + "/ran"), c.runs);
+  VariantProgress own;
+  EXPECT_EQ(ReadVariantStatus(copy, own, "1767562806-0badcafe"), c.runs);
+  VariantProgress other;
+  EXPECT_FALSE(ReadVariantStatus(copy, other, "1700000000-00000000"));
+  if (c.runs) {
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(own.state, VariantState::Succeeded);
+  } else {
+    EXPECT_NE(status, 0);
+    EXPECT_FALSE(std::filesystem::exists(copy + "/variant.status"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VariantScriptToken,
+    ::testing::Values(TokenCase{"Own", "1767562806-0badcafe", true},
+                      TokenCase{"StartedHere", "", true},
+                      TokenCase{"AnotherExploration", "1700000000-00000000",
+                                false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace kelt::flow

@@ -22,6 +22,7 @@ using test::LaunchRecord;
 using test::TempDir;
 
 constexpr const char* kJob = "4242";
+constexpr const char* kToken = "1767562806-0badcafe";
 
 CapturedRun Answer(int status, std::string output = {},
                    std::string errors = {}) {
@@ -36,7 +37,7 @@ protected:
     explore = dir.MakeDir("explore");
     for (int i = 1; i <= 2; ++i) {
       const std::string copy = dir.MakeDir("explore/" + std::to_string(i));
-      jobs.push_back({i, copy, copy + "/variant.bat"});
+      jobs.push_back({i, copy, copy + "/variant.bat", kToken});
     }
     launcher.onRunCaptured = [this](const LaunchRecord& run) {
       if (run.program == "sbatch") {
@@ -88,14 +89,15 @@ protected:
     for (const auto& entry : std::filesystem::directory_iterator(explore))
       names.insert(entry.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"1", "2", "variants.sh"}));
-    EXPECT_EQ(scriptAtSubmit, ArrayScriptText(explore));
+    EXPECT_EQ(scriptAtSubmit, ArrayScriptText(explore, kToken));
   }
 
   void Status(int copy, int status) const {
     const std::string within =
         std::filesystem::path(explore).lexically_relative(dir.Path()).string();
     dir.Write(within + "/" + std::to_string(copy) + "/variant.status",
-              "[variant]\r\nstatus=" + std::to_string(status) + "\r\n");
+              "[variant]\r\nstatus=" + std::to_string(status) +
+                  "\r\ntoken=" + kToken + "\r\n");
   }
 
   TempDir dir;
@@ -197,6 +199,194 @@ TEST_F(SlurmEngineTest, AClusterCommandThatCannotStartIsNamed) {
   EXPECT_TRUE(launcher.starts.empty());
 }
 
+const std::string kSilent =
+    "scancel: error: Kill job error on job id 4242: Unable to contact slurm "
+    "controller (connect failure)\n";
+
+std::string Record(const std::string& explore) {
+  return test::ReadBytes(explore + "/" + kArrayRecordFileName);
+}
+
+// The array is on record from its submission until it has left the queue:
+// KELT may end before then.
+TEST_F(SlurmEngineTest, TheArrayIsOnRecordWhileItIsQueued) {
+  setenv("SLURM_CONF", "/c/slurm.conf", 1);
+  queue = {"0 RUNNING None\n1 RUNNING None\n", ""};
+  std::string whileQueued;
+  onSqueue = [&](std::size_t round) {
+    if (round == 0)
+      whileQueued = Record(explore);
+    if (round == 1) {
+      Status(1, 0);
+      Status(2, 0);
+    }
+  };
+  EXPECT_EQ(Run(), "");
+  unsetenv("SLURM_CONF");
+  EXPECT_EQ(whileQueued, ArrayRecordText(kJob, "/c/slurm.conf", kToken));
+  EXPECT_NE(whileQueued.find("job=4242\r\n"), std::string::npos);
+  EXPECT_NE(whileQueued.find(std::string("started=") + kToken),
+            std::string::npos);
+  OnlyTheArrayScriptIsWritten();
+}
+
+// When the cluster stops answering, at Stop or while the array is
+// followed, the variants are not said to have stopped for sure: the text
+// and their notes say the job may still run, and its record stays for the
+// next exploration.
+struct SilentCase {
+  const char* name;
+  bool stop;       // Stop, else squeue fails while following
+  bool recordKept; // scancel does not answer
+};
+
+class SlurmSilentCluster : public SlurmEngineTest,
+                           public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SlurmSilentCluster, TheRecordStaysAndTheTextSaysTheJobMayRun) {
+  const SilentCase& c = GetParam();
+  launcher.onRunCaptured =
+      [&, scripted = launcher.onRunCaptured](const LaunchRecord& run) {
+        if (run.program == "scancel")
+          return c.recordKept ? Answer(1, "", kSilent) : Answer(0);
+        if (run.program == "squeue" && !c.stop)
+          return Answer(1, "",
+                        "slurm_load_jobs error: Unable to contact slurm "
+                        "controller (connect failure)\n");
+        if (run.program == "squeue" && c.stop)
+          return Answer(0, "");
+        return scripted(run);
+      };
+  const std::string why = Run([&](ExploreEngine& engine) {
+    if (c.stop)
+      engine.Stop();
+  });
+  for (const VariantProgress& p : progress)
+    EXPECT_EQ(p.state, VariantState::Stopped);
+  const bool recorded = std::filesystem::exists(std::filesystem::path(explore) /
+                                                kArrayRecordFileName);
+  EXPECT_EQ(recorded, c.recordKept);
+  if (c.recordKept) {
+    EXPECT_EQ(why.rfind("the cluster did not answer: job 4242 may still run; "
+                        "KELT cancels it at the next exploration (",
+                        0),
+              0u)
+        << why;
+    EXPECT_NE(why.find("Unable to contact slurm controller"), std::string::npos)
+        << why;
+    for (const VariantProgress& p : progress)
+      EXPECT_NE(p.note.find("may still run"), std::string::npos) << p.note;
+    EXPECT_EQ(Record(explore), ArrayRecordText(kJob, "", kToken));
+  } else {
+    EXPECT_EQ(why.find("may still run"), std::string::npos) << why;
+    for (const VariantProgress& p : progress)
+      EXPECT_EQ(p.note, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SlurmSilentCluster,
+    ::testing::Values(SilentCase{"StopUnanswered", true, true},
+                      SilentCase{"StopAnswered", true, false},
+                      SilentCase{"QueueUnanswered", false, true},
+                      SilentCase{"QueueFailsCancelAnswered", false, false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A task that leaves the queue with the status of another exploration
+// (an old array's task in this one's copy) has no result of this one.
+TEST_F(SlurmEngineTest, AStatusOfAnotherTokenIsNoResult) {
+  queue = {""};
+  onSqueue = [this](std::size_t) {
+    dir.Write("explore/1/variant.status",
+              "[variant]\r\nstatus=0\r\ntoken=1700000000-00000000\r\n");
+    Status(2, 0);
+  };
+  EXPECT_EQ(Run(), "");
+  EXPECT_EQ(progress[0].state, VariantState::Failed);
+  EXPECT_NE(progress[0].note.find("without a result"), std::string::npos)
+      << progress[0].note;
+  EXPECT_EQ(progress[1].state, VariantState::Succeeded);
+}
+
+// What an earlier exploration left recorded is cancelled, and waited for
+// until it has left the queue, before the record goes; a cluster that
+// does not answer, or another cluster, keeps it and names the job.
+struct LeftCase {
+  const char* name;
+  const char* recordedCluster;
+  bool answers;
+  std::vector<std::string> ran; // beside the scancel
+  bool recordKept;
+  const char* said;
+};
+
+class SlurmLeftArray : public ::testing::TestWithParam<LeftCase> {};
+
+TEST_P(SlurmLeftArray, IsCancelledBeforeTheNextExploration) {
+  const LeftCase& c = GetParam();
+  TempDir dir;
+  const std::string explore = dir.MakeDir("explore");
+  dir.Write("explore/slurm.job",
+            ArrayRecordText("4242", c.recordedCluster, "1-aa"));
+  setenv("SLURM_CONF", "/c/slurm.conf", 1);
+  JournalingLauncher launcher;
+  int queued = 2; // squeue lists the array twice more after scancel
+  launcher.onRunCaptured = [&](const LaunchRecord& run) {
+    if (!c.answers)
+      return Answer(1, "", kSilent);
+    if (run.program == "squeue")
+      return Answer(0, queued-- > 0 ? "0 RUNNING None\n" : "");
+    return Answer(0);
+  };
+  const std::string why = CancelLeftArray(explore);
+  unsetenv("SLURM_CONF");
+  std::vector<std::string> ran;
+  for (const std::string& event : launcher.events)
+    ran.push_back(event.substr(4));
+  EXPECT_EQ(ran, c.ran);
+  EXPECT_EQ(std::filesystem::exists(explore + "/slurm.job"), c.recordKept);
+  if (std::string(c.said).empty()) {
+    EXPECT_EQ(why, "");
+  } else {
+    EXPECT_NE(why.find(c.said), std::string::npos) << why;
+  }
+  if (c.recordKept) {
+    EXPECT_NE(why.find("scancel 4242"), std::string::npos) << why;
+  }
+}
+
+const std::vector<std::string> kCancelled = {
+    "scancel 4242", "squeue -h -r -j 4242", "squeue -h -r -j 4242",
+    "squeue -h -r -j 4242"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SlurmLeftArray,
+    ::testing::Values(
+        LeftCase{"Answers", "/c/slurm.conf", true, kCancelled, false, ""},
+        LeftCase{"Silent",
+                 "/c/slurm.conf",
+                 false,
+                 {"scancel 4242"},
+                 true,
+                 "the cluster did not answer: job 4242 of an earlier "
+                 "exploration may still run"},
+        LeftCase{"AnotherCluster",
+                 "/d/slurm.conf",
+                 true,
+                 {},
+                 true,
+                 "job 4242 of an earlier exploration may still run on the "
+                 "cluster of SLURM_CONF=/d/slurm.conf"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(SlurmLeftArrayNone, NothingRecordedRunsNothing) {
+  TempDir dir;
+  JournalingLauncher launcher;
+  EXPECT_EQ(CancelLeftArray(dir.MakeDir("explore")), "");
+  EXPECT_EQ(CancelLeftArray(dir.Path() + "/missing"), "");
+  EXPECT_TRUE(launcher.events.empty());
+}
+
 // The name Slurm makes of an output pattern for one task of an array, as
 // sbatch does: %% is a %, %A and %j the job, %a the task, %x the job's
 // name, %N and %n the node, a number between % and the letter pads it;
@@ -244,7 +434,7 @@ TEST_F(SlurmEngineTest, APercentInThePathIsNoPatternToTheCluster) {
   for (int i = 1; i <= 2; ++i) {
     const std::string copy =
         dir.MakeDir("p%j%a%%x/explore/" + std::to_string(i));
-    jobs.push_back({i, copy, copy + "/variant.bat"});
+    jobs.push_back({i, copy, copy + "/variant.bat", kToken});
   }
   queue = {""};
   onSqueue = [this](std::size_t) {
