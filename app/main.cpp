@@ -14,6 +14,7 @@
 #include "core/WaitState.h"
 #include "entry/FAML01F.h"
 #include "flow/FlowMonitor.h"
+#include "flow/KeptChoices.h"
 #include "flow/RunningStrip.h"
 #include "flow/ToolOutput.h"
 #include "platform/ProcessLauncher.h"
@@ -358,6 +359,8 @@ int main(int argc, char* argv[]) {
       result = QApplication::exec();
       break;
     }
+    // The session's choices go with the window.
+    kelt::flow::EndWindowSession();
     kelt::CloseHelpWindow();
     userPort.SetMessageLabel(nullptr);
     userPort.SetMainWindow(nullptr);

@@ -37,8 +37,25 @@ const std::vector<BoundOption>& Fields() {
 // A value no field holds: the key is not in the file.
 constexpr const char* kAbsent = "\x01";
 
-std::string Kept(const BoundOption& field, const std::string& ini) {
-  return ReadIni(kSettingsSection, field.key, kAbsent, 50, ini);
+// Where the choices are kept: the project's for good, or the window's
+// session's while the switch is off.
+const char* StoreSection() {
+  return KeepingChoices() ? kSettingsSection : kSessionSection;
+}
+
+std::string Kept(const BoundOption& field, const std::string& ini,
+                 const char* section) {
+  return ReadIni(section, field.key, kAbsent, 50, ini);
+}
+
+// Set while this process is the window that writes [session].
+bool g_windowSession = false;
+
+void ClearSession() {
+  const std::string ini = ProjectIniPath();
+  if (Exist(ini))
+    RemoveProfileSection(ini, kSessionSection);
+  ClearDosError();
 }
 
 // The options of a section of the file that the implementation options
@@ -101,29 +118,42 @@ void LoadProjectChoices() {
   if (!there)
     return;
   TakeOverAdopted(ini);
-  if (KeepingChoices())
-    for (const BoundOption& field : Fields()) {
-      const std::string value = Kept(field, ini);
-      if (value != kAbsent)
-        field.set(value);
-    }
+  const char* section = StoreSection();
+  for (const BoundOption& field : Fields()) {
+    const std::string value = Kept(field, ini, section);
+    if (value != kAbsent)
+      field.set(value);
+  }
   SetImplementationOptions(AskedOptions(ini));
 }
 
 void KeepChoices() {
-  if (!KeepingChoices())
+  if (!KeepingChoices() && !g_windowSession)
     return;
   const std::string ini = ProjectIniPath();
   const bool there = Exist(ini);
   ClearDosError();
   if (!there)
     return;
+  const char* section = StoreSection();
   for (const BoundOption& field : Fields()) {
     const std::string now = field.get();
-    const std::string kept = Kept(field, ini);
+    const std::string kept = Kept(field, ini, section);
     if (now != (kept == kAbsent ? field.byDefault : kept))
-      WriteIni(kSettingsSection, field.key, now, ini);
+      WriteIni(section, field.key, now, ini);
   }
+}
+
+void BeginWindowSession() {
+  g_windowSession = true;
+  ClearSession();
+}
+
+void EndWindowSession() {
+  if (!g_windowSession)
+    return;
+  g_windowSession = false;
+  ClearSession();
 }
 
 std::vector<std::pair<std::string, std::string>>

@@ -8,7 +8,10 @@
 // through LoadProjectChoices, in this order of precedence:
 //   1. what the command asks for: an exploration variant's options, in the
 //      [variant] section of its copy's KELT.INI, whatever the switch;
-//   2. what the project keeps (unless the switch is off);
+//   2. what the project keeps, or with the switch off what the open window
+//      holds for its session alone ([session], which the window empties when
+//      it starts and when it ends), so that a command line run meanwhile
+//      judges and runs with the window's choices;
 //   3. the defaults.
 // Adopt makes a variant's options the project's kept choices. An
 // [implement] section an earlier KELT's Adopt wrote is taken into the kept
@@ -27,6 +30,8 @@ namespace kelt::flow {
 inline constexpr const char* kAskedSection = "variant";
 // Where an earlier Adopt left the adopted options.
 inline constexpr const char* kAdoptedSection = "implement";
+// The window's choices of this session while the switch is off.
+inline constexpr const char* kSessionSection = "session";
 
 // The per-user switch (on unless turned off).
 bool KeepingChoices();
@@ -37,8 +42,16 @@ void SetKeepingChoices(bool keep);
 // choices); nothing when the project has no KELT.INI.
 void LoadProjectChoices();
 // Keeps the records' fields that differ from what the project keeps (or,
-// for a field not kept yet, from its default).
+// for a field not kept yet, from its default). With the switch off, the
+// window's session writes them to [session] the same way; nothing else
+// writes there.
 void KeepChoices();
+
+// The window's session of the project: begun at its start (an old session's
+// choices, left by a window that did not end, are dropped) and ended at its
+// exit, each emptying [session].
+void BeginWindowSession();
+void EndWindowSession();
 
 // The asked-for options of the KELT.INI file: field name and value, in the
 // table's order, for each field the [variant] section names with a value

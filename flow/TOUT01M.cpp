@@ -12,50 +12,6 @@
 #include <set>
 
 namespace kelt::flow {
-namespace {
-
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// True when the line, after leading blanks, begins with the word (any
-// case).
-bool BeginsWith(std::string_view line, std::string_view word) {
-  std::size_t i = 0;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-    ++i;
-  if (line.size() - i < word.size())
-    return false;
-  for (std::size_t j = 0; j < word.size(); ++j)
-    if (AsciiLower(line[i + j]) != word[j])
-      return false;
-  return true;
-}
-
-// A summary is a count followed by blanks and "error..." or "warning...":
-// only a line with a digit followed so is counted in full. Tool output is
-// full of numbers, so this keeps the counting off nearly every line.
-bool MayHoldSummary(std::string_view line) {
-  const std::size_t size = line.size();
-  for (std::size_t i = 0; i < size; ++i) {
-    if (line[i] < '0' || line[i] > '9')
-      continue;
-    std::size_t j = i + 1;
-    while (j < size && line[j] >= '0' && line[j] <= '9')
-      ++j;
-    while (j < size && line[j] == ' ')
-      ++j;
-    if (j < size) {
-      const char c = AsciiLower(line[j]);
-      if (c == 'e' || c == 'w')
-        return true;
-    }
-    i = j;
-  }
-  return false;
-}
-
-} // namespace
 
 std::string CutLine(std::string_view kept, std::uint64_t length) {
   if (length <= kMaxLineBytes && kept.size() <= kMaxLineBytes)
@@ -73,29 +29,6 @@ std::string CutLine(std::string_view kept, std::uint64_t length) {
   }
   return std::string(kept.substr(0, end)) +
          " [line cut: " + std::to_string(length) + " bytes]";
-}
-
-LineKind ClassifyLine(std::string_view line) {
-  LineKind kind;
-  // Only a line whose first word starts like one of the two words can be
-  // an error or warning line.
-  const std::size_t start = line.find_first_not_of(" \t");
-  const char first =
-      start == std::string_view::npos ? 0 : AsciiLower(line[start]);
-  kind.errorLine = first == 'e' && BeginsWith(line, "error");
-  kind.warningLine = first == 'w' && BeginsWith(line, "warning");
-  if (MayHoldSummary(line)) {
-    const auto [errors, warnings] = CountLogProblems(line);
-    // "0 error(s)" counts no error but is a summary all the same.
-    const bool zeroSummary = line.find("0 error") != std::string_view::npos ||
-                             line.find("0 warning") != std::string_view::npos;
-    if (errors > 0 || warnings > 0 || zeroSummary) {
-      kind.summary = true;
-      kind.summaryErrors = errors;
-      kind.summaryWarnings = warnings;
-    }
-  }
-  return kind;
 }
 
 void ToolOutputModel::Begin(const std::string& command, bool hasOutput,
@@ -149,14 +82,7 @@ void ToolOutputModel::TakeLine(std::string_view whole, std::uint64_t length,
   const std::string_view line = length > kMaxLineBytes ? cut : whole;
   ++m_lines;
   const LineKind kind = ClassifyLine(line);
-  if (kind.summary) {
-    m_summarySeen = true;
-    m_summaryErrors += kind.summaryErrors;
-    m_summaryWarnings += kind.summaryWarnings;
-  } else {
-    m_errorLines += kind.errorLine ? 1 : 0;
-    m_warningLines += kind.warningLine ? 1 : 0;
-  }
+  m_counts.Take(kind);
   if (kind.warningLine && !kind.summary && m_warnings.size() < kMaxWarningLines)
     m_warnings.push_back({m_lines, std::string(line)});
   // The queue is a ring of reused strings: a fast tool overwrites the
@@ -198,24 +124,24 @@ std::vector<std::string> ToolOutputModel::TakeNewLines(bool& skipped) {
 }
 
 int ToolOutputModel::Errors() const {
-  return m_summarySeen ? m_summaryErrors : m_errorLines;
+  return m_counts.Errors();
 }
 
 int ToolOutputModel::Warnings() const {
-  return m_summarySeen ? m_summaryWarnings : m_warningLines;
+  return m_counts.Warnings();
 }
 
 std::string ToolOutputModel::CountsText() const {
   auto count = [this](const char* what, int shown, int lines) {
     std::string text = std::string(what) + ": " + std::to_string(shown);
-    if (m_summarySeen && lines != shown)
+    if (m_counts.SummarySeen() && lines != shown)
       text += " (summary; " + std::to_string(lines) + " " +
               (what[0] == 'E' ? "error" : "warning") + " line" +
               (lines == 1 ? ")" : "s)");
     return text;
   };
-  return count("Errors", Errors(), m_errorLines) + "  " +
-         count("Warnings", Warnings(), m_warningLines);
+  return count("Errors", Errors(), m_counts.ErrorLines()) + "  " +
+         count("Warnings", Warnings(), m_counts.WarningLines());
 }
 
 std::string NewWarningsText(std::size_t fresh, int warningLines) {

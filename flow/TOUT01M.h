@@ -5,6 +5,8 @@
 // output gets. Plain C++; the window only mirrors it.
 #pragma once
 
+#include "core/LogProblems.h"
+
 #include "core/LauncherPort.h"
 
 #include <chrono>
@@ -39,18 +41,12 @@ struct WarningLine {
   std::string text;
 };
 
-// Counting rule of one line, the same the run record judges logs by: a
-// summary "N error(s)" / "N warning(s)" counts N; without any summary in
-// the output, each line that begins with "error" or "warning" (any case)
-// counts one.
-struct LineKind {
-  bool errorLine = false;
-  bool warningLine = false;
-  bool summary = false; // the line holds a count summary
-  int summaryErrors = 0;
-  int summaryWarnings = 0;
-};
-LineKind ClassifyLine(std::string_view line);
+// Lines are counted by the log rule (LogProblems), the one the run record
+// and the command line count by.
+using LineKind = LogLine;
+inline LineKind ClassifyLine(std::string_view line) {
+  return ClassifyLogLine(line);
+}
 
 class ToolOutputModel {
 public:
@@ -71,8 +67,8 @@ public:
   int Errors() const;
   int Warnings() const;
   // Lines that begin with "error" / "warning", whatever a summary says.
-  int ErrorLineCount() const { return m_errorLines; }
-  int WarningLineCount() const { return m_warningLines; }
+  int ErrorLineCount() const { return m_counts.ErrorLines(); }
+  int WarningLineCount() const { return m_counts.WarningLines(); }
   // "Errors: 2  Warnings: 5"; where the tool's summary and its own lines
   // disagree, both, so that the count never stands unexplained beside the
   // list of warning lines: "... Warnings: 0 (summary; 10000 warning lines)".
@@ -108,11 +104,7 @@ private:
   std::size_t m_pendingCount = 0;
   bool m_skipped = false;
   std::int64_t m_lines = 0;
-  int m_errorLines = 0;
-  int m_warningLines = 0;
-  bool m_summarySeen = false;
-  int m_summaryErrors = 0;
-  int m_summaryWarnings = 0;
+  LogProblemCounter m_counts;
   std::vector<WarningLine> m_warnings;
 };
 

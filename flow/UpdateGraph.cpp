@@ -2,6 +2,8 @@
 #include "UpdateGraph.h"
 
 #include "core/FileLayer.h"
+#include "simulate/SimulationSteps.h"
+#include "simulate/SimulatorScript.h"
 #include "synth/SynthesisLines.h"
 #include "synth/SynthesisOptions.h"
 
@@ -43,8 +45,9 @@ constexpr const char* kCable[] = {"kdebug"};
 
 const UpdateNode kGraph[] = {
     {UpdateStage::Netlist, "funcsim", "Functional Simulation",
-     ChartStep::FunctionalSimulation, Applies::Schematic, false, kNetlistIn,
-     kNetlistOut, OptionSet::None, std::span<const UpdateStage>(), kNetlisters},
+     ChartStep::FunctionalSimulation, Applies::FunctionalSimulation, false,
+     kNetlistIn, kNetlistOut, OptionSet::None, std::span<const UpdateStage>(),
+     kNetlisters},
     {UpdateStage::Synthesis, "synth", "Synthesis", ChartStep::Implementation,
      Applies::Synthesized, false, kSynthesisIn, kSynthesisOut,
      OptionSet::Synthesis, std::span<const UpdateStage>(), kSynthesizer},
@@ -53,7 +56,7 @@ const UpdateNode kGraph[] = {
      kImplementationOut, OptionSet::Implementation, kAfterSynthesis,
      kVendorChains},
     {UpdateStage::TimingData, "timesim", "Timing Simulation",
-     ChartStep::TimingSimulation, Applies::Schematic, false, kTimingIn,
+     ChartStep::TimingSimulation, Applies::TimingSimulation, false, kTimingIn,
      kTimingOut, OptionSet::None, kAfterImplementation, kTimingRuns},
     {UpdateStage::Download, "download", "Download", ChartStep::Download,
      Applies::Every, true, kDownloadIn, std::span<const FileSet>(),
@@ -110,8 +113,10 @@ const UpdateNode& NodeOf(UpdateStage stage) {
 
 bool NodeApplies(const UpdateNode& node, const DesignFiles& design) {
   switch (node.applies) {
-  case Applies::Schematic:
-    return IsSchematic(design);
+  case Applies::FunctionalSimulation:
+    return SimulationStepsFor(design.designType).functional;
+  case Applies::TimingSimulation:
+    return SimulationStepsFor(design.designType).timing;
   case Applies::Synthesized:
     return design.designType == "VHDL" || design.designType == "ABEL";
   case Applies::Every:
@@ -191,12 +196,8 @@ std::vector<std::string> FilesOf(FileSet set, const DesignFiles& design,
     else if (design.family == "QF1810")
       out.push_back(names.Resolve(InProject(design, "snl.log")));
     else
-      out.push_back(names.Resolve(InProject(
-          design,
-          design.designName.size() > 2
-              ? design.designName.substr(0, design.designName.size() - 2) +
-                    ".log"
-              : design.designName + ".log")));
+      out.push_back(names.Resolve(
+          InProject(design, DesignStemCutFromEnd(design.designName) + ".log")));
     break;
   }
   std::sort(out.begin(), out.end());

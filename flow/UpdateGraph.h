@@ -42,7 +42,14 @@ enum class FileSet {
 // The options a step runs with, as they would be written for its tools.
 enum class OptionSet { None, Synthesis, Implementation };
 
-enum class Applies { Schematic, Synthesized, Every };
+// The simulation steps apply where the design type is simulated
+// (SimulationStepsFor), the synthesis to VHDL and ABEL designs.
+enum class Applies {
+  FunctionalSimulation,
+  TimingSimulation,
+  Synthesized,
+  Every
+};
 
 struct UpdateNode {
   UpdateStage stage;

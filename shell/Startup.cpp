@@ -64,7 +64,9 @@ bool RunChecked(StartupWindows& windows, bool& splashUp) {
       return true;
     RunModuleDefaults();
     // What the project kept of the last choices (unless the user keeps
-    // none), under what a variant's copy asks for.
+    // none), under what a variant's copy asks for. This window's session
+    // starts with none of an earlier one's.
+    flow::BeginWindowSession();
     flow::LoadProjectChoices();
   }
   // The chart offers the steps of the project's design, as it does after

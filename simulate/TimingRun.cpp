@@ -4,6 +4,7 @@
 
 #include "core/BatchRun.h"
 
+#include "SimulationSteps.h"
 #include "core/Environment.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -117,7 +118,13 @@ RunNext RunFpga(SimulationRun& run, SimulationDialogHost& host) {
   const std::string tnl = "TNL:" + run.stem;
   const std::string snl = "SNL:" + run.stem;
   std::string funcsim = Funcsim();
-  if (funcsim != tnl && funcsim != snl) {
+  if (funcsim != tnl && funcsim != snl &&
+      !SimulationStepsFor(run.designType).functional) {
+    // A design type without a functional simulation (VHDL) has no data to
+    // ask about: the timing batch makes its network from the
+    // implementation's.
+    WriteIni(kSettingsSection, "FUNCSIM", snl, ProjectIniPath());
+  } else if (funcsim != tnl && funcsim != snl) {
     const std::string question =
         "A functional simulation network has not been created. If the design " +
         design +
@@ -161,8 +168,9 @@ RunNext RunFpga(SimulationRun& run, SimulationDialogHost& host) {
                    WindowStyle::Maximized, {}, true, false);
     return JudgeToolRun(simprep, report, run);
   } else if (funcsim == snl) {
-    const std::string shortName =
-        design.size() > 2 ? design.substr(0, design.size() - 2) : std::string();
+    // The stem, not the name less two characters: DECODER.VHD's timing
+    // batch and log are DECODER's.
+    const std::string& shortName = run.stem;
     const std::string directory = FindInSDIR("runTsim.bat");
     const std::string logName = shortName + ".log";
     if (!DeleteIfPresent(logName)) {

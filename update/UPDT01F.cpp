@@ -84,8 +84,11 @@ void AddUpdateMenuItem(QMenu* menu, QWidget* parent) {
   keep->setObjectName("mnuToolsKeepChoices");
   keep->setCheckable(true);
   keep->setChecked(KeepingChoices());
-  QObject::connect(keep, &QAction::toggled, parent,
-                   [](bool on) { SetKeepingChoices(on); });
+  QObject::connect(keep, &QAction::toggled, parent, [](bool on) {
+    SetKeepingChoices(on);
+    // Where they are read from now holds them.
+    KeepChoices();
+  });
 }
 
 } // namespace kelt::flow

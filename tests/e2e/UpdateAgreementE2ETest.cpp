@@ -10,7 +10,9 @@
 #include "core/StartupHooks.h"
 #include "flow/FlowMonitor.h"
 #include "flow/KeptChoices.h"
+#include "implement/QRVW01M.h"
 #include "platform/ProcessLauncher.h"
+#include "project/ProfileFile.h"
 #include "project/ProjectStatus.h"
 #include "steps/HeadlessSteps.h"
 #include "update/UnattendedPorts.h"
@@ -19,6 +21,10 @@
 
 #include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include <filesystem>
 #include <fstream>
@@ -91,6 +97,7 @@ protected:
       ASSERT_TRUE(facts.projectVerified) << facts.projectProblem;
     }
     RunModuleDefaults();
+    flow::BeginWindowSession();
     flow::LoadProjectChoices();
     steps::InstallHeadlessSteps();
     flow::SetUpdatePlanDialog(
@@ -260,6 +267,93 @@ TEST_F(InProcess, PlanPaneAndDryRunAgreeAlongAWalk) {
     EXPECT_EQ(status, outOfDate ? 1 : 0) << "after " << w.when;
     ExpectPaneAgrees(std::string("after ") + w.when);
   }
+}
+
+// With the choices not kept, the window holds its session's choices where
+// the command line reads them: after an options dialog both judge with the
+// same options, and once the window has ended the command line is back to
+// the defaults.
+class KeepingOff : public InProcess {
+protected:
+  void SetUp() override {
+    InProcess::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    // The switch where the program (named kelt) reads it, for this test's
+    // own user.
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    m_oldConfig = old ? std::optional<std::string>(old) : std::nullopt;
+    m_oldName = QCoreApplication::applicationName();
+    std::filesystem::create_directories(dir / "config");
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    // This process found its settings' directory at their first use.
+    m_oldPath =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(dir / "config"));
+    QCoreApplication::setApplicationName("kelt");
+    flow::SetKeepingChoices(false);
+    QSettings().sync();
+  }
+  void TearDown() override {
+    flow::EndWindowSession();
+    if (!m_oldName.isEmpty())
+      QCoreApplication::setApplicationName(m_oldName);
+    if (!m_oldPath.isEmpty())
+      QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                         m_oldPath);
+    if (m_oldConfig)
+      setenv("XDG_CONFIG_HOME", m_oldConfig->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+    InProcess::TearDown();
+  }
+  std::string ImplementLine(const std::vector<std::string>& plan) {
+    for (const std::string& line : plan)
+      if (line.rfind("implement: ", 0) == 0)
+        return line;
+    return {};
+  }
+
+  std::optional<std::string> m_oldConfig;
+  QString m_oldName;
+  QString m_oldPath;
+};
+
+TEST_F(KeepingOff, TheWindowsSessionChoicesReachTheCommandLine) {
+  Configure(kDesigns[0]);
+  StartWindowLogic();
+  RunFromTheChart(ChartStep::Implementation, "implement");
+  flow::Monitor()->Refresh();
+  ASSERT_EQ(ImplementLine(WindowPlan()), "implement: up to date");
+  ASSERT_EQ(DryRun(), WindowPlan());
+
+  {
+    // The implementation options dialog's OK, within the Tools menu's
+    // Implementation step.
+    const RunStepScope dialog(ChartStep::Implementation);
+    ImplementationOptionsState state = OpenImplementationOptions();
+    EffortScrolled(state, Effort::Placement, 4);
+    SaveOptions(state, ImplementationOptions());
+  }
+  flow::Monitor()->Refresh();
+  const std::vector<std::string> window = WindowPlan();
+  EXPECT_NE(ImplementLine(window).rfind("implement: out of date", 0),
+            std::string::npos)
+      << ImplementLine(window);
+  EXPECT_EQ(DryRun(), window);
+  const std::string ini = project + "/KELT.INI";
+  EXPECT_FALSE(ReadProfileValue(ini, "settings", "kept_Placement").found)
+      << "nothing is kept for good";
+  EXPECT_EQ(
+      ReadProfileValue(ini, flow::kSessionSection, "kept_Placement").value,
+      "4");
+
+  // The window ends: its choices go with it.
+  flow::EndWindowSession();
+  EXPECT_EQ(ReadAll(project + "/KELT.INI").find("[session]"),
+            std::string::npos);
+  EXPECT_EQ(ImplementLine(DryRun()), "implement: up to date");
 }
 
 } // namespace

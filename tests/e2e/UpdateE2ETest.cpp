@@ -401,10 +401,18 @@ TEST_F(UpdateE2E, AnEditWhileTheStepRunsLeavesItOutOfDate) {
 TEST_F(UpdateE2E, SynthesisThatMakesTheSameNetlistLeavesTheImplementation) {
   Finished done = Run({"--update", "--design", "decoder.vhd"});
   ASSERT_EQ(done.status, 0) << done.err;
-  // Only the steps of a VHDL design are listed.
+  // Only the steps of a VHDL design are listed: no functional simulation,
+  // the timing simulation after the implementation.
   EXPECT_NE(done.err.find("kelt: synth: out of date: "), std::string::npos);
   EXPECT_EQ(done.err.find("kelt: funcsim:"), std::string::npos) << done.err;
-  EXPECT_EQ(done.err.find("kelt: timesim:"), std::string::npos) << done.err;
+  EXPECT_NE(done.err.find("kelt: timesim: out of date: DECODER.log is "
+                          "missing\n"),
+            std::string::npos)
+      << done.err;
+  // The timing batch is given the design's stem, not "DECODER.V".
+  EXPECT_NE(done.err.find("runTsim.bat  DECODER ended with exit status 0\n"),
+            std::string::npos)
+      << done.err;
   ToolsRun();
   std::ofstream(project + "/DECODER.VHD", std::ios::app) << "-- comment\n";
   const std::size_t snth = RunsOf(standins->Runs(), "snth").size();

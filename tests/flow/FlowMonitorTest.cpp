@@ -325,7 +325,7 @@ TEST_F(Monitored, AFailedStepSaysWhyAndAStoppedOneKeepsTheStopLine) {
   EXPECT_EQ(user.MessageLine(), "Stopped: qbuild");
 }
 
-TEST(LogProblems, AreCountedFromTheToolsSummaries) {
+TEST(LogProblems, AreCountedFromTheSummariesElseFromTheLines) {
   const struct {
     const char* text;
     std::pair<int, int> counts;
@@ -334,7 +334,9 @@ TEST(LogProblems, AreCountedFromTheToolsSummaries) {
       {"snl: 12 error(s)\r\n3 warning(s)\r\n", {12, 3}},
       {"2 Errors, 1 Warning", {2, 1}},
       {"top12 error", {0, 0}}, // a number inside a word is no count
-      {"ERROR: no count given", {0, 0}},
+      // Without a summary, the lines that begin with the words count.
+      {"ERROR: no count given", {1, 0}},
+      {"note: no error given\r\nwarning: W1\r\n", {0, 1}},
       {"99999999999999 errors", {1000000000, 0}},
   };
   for (const auto& row : rows)

@@ -29,9 +29,13 @@ protected:
     QSettings().clear();
     ProjectStatus(STATUS_PROJECT, dir.Path());
     InitImplementationOptions();
+    InitImplementationDialog();
     SynthesisOptions() = {};
   }
-  void TearDown() override { QSettings().clear(); }
+  void TearDown() override {
+    EndWindowSession();
+    QSettings().clear();
+  }
 
   std::string Ini() const { return dir.Read("KELT.INI"); }
 
@@ -103,6 +107,45 @@ TEST_F(KeptChoices, KeepsOnlyWhatDiffersAndNothingWhenSwitchedOff) {
   ImplementationOptions().Placement = 2;
   KeepChoices();
   EXPECT_EQ(Ini(), before + "kept_Placement=2\r\n");
+}
+
+// With the switch off, the window's session holds its choices in [session]
+// for the command line, over the defaults and under a variant's asked
+// options; only the window writes there, and it empties the section when it
+// starts and when it ends.
+TEST_F(KeptChoices, TheWindowsSessionHoldsItsChoicesWhileKeepingIsOff) {
+  const std::string before =
+      "[settings]\r\nkept_Routing=3\r\n[session]\r\nkept_Routing=1\r\n";
+  SetKeepingChoices(false);
+  dir.Write("KELT.INI", before);
+  ImplementationOptions().Placement = 4;
+  KeepChoices();
+  EXPECT_EQ(Ini(), before) << "a command line writes no session";
+
+  BeginWindowSession();
+  EXPECT_EQ(Ini(), "[settings]\r\nkept_Routing=3\r\n")
+      << "an old session's choices are dropped";
+  KeepChoices();
+  EXPECT_EQ(
+      Ini(),
+      "[settings]\r\nkept_Routing=3\r\n[session]\r\nkept_Placement=4\r\n");
+
+  // A command line meanwhile: the session's choices over the defaults, not
+  // the kept ones, under what a variant asks for.
+  InitImplementationOptions();
+  LoadProjectChoices();
+  EXPECT_EQ(ImplementationOptions().Placement, 4);
+  EXPECT_EQ(ImplementationOptions().Routing, 2);
+  dir.Write("KELT.INI", Ini() + "[variant]\r\nPlacement=1\r\n");
+  LoadProjectChoices();
+  EXPECT_EQ(ImplementationOptions().Placement, 1);
+
+  EndWindowSession();
+  InitImplementationOptions();
+  LoadProjectChoices();
+  EXPECT_EQ(ImplementationOptions().Placement, 1) << "asked for";
+  EXPECT_EQ(Ini().find("[session]"), std::string::npos);
+  SetKeepingChoices(true);
 }
 
 // One order wherever the choices come from: what a variant's copy asks for

@@ -3,6 +3,8 @@
 // the new warnings against the last good run and where those are kept.
 #include "flow/TOUT01M.h"
 
+#include "core/LogProblems.h"
+
 #include "tests/support/Mounts.h"
 #include "tests/support/TempDir.h"
 
@@ -104,6 +106,41 @@ TEST(ToolOutputModel, SummaryCountsWinOverCountedLines) {
       Fed({"Error: a\nWarning: c\n0 error(s), 4 warning(s)\n"});
   EXPECT_EQ(summarised.Errors(), 0);
   EXPECT_EQ(summarised.Warnings(), 4);
+}
+
+// One count for a log wherever it is read: the log file (the run record,
+// History, the command line, a step's verdict) and the Tool Output window
+// fed the same bytes say the same, with or without a summary.
+TEST(ToolOutputModel, CountsAsTheLogFileIsCounted) {
+  const struct {
+    const char* name;
+    const char* text;
+    std::pair<int, int> counts;
+  } rows[] = {
+      {"summary only", "snl: netlisting\n2 error(s), 1 warning(s)\n", {2, 1}},
+      {"lines only",
+       "Error: net N12 has no driver\nERROR bad pin\n  warning: P3 unused\n",
+       {2, 1}},
+      {"both: the summary counts",
+       "Error: net N12\nWarning: P3\nWarning: P4\n 0 error(s), 1 warning(s)\n",
+       {0, 1}},
+      {"neither", "snl: netlisting cpu.1\nline 40 of 120\ndone\n", {0, 0}},
+      {"lines only, CR LF",
+       "Error: one\r\nError: two\r\nWarning: three\r\n",
+       {2, 1}},
+      {"summary, CR LF, no last line end", "Error: one\r\n3 Errors", {3, 0}},
+      {"zero summary in capitals", "Error: one\r\n0 Errors\r\n", {0, 0}},
+  };
+  test::TempDir dir;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string log = dir.Write("tool.log", row.text);
+    EXPECT_EQ(CountLogProblems(row.text), row.counts);
+    EXPECT_EQ(CountLogFileProblems(log), row.counts);
+    ToolOutputModel model = Fed({row.text});
+    model.End(Exited(0), Clock::now());
+    EXPECT_EQ(std::make_pair(model.Errors(), model.Warnings()), row.counts);
+  }
 }
 
 TEST(ToolOutputModel, CountsSayWhereTheSummaryAndTheLinesDisagree) {

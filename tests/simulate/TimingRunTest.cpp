@@ -84,6 +84,38 @@ TEST_F(TimingRun, SnlDesignThroughRunTsim) {
       "{ENTER} simu cpu {ENTER}H GSR {ENTER} sim 100ns {ENTER} L GSR{ENTER}");
 }
 
+// runTsim.bat is given the design's stem and leaves the stem's log: a VHDL
+// design's name loses its whole extension, a schematic's its last two
+// characters.
+TEST_F(TimingRun, RunTsimIsGivenTheDesignsStem) {
+  struct Row {
+    const char* design;
+    const char* type;
+    const char* stem;
+  } rows[] = {{"cpu.1", "SCHEMATIC", "cpu"},
+              {"DECODER.VHD", "VHDL", "DECODER"},
+              {"alu.12", "SCHEMATIC", "alu."}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.design);
+    SimulationProject project(row.design, row.type, "QF1400", "");
+    const std::string stem = row.stem;
+    Touch(project.dir.Write("proj/" + DesignBaseName(row.design) + ".qzb", "t"),
+          "2024-03-01 10:00:00");
+    Touch(project.dir.Write("proj/qdlba.qdl", "t"), "2024-03-02 10:00:00");
+    project.SetIni("FUNCSIM", "SNL:" + stem);
+    const std::string sdir = InstallRunTsim(project, " 0 error(s)\r\n");
+    test::PlayedPartSelection host;
+
+    EXPECT_EQ(RunTimingOk(host), DialogOutcome::Close);
+
+    EXPECT_EQ(project.launcher.Texts(),
+              (Lines{sdir + "/runTsim.bat  " + stem,
+                     "notepad " + (project.dir / ("proj/" + stem + ".log"))}));
+    EXPECT_TRUE(project.user.boxes.empty());
+    EXPECT_TRUE(SimulationReady());
+  }
+}
+
 TEST_F(TimingRun, RunTsimLogWithErrorsStopsTheSimulator) {
   SimulationProject project("cpu.1", "SCHEMATIC", "QF1400", "");
   FreshTimingData(project, "qdlba.qdl");
@@ -159,6 +191,25 @@ TEST_F(TimingRun, PreconditionAnsweredNoRecordsSnlOnce) {
   RunTimingOk(host);
   EXPECT_EQ(project.user.boxes.size(), 1u);
   EXPECT_EQ(project.launcher.started.size(), 2u);
+}
+
+// A VHDL design has no functional simulation: nothing is asked about its
+// functional data, and the timing batch makes its network.
+TEST_F(TimingRun, VhdlDesignGoesToRunTsimWithoutTheQuestion) {
+  SimulationProject project("DECODER.VHD", "VHDL", "QF1400", "");
+  Touch(project.dir.Write("proj/DECODER.qzb", "t"), "2024-03-01 10:00:00");
+  Touch(project.dir.Write("proj/qdlba.qdl", "t"), "2024-03-02 10:00:00");
+  const std::string sdir = InstallRunTsim(project, " 0 error(s)\r\n");
+  test::PlayedPartSelection host;
+
+  EXPECT_EQ(RunTimingOk(host), DialogOutcome::Close);
+
+  EXPECT_TRUE(project.user.boxes.empty());
+  EXPECT_EQ(project.Ini("FUNCSIM"), "SNL:DECODER");
+  EXPECT_EQ(project.launcher.Texts(),
+            (Lines{sdir + "/runTsim.bat  DECODER",
+                   "notepad " + (project.dir / "proj/DECODER.log")}));
+  EXPECT_TRUE(SimulationReady());
 }
 
 TEST_F(TimingRun, PreconditionAnsweredYesSendsToFunctionalSimulation) {
