@@ -5,7 +5,7 @@
 // clicked on the plot selects its row and a selected row rings its point;
 // the switches are the ones, and by the captions, the options dialog
 // offers; every control is named for a screen reader.
-#include "ExploreChecks.h"
+#include "ExploreWindowFixture.h"
 
 #include "explore/EXPL01F.h"
 #include "explore/ExplorePlot.h"
@@ -55,22 +55,8 @@ public:
   }
 };
 
-class ExploreWindowLayout : public ExploreFixture {
+class ExploreWindowLayout : public ExploreWindowProject {
 protected:
-  void SetUp() override {
-    ExploreFixture::SetUp();
-    ImplementOnce();
-    ProjectStatus(STATUS_PROJECT, project);
-    ProjectStatus(STATUS_DESIGN_NAME, "COUNTER.1");
-    ProjectStatus(STATUS_FAMILY, "QF1400");
-    SetLauncherPort(&m_launcher);
-  }
-  void TearDown() override {
-    SetLauncherPort(nullptr);
-    ProjectStatus(STATUS_PROJECT, "STATUS_RESET");
-    ExploreFixture::TearDown();
-  }
-
   // Eight variants with the two switches of the longest captions, run to
   // the end in the shown window.
   void RunEight(flow::EXPL01F& window) {
@@ -114,11 +100,6 @@ protected:
     const QList<QTableWidgetItem*> items = table->selectedItems();
     return items.isEmpty() ? 0 : VariantOfRow(table, items.front()->row());
   }
-
-  RecordingUserPort user;
-
-private:
-  ProcessLauncher m_launcher;
 };
 
 // The scale the run asked for: each registration of the tests sets

@@ -2,7 +2,7 @@
 // program in their copies on the demo installation (offscreen, no display
 // for the variants), the table follows them, Stop ends them, Adopt takes the
 // chosen one back.
-#include "ExploreChecks.h"
+#include "ExploreWindowFixture.h"
 
 #include "explore/EXPL01F.h"
 #include "explore/ExplorePlot.h"
@@ -37,22 +37,8 @@ int ColumnNamed(QTableWidget* table, const char* name) {
   return 0;
 }
 
-class ExploreWindow : public ExploreFixture {
+class ExploreWindow : public ExploreWindowProject {
 protected:
-  void SetUp() override {
-    ExploreFixture::SetUp();
-    ImplementOnce();
-    ProjectStatus(STATUS_PROJECT, project);
-    ProjectStatus(STATUS_DESIGN_NAME, "COUNTER.1");
-    ProjectStatus(STATUS_FAMILY, "QF1400");
-    SetLauncherPort(&m_launcher);
-  }
-  void TearDown() override {
-    SetLauncherPort(nullptr);
-    ProjectStatus(STATUS_PROJECT, "STATUS_RESET");
-    ExploreFixture::TearDown();
-  }
-
   // The text of a cell of the variant's row, in the column of that name.
   static std::string Text(QTableWidget* table, int variant, const char* name) {
     return Text(table, variant, ColumnNamed(table, name));
@@ -63,11 +49,6 @@ protected:
         return table->item(row, column)->text().toStdString();
     return "no row for variant " + std::to_string(variant);
   }
-
-  RecordingUserPort user;
-
-private:
-  ProcessLauncher m_launcher;
 };
 
 TEST_F(ExploreWindow, CountsRunsRanksAndAdopts) {
