@@ -12,8 +12,7 @@ void AccessSet::Add(AccessKind kind, std::string_view program,
   m_key += program;
   m_key += '\0';
   m_key += path;
-  if (!m_keys.contains(m_key))
-    m_keys.insert(m_key);
+  m_keys.insert(m_key);
 }
 
 std::vector<FileAccess> AccessSet::Sorted() const {

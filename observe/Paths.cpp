@@ -30,13 +30,17 @@ void AppendNormalised(std::string& out, std::string_view path) {
 
 std::string Normalised(std::string_view base, std::string_view path) {
   std::string out;
-  out.reserve(base.size() + path.size() + 1);
+  Normalise(out, base, path);
+  return out;
+}
+
+void Normalise(std::string& out, std::string_view base, std::string_view path) {
+  out.clear();
   if (path.empty() || path.front() != '/')
     AppendNormalised(out, base);
   AppendNormalised(out, path);
   if (out.empty())
     out.push_back('/');
-  return out;
 }
 
 std::string_view BaseName(std::string_view path) {

@@ -12,6 +12,8 @@ namespace kelt::observe {
 // is, then normalised: "/p/./a//b/../c" is "/p/a/c", ".." at the root stays
 // at the root.
 std::string Normalised(std::string_view base, std::string_view path);
+// The same into `out`, whose buffer is reused.
+void Normalise(std::string& out, std::string_view base, std::string_view path);
 
 // The last name of a path: "snl" for "/suite/bin/snl".
 std::string_view BaseName(std::string_view path);

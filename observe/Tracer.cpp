@@ -4,6 +4,7 @@
 // as the tool asked, not as the call turned out.
 #include "Tracer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -23,6 +24,7 @@ namespace kelt::observe {
 namespace {
 
 constexpr std::size_t kPage = 4096;
+constexpr std::size_t kFirstRead = 256;
 
 // Descriptor arguments are ints: only the low half counts, and an i386
 // call's AT_FDCWD arrives zero-extended.
@@ -319,7 +321,7 @@ bool Tracer::Resolve(pid_t tid, Process& process, int dirfd, std::uint64_t name,
   if (!ReadString(tid, name, m_name))
     return false;
   if (!m_name.empty() && m_name.front() == '/') {
-    m_path = Normalised("/", m_name);
+    Normalise(m_path, "/", m_name);
     return true;
   }
   if (m_name.empty() && !emptyIsFd)
@@ -339,16 +341,18 @@ bool Tracer::Resolve(pid_t tid, Process& process, int dirfd, std::uint64_t name,
   // A descriptor of a pipe or socket has no path to be relative to.
   if (base->empty() || base->front() != '/')
     return false;
-  m_path = Normalised(*base, m_name);
+  Normalise(m_path, *base, m_name);
   return true;
 }
 
 bool Tracer::ReadString(pid_t tid, std::uint64_t address, std::string& out) {
   out.clear();
   char chunk[kPage];
+  // Most names are short: a first small read, then whole pages, never
+  // across a page end in one read, as the next page may not be mapped.
+  std::size_t want = kFirstRead;
   while (out.size() < PATH_MAX) {
-    // Never across a page end in one read: the next page may not be mapped.
-    const std::size_t size = kPage - address % kPage;
+    const std::size_t size = std::min(want, kPage - address % kPage);
     iovec local{chunk, size};
     iovec remote{reinterpret_cast<void*>(address), size};
     const ssize_t got = process_vm_readv(tid, &local, 1, &remote, 1, 0);
@@ -362,6 +366,7 @@ bool Tracer::ReadString(pid_t tid, std::uint64_t address, std::string& out) {
     }
     out.append(chunk, static_cast<std::size_t>(got));
     address += static_cast<std::uint64_t>(got);
+    want = kPage;
   }
   return false;
 }

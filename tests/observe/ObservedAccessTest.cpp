@@ -65,7 +65,8 @@ const AccessRow kRows[] = {
      {"R $T $D/sub/in2.txt", "R $T $D/in.txt", "A $T $D/sub/nope"},
      {"R $T $D/in2.txt"}},
     {"ChdirInAChildLeavesTheParent",
-     {"child", "{", "chdir", "sub", "read", "in2.txt", "}", "read", "in.txt"},
+     {"read", "in.txt", "child", "{", "chdir", "sub", "read", "in2.txt", "}",
+      "read", "in.txt"},
      {"R $T $D/sub/in2.txt", "R $T $D/in.txt"},
      {"A $T $D/sub/in.txt"}},
     {"DirfdRelativeOpenat",
@@ -93,6 +94,22 @@ const AccessRow kRows[] = {
      {"child", "{", "child", "{", "read", "$D/sub/in2.txt", "}", "}"},
      {"R $T $D/sub/in2.txt"},
      {}},
+    {"ThreadsReadsCount",
+     {"thread", "{", "read", "$D/sub/in2.txt", "}"},
+     {"R $T $D/sub/in2.txt"},
+     {}},
+    {"ChdirInAThreadMovesItsProcess",
+     {"read", "in.txt", "thread", "{", "chdir", "sub", "}", "read", "in2.txt"},
+     {"R $T $D/in.txt", "R $T $D/sub/in2.txt"},
+     {"A $T $D/in2.txt"}},
+    {"ExecFromAThread",
+     {"thread", "{", "exec", "$Q", "read", "in.txt", "}", "block"},
+     {"X $U $Q", "R $U $D/in.txt"},
+     {}},
+    {"ProgramKnownByTheNameItWasStartedBy",
+     {"exec", "$D/snl", "read", "$D/in.txt"},
+     {"X snl $D/snl", "R snl $D/in.txt"},
+     {}},
     {"ExecOfAnotherProgram",
      {"exec", "$Q", "read", "$D/in.txt"},
      {"X $U $Q", "R $U $D/in.txt"},
@@ -113,6 +130,8 @@ protected:
     m_temp.Write("a b.txt", "blank\n");
     m_temp.Write("line\nbreak.txt", "break\n");
     std::filesystem::create_symlink(m_dir + "/in.txt", m_dir + "/link.txt");
+    // A tool behind a link of another name, as the stand-in tools are.
+    std::filesystem::create_symlink(ToolProgram(false), m_dir + "/snl");
   }
 
   std::string Expand(std::string text, bool staticBuild) const {

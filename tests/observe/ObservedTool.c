@@ -7,6 +7,7 @@
  *   child { WORDS } (a child that runs WORDS; waited for)
  *   bg { WORDS }    (the same, not waited for beyond its "ready" word)
  *   ready           (in a bg block: lets the parent go on)
+ *   thread { WORDS }  (a thread of this process that runs WORDS; joined)
  *   pid FILE        (appends this process's id to FILE)
  *   exec PROGRAM ARG...   (the rest of the words)
  *   onsig SIGNAL STATUS   (that signal ends the tool with STATUS)
@@ -16,6 +17,7 @@
  */
 #define _GNU_SOURCE
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -73,6 +75,21 @@ static int block_end(int argc, char** argv, int open) {
   return argc;
 }
 
+static void run(int argc, char** argv, int from, int to);
+
+struct block {
+  int argc;
+  char** argv;
+  int from;
+  int to;
+};
+
+static void* run_thread(void* arg) {
+  struct block* b = arg;
+  run(b->argc, b->argv, b->from, b->to);
+  return NULL;
+}
+
 static void run(int argc, char** argv, int from, int to) {
   for (int i = from; i < to; ++i) {
     const char* word = argv[i];
@@ -126,6 +143,14 @@ static void run(int argc, char** argv, int from, int to) {
         }
       }
       close(ready[0]);
+      i = end - 1;
+    } else if (strcmp(word, "thread") == 0) {
+      int end = block_end(argc, argv, i + 1);
+      struct block b = {argc, argv, i + 2, end - 1};
+      pthread_t thread;
+      if (pthread_create(&thread, NULL, run_thread, &b) != 0)
+        exit(2);
+      pthread_join(thread, NULL);
       i = end - 1;
     } else if (strcmp(word, "pid") == 0) {
       append_pid(arg);
