@@ -8,6 +8,8 @@
 
 #include "app/InstallModules.h"
 #include "core/StartupHooks.h"
+#include "core/ToolWatch.h"
+#include "explore/Exploration.h"
 #include "flow/FlowMonitor.h"
 #include "flow/KeptChoices.h"
 #include "implement/QRVW01M.h"
@@ -19,12 +21,15 @@
 #include "update/UpdateAction.h"
 #include "verify/Verification.h"
 
+#include "tests/support/StandinJournal.h"
 #include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QCoreApplication>
+#include <QFileSystemWatcher>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -147,6 +152,40 @@ protected:
   }
   std::size_t Started() { return standins->Runs().size(); }
 
+  // The step run from the chart with its tool ignoring the terminate
+  // signal, stopped with the launcher's Stop once it is up, from the event
+  // loop the step's wait runs.
+  void StopFromTheChart(ChartStep step, const std::string& name,
+                        const std::string& tool) {
+    standins->Set(tool, "STUBBORN", "0");
+    std::ofstream(standins->JournalPath(), std::ios::app).close();
+    QFileSystemWatcher journal(
+        {QString::fromStdString(standins->JournalPath())});
+    bool pressed = false;
+    bool stopped = false;
+    QObject::connect(&journal, &QFileSystemWatcher::fileChanged, [&] {
+      if (pressed)
+        return;
+      for (const StandinRun& run : RunsOf(standins->Runs(), tool))
+        if (run.stubborn && !run.ended)
+          pressed = true;
+      if (pressed)
+        QTimer::singleShot(0, [&] { stopped = StopWaitedTool(); });
+    });
+    // A tool that never comes up must not hang the walk.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout,
+                     [this] { standins->KillRunning(); });
+    guard.start(std::chrono::seconds(20));
+    RunFromTheChart(step, name);
+    guard.stop();
+    standins->Set(tool, "STUBBORN", "");
+    EXPECT_TRUE(stopped) << tool << " was not stopped";
+    for (const StandinRun& run : RunsOf(standins->Runs(), tool))
+      EXPECT_FALSE(ProcessRuns(run.pid)) << tool << " still runs";
+  }
+
   WaitingUserPort user;
   ProcessLauncher launcher;
 
@@ -248,9 +287,22 @@ TEST_F(InProcess, PlanPaneAndDryRunAgreeAlongAWalk) {
          standins->Set("qbuild", "FAIL", "0");
        }},
       {"the window's update", [] { flow::BringUpToDate(); }},
+      {"a stop",
+       [&] {
+         StopFromTheChart(ChartStep::FunctionalSimulation, "funcsim", "snl");
+       }},
+      {"Adopt",
+       [&] {
+         const Finished explored =
+             Run({"--explore", "--placement", "1-2", "--project", project});
+         ASSERT_EQ(explored.status, 0) << explored.err;
+         ASSERT_EQ(flow::AdoptVariant(project, "COUNTER.1", 1), "");
+       }},
+      {"the window's update after them", [] { flow::BringUpToDate(); }},
   };
   for (const Walk& w : walk) {
     w.step();
+    ASSERT_FALSE(HasFatalFailure()) << "after " << w.when;
     flow::Monitor()->Refresh();
     int status = -1;
     const std::vector<std::string> window = WindowPlan();
