@@ -5,20 +5,15 @@
 // (in this process, after the window's start-up) each write HTR.PRO, in the
 // directory the make tool runs in, with the options expected.
 #include "ExploreChecks.h"
+#include "WindowLogic.h"
 
-#include "app/InstallModules.h"
-#include "core/LauncherPort.h"
-#include "core/StartupHooks.h"
 #include "explore/Exploration.h"
-#include "flow/KeptChoices.h"
 #include "flow/StepOptions.h"
 #include "implement/CORK01M.h"
 #include "implement/ImplementationRun.h"
 #include "implement/QRVW01M.h"
 #include "platform/ProcessLauncher.h"
 #include "project/ProjectStatus.h"
-#include "steps/HeadlessSteps.h"
-#include "verify/Verification.h"
 
 #include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
@@ -29,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace kelt::test {
 namespace {
@@ -69,19 +66,9 @@ protected:
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QString::fromStdString(dir / "config"));
     QCoreApplication::setApplicationName("kelt");
-    m_cwd = std::filesystem::current_path();
   }
   void TearDown() override {
-    if (m_windowStarted) {
-      flow::EndWindowSession();
-      SetLauncherPort(nullptr);
-      SetUserPort(nullptr);
-      SetProjectDirectoryOverride({});
-      for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
-        ProjectStatus(key, STATUS_RESET);
-      InitImplementationOptions();
-    }
-    std::filesystem::current_path(m_cwd);
+    windowLogic.reset();
     if (!m_oldName.isEmpty())
       QCoreApplication::setApplicationName(m_oldName);
     if (!m_oldPath.isEmpty())
@@ -121,20 +108,10 @@ protected:
   // session and the choices it loads), then the implementation dialog's OK
   // with the real launcher, in the project as the window runs it.
   void RunTheWindowsDialog() {
-    m_windowStarted = true;
-    SetUserPort(&user);
-    SetLauncherPort(&launcher);
-    InstallModules();
-    SetProjectDirectoryOverride(project);
-    {
-      const steps::NoDialogs checksAskNothing;
-      const StartupFacts facts = RunVerificationChecks();
-      ASSERT_TRUE(facts.projectVerified) << facts.projectProblem;
-    }
-    RunModuleDefaults();
-    flow::BeginWindowSession();
-    flow::LoadProjectChoices();
-    std::filesystem::current_path(project);
+    windowLogic.emplace(user, launcher);
+    windowLogic->Start(project);
+    if (HasFatalFailure())
+      return;
     standins->Set("notepad", "CLOSE_AFTER_SECONDS", "0.5");
     CorvatDialog d = LoadCorvatDialog();
     ASSERT_TRUE(ImplementationLoadSucceeded());
@@ -149,11 +126,10 @@ protected:
 
   WaitingUserPort user;
   ProcessLauncher launcher;
+  std::optional<WindowLogic> windowLogic;
   std::optional<std::string> m_oldConfig;
   QString m_oldName;
   QString m_oldPath;
-  std::filesystem::path m_cwd;
-  bool m_windowStarted = false;
 };
 
 class OptionChoicesE2E : public OptionsE2E,

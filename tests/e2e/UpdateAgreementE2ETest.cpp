@@ -5,21 +5,14 @@
 // each step of a short walk the window's plan, its pane and the command
 // line's dry run give every step the same verdict and reason.
 #include "tests/e2e/HeadlessFixture.h"
+#include "tests/e2e/WindowLogic.h"
 
-#include "app/InstallModules.h"
-#include "core/StartupHooks.h"
 #include "core/ToolWatch.h"
 #include "explore/Exploration.h"
-#include "flow/FlowMonitor.h"
-#include "flow/KeptChoices.h"
-#include "implement/QRVW01M.h"
 #include "platform/ProcessLauncher.h"
 #include "project/ProfileFile.h"
-#include "project/ProjectStatus.h"
-#include "steps/HeadlessSteps.h"
 #include "update/UnattendedPorts.h"
 #include "update/UpdateAction.h"
-#include "verify/Verification.h"
 
 #include "tests/support/StandinJournal.h"
 #include "tests/support/WaitingUserPort.h"
@@ -35,6 +28,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,21 +55,12 @@ protected:
     if (!TestDisplay())
       GTEST_SKIP() << "Xvfb is not installed";
     HeadlessE2E::SetUp();
-    m_cwd = std::filesystem::current_path();
-    SetUserPort(&user);
-    SetLauncherPort(&launcher);
   }
   void TearDown() override {
     if (!standins)
       return;
     flow::SetUpdatePlanDialog({});
-    flow::RemoveFlow();
-    SetLauncherPort(nullptr);
-    SetUserPort(nullptr);
-    SetProjectDirectoryOverride({});
-    for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
-      ProjectStatus(key, STATUS_RESET);
-    std::filesystem::current_path(m_cwd);
+    windowLogic.reset();
     HeadlessE2E::TearDown();
   }
 
@@ -94,16 +79,10 @@ protected:
 
   // The window's start-up on the project: checks, defaults, kept choices.
   void StartWindowLogic() {
-    InstallModules();
-    SetProjectDirectoryOverride(project);
-    {
-      const steps::NoDialogs checksAskNothing;
-      const StartupFacts facts = RunVerificationChecks();
-      ASSERT_TRUE(facts.projectVerified) << facts.projectProblem;
-    }
-    RunModuleDefaults();
-    flow::BeginWindowSession();
-    flow::LoadProjectChoices();
+    windowLogic.emplace(user, launcher);
+    windowLogic->Start(project);
+    if (HasFatalFailure())
+      return;
     steps::InstallHeadlessSteps();
     flow::SetUpdatePlanDialog(
         [](const std::vector<flow::PlannedStep>&) { return true; });
@@ -188,9 +167,7 @@ protected:
 
   WaitingUserPort user;
   ProcessLauncher launcher;
-
-private:
-  std::filesystem::path m_cwd;
+  std::optional<WindowLogic> windowLogic;
 };
 
 const DesignCase kDesigns[] = {
