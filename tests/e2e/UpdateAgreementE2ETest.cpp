@@ -8,9 +8,12 @@
 #include "tests/e2e/WindowLogic.h"
 
 #include "core/ToolWatch.h"
+#include "entry/DENT01F.h"
 #include "explore/Exploration.h"
+#include "platform/KeyScript.h"
 #include "platform/ProcessLauncher.h"
 #include "project/ProfileFile.h"
+#include "shell/FMMAINLogic.h"
 #include "update/UnattendedPorts.h"
 #include "update/UpdateAction.h"
 
@@ -18,10 +21,15 @@
 #include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileSystemWatcher>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -104,6 +112,68 @@ protected:
     SetLauncherPort(&launcher);
     SetUserPort(&user);
     flow::Monitor()->Refresh();
+  }
+
+  // The chart's Design Entry button: in its dialog the schematic and the
+  // design are chosen and OK pressed, as a user would; the editor it starts
+  // gets its keys and is closed once they have come.
+  void EnterDesignFromTheChart(const std::string& design) {
+    const std::string typed = "{ENTER}SCH " + design + "{ENTER}";
+    standins->Set("scriba", "CLOSE_AFTER_KEYS",
+                  std::to_string(ParseKeyScript(typed).keystrokes));
+    const std::size_t before = RunsOf(standins->Runs(), "scriba").size();
+    bool chosen = false;
+    // The dialog lets events run while it loads: it is looked for each time
+    // the event loop turns until it is shown.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<DENT01F*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isVisible())
+        return;
+      poll.stop();
+      QTest::mouseClick(
+          dialog->findChild<QRadioButton*>(QStringLiteral("optSchematic")),
+          Qt::LeftButton);
+      auto* list =
+          dialog->findChild<QListWidget*>(QStringLiteral("cmbFileList"));
+      for (int i = 0; i < list->count() && !chosen; ++i)
+        if (list->item(i)->data(Qt::UserRole).toByteArray().toStdString() ==
+            design) {
+          QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                            list->visualItemRect(list->item(i)).center());
+          chosen = true;
+        }
+      QTest::mouseClick(
+          dialog->findChild<QPushButton*>(QStringLiteral("cmdOK")),
+          Qt::LeftButton);
+      if (dialog->isVisible())
+        dialog->done(QDialog::Rejected);
+    });
+    poll.start();
+    DesignEntryButton();
+    poll.stop();
+    EXPECT_TRUE(chosen) << design << " is not listed";
+    EXPECT_TRUE(user.boxes.empty()) << user.boxes.front().text;
+    ASSERT_TRUE(standins->WaitFor([&](const std::vector<StandinRun>& runs) {
+      const std::vector<StandinRun> editors = RunsOf(runs, "scriba");
+      return editors.size() > before && editors.back().ended;
+    })) << "scriba did not get its keys";
+    EXPECT_EQ(RunsOf(standins->Runs(), "scriba").back().KeyText(), typed);
+    EXPECT_EQ(ProjectStatus(STATUS_DESIGN_NAME), design);
+    standins->Set("scriba", "CLOSE_AFTER_KEYS", "");
+  }
+
+  // The chart's Download button; the cable program's window is closed soon.
+  void DownloadFromTheChart() {
+    standins->Set("kdebug", "CLOSE_AFTER_SECONDS", "0.3");
+    const std::size_t before = RunsOf(standins->Runs(), "kdebug").size();
+    DownloadButton();
+    const std::vector<StandinRun> cables = RunsOf(standins->Runs(), "kdebug");
+    ASSERT_EQ(cables.size(), before + 1);
+    EXPECT_TRUE(cables.back().ended);
+    EXPECT_EQ(cables.back().exitCode, 0);
+    EXPECT_TRUE(user.boxes.empty()) << user.boxes.front().text;
   }
 
   // "funcsim: up to date" lines of the window's plan, for the listed steps.
@@ -247,12 +317,14 @@ TEST_F(InProcess, PlanPaneAndDryRunAgreeAlongAWalk) {
   };
   const std::vector<Walk> walk = {
       {"a fresh project", [] {}},
+      {"design entry", [&] { EnterDesignFromTheChart("COUNTER.1"); }},
       {"functional simulation",
        [&] { RunFromTheChart(ChartStep::FunctionalSimulation, "funcsim"); }},
       {"implementation",
        [&] { RunFromTheChart(ChartStep::Implementation, "implement"); }},
       {"timing simulation",
        [&] { RunFromTheChart(ChartStep::TimingSimulation, "timesim"); }},
+      {"download", [&] { DownloadFromTheChart(); }},
       {"an edit of the sheet",
        [&] { std::ofstream(sheet, std::ios::app) << "edit\r\n"; }},
       {"a functional simulation after it",
