@@ -9,7 +9,11 @@
 #   - a tool computing about 10 s without a file call (target: at most
 #     1.01; ROUNDS sets its work, default about 10 s on a current core).
 # The sheet times are the median of RUNS runs (default 7) with the files in
-# the page cache; the computation runs once each way.
+# the page cache; the computation runs once each way. Each observed file call
+# is two switches between the tool and the observer: where waking an idle
+# processor is slow (a virtual machine), that dominates, so the sheets are
+# also timed with both on one processor (taskset), which shows the switches'
+# share.
 set -eu
 build=$(cd "${1:-build}" && pwd)
 work=${2:-$(mktemp -d)}
@@ -59,6 +63,15 @@ echo "sheets: unobserved ${plain} us, observed ${observed} us," \
   "ratio $(echo "scale=3; $observed / $plain" | bc) (target <= 1.3)," \
   "$(echo "scale=2; ($observed - $plain) / $files" | bc) us more per sheet" \
   "($calls distinct accesses listed)"
+if command -v taskset >/dev/null 2>&1; then
+  cpu=$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')
+  plain=$(median "$runs" taskset -c "$cpu" "$tool" sheets "$work/sheets" $files)
+  observed=$(median "$runs" taskset -c "$cpu" "$observe" "$work/list" "$tool" \
+    sheets "$work/sheets" $files)
+  echo "sheets on one processor: unobserved ${plain} us, observed" \
+    "${observed} us, ratio $(echo "scale=3; $observed / $plain" | bc)," \
+    "$(echo "scale=2; ($observed - $plain) / $files" | bc) us more per sheet"
+fi
 
 plain=$(median 1 "$tool" compute "$rounds")
 observed=$(median 1 "$observe" "$work/list" "$tool" compute "$rounds")
