@@ -5,10 +5,8 @@
 
 #include "flow/ContentJudge.h"
 #include "flow/FlowMonitor.h"
-#include "record/ObservedInputs.h"
+#include "flow/StepInputsText.h"
 #include "record/TimeText.h"
-
-#include <string_view>
 
 namespace kelt::cli {
 namespace {
@@ -18,22 +16,6 @@ const flow::UpdateNode* NodeNamed(const std::string& step) {
     if (step == node.name)
       return &node;
   return nullptr;
-}
-
-void Line(std::string& out, std::string_view text) {
-  out += TerminalText(text, false);
-  out += '\n';
-}
-
-void List(std::string& out, const char* title,
-          const std::vector<const flow::FileFacts*>& files,
-          const std::string& project) {
-  if (files.empty())
-    return;
-  Line(out, title);
-  for (const flow::FileFacts* f : files)
-    Line(out, "  " + flow::ShownName(f->path, project) +
-                  (f->by.empty() ? std::string() : " (" + f->by + ")"));
 }
 
 } // namespace
@@ -65,23 +47,11 @@ int ShowStepInputs(const std::string& step) {
         " is recorded");
     return kExitFailed;
   }
-  const std::string& project = design.projectDirectory;
-  std::vector<const flow::FileFacts*> read, missing, wrote;
-  for (const flow::FileFacts& f : facts->inputs)
-    (f.exists ? read : missing).push_back(&f);
-  for (const flow::FileFacts& f : facts->written)
-    wrote.push_back(&f);
   std::string out;
-  Line(out, std::string(node->title) + " of " + design.designName +
-                ", last good run " +
-                flow::LocalTimeText(flow::FromNs(facts->startedNs)) +
-                (facts->observed ? ": as its tools were observed"
-                                 : ": its tools were not observed; the "
-                                   "files its rule names"));
-  List(out, facts->observed ? "read or ran:" : "inputs:", read, project);
-  List(out, facts->observed ? "looked for, missing:" : "missing:", missing,
-       project);
-  List(out, "wrote:", wrote, project);
+  for (const std::string& line :
+       flow::StepInputLines(*node, design.designName, *facts,
+                            design.projectDirectory, &flow::LocalTimeText))
+    out += TerminalText(line, false) + "\n";
   ConsoleWrite(stdout, out);
   return kExitSucceeded;
 }
