@@ -11,6 +11,8 @@
 #include "core/FileLayer.h"
 #include "core/StartupHooks.h"
 #include "core/ToolWatch.h"
+#include "core/TracedRuns.h"
+#include "core/UserPort.h"
 #include "core/WaitState.h"
 #include "entry/FAML01F.h"
 #include "flow/FlowMonitor.h"
@@ -51,6 +53,7 @@ constexpr const char* kUsage =
     "            [--licenses NAME:COUNT] [--project DIR] [--design NAME]\n"
     "       kelt --update [--dry-run] [--download] [--project DIR]"
     " [--design NAME]\n"
+    "       kelt --inputs STEP [--project DIR] [--design NAME]\n"
     "Corvat Quillon design flow manager.\n"
     "\n"
     "  --debug    show the debug messages of the VHDL synthesis run\n"
@@ -76,6 +79,9 @@ constexpr const char* kUsage =
     "  --dry-run       with --update: only print the lines (exit status 1\n"
     "                  when a step is out of date)\n"
     "  --download      with --update: the download is a step too\n"
+    "  --inputs STEP   list what the last good run of STEP (funcsim,\n"
+    "                  synth, implement or timesim) read, ran, looked for\n"
+    "                  and wrote, as its tools were observed\n"
     "  --project DIR   the project directory instead of PROJECT.LST's\n"
     "  --design NAME   the design instead of the project's current one\n"
     "  --yes, --no     the answer to every question (default: its default)\n"
@@ -133,6 +139,16 @@ private:
   std::unique_ptr<kelt::FMABOUT> m_splash;
 };
 
+// Said once, where the machine does not let KELT observe the tools: on
+// standard error, and on the message line when there is a window.
+void NoticeUnobservedRuns() {
+  kelt::SetObservationNotice([](const std::string& text) {
+    kelt::cli::Say(text);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+      kelt::User().SetMessageLine(text);
+  });
+}
+
 // A step run from the command line: no display, no windows; boxes become
 // lines on standard error.
 int RunWithoutWindow(int argc, char* argv[]) {
@@ -166,6 +182,7 @@ int RunWithoutWindow(int argc, char* argv[]) {
   kelt::cli::HeadlessLauncher launcher(processes);
   kelt::SetLauncherPort(&launcher);
   kelt::InstallModules();
+  NoticeUnobservedRuns();
   const int status =
       kelt::cli::RunHeadless(parsed.request, launcher, interruption);
   kelt::flow::RemoveFlow();
@@ -199,6 +216,7 @@ int ExploreWithoutWindow(int argc, char* argv[]) {
   kelt::cli::HeadlessLauncher launcher(processes);
   kelt::SetLauncherPort(&launcher);
   kelt::InstallModules();
+  NoticeUnobservedRuns();
   const int status = kelt::cli::RunExplore(
       parsed, QCoreApplication::applicationFilePath().toStdString(),
       interruption);
@@ -322,6 +340,7 @@ int main(int argc, char* argv[]) {
   kelt::SetLauncherPort(&launcher);
 
   kelt::InstallModules();
+  NoticeUnobservedRuns();
   kelt::flow::InstallToolOutput();   // the Tool Output window follows the tools
   kelt::flow::AttachRunningStrips(); // a dialog's step shows what it waits for
   kelt::InstallHelpWindow();

@@ -9,6 +9,7 @@
 #include "HeadlessLauncher.h"
 #include "HeadlessUpdate.h"
 #include "RunInterruption.h"
+#include "StepInputs.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -266,7 +267,8 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
     ~Unhook() { OnOutputGone({}); }
   } unhook;
   InstallHeadlessSteps();
-  if (!request.update && !HasHeadlessStep(request.step)) {
+  if (!request.update && request.inputs.empty() &&
+      !HasHeadlessStep(request.step)) {
     Say("the step " + request.step + " is not available in this program");
     return kExitUsage;
   }
@@ -276,11 +278,16 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
     ~Unwatch() { SetToolWatcher(nullptr); }
   } unwatch;
 
-  if (const int status = OpenHeadlessProject(
-          request.project, request.design,
-          request.update ? std::string("the update") : request.step);
+  if (const int status =
+          OpenHeadlessProject(request.project, request.design,
+                              request.update ? std::string("the update")
+                              : request.inputs.empty() ? request.step
+                                                       : "the list of inputs");
       status != kExitSucceeded)
     return status;
+  // Only reads the record: no lock.
+  if (!request.inputs.empty())
+    return ShowStepInputs(request.inputs);
 
   // One step at a time on a project: a second run waits for the first.
   std::string project = ProjectStatus(STATUS_PROJECT);

@@ -12,7 +12,7 @@ namespace kelt::cli {
 
 bool AsksForRun(const std::vector<std::string>& arguments) {
   return ArgumentReader(arguments).Has(
-      {"--run", "--update", "--dry-run", "--download"});
+      {"--run", "--update", "--dry-run", "--download", "--inputs"});
 }
 
 ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
@@ -28,6 +28,8 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
       reader.ValueOnce(request.step);
     else if (a == "--update")
       request.update = true;
+    else if (a == "--inputs")
+      reader.ValueOnce(request.inputs);
     else if (a == "--dry-run")
       request.dryRun = true;
     else if (a == "--download")
@@ -48,10 +50,14 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
   }
   if (request.update && !request.step.empty())
     reader.Fail("--run and --update exclude each other");
+  if (!request.inputs.empty() && (request.update || !request.step.empty()))
+    reader.Fail(std::string("--inputs and ") +
+                (request.update ? "--update" : "--run") +
+                " exclude each other");
   if (!request.update && (request.dryRun || request.download))
     reader.Fail(std::string(request.dryRun ? "--dry-run" : "--download") +
                 " goes with --update");
-  if (!request.update) {
+  if (!request.update && request.inputs.empty()) {
     const auto& names = steps::HeadlessStepNames();
     if (std::find(names.begin(), names.end(), request.step) == names.end())
       reader.Fail("unknown step '" + request.step +

@@ -1,6 +1,7 @@
 // The arguments of a step run without a window and of the update:
 //   kelt --run STEP [--project DIR] [--design NAME] [--yes|--no]
 //   kelt --update [--dry-run] [--download] [--project DIR] [--design NAME]
+//   kelt --inputs STEP [--project DIR] [--design NAME]
 #pragma once
 
 #include "core/UserPort.h"
@@ -19,6 +20,7 @@ struct HeadlessRequest {
   bool update = false;          // --update: every out-of-date step
   bool dryRun = false;          // --dry-run: only say what would run
   bool download = false;        // --download: the download is a step too
+  std::string inputs;           // --inputs STEP: what its last good run read
 };
 
 struct ParsedRun {

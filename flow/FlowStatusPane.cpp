@@ -3,6 +3,7 @@
 
 #include "FlowMonitor.h"
 #include "PaneStateIcon.h"
+#include "StepInputsText.h"
 #include "ToolOutput.h"
 #include "record/TimeText.h"
 
@@ -270,6 +271,33 @@ void FlowStatusPane::Open(const std::string& path) {
                     .viewer = true});
 }
 
+namespace {
+
+// What the last good runs of the step's parts read, ran, looked for and
+// wrote: the why behind its state, shown over its row.
+std::string InputsTip(FlowMonitor& monitor, ChartStep step,
+                      const DesignFiles& design) {
+  if (design.designName.empty() || !monitor.Record().KeepsFacts())
+    return {};
+  std::string tip;
+  for (const UpdateNode& node : UpdateGraph()) {
+    if (node.chartStep != step || node.onlyWhenAsked ||
+        !NodeApplies(node, design))
+      continue;
+    const std::optional<StepFacts> facts =
+        monitor.Record().GoodFacts(design.designName, node.name);
+    if (!facts)
+      continue;
+    for (const std::string& line :
+         StepInputLines(node, design.designName, *facts,
+                        design.projectDirectory, &LocalTimeText))
+      tip += (tip.empty() ? "" : "\n") + line;
+  }
+  return tip;
+}
+
+} // namespace
+
 void FlowStatusPane::Update() {
   FlowMonitor* monitor = Monitor();
   if (monitor == nullptr)
@@ -305,6 +333,7 @@ void FlowStatusPane::Update() {
     w.state->setAccessibleDescription(QString::fromLatin1(StepTitle(step)) +
                                       " state");
     w.reason->setText(Q(row.reason));
+    w.frame->setToolTip(Q(InputsTip(*monitor, step, design)));
     w.reason->setAccessibleName(Q(row.reason));
     w.reason->setAccessibleDescription(QString::fromLatin1(StepTitle(step)) +
                                        " reason");

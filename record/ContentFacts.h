@@ -27,6 +27,8 @@ struct FileFacts {
   std::int64_t mtimeNs = 0; // nanoseconds since the epoch
   std::optional<std::uint64_t> hash;
   std::int64_t takenNs = 0; // when these facts were read
+  // The tool that read, ran or looked for it, where its run was observed.
+  std::string by;
   bool operator==(const FileFacts&) const = default;
 };
 
