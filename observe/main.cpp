@@ -117,6 +117,16 @@ int main(int argc, char** argv) {
   }
   const std::string cwd = WorkingDirectory();
   const std::string ownName = OwnName();
+#if defined(__SANITIZE_ADDRESS__)
+  // The leak checker of a sanitizer build stops the world with ptrace,
+  // which a traced program cannot do: what such a build traces (its own
+  // stand-in tools) runs without it.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string options =
+      (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
+      "detect_leaks=0";
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
+#endif
   const pid_t pid = fork();
   if (pid < 0) {
     std::fprintf(stderr, "kelt-observe: fork: %s\n", std::strerror(errno));

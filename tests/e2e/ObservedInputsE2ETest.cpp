@@ -185,6 +185,8 @@ TEST_F(ObservedE2E, BuildingOneDesignLeavesTheOthersUpToDate) {
   }
 }
 
+// Sanitizer builds have no static stand-in: they cannot link statically.
+#ifdef KELT_STATIC_STANDIN
 TEST_F(ObservedE2E, AStaticToolIsObservedAsTheOthersAre) {
   const std::string bin = dir / "static-bin";
   fs::create_directories(bin);
@@ -207,6 +209,7 @@ TEST_F(ObservedE2E, AStaticToolIsObservedAsTheOthersAre) {
   EXPECT_NE(listed.out.find(bin + "/snl (snl)"), std::string::npos)
       << listed.out;
 }
+#endif
 
 // Processes in the traced-stop state ('t') that belong to this test's
 // stand-ins or the observer.
