@@ -8,6 +8,9 @@
 // (CLBs used, maximum frequency, worst path delay), which follow from the
 // efforts and switches in HTR.PRO, ZPF.PRO's option lines and -b, and from
 // the design's name. Told to fail, they write nothing and exit with 1.
+// With the stamp setting ("time" or "random") qbuild and epfit end their
+// main output (the target, the fitted design) with a line that differs
+// from run to run, as a generator that writes its build date does.
 #pragma once
 
 #include <optional>
@@ -19,6 +22,7 @@ namespace kelt::standin {
 struct ImplementationToolRun {
   std::vector<std::string> args;
   bool fail = false;
+  std::string stamp; // "time", "random" or empty
 };
 
 // Runs the tool of that (lower-case) name and returns its exit code;

@@ -253,8 +253,8 @@ int Simulation(const ToolRun& run) {
 }
 
 int Implementation(const ToolRun& run) {
-  const auto code = kelt::standin::RunImplementationTool(FindTool(g_tool)->name,
-                                                         {run.args, run.fail});
+  const auto code = kelt::standin::RunImplementationTool(
+      FindTool(g_tool)->name, {run.args, run.fail, Setting("STAMP")});
   return code ? *code : Generic(run);
 }
 
