@@ -19,6 +19,8 @@
 #   flow/                          everything below
 #   update/, explore/              everything below (features beyond the
 #                                  chart: neither includes the other)
+#   rebuild/                       everything below and explore/ (its
+#                                  scratch copies are an exploration's)
 #   cli/, shell/                   everything below (peers: neither includes
 #                                  the other)
 #   app/                           everything
@@ -40,7 +42,7 @@ subsystem_uses() {
 }
 
 below_subsystems="core platform project ui dialogs"
-features="update explore"
+features="update explore rebuild"
 floors="$below_subsystems $subsystems verify steps record flow $features cli shell app"
 
 is_subsystem() {
@@ -60,6 +62,7 @@ allowed() {
   record) echo "core record" ;;
   flow) echo "$below_subsystems $subsystems verify steps record flow" ;;
   update | explore) echo "$below_subsystems $subsystems verify steps record flow $1" ;;
+  rebuild) echo "$below_subsystems $subsystems verify steps record flow explore rebuild" ;;
   cli | shell) echo "$below_subsystems $subsystems verify steps record flow $features $1" ;;
   app) echo "$floors" ;;
   *)
