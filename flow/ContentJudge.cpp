@@ -471,6 +471,10 @@ void UpdateJudge::TakeObserved(const UpdateNode& node, StepFacts& facts) {
       taken = facts.inputs[at->second]; // as it was when the step began
     else
       taken = f.exists ? TakeFacts(f.path) : StatFacts(f.path);
+    // Read, and gone by the step's end: a file of the run itself (the
+    // batch file KELT writes for it), not one a later run depends on.
+    if (f.exists && !taken.exists)
+      continue;
     taken.path = f.path;
     taken.by = f.by;
     inputs.push_back(std::move(taken));

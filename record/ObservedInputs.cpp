@@ -135,6 +135,12 @@ ObservedAccesses AccessesOf(const std::vector<TracedRun>& runs,
       if (a.kind == AccessKind::Write)
         continue;
       const Located& at = locate(a.path);
+      // A batch file KELT wrote into the project for the run holds the
+      // command, which the step's options and design already stand for;
+      // one of the installation (the timing run's) is the vendor's tool.
+      if (!run.script.empty() && at.place == Place::Project &&
+          at.path == locate(run.script).path)
+        continue;
       // A tool's own program is its identity, wherever it lies; the
       // system's other files come with it.
       if (at.place == Place::System && a.kind != AccessKind::Execute)

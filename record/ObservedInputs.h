@@ -44,8 +44,9 @@ struct ObservedAccesses {
   std::vector<FileFacts> written;
 };
 
-// The runs' accesses, each path once, in the order first met. Runs that
-// could not be observed are left out (AllObserved says whether any).
+// The runs' accesses, each path once, in the order first met; a batch file
+// KELT wrote into the project for a run is not an input of it. Meant for
+// runs that were all observed (AllObserved).
 ObservedAccesses AccessesOf(const std::vector<TracedRun>& runs,
                             const std::string& project);
 bool AllObserved(const std::vector<TracedRun>& runs);

@@ -46,7 +46,7 @@ protected:
     list.observed = observed;
     list.why = observed ? "" : "ptrace: Operation not permitted";
     list.accesses = accesses;
-    NoteTracedRun({"snl top.1 > snl.log", list});
+    NoteTracedRun({"snl top.1 > snl.log", list, {}});
     ASSERT_TRUE(judge.AfterGoodRun(netlist, std::move(facts)))
         << record.Error();
   }
