@@ -20,7 +20,8 @@ struct TracedRun {
   std::string script;
 };
 
-// Whether starts asked to be observed are (a setting; on by default).
+// Whether starts asked to be observed are: on by default, off with
+// KELT_OBSERVE=0 in the environment or as the project's setting says.
 void SetObservingTools(bool on);
 bool ObservingTools();
 

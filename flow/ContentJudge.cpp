@@ -6,7 +6,6 @@
 #include "record/ObservedInputs.h"
 #include "record/StepRules.h"
 
-#include "core/Environment.h"
 #include "project/ProjectIni.h"
 
 #include <algorithm>
@@ -390,9 +389,8 @@ StepFacts UpdateJudge::BeforeRun(const UpdateNode& node) {
   ClearTracedRuns();
   const std::string ini =
       JoinPath(m_scope.design.projectDirectory, kSettingsFileName);
-  SetObservingTools(EnvironmentValue("KELT_OBSERVE") != "0" &&
-                    (!Exist(ini) || ReadIni(kSettingsSection, "ObserveTools",
-                                            "1", 10, ini) != "0"));
+  SetObservingTools(!Exist(ini) || ReadIni(kSettingsSection, "ObserveTools",
+                                           "1", 10, ini) != "0");
   StepFacts facts;
   facts.startedNs = NowNs();
   facts.options = CurrentOptions(node.options, m_scope.design);

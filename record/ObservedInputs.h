@@ -14,12 +14,14 @@
 namespace kelt::flow {
 
 enum class Place {
-  Project,    // in the project directory
-  Suite,      // under an SDIR directory
-  Vendor,     // under a KDEV directory
-  EpldVendor, // under a KDEVEPLD directory
-  System,     // the system's: not an input of its own
-  Elsewhere,  // anywhere else (a home directory, a shared disk)
+  Project,       // in the project directory
+  Suite,         // under an SDIR directory
+  VendorLibrary, // in the vendor's unified libraries (KDEV)
+  Vendor,        // elsewhere under a KDEV directory
+  EpldLibrary,   // in the EPLD vendor's libraries (KDEVEPLD)
+  EpldVendor,    // elsewhere under a KDEVEPLD directory
+  System,        // the system's: not an input of its own
+  Elsewhere,     // anywhere else (a home directory, a shared disk)
 };
 
 struct Located {
