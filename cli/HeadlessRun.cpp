@@ -10,6 +10,7 @@
 #include "HeadlessUpdate.h"
 #include "RunInterruption.h"
 #include "StepInputs.h"
+#include "StepRebuild.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -27,6 +28,8 @@
 #include "steps/HeadlessSteps.h"
 #include "steps/StepTable.h"
 #include "verify/Verification.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -267,7 +270,7 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
     ~Unhook() { OnOutputGone({}); }
   } unhook;
   InstallHeadlessSteps();
-  if (!request.update && request.inputs.empty() &&
+  if (!request.update && request.inputs.empty() && request.rebuild.empty() &&
       !HasHeadlessStep(request.step)) {
     Say("the step " + request.step + " is not available in this program");
     return kExitUsage;
@@ -281,7 +284,8 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
   if (const int status =
           OpenHeadlessProject(request.project, request.design,
                               request.update ? std::string("the update")
-                              : request.inputs.empty() ? request.step
+                              : !request.rebuild.empty() ? "the rebuild"
+                              : request.inputs.empty()   ? request.step
                                                        : "the list of inputs");
       status != kExitSucceeded)
     return status;
@@ -306,6 +310,21 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
       return kExitFailed;
     }
     return RunHeadlessUpdate(request, launcher, interruption);
+  }
+  // The rebuild holds the project while it copies and compares, so that no
+  // step writes the products meanwhile.
+  if (!request.rebuild.empty()) {
+    if (interruption.Happened() || (!lock.Held() && lock.Problem().empty())) {
+      Say("the rebuild was stopped");
+      return kExitFailed;
+    }
+    const int status = RebuildFromCommandLine(
+        request.rebuild, QCoreApplication::applicationFilePath().toStdString());
+    if (interruption.Happened()) {
+      Say("the rebuild was stopped");
+      return kExitFailed;
+    }
+    return status;
   }
   StepReport report;
   report.outcome = StepOutcome::Failed;

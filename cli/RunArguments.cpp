@@ -11,8 +11,8 @@
 namespace kelt::cli {
 
 bool AsksForRun(const std::vector<std::string>& arguments) {
-  return ArgumentReader(arguments).Has(
-      {"--run", "--update", "--dry-run", "--download", "--inputs"});
+  return ArgumentReader(arguments).Has({"--run", "--update", "--dry-run",
+                                        "--download", "--inputs", "--rebuild"});
 }
 
 ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
@@ -30,6 +30,8 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
       request.update = true;
     else if (a == "--inputs")
       reader.ValueOnce(request.inputs);
+    else if (a == "--rebuild")
+      reader.ValueOnce(request.rebuild);
     else if (a == "--dry-run")
       request.dryRun = true;
     else if (a == "--download")
@@ -54,10 +56,17 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
     reader.Fail(std::string("--inputs and ") +
                 (request.update ? "--update" : "--run") +
                 " exclude each other");
+  if (!request.rebuild.empty() &&
+      (request.update || !request.step.empty() || !request.inputs.empty()))
+    reader.Fail(std::string("--rebuild and ") +
+                (request.update          ? "--update"
+                 : !request.step.empty() ? "--run"
+                                         : "--inputs") +
+                " exclude each other");
   if (!request.update && (request.dryRun || request.download))
     reader.Fail(std::string(request.dryRun ? "--dry-run" : "--download") +
                 " goes with --update");
-  if (!request.update && request.inputs.empty()) {
+  if (!request.update && request.inputs.empty() && request.rebuild.empty()) {
     const auto& names = steps::HeadlessStepNames();
     if (std::find(names.begin(), names.end(), request.step) == names.end())
       reader.Fail("unknown step '" + request.step +

@@ -2,6 +2,7 @@
 //   kelt --run STEP [--project DIR] [--design NAME] [--yes|--no]
 //   kelt --update [--dry-run] [--download] [--project DIR] [--design NAME]
 //   kelt --inputs STEP [--project DIR] [--design NAME]
+//   kelt --rebuild STEP [--project DIR] [--design NAME]
 #pragma once
 
 #include "core/UserPort.h"
@@ -21,6 +22,7 @@ struct HeadlessRequest {
   bool dryRun = false;          // --dry-run: only say what would run
   bool download = false;        // --download: the download is a step too
   std::string inputs;           // --inputs STEP: what its last good run read
+  std::string rebuild; // --rebuild STEP: run it again in a copy and compare
 };
 
 struct ParsedRun {

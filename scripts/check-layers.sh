@@ -21,6 +21,8 @@
 #   flow/                          everything below
 #   update/, explore/              everything below (features beyond the
 #                                  chart: neither includes the other)
+#   rebuild/                       everything below and explore/ (its
+#                                  scratch copies are an exploration's)
 #   cli/, shell/                   everything below (peers: neither includes
 #                                  the other)
 #   app/                           everything
@@ -42,7 +44,7 @@ subsystem_uses() {
 }
 
 below_subsystems="core platform project ui dialogs"
-features="update explore"
+features="update explore rebuild"
 floors="$below_subsystems $subsystems verify steps record observe flow $features cli shell app"
 
 is_subsystem() {
@@ -63,6 +65,7 @@ allowed() {
   observe) echo "core observe" ;;
   flow) echo "$below_subsystems $subsystems verify steps record flow" ;;
   update | explore) echo "$below_subsystems $subsystems verify steps record flow $1" ;;
+  rebuild) echo "$below_subsystems $subsystems verify steps record flow explore rebuild" ;;
   cli | shell) echo "$below_subsystems $subsystems verify steps record flow $features $1" ;;
   app) echo "$floors" ;;
   *)
