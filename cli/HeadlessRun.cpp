@@ -8,6 +8,7 @@
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
 #include "HeadlessUpdate.h"
+#include "ProvenanceCommands.h"
 #include "RunInterruption.h"
 #include "StepInputs.h"
 
@@ -267,6 +268,11 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
     ~Unhook() { OnOutputGone({}); }
   } unhook;
   InstallHeadlessSteps();
+  if (AsksForStatement(request))
+    return RunStatementCommand(
+        request, [](const std::string& project, const std::string& design) {
+          return OpenHeadlessProject(project, design, "the check");
+        });
   if (!request.update && request.inputs.empty() &&
       !HasHeadlessStep(request.step)) {
     Say("the step " + request.step + " is not available in this program");

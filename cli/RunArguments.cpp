@@ -12,7 +12,8 @@ namespace kelt::cli {
 
 bool AsksForRun(const std::vector<std::string>& arguments) {
   return ArgumentReader(arguments).Has(
-      {"--run", "--update", "--dry-run", "--download", "--inputs"});
+      {"--run", "--update", "--dry-run", "--download", "--inputs",
+       "--provenance", "--verify", "--keygen"});
 }
 
 ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
@@ -30,6 +31,16 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
       request.update = true;
     else if (a == "--inputs")
       reader.ValueOnce(request.inputs);
+    else if (a == "--provenance")
+      reader.ValueOnce(request.provenance);
+    else if (a == "--verify")
+      reader.ValueOnce(request.verify);
+    else if (a == "--key")
+      reader.ValueOnce(request.key);
+    else if (a == "--json")
+      request.json = true;
+    else if (a == "--keygen")
+      request.keygen = true;
     else if (a == "--dry-run")
       request.dryRun = true;
     else if (a == "--download")
@@ -54,6 +65,24 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
     reader.Fail(std::string("--inputs and ") +
                 (request.update ? "--update" : "--run") +
                 " exclude each other");
+  // The statements' commands stand alone.
+  const int statementCommands = (request.provenance.empty() ? 0 : 1) +
+                                (request.verify.empty() ? 0 : 1) +
+                                (request.keygen ? 1 : 0);
+  if (statementCommands > 0) {
+    if (statementCommands > 1 || request.update || !request.step.empty() ||
+        !request.inputs.empty())
+      reader.Fail("--provenance, --verify and --keygen go alone");
+    else if (request.json && request.provenance.empty())
+      reader.Fail("--json goes with --provenance");
+    else if (!request.key.empty() && request.verify.empty())
+      reader.Fail("--key goes with --verify");
+    parsed.error = reader.Error();
+    return parsed;
+  }
+  if (request.json || !request.key.empty())
+    reader.Fail(std::string(request.json ? "--json goes with --provenance"
+                                         : "--key goes with --verify"));
   if (!request.update && (request.dryRun || request.download))
     reader.Fail(std::string(request.dryRun ? "--dry-run" : "--download") +
                 " goes with --update");

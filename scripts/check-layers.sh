@@ -17,8 +17,8 @@
 #   record/                        core/ (what is known about past runs and
 #                                  the files they read and made)
 #   flow/                          everything below
-#   update/, explore/              everything below (features beyond the
-#                                  chart: neither includes the other)
+#   update/, explore/, provenance/ everything below (features beyond the
+#                                  chart: none includes another)
 #   cli/, shell/                   everything below (peers: neither includes
 #                                  the other)
 #   app/                           everything
@@ -40,7 +40,7 @@ subsystem_uses() {
 }
 
 below_subsystems="core platform project ui dialogs"
-features="update explore"
+features="update explore provenance"
 floors="$below_subsystems $subsystems verify steps record flow $features cli shell app"
 
 is_subsystem() {
@@ -59,7 +59,7 @@ allowed() {
   steps) echo "$below_subsystems $subsystems steps" ;;
   record) echo "core record" ;;
   flow) echo "$below_subsystems $subsystems verify steps record flow" ;;
-  update | explore) echo "$below_subsystems $subsystems verify steps record flow $1" ;;
+  update | explore | provenance) echo "$below_subsystems $subsystems verify steps record flow $1" ;;
   cli | shell) echo "$below_subsystems $subsystems verify steps record flow $features $1" ;;
   app) echo "$floors" ;;
   *)
