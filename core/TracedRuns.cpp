@@ -1,6 +1,8 @@
 // The runs observed since a step began, and the notice given once.
 #include "TracedRuns.h"
 
+#include <cstdlib>
+#include <string_view>
 #include <utility>
 
 namespace kelt {
@@ -18,7 +20,9 @@ void SetObservingTools(bool on) {
 }
 
 bool ObservingTools() {
-  return g_on;
+  // KELT_OBSERVE=0 turns observing off for every project.
+  const char* set = std::getenv("KELT_OBSERVE");
+  return g_on && !(set != nullptr && std::string_view(set) == "0");
 }
 
 void NoteTracedRun(TracedRun run) {

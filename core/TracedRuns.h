@@ -16,9 +16,12 @@ namespace kelt {
 struct TracedRun {
   std::string command; // as the user sees it ("snl cpu.1 > snl.log")
   AccessList accesses;
+  // The batch file the run's interpreter ran, when it was one (absolute).
+  std::string script;
 };
 
-// Whether starts asked to be observed are (a setting; on by default).
+// Whether starts asked to be observed are: on by default, off with
+// KELT_OBSERVE=0 in the environment or as the project's setting says.
 void SetObservingTools(bool on);
 bool ObservingTools();
 

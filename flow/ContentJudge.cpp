@@ -7,7 +7,6 @@
 #include "record/ObservedInputs.h"
 #include "record/StepRules.h"
 
-#include "core/Environment.h"
 #include "project/ProjectIni.h"
 
 #include <algorithm>
@@ -391,9 +390,8 @@ StepFacts UpdateJudge::BeforeRun(const UpdateNode& node) {
   ClearTracedRuns();
   const std::string ini =
       JoinPath(m_scope.design.projectDirectory, kSettingsFileName);
-  SetObservingTools(EnvironmentValue("KELT_OBSERVE") != "0" &&
-                    (!Exist(ini) || ReadIni(kSettingsSection, "ObserveTools",
-                                            "1", 10, ini) != "0"));
+  SetObservingTools(!Exist(ini) || ReadIni(kSettingsSection, "ObserveTools",
+                                           "1", 10, ini) != "0");
   StepFacts facts;
   facts.startedNs = NowNs();
   facts.options = CurrentOptions(node.options, m_scope.design);
@@ -481,6 +479,10 @@ void UpdateJudge::TakeObserved(const UpdateNode& node, StepFacts& facts) {
       taken = facts.inputs[at->second]; // as it was when the step began
     else
       taken = f.exists ? TakeFacts(f.path, true) : StatFacts(f.path);
+    // Read, and gone by the step's end: a file of the run itself (the
+    // batch file KELT writes for it), not one a later run depends on.
+    if (f.exists && !taken.exists)
+      continue;
     taken.path = f.path;
     taken.by = f.by;
     inputs.push_back(std::move(taken));

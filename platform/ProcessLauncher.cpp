@@ -137,6 +137,7 @@ struct ProcessLauncher::Child {
   // Run under the observer: the list it leaves and the start it observed.
   std::string accessList;
   std::string observedCommand;
+  std::string observedScript;
 
   Child() = default;
   Child(const Child&) = delete;
@@ -227,7 +228,7 @@ StartResult ProcessLauncher::Spawn(const Command& command, WindowStyle style,
       AccessList unobserved;
       unobserved.observed = false;
       unobserved.why = why;
-      NoteTracedRun({request->ShownText(), std::move(unobserved)});
+      NoteTracedRun({request->ShownText(), std::move(unobserved), {}});
     }
   }
   std::vector<char*> argv;
@@ -297,6 +298,8 @@ StartResult ProcessLauncher::Spawn(const Command& command, WindowStyle style,
   if (!accessList.empty()) {
     child->accessList = std::move(accessList);
     child->observedCommand = request->ShownText();
+    if (EndsWithBat(program))
+      child->observedScript = std::filesystem::absolute(program).string();
   }
   Child* raw = child.get();
   if (child->pidfd >= 0) {
@@ -347,7 +350,8 @@ void ProcessLauncher::Reap(Child& child, bool block) {
     // A list is left only once the tool has ended; a run killed with its
     // observer has none and failed anyway.
     if (std::optional<AccessList> list = TakeAccessList(child.accessList))
-      NoteTracedRun({child.observedCommand, std::move(*list)});
+      NoteTracedRun(
+          {child.observedCommand, std::move(*list), child.observedScript});
     child.accessList.clear();
   }
   for (QEventLoop* loop : child.waiters) {

@@ -37,6 +37,8 @@ bool Below(const std::string& path, const std::string& root,
 }
 
 bool InRoot(const std::string& path, const std::string& root, Located& out) {
+  if (root.empty())
+    return false;
   std::string relative;
   if (Below(path, Canonical(root), relative) || Below(path, root, relative)) {
     out.name = relative;
@@ -77,7 +79,11 @@ Located Locate(const std::string& path, const std::string& project) {
     out.place = Place::Project;
     return out;
   }
+  // The libraries first: a sheet there is named as the library names it.
+  const InstallationDirectories& found = Installation();
   if (InAny(canonical, SdirList(), Place::Suite, out) ||
+      InAny(canonical, {found.kdevLibrary}, Place::VendorLibrary, out) ||
+      InAny(canonical, {found.kdevepldLibrary}, Place::EpldLibrary, out) ||
       InAny(canonical, KdevList(), Place::Vendor, out) ||
       InAny(canonical, KdevepldList(), Place::EpldVendor, out))
     return out;
@@ -94,10 +100,14 @@ std::string ShownName(const std::string& path, const std::string& project) {
     return at.name;
   case Place::Suite:
     return at.name + " in the suite";
-  case Place::Vendor:
+  case Place::VendorLibrary:
     return at.name + " in the vendor library";
-  case Place::EpldVendor:
+  case Place::Vendor:
+    return at.name + " in the vendor's files";
+  case Place::EpldLibrary:
     return at.name + " in the EPLD vendor library";
+  case Place::EpldVendor:
+    return at.name + " in the EPLD vendor's files";
   case Place::System:
   case Place::Elsewhere:
     break;
@@ -135,6 +145,12 @@ ObservedAccesses AccessesOf(const std::vector<TracedRun>& runs,
       if (a.kind == AccessKind::Write)
         continue;
       const Located& at = locate(a.path);
+      // A batch file KELT wrote into the project for the run holds the
+      // command, which the step's options and design already stand for;
+      // one of the installation (the timing run's) is the vendor's tool.
+      if (!run.script.empty() && at.place == Place::Project &&
+          at.path == locate(run.script).path)
+        continue;
       // A tool's own program is its identity, wherever it lies; the
       // system's other files come with it.
       if (at.place == Place::System && a.kind != AccessKind::Execute)

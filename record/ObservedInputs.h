@@ -14,12 +14,14 @@
 namespace kelt::flow {
 
 enum class Place {
-  Project,    // in the project directory
-  Suite,      // under an SDIR directory
-  Vendor,     // under a KDEV directory
-  EpldVendor, // under a KDEVEPLD directory
-  System,     // the system's: not an input of its own
-  Elsewhere,  // anywhere else (a home directory, a shared disk)
+  Project,       // in the project directory
+  Suite,         // under an SDIR directory
+  VendorLibrary, // in the vendor's unified libraries (KDEV)
+  Vendor,        // elsewhere under a KDEV directory
+  EpldLibrary,   // in the EPLD vendor's libraries (KDEVEPLD)
+  EpldVendor,    // elsewhere under a KDEVEPLD directory
+  System,        // the system's: not an input of its own
+  Elsewhere,     // anywhere else (a home directory, a shared disk)
 };
 
 struct Located {
@@ -44,8 +46,9 @@ struct ObservedAccesses {
   std::vector<FileFacts> written;
 };
 
-// The runs' accesses, each path once, in the order first met. Runs that
-// could not be observed are left out (AllObserved says whether any).
+// The runs' accesses, each path once, in the order first met; a batch file
+// KELT wrote into the project for a run is not an input of it. Meant for
+// runs that were all observed (AllObserved).
 ObservedAccesses AccessesOf(const std::vector<TracedRun>& runs,
                             const std::string& project);
 bool AllObserved(const std::vector<TracedRun>& runs);

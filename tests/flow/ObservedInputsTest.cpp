@@ -26,12 +26,16 @@ protected:
   void SetUp() override {
     FlowProject::SetUp();
     SetKdevList(vendor.Path());
+    InstallationDirectories found;
+    found.kdevLibrary = vendor / "unified";
+    SetInstallation(found);
     File("SCH/top.1", 10, "top sheet");
     File("SCH/top.2", 10, "second sheet");
-    vendor.Write("kmods/ADD4.1", "library sheet");
+    vendor.Write("unified/kmods/ADD4.1", "library sheet");
   }
   void TearDown() override {
     SetKdevList("");
+    SetInstallation({});
     ClearTracedRuns();
   }
 
@@ -46,7 +50,7 @@ protected:
     list.observed = observed;
     list.why = observed ? "" : "ptrace: Operation not permitted";
     list.accesses = accesses;
-    NoteTracedRun({"snl top.1 > snl.log", list});
+    NoteTracedRun({"snl top.1 > snl.log", list, {}});
     ASSERT_TRUE(judge.AfterGoodRun(netlist, std::move(facts)))
         << record.Error();
   }
@@ -76,7 +80,7 @@ class ObservedChange : public ObservedStep,
 
 TEST_P(ObservedChange, MakesTheStepOutOfDateOnlyWhereItsToolsRead) {
   RunNetlister({Read(InProject("SCH/top.1")),
-                Read(vendor / "kmods/ADD4.1"),
+                Read(vendor / "unified/kmods/ADD4.1"),
                 {AccessKind::Absent, "snl", InProject("SCH/extra.1")},
                 {AccessKind::Write, "snl", InProject("snl.log")},
                 Read(InProject("snl.log"))});
@@ -100,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "made"},
         AfterRun{"a library sheet in the installation",
                  [](ObservedStep& s) {
-                   Rewrite(s.vendor / "kmods/ADD4.1", "library sheet, edited");
+                   Rewrite(s.vendor / "unified/kmods/ADD4.1",
+                           "library sheet, edited");
                  },
                  "out of date: kmods/ADD4.1 in the vendor library changed "
                  "(content), read by snl"},
@@ -136,7 +141,7 @@ TEST_F(ObservedStep, AnUnobservedRunLeavesTheRulesSetsInCharge) {
 
 TEST_F(ObservedStep, TheRecordKeepsTheObservedSetWithItsTools) {
   RunNetlister({Read(InProject("SCH/top.1")),
-                Read(vendor / "kmods/ADD4.1"),
+                Read(vendor / "unified/kmods/ADD4.1"),
                 {AccessKind::Execute, "sh", "/bin/sh"},
                 {AccessKind::Read, "sh", "/usr/lib/locale/C.utf8/LC_CTYPE"},
                 {AccessKind::Write, "snl", InProject("snl.log")}});
