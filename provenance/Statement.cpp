@@ -91,6 +91,19 @@ EarlierStatements(const flow::UpdateNode& node,
   return out;
 }
 
+// The path below the first of the directories that holds it.
+std::string BelowOneOf(const std::string& path,
+                       const std::vector<std::string>& roots) {
+  for (std::string root : roots) {
+    while (root.size() > 1 && root.back() == '/')
+      root.pop_back();
+    if (path.size() > root.size() + 1 &&
+        path.compare(0, root.size(), root) == 0 && path[root.size()] == '/')
+      return path.substr(root.size() + 1);
+  }
+  return std::filesystem::path(path).filename().string();
+}
+
 } // namespace
 
 std::string BuildType(const std::string& step) {
@@ -131,6 +144,10 @@ std::string PortableName(const std::string& path, const std::string& project) {
     return "$KDEV/" + at.name;
   case flow::Place::EpldVendor:
     return "$KDEVEPLD/" + at.name;
+  case flow::Place::VendorLibrary:
+    return "$KDEV/" + BelowOneOf(at.path, KdevList());
+  case flow::Place::EpldLibrary:
+    return "$KDEVEPLD/" + BelowOneOf(at.path, KdevepldList());
   case flow::Place::System:
   case flow::Place::Elsewhere:
     break;
