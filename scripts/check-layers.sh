@@ -16,6 +16,8 @@
 #                                  both front ends run)
 #   record/                        core/ (what is known about past runs and
 #                                  the files they read and made)
+#   observe/                       core/ (the observer program, which links
+#                                  the access list only)
 #   flow/                          everything below
 #   update/, explore/, provenance/ everything below (features beyond the
 #                                  chart: none includes another)
@@ -41,7 +43,7 @@ subsystem_uses() {
 
 below_subsystems="core platform project ui dialogs"
 features="update explore provenance"
-floors="$below_subsystems $subsystems verify steps record flow $features cli shell app"
+floors="$below_subsystems $subsystems verify steps record observe flow $features cli shell app"
 
 is_subsystem() {
   case " $subsystems " in
@@ -58,6 +60,7 @@ allowed() {
   verify) echo "$below_subsystems $subsystems verify" ;;
   steps) echo "$below_subsystems $subsystems steps" ;;
   record) echo "core record" ;;
+  observe) echo "core observe" ;;
   flow) echo "$below_subsystems $subsystems verify steps record flow" ;;
   update | explore | provenance) echo "$below_subsystems $subsystems verify steps record flow $1" ;;
   cli | shell) echo "$below_subsystems $subsystems verify steps record flow $features $1" ;;
