@@ -240,10 +240,19 @@ def append(path, data=b"x"):
         f.write(data)
 
 
+# The input byte changed is one the implementation's statement lists in the
+# project (with its tools observed, what they read; else the sheets).
+with open(product + ".intoto.jsonl", "rb") as f:
+    listed = json.loads(base64.b64decode(json.loads(f.read())["payload"]))
+changed_input = next(
+    d["name"] for d in listed["predicate"]["buildDefinition"]["resolvedDependencies"]
+    if d["annotations"]["kind"] == "file" and "digest" in d
+    and not d["name"].startswith(("$", "/", "~")))
+
 # name: (what to do to the copy, extra arguments, environment, exit, words)
 changes = [
-    ("one input byte", lambda c: append(os.path.join(c, "SCH", "SHIFT.1")),
-     [], None, 1, "SCH/SHIFT.1 changed since COUNTER.bit was made (sha256"),
+    ("one input byte", lambda c: append(os.path.join(c, changed_input)),
+     [], None, 1, changed_input + " changed since COUNTER.bit was made (sha256"),
     ("an option", lambda c: edit_ini(c, "kept_Placement=2", "kept_Placement=3"),
      [], None, 1, "since COUNTER.bit was made"),
     ("the device", lambda c: edit_ini(c, "design_part=Q1408PQ160-5",
