@@ -8,6 +8,7 @@
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
 #include "HeadlessUpdate.h"
+#include "ProvenanceCommands.h"
 #include "RunInterruption.h"
 #include "StepInputs.h"
 #include "StepRebuild.h"
@@ -270,6 +271,11 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
     ~Unhook() { OnOutputGone({}); }
   } unhook;
   InstallHeadlessSteps();
+  if (AsksForStatement(request))
+    return RunStatementCommand(
+        request, [](const std::string& project, const std::string& design) {
+          return OpenHeadlessProject(project, design, "the check");
+        });
   if (!request.update && request.inputs.empty() && request.rebuild.empty() &&
       !HasHeadlessStep(request.step)) {
     Say("the step " + request.step + " is not available in this program");

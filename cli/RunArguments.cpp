@@ -11,8 +11,9 @@
 namespace kelt::cli {
 
 bool AsksForRun(const std::vector<std::string>& arguments) {
-  return ArgumentReader(arguments).Has({"--run", "--update", "--dry-run",
-                                        "--download", "--inputs", "--rebuild"});
+  return ArgumentReader(arguments).Has(
+      {"--run", "--update", "--dry-run", "--download", "--inputs", "--rebuild",
+       "--provenance", "--verify", "--keygen"});
 }
 
 ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
@@ -32,6 +33,16 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
       reader.ValueOnce(request.inputs);
     else if (a == "--rebuild")
       reader.ValueOnce(request.rebuild);
+    else if (a == "--provenance")
+      reader.ValueOnce(request.provenance);
+    else if (a == "--verify")
+      reader.ValueOnce(request.verify);
+    else if (a == "--key")
+      reader.ValueOnce(request.key);
+    else if (a == "--json")
+      request.json = true;
+    else if (a == "--keygen")
+      request.keygen = true;
     else if (a == "--dry-run")
       request.dryRun = true;
     else if (a == "--download")
@@ -63,6 +74,24 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
                  : !request.step.empty() ? "--run"
                                          : "--inputs") +
                 " exclude each other");
+  // The statements' commands stand alone.
+  const int statementCommands = (request.provenance.empty() ? 0 : 1) +
+                                (request.verify.empty() ? 0 : 1) +
+                                (request.keygen ? 1 : 0);
+  if (statementCommands > 0) {
+    if (statementCommands > 1 || request.update || !request.step.empty() ||
+        !request.inputs.empty() || !request.rebuild.empty())
+      reader.Fail("--provenance, --verify and --keygen go alone");
+    else if (request.json && request.provenance.empty())
+      reader.Fail("--json goes with --provenance");
+    else if (!request.key.empty() && request.verify.empty())
+      reader.Fail("--key goes with --verify");
+    parsed.error = reader.Error();
+    return parsed;
+  }
+  if (request.json || !request.key.empty())
+    reader.Fail(std::string(request.json ? "--json goes with --provenance"
+                                         : "--key goes with --verify"));
   if (!request.update && (request.dryRun || request.download))
     reader.Fail(std::string(request.dryRun ? "--dry-run" : "--download") +
                 " goes with --update");

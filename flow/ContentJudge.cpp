@@ -1,6 +1,7 @@
 // Judging the update graph by content.
 #include "ContentJudge.h"
 
+#include "StepEndHook.h"
 #include "StepOptions.h"
 #include "StepState.h"
 #include "record/ObservedInputs.h"
@@ -395,13 +396,13 @@ StepFacts UpdateJudge::BeforeRun(const UpdateNode& node) {
   facts.startedNs = NowNs();
   facts.options = CurrentOptions(node.options, m_scope.design);
   // A file whose trusted stamp is unchanged since the last good run keeps
-  // its hash; only the others are read.
+  // its digests; only the others are read, once for both digests (the
+  // statement of what made the products names every input by SHA-256).
   std::optional<StepFacts> before;
   if (m_byContent)
     before = m_scope.record->GoodFacts(m_scope.design.designName, node.name);
   const auto known = before ? ByPath(before->inputs)
                             : std::unordered_map<std::string, std::size_t>();
-  std::vector<FileFacts> toRead;
   for (const std::string& path : Files(node.inputs)) {
     FileFacts f = StatFacts(path);
     if (f.exists) {
@@ -409,17 +410,18 @@ StepFacts UpdateJudge::BeforeRun(const UpdateNode& node) {
       const FileFacts* old =
           at == known.end() ? nullptr : &before->inputs[at->second];
       if (old != nullptr && old->exists && old->size == f.size &&
-          old->mtimeNs == f.mtimeNs && StampTrusted(*old))
+          old->mtimeNs == f.mtimeNs && StampTrusted(*old) && old->sha256) {
         f.hash = old->hash;
-      else
-        toRead.push_back(f);
+        f.sha256 = old->sha256;
+      }
     }
     facts.inputs.push_back(std::move(f));
   }
-  m_memo->HashAll(toRead);
+  std::vector<FileFacts*> toRead;
   for (FileFacts& f : facts.inputs)
     if (f.exists && !f.hash)
-      f.hash = m_memo->Hash(f);
+      toRead.push_back(&f);
+  DigestAll(toRead);
   return facts;
 }
 
@@ -429,11 +431,19 @@ bool UpdateJudge::AfterGoodRun(const UpdateNode& node, StepFacts facts) {
   Forget();
   TakeObserved(node, facts);
   for (const std::string& path : Files(node.outputs))
-    facts.outputs.push_back(TakeFacts(path));
-  if (!m_byContent)
-    return true;
-  return m_scope.record->KeepGoodFacts(m_scope.design.designName, node.name,
-                                       facts);
+    facts.outputs.push_back(TakeFacts(path, true));
+  const bool kept =
+      !m_byContent || m_scope.record->KeepGoodFacts(m_scope.design.designName,
+                                                    node.name, facts);
+  // What a feature does at a good step's end (its statement of what made
+  // the products) comes after the record holds the run.
+  std::vector<RunRow> runs;
+  if (m_scope.record != nullptr)
+    runs =
+        m_scope.record->LastSession(m_scope.design.designName, node.chartStep);
+  CallStepEndHook(StepEnd{node, m_scope.design, facts, OwnRuns(node, runs),
+                          MainProducts(node), true});
+  return kept;
 }
 
 void UpdateJudge::TakeObserved(const UpdateNode& node, StepFacts& facts) {
@@ -468,7 +478,7 @@ void UpdateJudge::TakeObserved(const UpdateNode& node, StepFacts& facts) {
     if (const auto at = before.find(f.path); at != before.end())
       taken = facts.inputs[at->second]; // as it was when the step began
     else
-      taken = f.exists ? TakeFacts(f.path) : StatFacts(f.path);
+      taken = f.exists ? TakeFacts(f.path, true) : StatFacts(f.path);
     // Read, and gone by the step's end: a file of the run itself (the
     // batch file KELT writes for it), not one a later run depends on.
     if (f.exists && !taken.exists)
@@ -488,6 +498,8 @@ void UpdateJudge::TakeObserved(const UpdateNode& node, StepFacts& facts) {
 void UpdateJudge::AfterFailedRun(const UpdateNode& node) {
   ClearTracedRuns();
   Forget();
+  CallStepEndHook(StepEnd{
+      node, m_scope.design, StepFacts(), {}, MainProducts(node), false});
   if (m_byContent)
     m_scope.record->ForgetGoodFacts(m_scope.design.designName, node.name);
 }

@@ -2,7 +2,9 @@
 //   role present size mtime hash taken <length>:<name> <length>:<value>
 // role 0 input (value: the tool that read it, when observed), 1 output,
 // 2 option (name the key), 3 the mark of observed inputs, 4 a file the
-// observed tools wrote (value: the tool); hash "-" when none.
+// observed tools wrote (value: the tool); hash "-" when none, else the XXH3
+// hash, followed by "/" and the SHA-256 where one was taken (records
+// written before SHA-256 digests were kept have the hash alone).
 // Names carry their length, so any byte may be in them.
 #include "StepFacts.h"
 
@@ -29,12 +31,21 @@ void PutEntry(std::string& out, int role, const FileFacts& f,
   Put(out, static_cast<long long>(f.size));
   Put(out, f.mtimeNs);
   out += f.hash ? HashText(*f.hash) : std::string("-");
+  if (f.hash && f.sha256) {
+    out += '/';
+    out += *f.sha256;
+  }
   out += ' ';
   Put(out, f.takenNs);
   PutText(out, f.path);
   out += ' ';
   PutText(out, value);
   out += '\n';
+}
+
+bool IsSha256Text(const std::string& text) {
+  return text.size() == 64 &&
+         text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 class Reader {
@@ -133,6 +144,13 @@ std::optional<StepFacts> DecodeFacts(std::string_view text) {
     f.mtimeNs = mtime;
     f.takenNs = taken;
     if (hash != "-") {
+      if (const std::size_t slash = hash.find('/');
+          slash != std::string::npos) {
+        f.sha256 = hash.substr(slash + 1);
+        hash.resize(slash);
+        if (!IsSha256Text(*f.sha256))
+          return std::nullopt;
+      }
       f.hash = HashFromText(hash);
       if (!f.hash)
         return std::nullopt;

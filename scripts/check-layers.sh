@@ -19,8 +19,8 @@
 #   observe/                       core/ (the observer program, which links
 #                                  the access list only)
 #   flow/                          everything below
-#   update/, explore/              everything below (features beyond the
-#                                  chart: neither includes the other)
+#   update/, explore/, provenance/ everything below (features beyond the
+#                                  chart: none includes another)
 #   rebuild/                       everything below and explore/ (its
 #                                  scratch copies are an exploration's)
 #   cli/, shell/                   everything below (peers: neither includes
@@ -44,7 +44,7 @@ subsystem_uses() {
 }
 
 below_subsystems="core platform project ui dialogs"
-features="update explore rebuild"
+features="update explore rebuild provenance"
 floors="$below_subsystems $subsystems verify steps record observe flow $features cli shell app"
 
 is_subsystem() {
@@ -64,7 +64,7 @@ allowed() {
   record) echo "core record" ;;
   observe) echo "core observe" ;;
   flow) echo "$below_subsystems $subsystems verify steps record flow" ;;
-  update | explore) echo "$below_subsystems $subsystems verify steps record flow $1" ;;
+  update | explore | provenance) echo "$below_subsystems $subsystems verify steps record flow $1" ;;
   rebuild) echo "$below_subsystems $subsystems verify steps record flow explore rebuild" ;;
   cli | shell) echo "$below_subsystems $subsystems verify steps record flow $features $1" ;;
   app) echo "$floors" ;;
