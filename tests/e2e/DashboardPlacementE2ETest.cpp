@@ -166,16 +166,21 @@ TEST_F(DashboardPlacement, WithThePaneShownNoWindowCoversAnother) {
     }
   }
 
-  // It follows the main window.
+  // It follows the main window, where both fit side by side and the pane
+  // stays on the screen when it follows (at the screen's edge it stays
+  // there). Sideways: a scaled screen leaves no room above or below.
   const QPoint offset = paneFrame.topLeft() - mainFrame.topLeft();
-  main->move(mainFrame.topLeft() + QPoint(0, -8));
-  Settle(main.get());
-  Settle(pane);
-  EXPECT_EQ(pane->frameGeometry().topLeft() - main->frameGeometry().topLeft(),
-            offset)
-      << "the pane stays docked: main " << Text(mainFrame) << " then "
-      << Text(main->frameGeometry()) << ", pane " << Text(paneFrame) << " then "
-      << Text(pane->frameGeometry());
+  const QPoint step(mainFrame.left() - area.left() >= 8 ? -8 : 8, 0);
+  if (room && area.contains(paneFrame.translated(step))) {
+    main->move(mainFrame.topLeft() + step);
+    Settle(main.get());
+    Settle(pane);
+    EXPECT_EQ(pane->frameGeometry().topLeft() - main->frameGeometry().topLeft(),
+              offset)
+        << "the pane stays docked: main " << Text(mainFrame) << " then "
+        << Text(main->frameGeometry()) << ", pane " << Text(paneFrame)
+        << " then " << Text(pane->frameGeometry());
+  }
 
   flow::ShowToolOutputWindow();
   QWidget* output = TopLevel("TOUT01F");

@@ -3,7 +3,9 @@
 // display, so dialogs, the stand-ins' windows and typed keys all meet on one
 // real X server. Without Xvfb the application runs offscreen and the tests
 // that need a display skip. --window-manager=NAME (or KELT_E2E_WINDOW_MANAGER)
-// runs that window manager on the server for the whole run.
+// runs that window manager on the server for the whole run; --env=NAME=VALUE
+// sets a variable of the environment first (the screen's size, Qt's scale),
+// where a test's registration cannot give several.
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
@@ -22,6 +24,11 @@ int main(int argc, char** argv) {
     const std::string option = "--window-manager=";
     if (arg.rfind(option, 0) == 0)
       setenv("KELT_E2E_WINDOW_MANAGER", arg.substr(option.size()).c_str(), 1);
+    const std::string env = "--env=";
+    const std::size_t equals = arg.find('=', env.size());
+    if (arg.rfind(env, 0) == 0 && equals != std::string::npos)
+      setenv(arg.substr(env.size(), equals - env.size()).c_str(),
+             arg.substr(equals + 1).c_str(), 1);
   }
   kelt::test::XvfbServer xvfb;
   if (!GTEST_FLAG_GET(list_tests)) {
