@@ -15,11 +15,12 @@ extern "C" {
 #include <xdo.h>
 }
 
-// libxdo fetches a keyboard map (XkbGetMap) that it never frees; the leak
-// checker of sanitizer builds is told so here, once for every program that
-// types keys.
+// libxdo fetches a keyboard map (XkbGetMap) that it never frees, and Qt on
+// X11 talks to the session bus, whose library keeps a buffer for the whole
+// process; the leak checker of sanitizer builds is told so here, once for
+// every program that types keys or shows windows through the launcher.
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
-  return "leak:XkbGetMap\n";
+  return "leak:XkbGetMap\nleak:libdbus-1.so\n";
 }
 
 namespace kelt {
