@@ -5,6 +5,7 @@
 # when the subsystem order below names a use that points up. The floors,
 # bottom up, and what each may include besides itself:
 #   core/                          nothing of ours
+#   cache/                         core/ (the result cache's stores)
 #   platform/, project/, ui/       core/
 #   dialogs/                       core/, platform/, project/, ui/
 #   entry/ simulate/ synth/        the floors above, and of the other
@@ -43,7 +44,7 @@ subsystem_uses() {
   esac
 }
 
-below_subsystems="core platform project ui dialogs"
+below_subsystems="core cache platform project ui dialogs"
 features="update explore rebuild provenance"
 floors="$below_subsystems $subsystems verify steps record observe flow $features cli shell app"
 
@@ -57,6 +58,7 @@ is_subsystem() {
 allowed() {
   case $1 in
   core) echo "core" ;;
+  cache) echo "core cache" ;;
   platform | project | ui) echo "core $1" ;;
   dialogs) echo "$below_subsystems" ;;
   verify) echo "$below_subsystems $subsystems verify" ;;

@@ -9,7 +9,8 @@ packages="build-essential cmake ninja-build pkg-config clang-format \
   xvfb xdotool x11-utils xauth openbox \
   librsvg2-bin desktop-file-utils appstream-util appstream man-db groff-base \
   dpkg-dev lintian \
-  slurmctld slurmd slurm-client munge"
+  slurmctld slurmd slurm-client munge \
+  libcurl4-openssl-dev nginx curl openssl"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \

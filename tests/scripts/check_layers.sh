@@ -31,6 +31,7 @@ base() {
   tree=$1
   put "$tree" core/Ground.h
   put "$tree" core/Ground.cpp Ground.h
+  put "$tree" cache/Store.h core/Ground.h
   put "$tree" platform/Box.h core/Ground.h
   put "$tree" project/Status.h core/Ground.h
   put "$tree" ui/Window.h core/Ground.h
@@ -55,6 +56,8 @@ base() {
 rows='
 KeptFloorsPass||
 GroundIncludesProject|core/Up.h:1: includes project/Status.h, which is not below core/|core/Up.h:project/Status.h
+CacheStandsOnCoreOnly|cache/Up.h:1: includes project/Status.h, which is not below cache/|cache/Up.h:project/Status.h
+GroundIncludesCache|core/Up.h:1: includes cache/Store.h, which is not below core/|core/Up.h:cache/Store.h
 UiStandsOnCoreOnly|ui/Up.h:1: includes project/Status.h, which is not below ui/|ui/Up.h:project/Status.h
 DialogsBelowSubsystems|dialogs/Up.h:1: includes entry/Entry.h, which is not below dialogs/|dialogs/Up.h:entry/Entry.h
 SiblingSubsystems|simulate/Side.h:1: includes entry/Entry.h, but simulate/ may not use the entry/ subsystem|simulate/Side.h:entry/Entry.h
