@@ -263,6 +263,43 @@ int OpenHeadlessProject(const std::string& project, const std::string& design,
   return kExitSucceeded;
 }
 
+namespace {
+
+// The open project's directory, as its lock names it.
+std::string OpenProjectDirectory() {
+  std::string project = ProjectStatus(STATUS_PROJECT);
+  project.erase(project.find_last_not_of(' ') + 1);
+  return ResolvePath(project);
+}
+
+// One step at a time on a project: a second run waits for the first.
+void WaitForProject(flow::ProjectLock& lock,
+                    const RunInterruption& interruption) {
+  if (!lock.Held() && lock.Problem().empty() && !interruption.Happened()) {
+    Say(flow::ProjectWaitText(lock));
+    lock.Wait();
+  }
+}
+
+// The rebuild holds the project while it copies and compares, so that no
+// step writes the products meanwhile.
+int RebuildHeld(const flow::ProjectLock& lock, const std::string& step,
+                const RunInterruption& interruption) {
+  if (interruption.Happened() || (!lock.Held() && lock.Problem().empty())) {
+    Say("the rebuild was stopped");
+    return kExitFailed;
+  }
+  const int status = RebuildFromCommandLine(
+      step, QCoreApplication::applicationFilePath().toStdString());
+  if (interruption.Happened()) {
+    Say("the rebuild was stopped");
+    return kExitFailed;
+  }
+  return status;
+}
+
+} // namespace
+
 int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
                 RunInterruption& interruption) {
   const RunInterruption::Reacting stopsTheTool(interruption, StopForInterrupt);
@@ -271,13 +308,15 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
     ~Unhook() { OnOutputGone({}); }
   } unhook;
   InstallHeadlessSteps();
-  if (AsksForStatement(request))
+  if (AsksForStatement(request) && !request.verifyRebuild)
     return RunStatementCommand(
-        request, [](const std::string& project, const std::string& design) {
+        request,
+        [](const std::string& project, const std::string& design) {
           return OpenHeadlessProject(project, design, "the check");
-        });
+        },
+        {});
   if (!request.update && request.inputs.empty() && request.rebuild.empty() &&
-      !HasHeadlessStep(request.step)) {
+      !request.verifyRebuild && !HasHeadlessStep(request.step)) {
     Say("the step " + request.step + " is not available in this program");
     return kExitUsage;
   }
@@ -287,6 +326,19 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
     ~Unwatch() { SetToolWatcher(nullptr); }
   } unwatch;
 
+  // A check that rebuilds what it checked holds the project for the
+  // rebuild only: the check itself reads.
+  if (request.verifyRebuild)
+    return RunStatementCommand(
+        request,
+        [](const std::string& project, const std::string& design) {
+          return OpenHeadlessProject(project, design, "the check");
+        },
+        [&interruption](const std::string& step) {
+          flow::ProjectLock lock(OpenProjectDirectory());
+          WaitForProject(lock, interruption);
+          return RebuildHeld(lock, step, interruption);
+        });
   if (const int status =
           OpenHeadlessProject(request.project, request.design,
                               request.update ? std::string("the update")
@@ -300,13 +352,8 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
     return ShowStepInputs(request.inputs);
 
   // One step at a time on a project: a second run waits for the first.
-  std::string project = ProjectStatus(STATUS_PROJECT);
-  project.erase(project.find_last_not_of(' ') + 1);
-  flow::ProjectLock lock(ResolvePath(project));
-  if (!lock.Held() && lock.Problem().empty() && !interruption.Happened()) {
-    Say(flow::ProjectWaitText(lock));
-    lock.Wait();
-  }
+  flow::ProjectLock lock(OpenProjectDirectory());
+  WaitForProject(lock, interruption);
   // Where no lock can be made (a read-only project) the step runs and
   // meets the project's own problem.
   // The update holds the project for all its steps.
@@ -317,21 +364,8 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
     }
     return RunHeadlessUpdate(request, launcher, interruption);
   }
-  // The rebuild holds the project while it copies and compares, so that no
-  // step writes the products meanwhile.
-  if (!request.rebuild.empty()) {
-    if (interruption.Happened() || (!lock.Held() && lock.Problem().empty())) {
-      Say("the rebuild was stopped");
-      return kExitFailed;
-    }
-    const int status = RebuildFromCommandLine(
-        request.rebuild, QCoreApplication::applicationFilePath().toStdString());
-    if (interruption.Happened()) {
-      Say("the rebuild was stopped");
-      return kExitFailed;
-    }
-    return status;
-  }
+  if (!request.rebuild.empty())
+    return RebuildHeld(lock, request.rebuild, interruption);
   StepReport report;
   report.outcome = StepOutcome::Failed;
   if (!interruption.Happened() && (lock.Held() || !lock.Problem().empty())) {

@@ -7,6 +7,7 @@
 #include "flow/StepOptions.h"
 #include "provenance/ProvenanceText.h"
 #include "provenance/StatementCheck.h"
+#include "rebuild/Rebuild.h"
 
 #include <cstdio>
 
@@ -44,7 +45,8 @@ int Show(const HeadlessRequest& request) {
   return kExitSucceeded;
 }
 
-int Verify(const HeadlessRequest& request, const OpenProject& openProject) {
+int Verify(const HeadlessRequest& request, const OpenProject& openProject,
+           const RebuildStepOf& rebuild) {
   const provenance::LoadResult loaded =
       provenance::LoadStatement(request.verify);
   if (!loaded.statement) {
@@ -80,7 +82,15 @@ int Verify(const HeadlessRequest& request, const OpenProject& openProject) {
   const provenance::CheckResult result = provenance::CheckStatement(
       statement, context, key ? &*key : nullptr, !request.key.empty());
   Say(result.message);
-  return result.status;
+  if (!request.verifyRebuild || result.status != kExitSucceeded)
+    return result.status;
+  // Only a product that matches its statement is worth rebuilding: else
+  // the copy would be made from other inputs than the statement names.
+  if (flow::RebuildNode(statement.view.step) == nullptr) {
+    Say("the " + statement.view.step + " step is not rebuilt");
+    return kExitUsage;
+  }
+  return rebuild(statement.view.step);
 }
 
 } // namespace
@@ -91,12 +101,13 @@ bool AsksForStatement(const HeadlessRequest& request) {
 }
 
 int RunStatementCommand(const HeadlessRequest& request,
-                        const OpenProject& openProject) {
+                        const OpenProject& openProject,
+                        const RebuildStepOf& rebuild) {
   if (request.keygen)
     return Keygen();
   if (!request.provenance.empty())
     return Show(request);
-  return Verify(request, openProject);
+  return Verify(request, openProject, rebuild);
 }
 
 } // namespace kelt::cli

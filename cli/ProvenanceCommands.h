@@ -3,6 +3,8 @@
 //                                     the statement itself
 //   kelt --verify FILE [--key PUB]    the product against its statement, the
 //                                     signature and the inputs as they are
+//   kelt --verify FILE --rebuild      and then its step rebuilt in a copy
+//                                     and compared
 //   kelt --keygen                     a signing key pair for the statements
 // Exit status 0 all is well, 1 a difference (named), 2 bad usage or no
 // statement.
@@ -21,7 +23,11 @@ bool AsksForStatement(const HeadlessRequest& request);
 // run without windows does) and gives the exit status of that.
 using OpenProject =
     std::function<int(const std::string& project, const std::string& design)>;
+// `rebuild` rebuilds the step of the open project's design, holding the
+// project, and gives the exit status of that (--verify --rebuild only).
+using RebuildStepOf = std::function<int(const std::string& step)>;
 int RunStatementCommand(const HeadlessRequest& request,
-                        const OpenProject& openProject);
+                        const OpenProject& openProject,
+                        const RebuildStepOf& rebuild);
 
 } // namespace kelt::cli

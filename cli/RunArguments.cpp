@@ -23,6 +23,7 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
     return parsed;
   HeadlessRequest& request = parsed.request;
   ArgumentReader reader(arguments);
+  const bool verifying = reader.Has({"--verify"});
   while (reader.Next()) {
     const std::string& a = reader.Option();
     if (a == "--run")
@@ -31,7 +32,12 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
       request.update = true;
     else if (a == "--inputs")
       reader.ValueOnce(request.inputs);
-    else if (a == "--rebuild")
+    else if (a == "--rebuild" && verifying) {
+      // After a check, the statement names the step to rebuild.
+      if (request.verifyRebuild)
+        reader.Fail("--rebuild is given twice");
+      request.verifyRebuild = true;
+    } else if (a == "--rebuild")
       reader.ValueOnce(request.rebuild);
     else if (a == "--provenance")
       reader.ValueOnce(request.provenance);

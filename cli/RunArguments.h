@@ -4,7 +4,7 @@
 //   kelt --inputs STEP [--project DIR] [--design NAME]
 //   kelt --rebuild STEP [--project DIR] [--design NAME]
 //   kelt --provenance FILE [--json]
-//   kelt --verify FILE [--key PUB] [--project DIR]
+//   kelt --verify FILE [--key PUB] [--project DIR] [--rebuild]
 //   kelt --keygen
 #pragma once
 
@@ -25,12 +25,13 @@ struct HeadlessRequest {
   bool dryRun = false;          // --dry-run: only say what would run
   bool download = false;        // --download: the download is a step too
   std::string inputs;           // --inputs STEP: what its last good run read
-  std::string rebuild; // --rebuild STEP: run it again in a copy and compare
-  std::string provenance;       // --provenance FILE: what made the product
-  bool json = false;            // --json: the statement itself
-  std::string verify;           // --verify FILE: check it against its inputs
-  std::string key;              // --key PUB: the public key to check with
-  bool keygen = false;          // --keygen: make a signing key pair
+  std::string rebuild;    // --rebuild STEP: run it again in a copy and compare
+  std::string provenance; // --provenance FILE: what made the product
+  bool json = false;      // --json: the statement itself
+  std::string verify;     // --verify FILE: check it against its inputs
+  std::string key;        // --key PUB: the public key to check with
+  bool verifyRebuild = false; // --verify FILE --rebuild: and rebuild its step
+  bool keygen = false;        // --keygen: make a signing key pair
 };
 
 struct ParsedRun {

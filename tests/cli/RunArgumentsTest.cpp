@@ -64,6 +64,17 @@ INSTANTIATE_TEST_SUITE_P(
         RunUsageRow{"RebuildAndInputs",
                     {"--inputs", "synth", "--rebuild", "synth"},
                     "--rebuild and --inputs exclude each other"},
+        RunUsageRow{"RebuildAfterCheckTwice",
+                    {"--verify", "A.bit", "--rebuild", "--rebuild"},
+                    "--rebuild is given twice"},
+        // After --verify the statement names the step: a step word is
+        // no value of --rebuild there.
+        RunUsageRow{"RebuildAfterCheckWithStep",
+                    {"--verify", "A.bit", "--rebuild", "implement"},
+                    "unknown option 'implement'"},
+        RunUsageRow{"RebuildAfterShowing",
+                    {"--provenance", "A.bit", "--rebuild", "implement"},
+                    "--provenance, --verify and --keygen go alone"},
         RunUsageRow{"UnknownOptionFirst",
                     {"--run", "funcsim", "--fast", "--yes", "--no"},
                     "unknown option '--fast'"}),
@@ -93,6 +104,20 @@ TEST(RunArguments, AWholeRequestIsTaken) {
   EXPECT_EQ(rebuild.request.rebuild, "implement");
   EXPECT_EQ(rebuild.request.step, "");
   EXPECT_EQ(rebuild.request.design, "CPU.1");
+
+  // The check, then its step rebuilt, in either order of the two.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--verify", "A.bit", "--rebuild"},
+        std::vector<std::string>{"--rebuild", "--verify", "A.bit", "--key",
+                                 "k.pem"}}) {
+    const ParsedRun checked = ParseRunArguments(args);
+    ASSERT_TRUE(checked.isRun);
+    ASSERT_EQ(checked.error, "") << args.front();
+    EXPECT_EQ(checked.request.verify, "A.bit");
+    EXPECT_TRUE(checked.request.verifyRebuild);
+    EXPECT_EQ(checked.request.rebuild, "");
+  }
+  EXPECT_FALSE(ParseRunArguments({"--verify", "A.bit"}).request.verifyRebuild);
 
   EXPECT_FALSE(ParseRunArguments({"--debug"}).isRun);
   EXPECT_FALSE(ParseRunArguments({"--explore", "--project", "/p"}).isRun);

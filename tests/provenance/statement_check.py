@@ -287,6 +287,35 @@ for tag, (name, change, extra, environment, want, words) in enumerate(changes):
     if "Traceback" in err or code < 0:
         fail(name + ": the check crashed")
 
+# --verify --rebuild: the check, then the statement's step rebuilt in a
+# scratch copy; the deterministic stand-ins give "reproducible", a make tool
+# that writes the time names the product and where it first differs, and a
+# failed check rebuilds nothing.
+scratch = os.path.join(work, "scratch")
+os.makedirs(scratch)
+rebuilding = dict(env)
+rebuilding["TMPDIR"] = scratch
+code, out, err = kelt("--verify", product, "--rebuild", environment=rebuilding)
+if code != 0 or out != "reproducible\n" or "implement" not in err:
+    fail("--verify --rebuild of an untouched product (exit %d): %s %s" %
+         (code, out, err))
+stamped = dict(rebuilding)
+stamped["KELT_STANDIN_QBUILD_STAMP"] = "time"
+code, out, err = kelt("--verify", product, "--rebuild", environment=stamped)
+if code != 1 or not out.startswith("not reproducible\n  COUNTER.bit differs at byte "):
+    fail("--verify --rebuild with a stamping tool (exit %d): %s %s" %
+         (code, out, err))
+if os.listdir(scratch):
+    fail("--verify --rebuild left its scratch copy: %s" % os.listdir(scratch))
+copy = copy_project("rebuild")
+append(os.path.join(copy, changed_input))
+code, out, err = kelt("--verify", os.path.join(copy, "COUNTER.bit"), "--rebuild",
+                      environment=rebuilding)
+if code != 1 or "reproducible" in out or "rebuilding" in err or \
+        "changed since COUNTER.bit was made" not in err:
+    fail("--verify --rebuild after a failed check (exit %d): %s %s" %
+         (code, out, err))
+
 # --provenance shows the chain up to the sources; --json the statement.
 code, out, err = kelt("--provenance", os.path.join(project, "COUNTER.log"))
 if code != 0 or "COUNTER.bit was made by the implement step" not in out or \
