@@ -7,6 +7,7 @@
 #include "implement/ImplementationDefaults.h"
 #include "implement/InstallImplementation.h"
 #include "provenance/InstallProvenance.h"
+#include "provenance/WhatMadeThisDialog.h"
 #include "simulate/InstallSimulation.h"
 #include "synth/Synthesis.h"
 #include "verify/Verification.h"
@@ -26,6 +27,7 @@ void InstallModules() {
   InstallImplementation();         // Tools menu: implementation, download
   InstallSynthesis();              // synthesis defaults, entity name hook
   provenance::InstallProvenance(); // a statement beside each product made
+  provenance::InstallWhatMadeThisWindow(); // "What made this?" window
   // --- end of module set-up ----------------------------------------------
 }
 

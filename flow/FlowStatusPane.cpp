@@ -5,6 +5,7 @@
 #include "PaneStateIcon.h"
 #include "StepInputsText.h"
 #include "ToolOutput.h"
+#include "WhatMadeThisHook.h"
 #include "record/TimeText.h"
 
 #include "core/Help.h"
@@ -203,6 +204,16 @@ FlowStatusPane::FlowStatusPane(
             [this, i] { Open(m_rows.at(static_cast<std::size_t>(i)).log); });
     connect(w.report, &QPushButton::clicked, this,
             [this, i] { Open(m_rows.at(static_cast<std::size_t>(i)).report); });
+    // From the row's context menu (the menu key on the focused row), so
+    // the rows keep their size.
+    w.whatMade = new QAction(QStringLiteral("What made this?"), w.frame);
+    w.whatMade->setObjectName("mnuWhatMade" + key);
+    w.frame->addAction(w.whatMade);
+    w.frame->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(w.whatMade, &QAction::triggered, this, [this, step] {
+      if (Monitor() != nullptr)
+        AskWhatMadeThis(this, {Monitor()->Design(), step, 0});
+    });
     if (QToolButton* button = m_buttons.at(static_cast<std::size_t>(i)))
       button->installEventFilter(this);
   }
@@ -377,6 +388,11 @@ void FlowStatusPane::Update() {
                       row.state != PaneState::NotApplicable);
     w.stop->setVisible(row.state == PaneState::Running);
     w.stop->setEnabled(row.canStop);
+    const bool made = row.state == PaneState::Done && WhatMadeThisOffered();
+    w.whatMade->setVisible(made);
+    w.whatMade->setEnabled(made);
+    w.frame->setContextMenuPolicy(made ? Qt::ActionsContextMenu
+                                       : Qt::NoContextMenu);
     w.frame->setAccessibleName(Q(row.accessibleName));
     w.frame->setAccessibleDescription(Q(row.accessibleDescription));
     m_rows.at(index) = std::move(row);

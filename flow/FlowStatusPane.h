@@ -1,9 +1,10 @@
 // The Flow Status pane: one row per step of the chart with its state in
 // words and an icon, the reason, the last run with its counts, links to its
 // log and report, Run (the chart button's own action) and, while it runs,
-// Stop. A window of its own docked beside the main window, so the chart keeps
-// its sizes and places in both layouts, and of no parent, so that Stop stays
-// within reach while a step's modal dialog is open.
+// Stop; a done row's context menu asks "What made this?". A window of its own
+// docked beside the main window, so the chart keeps its sizes and places in
+// both layouts, and of no parent, so that Stop stays within reach while a
+// step's modal dialog is open.
 #pragma once
 
 #include "FlowPaneRows.h"
@@ -58,6 +59,7 @@ private:
     QPushButton* report = nullptr;
     QPushButton* run = nullptr;
     QPushButton* stop = nullptr;
+    QAction* whatMade = nullptr; // the row's context menu, on a done row
   };
   void Open(const std::string& path);
   // The pane's size for rows of the size.

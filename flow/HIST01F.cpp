@@ -1,6 +1,9 @@
 // History window form.
 #include "HIST01F.h"
 
+#include "FlowMonitor.h"
+#include "WhatMadeThisHook.h"
+
 #include "core/Help.h"
 #include "core/Launcher.h"
 #include "core/RunObserver.h"
@@ -12,6 +15,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -88,6 +92,9 @@ HIST01F::HIST01F(RunRecord& record, QWidget* parent)
 
   m_log = new QPushButton("Open &Log", this);
   m_log->setObjectName("cmdLog");
+  m_whatMade = new QPushButton("What &Made This?", this);
+  m_whatMade->setObjectName("cmdWhatMade");
+  m_whatMade->setVisible(WhatMadeThisOffered());
   auto* close = new QPushButton("&Close", this);
   close->setObjectName("cmdClose");
   close->setDefault(true);
@@ -100,7 +107,10 @@ HIST01F::HIST01F(RunRecord& record, QWidget* parent)
   grid->addWidget(m_count, 2, 0, 1, 2);
   grid->addWidget(m_newer, 2, 2);
   grid->addWidget(m_older, 2, 3);
-  grid->addWidget(m_log, 2, 4);
+  auto* runActions = new QHBoxLayout;
+  runActions->addWidget(m_whatMade);
+  runActions->addWidget(m_log);
+  grid->addLayout(runActions, 2, 4);
   grid->addWidget(close, 2, 5);
   grid->addWidget(MakeHelpButton(this, HELP_HISTORY), 0, 5);
   grid->setColumnStretch(1, 1);
@@ -121,7 +131,8 @@ HIST01F::HIST01F(RunRecord& record, QWidget* parent)
     Fill();
   });
   connect(m_table, &QTableWidget::itemSelectionChanged, this,
-          [this] { m_log->setEnabled(!SelectedLog().empty()); });
+          &HIST01F::SelectionChanged);
+  connect(m_whatMade, &QPushButton::clicked, this, &HIST01F::AskWhatMade);
   connect(m_table, &QTableWidget::cellDoubleClicked, this, &HIST01F::OpenLog);
   connect(m_log, &QPushButton::clicked, this, &HIST01F::OpenLog);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -186,15 +197,47 @@ void HIST01F::Fill() {
     ++r;
   }
   m_table->resizeColumnsToContents();
-  m_log->setEnabled(!SelectedLog().empty());
+  SelectionChanged();
 }
 
-std::string HIST01F::SelectedLog() const {
+namespace {
+
+// A good run of the open design's step: its statement is the one beside
+// the products now (the same run's, or a later good run's).
+bool MadeByAsked(const RunRow& run) {
+  const FlowMonitor* monitor = Monitor();
+  return monitor != nullptr && run.step != ChartStep::None &&
+         RunResultText(run) == "ok" &&
+         run.design == monitor->Design().designName;
+}
+
+} // namespace
+
+void HIST01F::SelectionChanged() {
+  m_log->setEnabled(!SelectedLog().empty());
+  const RunRow* run = SelectedRun();
+  m_whatMade->setEnabled(run != nullptr && WhatMadeThisOffered() &&
+                         MadeByAsked(*run));
+}
+
+const RunRow* HIST01F::SelectedRun() const {
   const int row = m_table->currentRow();
   if (row < 0 || row >= static_cast<int>(m_rows.size()) ||
       m_table->selectedItems().isEmpty())
-    return {};
-  return m_rows[static_cast<std::size_t>(row)].log;
+    return nullptr;
+  return &m_rows[static_cast<std::size_t>(row)];
+}
+
+void HIST01F::AskWhatMade() {
+  const RunRow* run = SelectedRun();
+  if (run == nullptr || !MadeByAsked(*run))
+    return;
+  AskWhatMadeThis(this, {Monitor()->Design(), run->step, run->session});
+}
+
+std::string HIST01F::SelectedLog() const {
+  const RunRow* run = SelectedRun();
+  return run == nullptr ? std::string() : run->log;
 }
 
 void HIST01F::OpenLog() {

@@ -1,6 +1,7 @@
 // The History window: the project's recorded runs, newest first, filtered
 // by step and result, a page at a time with how many there are; a run's log
-// opens in Notepad. A page costs the same with a million runs as with ten:
+// opens in Notepad, and a good run of a step that makes data can ask what
+// made its products. A page costs the same with a million runs as with ten:
 // the record reads only its rows, their long texts cut.
 #pragma once
 
@@ -26,6 +27,8 @@ public:
   explicit HIST01F(RunRecord& record, QWidget* parent = nullptr);
   // The log path of the selected run, empty when it has none.
   std::string SelectedLog() const;
+  // The selected run, when one is.
+  const RunRow* SelectedRun() const;
 
   // The first run's place on the page and how many runs the filters let
   // through.
@@ -36,6 +39,8 @@ private:
   void Filter();
   void Fill();
   void OpenLog();
+  void AskWhatMade();
+  void SelectionChanged();
 
   RunRecord& m_record;
   std::vector<RunRow> m_rows;
@@ -43,6 +48,7 @@ private:
   QComboBox* m_result = nullptr;
   QTableWidget* m_table = nullptr;
   QPushButton* m_log = nullptr;
+  QPushButton* m_whatMade = nullptr; // while "What made this?" is offered
   QLabel* m_count = nullptr;
   QPushButton* m_newer = nullptr;
   QPushButton* m_older = nullptr;

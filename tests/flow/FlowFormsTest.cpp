@@ -6,6 +6,7 @@
 #include "flow/FlowStatusPane.h"
 #include "flow/HIST01F.h"
 #include "flow/PaneStateIcon.h"
+#include "flow/WhatMadeThisHook.h"
 #include "project/ProjectStatus.h"
 #include "shell/FMMAIN.h"
 #include "shell/STAT01F.h"
@@ -486,6 +487,106 @@ TEST_F(FlowForms, HistoryPagesThroughManyRunsSayingHowManyWithLongTextsCut) {
   step->setCurrentIndex(step->findText("Download"));
   EXPECT_EQ(window.Total(), 0);
   EXPECT_EQ(count->text(), "No runs");
+}
+
+// "What made this?" asks the installed hook, with the step and the open
+// design: from a done row's context menu of the pane only, and from a good
+// run of the open design in History; without a hook neither window offers it.
+class WhatMadeThisAsked : public FlowForms {
+protected:
+  void Install() {
+    SetWhatMadeThisHook(
+        [this](QWidget*, const MadeQuestion& q) { asked.push_back(q); });
+  }
+  void TearDown() override {
+    SetWhatMadeThisHook({});
+    FlowForms::TearDown();
+  }
+  std::vector<MadeQuestion> asked;
+};
+
+TEST_F(WhatMadeThisAsked, FromADoneRowOfThePaneOnly) {
+  for (const bool hooked : {false, true}) {
+    if (hooked)
+      Install();
+    FMMAIN window;
+    window.ShowAtLoad();
+    FlowStatusPane* pane = FlowStatusPaneWidget();
+    ASSERT_NE(pane, nullptr);
+    pane->Update();
+    const struct {
+      const char* row;
+      C step;
+    } rows[] = {{"DesignEntry", C::DesignEntry},
+                {"Implementation", C::Implementation},
+                {"TimingSimulation", C::TimingSimulation}};
+    for (const auto& row : rows) {
+      auto* frame = pane->findChild<QWidget*>(QString("row") + row.row);
+      auto* action =
+          pane->findChild<QAction*>(QString("mnuWhatMade") + row.row);
+      ASSERT_NE(frame, nullptr) << row.row;
+      ASSERT_NE(action, nullptr) << row.row;
+      const bool done = pane->Row(row.step).state == PaneState::Done;
+      EXPECT_EQ(done, row.step == C::DesignEntry) << row.row;
+      const bool offered = hooked && done;
+      EXPECT_EQ(action->isVisible(), offered) << row.row << hooked;
+      EXPECT_EQ(action->isEnabled(), offered) << row.row << hooked;
+      EXPECT_EQ(frame->contextMenuPolicy() == Qt::ActionsContextMenu, offered)
+          << row.row << hooked;
+      EXPECT_TRUE(frame->actions().contains(action)) << row.row;
+      action->trigger();
+    }
+  }
+  // Only the enabled entry of the done row asked.
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].step, C::DesignEntry);
+  EXPECT_EQ(asked[0].design.designName, "top.1");
+  EXPECT_EQ(asked[0].session, 0);
+}
+
+TEST_F(WhatMadeThisAsked, FromAGoodRunOfTheOpenDesignInHistory) {
+  RunRow run;
+  run.waited = run.exited = true;
+  const struct {
+    const char* design;
+    int exitCode;
+    bool offered;
+  } rows[] = {{"top.1", 0, true}, {"top.1", 2, false}, {"other.1", 0, false}};
+  int minute = 0;
+  for (const auto& row : rows) {
+    run.step = C::Implementation;
+    run.design = row.design;
+    run.command = "qbuild " + std::to_string(minute);
+    run.exitCode = row.exitCode;
+    run.session = ++minute;
+    run.started = RunClock::now() - std::chrono::minutes(10 - minute);
+    run.ended = run.started + std::chrono::seconds(5);
+    ASSERT_TRUE(Monitor()->Record().Add(run));
+  }
+  {
+    HIST01F window(Monitor()->Record());
+    auto* whatMade = window.findChild<QPushButton*>("cmdWhatMade");
+    ASSERT_NE(whatMade, nullptr);
+    EXPECT_FALSE(whatMade->isVisibleTo(&window));
+  }
+  Install();
+  HIST01F window(Monitor()->Record());
+  auto* table = window.findChild<QTableWidget*>("grdRuns");
+  auto* whatMade = window.findChild<QPushButton*>("cmdWhatMade");
+  ASSERT_NE(whatMade, nullptr);
+  EXPECT_TRUE(whatMade->isVisibleTo(&window));
+  EXPECT_FALSE(whatMade->isEnabled());
+  // Newest first: the other design's run, the failed one, the good one.
+  for (int r = 0; r < 3; ++r) {
+    table->selectRow(r);
+    const auto& row = rows[2 - r];
+    EXPECT_EQ(whatMade->isEnabled(), row.offered) << r;
+    whatMade->click();
+  }
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].step, C::Implementation);
+  EXPECT_EQ(asked[0].design.designName, "top.1");
+  EXPECT_EQ(asked[0].session, 1);
 }
 
 } // namespace
