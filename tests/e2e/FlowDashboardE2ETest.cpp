@@ -4,18 +4,24 @@
 // shows the netlister's output, counts and new warnings, and Stop does not
 // reach Notepad; the record files the Notepad run under no step; the
 // message line ends the step with what it did; the main window's Flow
-// Status pane is read through the accessibility tree; and Bring Up to Date
-// runs its steps as flow runs of the dashboard.
+// Status pane is read through the accessibility tree; Bring Up to Date
+// runs its steps as flow runs of the dashboard; and a done row asks what
+// made its products.
 #include "core/FlowHooks.h"
 #include "core/Launcher.h"
 #include "core/ToolWatch.h"
 #include "flow/FlowMonitor.h"
 #include "flow/FlowStatusPane.h"
+#include "flow/HIST01F.h"
 #include "flow/RunningStrip.h"
+#include "flow/StepEndHook.h"
 #include "flow/TOUT01F.h"
 #include "flow/ToolOutput.h"
+#include "flow/WhatMadeThisHook.h"
 #include "platform/ProcessLauncher.h"
 #include "project/ProjectStatus.h"
+#include "provenance/InstallProvenance.h"
+#include "provenance/WhatMadeThisDialog.h"
 #include "shell/FMMAIN.h"
 #include "simulate/InstallSimulation.h"
 #include "simulate/SimulationOptions.h"
@@ -26,12 +32,15 @@
 #include "update/UpdateAction.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QFileSystemWatcher>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -305,6 +314,107 @@ TEST_F(FlowDashboardE2E, BringUpToDateRunsItsStepsAsFlowRunsOfThePane) {
   EXPECT_NE(pane->Row(ChartStep::FunctionalSimulation).state,
             flow::PaneState::Running);
   flow::SetUpdatePlanDialog({});
+}
+
+// The netlister's run from the dialog leaves its statement; "What made
+// this?" on the done row shows its chain and its check, and names the
+// sheet changed since.
+TEST_F(FlowDashboardE2E, WhatMadeThisShowsTheChainAndTheCheckOfADoneStep) {
+  provenance::InstallProvenance();
+  provenance::InstallWhatMadeThisWindow();
+  struct Uninstall {
+    ~Uninstall() {
+      flow::SetWhatMadeThisHook({});
+      flow::SetStepEndHook({});
+    }
+  } uninstall;
+  // The netlister's warnings open its log in Notepad, which the step waits
+  // for.
+  standins->Set("notepad", "CLOSE_AFTER_SECONDS", "1");
+  // A project of the suite's (its SKETCHER.INI) keeps a run record, whose
+  // facts the statement is made of.
+  dir.Write("project/SKETCHER.INI", "[Sketcher]\r\n");
+  standins->Set("simora", "CLOSE_AFTER_SECONDS", "20");
+  // The viewer is left for the designer: it goes with the test.
+  struct EndViewer {
+    test::StandinEnvironment& standins;
+    ~EndViewer() { standins.KillRunning(); }
+  } endViewer{*standins};
+  FMMAIN main;
+  main.ShowAtLoad();
+  test::ClickWhenShown ok("FSIM01F", "cmdOK");
+  RunFlowHook(FlowAction::FunctionalSimulation);
+  ASSERT_TRUE(standins->WaitFor(test::ToolReady("simora")));
+  ASSERT_TRUE(std::filesystem::exists(project + "/snl.log.intoto.jsonl"));
+
+  flow::FlowStatusPane* pane = flow::FlowStatusPaneWidget();
+  ASSERT_NE(pane, nullptr);
+  auto ask = [pane]() -> QWidget* {
+    flow::Monitor()->Refresh();
+    pane->Update();
+    auto* action = pane->findChild<QAction*>("mnuWhatMadeFunctionalSimulation");
+    if (action == nullptr || !action->isEnabled())
+      return nullptr;
+    action->trigger();
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->objectName() == "WhatMadeThisDialog" && window->isVisible())
+        return window;
+    return nullptr;
+  };
+  QWidget* dialog = ask();
+  ASSERT_NE(dialog, nullptr)
+      << pane->Row(ChartStep::FunctionalSimulation).stateText;
+  EXPECT_EQ(dialog->windowTitle(), "What made snl.log?");
+  auto* chain = dialog->findChild<QPlainTextEdit*>("txtChain0");
+  auto* check = dialog->findChild<QLabel*>("lblCheck0");
+  ASSERT_NE(chain, nullptr);
+  ASSERT_NE(check, nullptr);
+  const std::string text = chain->toPlainText().toStdString();
+  EXPECT_NE(text.find("snl.log was made by the funcsim step of cpu.1"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("SCH/cpu.1"), std::string::npos) << text;
+  EXPECT_EQ(check->text().toStdString().rfind("Check: snl.log matches its "
+                                              "statement",
+                                              0),
+            0u)
+      << check->text().toStdString();
+  dialog->close(); // deletes itself
+
+  // A changed sheet makes the step out of date, so the pane offers no
+  // entry; History's good run of it still asks, and the check names it.
+  std::ofstream(project + "/SCH/cpu.1", std::ios::app) << "x";
+  flow::Monitor()->Refresh();
+  pane->Update();
+  EXPECT_FALSE(pane->findChild<QAction*>("mnuWhatMadeFunctionalSimulation")
+                   ->isEnabled());
+  flow::HIST01F history(flow::Monitor()->Record());
+  auto* table = history.findChild<QTableWidget*>("grdRuns");
+  auto* whatMade = history.findChild<QPushButton*>("cmdWhatMade");
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(whatMade, nullptr);
+  int netlister = -1;
+  for (int r = 0; r < table->rowCount(); ++r)
+    if (table->item(r, 3)->text().startsWith("snl "))
+      netlister = r;
+  ASSERT_GE(netlister, 0);
+  table->selectRow(netlister);
+  ASSERT_TRUE(whatMade->isEnabled());
+  whatMade->click();
+  dialog = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->objectName() == "WhatMadeThisDialog" && window->isVisible())
+      dialog = window;
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->findChild<QLabel*>("lblNote"), nullptr)
+      << "the statement is the chosen run's";
+  check = dialog->findChild<QLabel*>("lblCheck0");
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->text().toStdString().rfind(
+                "Check failed: SCH/cpu.1 changed since snl.log was made", 0),
+            0u)
+      << check->text().toStdString();
+  delete dialog;
 }
 
 } // namespace
