@@ -3,7 +3,8 @@
 
 Runs the real program on the demo installation with the stand-in tools,
 with a signing key, and then:
-  - checks every statement with standard tools only (json, hashlib, base64,
+  - checks every statement with standard tools only, for both families, a
+    VHDL design's synthesis and a run without a key (no signature) (json, hashlib, base64,
     sqlite3 and python3-cryptography): the canonical payload, the Ed25519
     signature over the DSSE pre-authentication encoding, every product's
     and input's SHA-256, and that every input the run record keeps for the
@@ -78,6 +79,24 @@ if key_pem.decode() in err:
     fail("--keygen printed the private key")
 public = serialization.load_pem_private_key(key_pem, None).public_key()
 
+# The other family, a VHDL design and a run without a key, each on a copy
+# of the project as the demo made it.
+epld = project + "-epld"
+vhdl = project + "-vhdl"
+unsigned = project + "-unsigned"
+for copy in (epld, vhdl, unsigned):
+    shutil.copytree(project, copy, symlinks=True)
+for name, old, new in (("KELT.INI", b"family_type=QF1400", b"family_type=QF1700"),
+                       ("KELT.INI", b"design_part=Q1408PQ160-5",
+                        b"design_part=QFQ1732-7PC44"),
+                       ("SKETCHER.INI", b"qf1400", b"qf1700"),
+                       ("SKETCHER.INI", b"QF1400", b"QF1700")):
+    path = os.path.join(epld, name)
+    with open(path, "rb") as f:
+        text = f.read()
+    with open(path, "wb") as f:
+        f.write(text.replace(old, new))
+
 code, _, err = kelt("--update", "--project", project)
 if code != 0:
     fail("the update failed: " + err)
@@ -96,7 +115,7 @@ def sha(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
-def recorded_inputs(step):
+def recorded_inputs(project, step):
     """The input paths the run record keeps for the step's good run."""
     db = sqlite3.connect(os.path.join(project, "kelthist.db"))
     table, step_col, text_col = "step_facts", "step", "facts"
@@ -121,12 +140,18 @@ def recorded_inputs(step):
     return paths
 
 
-found = statements(project)
-steps_seen = set()
-if len(found) < 3:
-    fail("expected statements of the netlist, the implementation and the "
-         "timing data, found %s" % found)
-for path in found:
+def check_statements(project, expected_steps, signed):
+    """Every statement of the project checked from outside, and by --verify."""
+    found = statements(project)
+    steps_seen = set()
+    for path in found:
+        check_statement(project, path, steps_seen, signed)
+    for step in expected_steps:
+        if step not in steps_seen:
+            fail(project + ": no statement of the " + step + " step")
+
+
+def check_statement(project, path, steps_seen, signed):
     with open(path, "rb") as f:
         raw = f.read()
     if not raw.endswith(b"\r\n") or raw.count(b"\n") != 1:
@@ -143,9 +168,11 @@ for path in found:
     pae = b"DSSEv1 %d %s %d %s" % (len(envelope["payloadType"]),
                                    envelope["payloadType"].encode(),
                                    len(payload), payload)
-    if not envelope["signatures"]:
+    if signed and not envelope["signatures"]:
         fail(path + ": not signed though a key is set up")
-    for s in envelope["signatures"]:
+    if not signed and envelope.get("signatures"):
+        fail(path + ": signed though no key is set up: %s" % envelope["signatures"])
+    for s in envelope.get("signatures") or []:
         try:
             public.verify(base64.b64decode(s["sig"]), pae)
         except Exception:
@@ -169,7 +196,7 @@ for path in found:
                 not d["name"].startswith(("$", "/", "~")):
             if sha(os.path.join(project, d["name"])) != d["digest"]["sha256"]:
                 fail(path + ": input " + d["name"] + " has another digest")
-    for p in recorded_inputs(step):
+    for p in recorded_inputs(project, step):
         rel = os.path.relpath(p, project) if p.startswith(project) else p
         if rel not in names and not any(n.endswith(os.path.basename(p))
                                         for n in names):
@@ -182,9 +209,46 @@ for path in found:
     code, _, err = kelt("--verify", path[:-len(".intoto.jsonl")])
     if code != 0:
         fail("--verify of an untouched " + step + " product: %d %s" % (code, err))
-for step in ("funcsim", "implement", "timesim"):
-    if step not in steps_seen:
-        fail("no statement of the " + step + " step")
+
+
+if len(statements(project)) < 3:
+    fail("expected statements of the netlist, the implementation and the "
+         "timing data, found %s" % statements(project))
+check_statements(project, ("funcsim", "implement", "timesim"), True)
+
+# The EPLD family (its netlister's report is the timing step's) and a VHDL
+# design, whose synthesis makes the netlist the implementation reads.
+code, _, err = kelt("--update", "--project", epld)
+if code != 0:
+    fail("the EPLD update failed: " + err)
+check_statements(epld, ("implement", "timesim"), True)
+if not os.path.exists(os.path.join(epld, "COUNTER.prg.intoto.jsonl")):
+    fail("no statement beside the EPLD's COUNTER.prg")
+code, _, err = kelt("--update", "--project", vhdl, "--design", "DECODER.VHD")
+if code != 0:
+    fail("the VHDL update failed: " + err)
+check_statements(vhdl, ("synth", "implement", "timesim"), True)
+synthesis = os.path.join(vhdl, "wir", "DECODER.1.intoto.jsonl")
+if os.path.exists(synthesis):
+    with open(synthesis, "rb") as f:
+        st = json.loads(base64.b64decode(json.loads(f.read())["payload"]))
+    if "DECODER.VHD" not in {d["name"] for d in
+                             st["predicate"]["buildDefinition"]["resolvedDependencies"]}:
+        fail("the synthesis statement does not list DECODER.VHD")
+else:
+    fail("no statement beside the synthesis netlist wir/DECODER.1")
+
+# Without a key: an envelope with no signature, which --verify still takes.
+keyless = dict(env)
+keyless["XDG_CONFIG_HOME"] = os.path.join(work, "no-config")
+code, _, err = kelt("--update", "--project", unsigned, environment=keyless)
+if code != 0:
+    fail("the update without a key failed: " + err)
+check_statements(unsigned, ("funcsim", "implement", "timesim"), False)
+for path in statements(unsigned):
+    with open(path, "rb") as f:
+        if json.loads(f.read()).get("signatures") not in ([], None):
+            fail(path + ": an envelope without a key carries a signature")
 
 product = os.path.join(project, "COUNTER.bit")
 
