@@ -1,6 +1,8 @@
 // The implementation tools' stand-in behaviours.
 #include "ImplementationTools.h"
 
+#include "InputFiles.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -67,26 +69,34 @@ int Fail(const std::string& tool, const std::string& design) {
   return 1;
 }
 
-// The text of a file in the working directory named in any case, empty
-// when there is none.
-std::string ReadAnyCase(const std::string& name) {
+// The design the make tool implements: the netlist synthesis left
+// (wir\<stem>.1) for a VHDL or ABEL design, else the design's sheets.
+void ReadDesign(InputFiles& inputs, const std::string& stem) {
+  const std::filesystem::path netlist =
+      AnyCase(std::filesystem::path("wir") / (stem + ".1"));
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
-    std::string found = entry.path().filename().string();
-    if (found.size() != name.size())
-      continue;
-    bool same = true;
-    for (std::size_t i = 0; i < name.size() && same; ++i)
-      same = std::toupper(static_cast<unsigned char>(found[i])) ==
-             std::toupper(static_cast<unsigned char>(name[i]));
-    if (same) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      return text.str();
-    }
+  if (std::filesystem::exists(netlist, ec))
+    inputs.IfPresent(netlist);
+  else
+    inputs.Sheets(stem);
+}
+
+// The value after "key=" on the option file's lines, empty when none.
+std::vector<std::string> ValuesOf(const std::string& text,
+                                  const std::string& key) {
+  std::vector<std::string> values;
+  const std::string wanted = " " + key + "=";
+  for (std::size_t at = text.find(wanted); at != std::string::npos;
+       at = text.find(wanted, at + 1)) {
+    const std::size_t from = at + wanted.size();
+    std::string value =
+        text.substr(from, text.find_first_of("\r\n", from) - from);
+    while (!value.empty() && value.back() == ' ')
+      value.pop_back();
+    if (!value.empty())
+      values.push_back(value);
   }
-  return {};
+  return values;
 }
 
 // The first line of the text that starts with the key, empty when none.
@@ -117,9 +127,9 @@ int NumberAfter(const std::string& text, const std::string& key, int fallback) {
 // profile's option lines and -b. The figures follow from them and from the
 // design's name alone, so equal options give equal figures.
 std::vector<std::string> Figures(const std::vector<std::string>& args,
-                                 const std::string& design) {
-  const std::string htr = ReadAnyCase("HTR.PRO");
-  const std::string zpf = ReadAnyCase("ZPF.PRO");
+                                 const std::string& design,
+                                 const std::string& htr,
+                                 const std::string& zpf) {
   const std::string vgn = LineOf(zpf, "Options VGN");
   const std::string kmods = LineOf(zpf, "Options KMODS");
   const std::string qdlprep = LineOf(zpf, "Options QDLPREP");
@@ -169,11 +179,22 @@ std::vector<std::string> Figures(const std::vector<std::string>& args,
           "Worst path delay: " + std::string(delay) + " ns"};
 }
 
-// qbuild [-b] -p part design target
+// qbuild [-b] -p part design target: reads its parameters (HTR.PRO, and
+// what its include= lines name), the profile ZPF.PRO, the design, and the
+// guide and constraints files HTR.PRO names.
 int Qbuild(const ImplementationToolRun& run) {
   const std::vector<std::string> names = Names(run.args, {"-p"});
   if (names.size() < 2)
     return Fail("qbuild", "usage: qbuild [-b] -p part design target");
+  InputFiles inputs;
+  const std::string htr = inputs.OptionFile("HTR.PRO");
+  const std::string zpf = inputs.IfPresent("ZPF.PRO");
+  ReadDesign(inputs, names[0]);
+  for (const char* key : {"guide", "cstfile"})
+    for (const std::string& file : ValuesOf(htr, key))
+      inputs.IfPresent(file);
+  if (inputs.Failed())
+    return ReportUnreadable("qbuild", inputs);
   if (run.fail)
     return Fail("qbuild", names[0]);
   const std::string part = OptionValue(run.args, "-p");
@@ -181,7 +202,7 @@ int Qbuild(const ImplementationToolRun& run) {
   std::vector<std::string> report = {"qbuild:" + Joined(run.args),
                                      "part " + part, "design " + names[0],
                                      "target " + names[1]};
-  for (const std::string& line : Figures(run.args, names[0]))
+  for (const std::string& line : Figures(run.args, names[0], htr, zpf))
     report.push_back(line);
   report.push_back("0 error(s)");
   WriteLines(names[0] + ".OUT", report);
@@ -189,11 +210,19 @@ int Qbuild(const ImplementationToolRun& run) {
   return 0;
 }
 
-// epfit -p part -u options [-s signature] design [design.prg]
+// epfit -p part -u options [-s signature] design [design.prg]: reads the
+// options file (EPFIT.OPT, and what its include= lines name) and the design.
 int Epfit(const ImplementationToolRun& run) {
   const std::vector<std::string> names = Names(run.args, {"-p", "-u", "-s"});
   if (names.empty())
     return Fail("epfit", "usage: epfit -p part -u options design");
+  InputFiles inputs;
+  const std::string options = OptionValue(run.args, "-u");
+  if (!options.empty())
+    inputs.OptionFile(options);
+  ReadDesign(inputs, names[0]);
+  if (inputs.Failed())
+    return ReportUnreadable("epfit", inputs);
   if (run.fail)
     return Fail("epfit", names[0]);
   const std::string signature = OptionValue(run.args, "-s");
@@ -203,11 +232,16 @@ int Epfit(const ImplementationToolRun& run) {
   return 0;
 }
 
-// tanlz, pinkeep and mkimage: design first, output named after it.
+// tanlz, pinkeep and mkimage: design first, output named after it; each
+// works from the translation the fitter left.
 int ByDesign(const std::string& tool, const std::string& extension,
              const ImplementationToolRun& run) {
   if (run.args.empty())
     return Fail(tool, "no design given");
+  InputFiles inputs;
+  inputs.IfPresent(run.args.front() + ".QZB");
+  if (inputs.Failed())
+    return ReportUnreadable(tool, inputs);
   if (run.fail)
     return Fail(tool, run.args.front());
   WriteLines(run.args.front() + extension, {tool + ":" + Joined(run.args)});

@@ -7,7 +7,8 @@
 // the programming image (.img). qbuild's report gives the design's figures
 // (CLBs used, maximum frequency, worst path delay), which follow from the
 // efforts and switches in HTR.PRO, ZPF.PRO's option lines and -b, and from
-// the design's name. Told to fail, they write nothing and exit with 1.
+// the design's name. Each first reads its inputs (README.md lists them);
+// told to fail, or one of them unreadable, they write nothing and exit 1.
 #pragma once
 
 #include <optional>

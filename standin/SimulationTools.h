@@ -2,7 +2,9 @@
 // summary on standard output, which KELT redirects into snl.log), simprep
 // (simprep.out), the VHDL compiler vhdl and the vendor's runTsim.bat (the
 // short name's .log). snl and simprep leave plderfil.err behind, as the
-// vendor's EPLD tools do, for KELT's batch run to clean up.
+// vendor's EPLD tools do, for KELT's batch run to clean up. Each first reads
+// its inputs (the design's sheets, or the timing data and translation;
+// README.md lists them): one it cannot read fails the run.
 #pragma once
 
 #include <optional>

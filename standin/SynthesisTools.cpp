@@ -1,6 +1,8 @@
 // The synthesis tools' stand-in behaviours.
 #include "SynthesisTools.h"
 
+#include "InputFiles.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -18,26 +20,6 @@ std::string Lower(std::string text) {
     return static_cast<char>(std::tolower(c));
   });
   return text;
-}
-
-// The path with each existing component in its on-disk spelling.
-fs::path AnyCase(const fs::path& path) {
-  fs::path resolved;
-  for (const fs::path& part : path) {
-    fs::path next = resolved / part;
-    std::error_code ec;
-    if (!fs::exists(next, ec)) {
-      const fs::path dir = resolved.empty() ? fs::path(".") : resolved;
-      for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        if (Lower(entry.path().filename().string()) == Lower(part.string())) {
-          next = resolved / entry.path().filename();
-          break;
-        }
-      }
-    }
-    resolved = next;
-  }
-  return resolved;
 }
 
 bool Exists(const fs::path& path) {
@@ -64,7 +46,7 @@ bool Write(const fs::path& path, const std::vector<std::string>& lines) {
 
 bool FailsOn(const SynthesisToolRun& run, const std::string& word) {
   const std::string fail = run.setting("FAIL");
-  if (!fail.empty() && fail != "0") {
+  if (run.fail || (!fail.empty() && fail != "0")) {
     return true;
   }
   std::stringstream words(run.setting("FAIL_ON"));
@@ -114,11 +96,20 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-int Compile(const SynthesisToolRun& run, const std::string& design) {
+// An input that is there but cannot be read fails the run, named.
+bool Unreadable(const InputFiles& inputs) {
+  if (inputs.Failed())
+    ReportUnreadable("snth", inputs);
+  return inputs.Failed();
+}
+
+int Compile(const SynthesisToolRun& run, InputFiles& inputs,
+            const std::string& design) {
   const std::string entity = EntityOf(run, design);
   const std::string source = SourceOf(design);
+  inputs.IfPresent(source);
   Print("snth: compiling " + source);
-  if (FailsOn(run, "vhdl") || !Exists(source)) {
+  if (FailsOn(run, "vhdl") || !Exists(source) || Unreadable(inputs)) {
     Write(design + ".lis", {"snth listing of " + source,
                             "error: entity " + entity + " not compiled"});
     return Fail("snth: 1 error(s)");
@@ -130,11 +121,12 @@ int Compile(const SynthesisToolRun& run, const std::string& design) {
   return 0;
 }
 
-int Hierarchy(const SynthesisToolRun& run, const std::string& word,
-              const std::string& design) {
+int Hierarchy(const SynthesisToolRun& run, InputFiles& inputs,
+              const std::string& word, const std::string& design) {
   const std::string entity = EntityOf(run, design);
   const fs::path compiled = AnyCase(Compiled(entity));
-  if (FailsOn(run, word) || !Exists(compiled)) {
+  inputs.IfPresent(compiled);
+  if (FailsOn(run, word) || !Exists(compiled) || Unreadable(inputs)) {
     // The library entry is rewritten in place: an aborted run leaves none.
     std::error_code ec;
     fs::remove(compiled, ec);
@@ -146,12 +138,15 @@ int Hierarchy(const SynthesisToolRun& run, const std::string& word,
   return 0;
 }
 
-int Synth(const SynthesisToolRun& run, const std::string& entity) {
+int Synth(const SynthesisToolRun& run, InputFiles& inputs,
+          const std::string& entity) {
   std::string flags;
   for (const std::string& arg : run.args) {
     flags += " " + arg;
   }
-  if (FailsOn(run, "synth") || !Exists(Compiled(entity))) {
+  inputs.IfPresent(Compiled(entity));
+  if (FailsOn(run, "synth") || !Exists(Compiled(entity)) ||
+      Unreadable(inputs)) {
     Write("synth.err", {"snth:" + flags, "error: " + entity + " not mapped"});
     return Fail("snth: synthesis failed");
   }
@@ -182,23 +177,33 @@ int Snth(const SynthesisToolRun& run) {
   if (args.size() < 2 || name.empty() || name[0] == '-') {
     return Fail("snth: no design given");
   }
+  // Every step of the synthesis reads the options KELT wrote for it.
+  InputFiles inputs;
+  inputs.IfPresent("synth.ini");
   if (word == "vhdl") {
-    return Compile(run, name);
+    return Compile(run, inputs, name);
   }
   if (word == "synth") {
-    return Synth(run, name);
+    return Synth(run, inputs, name);
   }
   if (word == "fla_preopt" || word == "fla_premap" || word == "dis_preopt" ||
       word == "dis_premap") {
-    return Hierarchy(run, word, name);
+    return Hierarchy(run, inputs, word, name);
   }
   return Fail("snth: unknown option -" + word);
 }
 
+// schgen ENTITY -sheet bl: draws the synthesised netlist.
 int Schgen(const SynthesisToolRun& run) {
   const std::string entity = run.args.empty() ? "" : run.args.front();
-  if (entity.empty() || FailsOn(run, "schgen") ||
-      !Exists(fs::path("wir") / (entity + ".1"))) {
+  const fs::path netlist = fs::path("wir") / (entity + ".1");
+  InputFiles inputs;
+  if (!entity.empty())
+    inputs.IfPresent(netlist);
+  if (inputs.Failed())
+    ReportUnreadable("schgen", inputs);
+  if (entity.empty() || FailsOn(run, "schgen") || !Exists(netlist) ||
+      inputs.Failed()) {
     return Fail("schgen: no schematic for " + entity);
   }
   Write(fs::path("sch") / (entity + ".1"), {"schematic " + entity});

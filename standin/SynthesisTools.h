@@ -4,7 +4,9 @@
 // .gnl and writes synth.log; -synth writes the netlist wir\E.1 and the
 // report E.rpt, or synth.err on failure; -cleanup empties the working
 // library) and schgen (the schematic sch\E.1). Names are found in any case,
-// as on the DOS file system.
+// as on the DOS file system. Each reads its inputs through InputFiles:
+// synth.ini, then the design's source (-vhdl) or the compiled entity; schgen
+// the netlist.
 //
 // Their settings (FAIL, FAIL_ON, NO_REPORT, HOSTENV, ENTITY) are listed in
 // README.md with every other stand-in switch.
@@ -19,6 +21,7 @@ namespace kelt::standin {
 
 struct SynthesisToolRun {
   std::vector<std::string> args;
+  bool fail = false; // every run fails, as the FAIL setting makes it
   std::function<std::string(const std::string&)> setting;
 };
 

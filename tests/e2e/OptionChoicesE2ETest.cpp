@@ -1,24 +1,38 @@
 // The options the make tool gets, over both front ends' ways of running it
 // without a window: for a fresh project, one that keeps its choices, one
 // with an adopted variant and one whose user keeps none, the exploration,
-// the implementation run and the update each write HTR.PRO, in the
+// the implementation run, the update and the window's implementation dialog
+// (in this process, after the window's start-up) each write HTR.PRO, in the
 // directory the make tool runs in, with the options expected.
 #include "ExploreChecks.h"
+#include "WindowLogic.h"
 
 #include "explore/Exploration.h"
 #include "flow/StepOptions.h"
+#include "implement/CORK01M.h"
+#include "implement/ImplementationRun.h"
 #include "implement/QRVW01M.h"
+#include "platform/ProcessLauncher.h"
 #include "project/ProjectStatus.h"
+
+#include "tests/support/WaitingUserPort.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace kelt::test {
 namespace {
 
 enum class Project { Fresh, Kept, Adopted, KeepingOff };
-enum class Action { Explore, RunImplement, Update };
+enum class Action { Explore, RunImplement, Update, WindowDialog };
 
 struct ChoiceCase {
   const char* name;
@@ -44,8 +58,22 @@ protected:
     m_oldConfig = old ? std::optional<std::string>(old) : std::nullopt;
     std::filesystem::create_directories(dir / "config");
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    // This process reads the switch where the program (named kelt) does;
+    // its settings' directory was found at their first use.
+    m_oldName = QCoreApplication::applicationName();
+    m_oldPath =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(dir / "config"));
+    QCoreApplication::setApplicationName("kelt");
   }
   void TearDown() override {
+    windowLogic.reset();
+    if (!m_oldName.isEmpty())
+      QCoreApplication::setApplicationName(m_oldName);
+    if (!m_oldPath.isEmpty())
+      QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                         m_oldPath);
     if (m_oldConfig)
       setenv("XDG_CONFIG_HOME", m_oldConfig->c_str(), 1);
     else
@@ -66,7 +94,42 @@ protected:
     SetIni("kept_UnusedGlobalBuffers", "0");
   }
 
+  static void Choose(CorvatDialog& d, const ListBox& list,
+                     const std::string& text,
+                     void (*chosen)(CorvatDialog&, int)) {
+    if (!list.Text().empty())
+      return;
+    const auto at = std::find(list.items.begin(), list.items.end(), text);
+    ASSERT_NE(at, list.items.end()) << text;
+    chosen(d, static_cast<int>(at - list.items.begin()));
+  }
+
+  // The window's start-up on the project (checks, module defaults, its
+  // session and the choices it loads), then the implementation dialog's OK
+  // with the real launcher, in the project as the window runs it.
+  void RunTheWindowsDialog() {
+    windowLogic.emplace(user, launcher);
+    windowLogic->Start(project);
+    if (HasFatalFailure())
+      return;
+    standins->Set("notepad", "CLOSE_AFTER_SECONDS", "0.5");
+    CorvatDialog d = LoadCorvatDialog();
+    ASSERT_TRUE(ImplementationLoadSucceeded());
+    // The user picks the project's device where the dialog remembers none.
+    Choose(d, d.cmbPart, "Q1408", PartChosen);
+    Choose(d, d.cmbPackage, "PQ160", PackageChosen);
+    Choose(d, d.cmbSpeed, "-5", SpeedChosen);
+    ASSERT_TRUE(d.cmdOK.enabled);
+    EXPECT_EQ(ConfirmImplementation(d), CorvatOutcome::Close);
+    EXPECT_TRUE(user.boxes.empty()) << user.boxes.front().text;
+  }
+
+  WaitingUserPort user;
+  ProcessLauncher launcher;
+  std::optional<WindowLogic> windowLogic;
   std::optional<std::string> m_oldConfig;
+  QString m_oldName;
+  QString m_oldPath;
 };
 
 class OptionChoicesE2E : public OptionsE2E,
@@ -104,6 +167,14 @@ TEST_P(OptionChoicesE2E, TheMakeToolGetsTheExpectedOptions) {
     break;
   case Action::Update:
     done = Run({"--update"});
+    break;
+  case Action::WindowDialog:
+    if (!TestDisplay())
+      GTEST_SKIP() << "Xvfb is not installed";
+    RunTheWindowsDialog();
+    if (HasFatalFailure())
+      return;
+    done.status = 0;
     break;
   }
   ASSERT_EQ(done.status, 0) << done.err;
@@ -155,7 +226,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"KeepingOffRun", Project::KeepingOff,
                                  Action::RunImplement, Htr("ok", 2, 2)},
                       ChoiceCase{"KeepingOffUpdate", Project::KeepingOff,
-                                 Action::Update, Htr("ok", 2, 2)}),
+                                 Action::Update, Htr("ok", 2, 2)},
+                      ChoiceCase{"FreshDialog", Project::Fresh,
+                                 Action::WindowDialog, Htr("ok", 2, 2)},
+                      ChoiceCase{"KeptDialog", Project::Kept,
+                                 Action::WindowDialog, Htr("never", 3, 4)},
+                      ChoiceCase{"AdoptedDialog", Project::Adopted,
+                                 Action::WindowDialog, Htr("never", 4, 1)},
+                      ChoiceCase{"KeepingOffDialog", Project::KeepingOff,
+                                 Action::WindowDialog, Htr("ok", 2, 2)}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Adopt in the window: the program run's options become the variant's, so

@@ -5,31 +5,38 @@
 // each step of a short walk the window's plan, its pane and the command
 // line's dry run give every step the same verdict and reason.
 #include "tests/e2e/HeadlessFixture.h"
+#include "tests/e2e/WindowLogic.h"
 
-#include "app/InstallModules.h"
-#include "core/StartupHooks.h"
-#include "flow/FlowMonitor.h"
-#include "flow/KeptChoices.h"
-#include "implement/QRVW01M.h"
+#include "core/ToolWatch.h"
+#include "entry/DENT01F.h"
+#include "explore/Exploration.h"
+#include "platform/KeyScript.h"
 #include "platform/ProcessLauncher.h"
 #include "project/ProfileFile.h"
-#include "project/ProjectStatus.h"
-#include "steps/HeadlessSteps.h"
+#include "shell/FMMAINLogic.h"
 #include "update/UnattendedPorts.h"
 #include "update/UpdateAction.h"
-#include "verify/Verification.h"
 
+#include "tests/support/StandinJournal.h"
 #include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileSystemWatcher>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,21 +63,12 @@ protected:
     if (!TestDisplay())
       GTEST_SKIP() << "Xvfb is not installed";
     HeadlessE2E::SetUp();
-    m_cwd = std::filesystem::current_path();
-    SetUserPort(&user);
-    SetLauncherPort(&launcher);
   }
   void TearDown() override {
     if (!standins)
       return;
     flow::SetUpdatePlanDialog({});
-    flow::RemoveFlow();
-    SetLauncherPort(nullptr);
-    SetUserPort(nullptr);
-    SetProjectDirectoryOverride({});
-    for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key)
-      ProjectStatus(key, STATUS_RESET);
-    std::filesystem::current_path(m_cwd);
+    windowLogic.reset();
     HeadlessE2E::TearDown();
   }
 
@@ -89,16 +87,10 @@ protected:
 
   // The window's start-up on the project: checks, defaults, kept choices.
   void StartWindowLogic() {
-    InstallModules();
-    SetProjectDirectoryOverride(project);
-    {
-      const steps::NoDialogs checksAskNothing;
-      const StartupFacts facts = RunVerificationChecks();
-      ASSERT_TRUE(facts.projectVerified) << facts.projectProblem;
-    }
-    RunModuleDefaults();
-    flow::BeginWindowSession();
-    flow::LoadProjectChoices();
+    windowLogic.emplace(user, launcher);
+    windowLogic->Start(project);
+    if (HasFatalFailure())
+      return;
     steps::InstallHeadlessSteps();
     flow::SetUpdatePlanDialog(
         [](const std::vector<flow::PlannedStep>&) { return true; });
@@ -120,6 +112,68 @@ protected:
     SetLauncherPort(&launcher);
     SetUserPort(&user);
     flow::Monitor()->Refresh();
+  }
+
+  // The chart's Design Entry button: in its dialog the schematic and the
+  // design are chosen and OK pressed, as a user would; the editor it starts
+  // gets its keys and is closed once they have come.
+  void EnterDesignFromTheChart(const std::string& design) {
+    const std::string typed = "{ENTER}SCH " + design + "{ENTER}";
+    standins->Set("scriba", "CLOSE_AFTER_KEYS",
+                  std::to_string(ParseKeyScript(typed).keystrokes));
+    const std::size_t before = RunsOf(standins->Runs(), "scriba").size();
+    bool chosen = false;
+    // The dialog lets events run while it loads: it is looked for each time
+    // the event loop turns until it is shown.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<DENT01F*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isVisible())
+        return;
+      poll.stop();
+      QTest::mouseClick(
+          dialog->findChild<QRadioButton*>(QStringLiteral("optSchematic")),
+          Qt::LeftButton);
+      auto* list =
+          dialog->findChild<QListWidget*>(QStringLiteral("cmbFileList"));
+      for (int i = 0; i < list->count() && !chosen; ++i)
+        if (list->item(i)->data(Qt::UserRole).toByteArray().toStdString() ==
+            design) {
+          QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                            list->visualItemRect(list->item(i)).center());
+          chosen = true;
+        }
+      QTest::mouseClick(
+          dialog->findChild<QPushButton*>(QStringLiteral("cmdOK")),
+          Qt::LeftButton);
+      if (dialog->isVisible())
+        dialog->done(QDialog::Rejected);
+    });
+    poll.start();
+    DesignEntryButton();
+    poll.stop();
+    EXPECT_TRUE(chosen) << design << " is not listed";
+    EXPECT_TRUE(user.boxes.empty()) << user.boxes.front().text;
+    ASSERT_TRUE(standins->WaitFor([&](const std::vector<StandinRun>& runs) {
+      const std::vector<StandinRun> editors = RunsOf(runs, "scriba");
+      return editors.size() > before && editors.back().ended;
+    })) << "scriba did not get its keys";
+    EXPECT_EQ(RunsOf(standins->Runs(), "scriba").back().KeyText(), typed);
+    EXPECT_EQ(ProjectStatus(STATUS_DESIGN_NAME), design);
+    standins->Set("scriba", "CLOSE_AFTER_KEYS", "");
+  }
+
+  // The chart's Download button; the cable program's window is closed soon.
+  void DownloadFromTheChart() {
+    standins->Set("kdebug", "CLOSE_AFTER_SECONDS", "0.3");
+    const std::size_t before = RunsOf(standins->Runs(), "kdebug").size();
+    DownloadButton();
+    const std::vector<StandinRun> cables = RunsOf(standins->Runs(), "kdebug");
+    ASSERT_EQ(cables.size(), before + 1);
+    EXPECT_TRUE(cables.back().ended);
+    EXPECT_EQ(cables.back().exitCode, 0);
+    EXPECT_TRUE(user.boxes.empty()) << user.boxes.front().text;
   }
 
   // "funcsim: up to date" lines of the window's plan, for the listed steps.
@@ -147,11 +201,43 @@ protected:
   }
   std::size_t Started() { return standins->Runs().size(); }
 
+  // The step run from the chart with its tool ignoring the terminate
+  // signal, stopped with the launcher's Stop once it is up, from the event
+  // loop the step's wait runs.
+  void StopFromTheChart(ChartStep step, const std::string& name,
+                        const std::string& tool) {
+    standins->Set(tool, "STUBBORN", "0");
+    std::ofstream(standins->JournalPath(), std::ios::app).close();
+    QFileSystemWatcher journal(
+        {QString::fromStdString(standins->JournalPath())});
+    bool pressed = false;
+    bool stopped = false;
+    QObject::connect(&journal, &QFileSystemWatcher::fileChanged, [&] {
+      if (pressed)
+        return;
+      for (const StandinRun& run : RunsOf(standins->Runs(), tool))
+        if (run.stubborn && !run.ended)
+          pressed = true;
+      if (pressed)
+        QTimer::singleShot(0, [&] { stopped = StopWaitedTool(); });
+    });
+    // A tool that never comes up must not hang the walk.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout,
+                     [this] { standins->KillRunning(); });
+    guard.start(std::chrono::seconds(20));
+    RunFromTheChart(step, name);
+    guard.stop();
+    standins->Set(tool, "STUBBORN", "");
+    EXPECT_TRUE(stopped) << tool << " was not stopped";
+    for (const StandinRun& run : RunsOf(standins->Runs(), tool))
+      EXPECT_FALSE(ProcessRuns(run.pid)) << tool << " still runs";
+  }
+
   WaitingUserPort user;
   ProcessLauncher launcher;
-
-private:
-  std::filesystem::path m_cwd;
+  std::optional<WindowLogic> windowLogic;
 };
 
 const DesignCase kDesigns[] = {
@@ -231,12 +317,14 @@ TEST_F(InProcess, PlanPaneAndDryRunAgreeAlongAWalk) {
   };
   const std::vector<Walk> walk = {
       {"a fresh project", [] {}},
+      {"design entry", [&] { EnterDesignFromTheChart("COUNTER.1"); }},
       {"functional simulation",
        [&] { RunFromTheChart(ChartStep::FunctionalSimulation, "funcsim"); }},
       {"implementation",
        [&] { RunFromTheChart(ChartStep::Implementation, "implement"); }},
       {"timing simulation",
        [&] { RunFromTheChart(ChartStep::TimingSimulation, "timesim"); }},
+      {"download", [&] { DownloadFromTheChart(); }},
       {"an edit of the sheet",
        [&] { std::ofstream(sheet, std::ios::app) << "edit\r\n"; }},
       {"a functional simulation after it",
@@ -248,9 +336,22 @@ TEST_F(InProcess, PlanPaneAndDryRunAgreeAlongAWalk) {
          standins->Set("qbuild", "FAIL", "0");
        }},
       {"the window's update", [] { flow::BringUpToDate(); }},
+      {"a stop",
+       [&] {
+         StopFromTheChart(ChartStep::FunctionalSimulation, "funcsim", "snl");
+       }},
+      {"Adopt",
+       [&] {
+         const Finished explored =
+             Run({"--explore", "--placement", "1-2", "--project", project});
+         ASSERT_EQ(explored.status, 0) << explored.err;
+         ASSERT_EQ(flow::AdoptVariant(project, "COUNTER.1", 1), "");
+       }},
+      {"the window's update after them", [] { flow::BringUpToDate(); }},
   };
   for (const Walk& w : walk) {
     w.step();
+    ASSERT_FALSE(HasFatalFailure()) << "after " << w.when;
     flow::Monitor()->Refresh();
     int status = -1;
     const std::vector<std::string> window = WindowPlan();

@@ -426,6 +426,7 @@ TEST_F(FlowForms, HistoryListsNewestFirstFiltersAndOpensALog) {
 
 TEST_F(FlowForms, HistoryPagesThroughManyRunsSayingHowManyWithLongTextsCut) {
   constexpr int kRuns = kHistoryRows + 5;
+  const qint64 base = QDateTime::currentMSecsSinceEpoch() - 86'400'000LL * 3;
   {
     QSqlDatabase db = QSqlDatabase::database(
         QString::fromStdString(Monitor()->Record().ConnectionName()));
@@ -436,7 +437,6 @@ TEST_F(FlowForms, HistoryPagesThroughManyRunsSayingHowManyWithLongTextsCut) {
         " started, ended, started_ok, start_error, waited, exited, exit_code,"
         " crashed, log, errors, warnings) VALUES (?, 2, 'top.1', ?, '/p', ?,"
         " ?, 1, '', 1, 1, 0, 0, '', -1, -1)"));
-    const qint64 base = QDateTime::currentMSecsSinceEpoch() - 86'400'000LL * 3;
     for (int i = 0; i < kRuns; ++i) {
       q.addBindValue(i);
       // The oldest run has a command of 100 kB.
@@ -463,10 +463,12 @@ TEST_F(FlowForms, HistoryPagesThroughManyRunsSayingHowManyWithLongTextsCut) {
   EXPECT_EQ(table->rowCount(), kHistoryRows);
   EXPECT_EQ(table->item(0, 3)->text(),
             QStringLiteral("qbuild run %1").arg(kRuns - 1));
-  // Runs of other days show their date with the time.
+  // Runs of other days show their date with the time (the newest run's
+  // day: the runs may reach past a midnight).
   const QString started = table->item(0, 0)->text();
   EXPECT_TRUE(started.contains(locale.toString(
-      QDateTime::currentDateTime().addDays(-3).date(), QLocale::ShortFormat)))
+      QDateTime::fromMSecsSinceEpoch(base + (kRuns - 1) * 1000LL).date(),
+      QLocale::ShortFormat)))
       << started.toStdString();
   EXPECT_FALSE(newer->isEnabled());
   ASSERT_TRUE(older->isEnabled());

@@ -145,6 +145,14 @@ std::string ShiftSchematic() {
                 "NET SIN U1.SLI", "NET CLK U1.C", "END"});
 }
 
+// A library sheet of the vendor's KMODS library: a design's sheet uses it
+// with a "subsheet kmods/ADD4.1" line, found under the unified libraries.
+std::string Add4LibrarySheet() {
+  return Lines({"| Corvat KMODS library sheet ADD4 (4-bit adder)",
+                "SHEET 1 SIZE A", "SYMBOL ADD4 U1 AT 300 200", "NET CI U1.CI",
+                "NET CO U1.CO", "END"});
+}
+
 std::string DecoderVhdl() {
   return Lines({"-- Seven-segment decoder of the KELT demo project",
                 "library ieee;",
@@ -303,6 +311,7 @@ bool WriteDemoInstallation(const DemoLayout& layout, std::string& error) {
     files.push_back({Join(Join(unified, library), "library.lst"),
                      Lines({"| Corvat library " + std::string(library)})});
   }
+  files.push_back({Join(Join(unified, "kmods"), "ADD4.1"), Add4LibrarySheet()});
   for (const char* library : kEpldLibraries) {
     files.push_back({Join(Join(stdlibs, library), "library.lst"),
                      Lines({"| Corvat EPLD library " + std::string(library)})});
