@@ -94,7 +94,7 @@ struct ToolRun {
 // with 0.
 void PrintErrorLines(int count) {
   for (int i = 1; i <= count; ++i)
-    std::printf("Error: %s problem %d\r\n", g_tool.c_str(), i);
+    std::printf("Error: %s problem %d\r\n", ToolName().c_str(), i);
   std::fflush(stdout);
 }
 
