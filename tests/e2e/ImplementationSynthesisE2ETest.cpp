@@ -184,6 +184,8 @@ protected:
   void TearDown() override {
     if (launcher)
       flow::RemoveFlow();
+    SetFlowHook(FlowAction::ImplementationDialog, {});
+    SetFlowHook(FlowAction::DownloadDialog, {});
     ImplementationSynthesisE2E::TearDown();
   }
 };
