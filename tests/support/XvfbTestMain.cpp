@@ -4,6 +4,7 @@
 // real X server. Without Xvfb the application runs offscreen and the tests
 // that need a display skip. --window-manager=NAME (or KELT_E2E_WINDOW_MANAGER)
 // runs that window manager on the server for the whole run.
+#include "tests/support/Environment.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     const std::string option = "--window-manager=";
     if (arg.rfind(option, 0) == 0)
-      setenv("KELT_E2E_WINDOW_MANAGER", arg.substr(option.size()).c_str(), 1);
+      kelt::test::SetEnvironment("KELT_E2E_WINDOW_MANAGER",
+                                 arg.substr(option.size()).c_str());
   }
   kelt::test::XvfbServer xvfb;
   if (!GTEST_FLAG_GET(list_tests)) {
@@ -36,9 +38,9 @@ int main(int argc, char** argv) {
   // The stand-ins inherit the environment: on the display they must show
   // real windows (and find none once a test takes DISPLAY away).
   if (kelt::test::TestDisplay())
-    unsetenv("QT_QPA_PLATFORM");
+    kelt::test::UnsetEnvironment("QT_QPA_PLATFORM");
   else
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    kelt::test::SetEnvironment("QT_QPA_PLATFORM", "offscreen");
   int result = 0;
   {
     QApplication app(argc, argv);
