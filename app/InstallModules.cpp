@@ -6,6 +6,7 @@
 #include "flow/FlowMonitor.h"
 #include "implement/ImplementationDefaults.h"
 #include "implement/InstallImplementation.h"
+#include "provenance/InstallProvenance.h"
 #include "simulate/InstallSimulation.h"
 #include "synth/Synthesis.h"
 #include "verify/Verification.h"
@@ -24,6 +25,7 @@ void InstallModules() {
   InstallImplementationDefaults(); // FPGA and EPLD option records
   InstallImplementation();         // Tools menu: implementation, download
   InstallSynthesis();              // synthesis defaults, entity name hook
+  provenance::InstallProvenance(); // a statement beside each product made
   // --- end of module set-up ----------------------------------------------
 }
 

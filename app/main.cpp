@@ -11,6 +11,8 @@
 #include "core/FileLayer.h"
 #include "core/StartupHooks.h"
 #include "core/ToolWatch.h"
+#include "core/TracedRuns.h"
+#include "core/UserPort.h"
 #include "core/WaitState.h"
 #include "entry/FAML01F.h"
 #include "flow/FlowMonitor.h"
@@ -51,6 +53,11 @@ constexpr const char* kUsage =
     "            [--licenses NAME:COUNT] [--project DIR] [--design NAME]\n"
     "       kelt --update [--dry-run] [--download] [--project DIR]"
     " [--design NAME]\n"
+    "       kelt --inputs STEP [--project DIR] [--design NAME]\n"
+    "       kelt --rebuild STEP [--project DIR] [--design NAME]\n"
+    "       kelt --provenance FILE [--json]\n"
+    "       kelt --verify FILE [--key PUB]\n"
+    "       kelt --keygen\n"
     "Corvat Quillon design flow manager.\n"
     "\n"
     "  --debug    show the debug messages of the VHDL synthesis run\n"
@@ -76,6 +83,23 @@ constexpr const char* kUsage =
     "  --dry-run       with --update: only print the lines (exit status 1\n"
     "                  when a step is out of date)\n"
     "  --download      with --update: the download is a step too\n"
+    "  --inputs STEP   list what the last good run of STEP (funcsim,\n"
+    "                  synth, implement or timesim) read, ran, looked for\n"
+    "                  and wrote, as its tools were observed\n"
+    "  --rebuild STEP  run STEP (funcsim, synth, implement or timesim) again\n"
+    "                  in a scratch copy of the project and compare its\n"
+    "                  products byte for byte; prints 'reproducible' or each\n"
+    "                  differing product with its first differing byte; exit\n"
+    "                  status 0 reproducible, 1 not or the rebuild failed,\n"
+    "                  2 bad usage\n"
+    "  --provenance FILE  print what made the product FILE (its statement\n"
+    "                  FILE.intoto.jsonl) and the chain up to the sources;\n"
+    "                  --json prints the statement\n"
+    "  --verify FILE   check FILE against its statement, the signature and\n"
+    "                  the current inputs; exit status 0 all match, 1 the\n"
+    "                  first difference, 2 bad usage or no statement;\n"
+    "                  --key PUB names the public key to check with\n"
+    "  --keygen        make a key pair that signs the statements\n"
     "  --project DIR   the project directory instead of PROJECT.LST's\n"
     "  --design NAME   the design instead of the project's current one\n"
     "  --yes, --no     the answer to every question (default: its default)\n"
@@ -133,6 +157,16 @@ private:
   std::unique_ptr<kelt::FMABOUT> m_splash;
 };
 
+// Said once, where the machine does not let KELT observe the tools: on
+// standard error, and on the message line when there is a window.
+void NoticeUnobservedRuns() {
+  kelt::SetObservationNotice([](const std::string& text) {
+    kelt::cli::Say(text);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+      kelt::User().SetMessageLine(text);
+  });
+}
+
 // A step run from the command line: no display, no windows; boxes become
 // lines on standard error.
 int RunWithoutWindow(int argc, char* argv[]) {
@@ -166,6 +200,7 @@ int RunWithoutWindow(int argc, char* argv[]) {
   kelt::cli::HeadlessLauncher launcher(processes);
   kelt::SetLauncherPort(&launcher);
   kelt::InstallModules();
+  NoticeUnobservedRuns();
   const int status =
       kelt::cli::RunHeadless(parsed.request, launcher, interruption);
   kelt::flow::RemoveFlow();
@@ -199,6 +234,7 @@ int ExploreWithoutWindow(int argc, char* argv[]) {
   kelt::cli::HeadlessLauncher launcher(processes);
   kelt::SetLauncherPort(&launcher);
   kelt::InstallModules();
+  NoticeUnobservedRuns();
   const int status = kelt::cli::RunExplore(
       parsed, QCoreApplication::applicationFilePath().toStdString(),
       interruption);
@@ -322,6 +358,7 @@ int main(int argc, char* argv[]) {
   kelt::SetLauncherPort(&launcher);
 
   kelt::InstallModules();
+  NoticeUnobservedRuns();
   kelt::flow::InstallToolOutput();   // the Tool Output window follows the tools
   kelt::flow::AttachRunningStrips(); // a dialog's step shows what it waits for
   kelt::InstallHelpWindow();

@@ -8,7 +8,10 @@
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
 #include "HeadlessUpdate.h"
+#include "ProvenanceCommands.h"
 #include "RunInterruption.h"
+#include "StepInputs.h"
+#include "StepRebuild.h"
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
@@ -26,6 +29,8 @@
 #include "steps/HeadlessSteps.h"
 #include "steps/StepTable.h"
 #include "verify/Verification.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -266,7 +271,13 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
     ~Unhook() { OnOutputGone({}); }
   } unhook;
   InstallHeadlessSteps();
-  if (!request.update && !HasHeadlessStep(request.step)) {
+  if (AsksForStatement(request))
+    return RunStatementCommand(
+        request, [](const std::string& project, const std::string& design) {
+          return OpenHeadlessProject(project, design, "the check");
+        });
+  if (!request.update && request.inputs.empty() && request.rebuild.empty() &&
+      !HasHeadlessStep(request.step)) {
     Say("the step " + request.step + " is not available in this program");
     return kExitUsage;
   }
@@ -276,11 +287,17 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
     ~Unwatch() { SetToolWatcher(nullptr); }
   } unwatch;
 
-  if (const int status = OpenHeadlessProject(
-          request.project, request.design,
-          request.update ? std::string("the update") : request.step);
+  if (const int status =
+          OpenHeadlessProject(request.project, request.design,
+                              request.update ? std::string("the update")
+                              : !request.rebuild.empty() ? "the rebuild"
+                              : request.inputs.empty()   ? request.step
+                                                       : "the list of inputs");
       status != kExitSucceeded)
     return status;
+  // Only reads the record: no lock.
+  if (!request.inputs.empty())
+    return ShowStepInputs(request.inputs);
 
   // One step at a time on a project: a second run waits for the first.
   std::string project = ProjectStatus(STATUS_PROJECT);
@@ -299,6 +316,21 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
       return kExitFailed;
     }
     return RunHeadlessUpdate(request, launcher, interruption);
+  }
+  // The rebuild holds the project while it copies and compares, so that no
+  // step writes the products meanwhile.
+  if (!request.rebuild.empty()) {
+    if (interruption.Happened() || (!lock.Held() && lock.Problem().empty())) {
+      Say("the rebuild was stopped");
+      return kExitFailed;
+    }
+    const int status = RebuildFromCommandLine(
+        request.rebuild, QCoreApplication::applicationFilePath().toStdString());
+    if (interruption.Happened()) {
+      Say("the rebuild was stopped");
+      return kExitFailed;
+    }
+    return status;
   }
   StepReport report;
   report.outcome = StepOutcome::Failed;

@@ -12,7 +12,8 @@ namespace kelt::cli {
 
 bool AsksForRun(const std::vector<std::string>& arguments) {
   return ArgumentReader(arguments).Has(
-      {"--run", "--update", "--dry-run", "--download"});
+      {"--run", "--update", "--dry-run", "--download", "--inputs", "--rebuild",
+       "--provenance", "--verify", "--keygen"});
 }
 
 ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
@@ -28,6 +29,20 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
       reader.ValueOnce(request.step);
     else if (a == "--update")
       request.update = true;
+    else if (a == "--inputs")
+      reader.ValueOnce(request.inputs);
+    else if (a == "--rebuild")
+      reader.ValueOnce(request.rebuild);
+    else if (a == "--provenance")
+      reader.ValueOnce(request.provenance);
+    else if (a == "--verify")
+      reader.ValueOnce(request.verify);
+    else if (a == "--key")
+      reader.ValueOnce(request.key);
+    else if (a == "--json")
+      request.json = true;
+    else if (a == "--keygen")
+      request.keygen = true;
     else if (a == "--dry-run")
       request.dryRun = true;
     else if (a == "--download")
@@ -48,10 +63,39 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
   }
   if (request.update && !request.step.empty())
     reader.Fail("--run and --update exclude each other");
+  if (!request.inputs.empty() && (request.update || !request.step.empty()))
+    reader.Fail(std::string("--inputs and ") +
+                (request.update ? "--update" : "--run") +
+                " exclude each other");
+  if (!request.rebuild.empty() &&
+      (request.update || !request.step.empty() || !request.inputs.empty()))
+    reader.Fail(std::string("--rebuild and ") +
+                (request.update          ? "--update"
+                 : !request.step.empty() ? "--run"
+                                         : "--inputs") +
+                " exclude each other");
+  // The statements' commands stand alone.
+  const int statementCommands = (request.provenance.empty() ? 0 : 1) +
+                                (request.verify.empty() ? 0 : 1) +
+                                (request.keygen ? 1 : 0);
+  if (statementCommands > 0) {
+    if (statementCommands > 1 || request.update || !request.step.empty() ||
+        !request.inputs.empty() || !request.rebuild.empty())
+      reader.Fail("--provenance, --verify and --keygen go alone");
+    else if (request.json && request.provenance.empty())
+      reader.Fail("--json goes with --provenance");
+    else if (!request.key.empty() && request.verify.empty())
+      reader.Fail("--key goes with --verify");
+    parsed.error = reader.Error();
+    return parsed;
+  }
+  if (request.json || !request.key.empty())
+    reader.Fail(std::string(request.json ? "--json goes with --provenance"
+                                         : "--key goes with --verify"));
   if (!request.update && (request.dryRun || request.download))
     reader.Fail(std::string(request.dryRun ? "--dry-run" : "--download") +
                 " goes with --update");
-  if (!request.update) {
+  if (!request.update && request.inputs.empty() && request.rebuild.empty()) {
     const auto& names = steps::HeadlessStepNames();
     if (std::find(names.begin(), names.end(), request.step) == names.end())
       reader.Fail("unknown step '" + request.step +

@@ -143,7 +143,8 @@ std::optional<ToolResult> RunBatch(const std::string& file,
            file.find('/') == std::string::npos ? JoinPath(".", file) : file),
        .style = style,
        .toolLine = command.Text(),
-       .outputFile = command.redirectTo});
+       .outputFile = command.redirectTo,
+       .observe = true});
   KillFile(file);
   CheckDosError("RunThroughBatch: Deleting " + file);
   if (!extraFile.empty() && Exist(extraFile)) {

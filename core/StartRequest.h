@@ -35,6 +35,10 @@ struct StartRequest {
   // or report): not the step's tool. Its run belongs to no step, the tool
   // output does not follow it and Stop does not end it.
   bool viewer = false;
+  // A tool of a step that makes data (a netlister, a synthesis or make
+  // tool, the timing run; never a window program): run under the observer,
+  // so the step knows which files it really read (TracedRuns.h).
+  bool observe = false;
 
   // The text the user sees and the run reports.
   std::string ShownText() const {

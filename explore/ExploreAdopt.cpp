@@ -206,7 +206,7 @@ std::string AdoptVariant(const std::string& project, const std::string& design,
       path = into + path.substr(from.size());
   };
   if (facts)
-    for (auto* files : {&facts->inputs, &facts->outputs})
+    for (auto* files : {&facts->inputs, &facts->outputs, &facts->written})
       for (FileFacts& f : *files)
         moved(f.path);
   // The variant's implementation runs, as one new session of the project.

@@ -133,7 +133,15 @@ std::vector<std::string> FilesToCopy(const std::string& project) {
 std::string MakeVariantCopy(const std::string& project,
                             const std::vector<std::string>& files, int number,
                             CopyCounts& counts) {
-  const fs::path copy = VariantDirectory(project, number);
+  return MakeProjectCopy(project, files, VariantDirectory(project, number),
+                         counts);
+}
+
+std::string MakeProjectCopy(const std::string& project,
+                            const std::vector<std::string>& files,
+                            const std::string& copyDirectory,
+                            CopyCounts& counts) {
+  const fs::path copy = copyDirectory;
   RemoveTree(copy.string());
   ClearDosError();
   std::string problem;

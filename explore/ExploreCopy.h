@@ -40,6 +40,12 @@ std::string MakeVariantCopy(const std::string& project,
                             const std::vector<std::string>& files, int number,
                             CopyCounts& counts);
 
+// The same into any directory (removed first): a rebuild's scratch copy.
+std::string MakeProjectCopy(const std::string& project,
+                            const std::vector<std::string>& files,
+                            const std::string& copyDirectory,
+                            CopyCounts& counts);
+
 // Why explore/ must not be cleared or written: it is a link to a directory
 // that is not an exploration's own (missing, the project, inside it or
 // above it, or holding anything an exploration does not leave there).

@@ -1,8 +1,13 @@
 // Judging the update graph by content.
 #include "ContentJudge.h"
 
+#include "StepEndHook.h"
 #include "StepOptions.h"
 #include "StepState.h"
+#include "record/ObservedInputs.h"
+#include "record/StepRules.h"
+
+#include "project/ProjectIni.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -47,6 +52,24 @@ std::string MadeName(const StepFacts& facts,
                      const std::vector<std::string>& main) {
   const FileFacts* made = MadeFacts(facts, main);
   return made != nullptr ? BaseName(made->path) : std::string();
+}
+
+// An input as a reason names it: a project file by its name, as the rule's
+// sets are named; a file found only by watching the tools, where it lies
+// and who read it.
+std::string InputName(const FileFacts& input, const std::string& project) {
+  if (input.by.empty())
+    return BaseName(input.path);
+  const Located at = Locate(input.path, project);
+  if (at.place == Place::Project)
+    return BaseName(input.path);
+  return ShownName(input.path, project);
+}
+
+std::string ReadBy(const FileFacts& input, const std::string& project) {
+  if (input.by.empty() || Locate(input.path, project).place == Place::Project)
+    return {};
+  return ", read by " + input.by;
 }
 
 PlannedStep OutOfDate(PlannedStep out, const std::string& why) {
@@ -208,8 +231,16 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
       refreshed = *facts;
     return *refreshed;
   };
-  const std::vector<std::string> inputs = Files(node.inputs);
+  // Observed inputs are what the tools read: the rule's sets, which name
+  // every sheet of the project, do not count then.
+  std::vector<std::string> inputs;
+  if (facts->observed)
+    for (const FileFacts& f : facts->inputs)
+      inputs.push_back(f.path);
+  else
+    inputs = Files(node.inputs);
   const std::vector<std::size_t> match = MatchByPath(inputs, facts->inputs);
+  const std::string& project = m_scope.design.projectDirectory;
   std::vector<bool> stillInput(facts->inputs.size(), false);
   // Each input's stat once; every input whose stamp does not vouch for it
   // is read first, all at once.
@@ -234,23 +265,32 @@ PlannedStep UpdateJudge::ByFacts(const UpdateNode& node, PlannedStep out) {
       continue;
     }
     stillInput[match[i]] = true;
-    const Comparison c = CompareFacts(facts->inputs[match[i]], *now[i], m_memo);
+    const FileFacts& recorded = facts->inputs[match[i]];
+    const Comparison c = CompareFacts(recorded, *now[i], m_memo);
+    const std::string name = InputName(recorded, project);
+    const std::string by = ReadBy(recorded, project);
     switch (c.change) {
     case Change::Same:
-      if (c.hashed)
+      if (c.hashed) {
         refresh().inputs[match[i]] = c.now;
+        refresh().inputs[match[i]].by = recorded.by;
+      }
       break;
     case Change::Changed:
       if (c.now.mtimeNs < facts->endedNs && c.now.mtimeNs >= facts->startedNs)
-        return OutOfDate(out, BaseName(path) + " changed (content) while " +
-                                  node.title + " ran");
-      return OutOfDate(out, BaseName(path) + " changed (content)" + after);
+        return OutOfDate(out, name + " changed (content) while " + node.title +
+                                  " ran" + by);
+      return OutOfDate(out,
+                       name + " changed (content)" + (by.empty() ? after : by));
     case Change::Missing:
-      return OutOfDate(out, BaseName(path) + " is missing");
+      return OutOfDate(out, name + " is missing" + by);
     case Change::Appeared:
-      return OutOfDate(out, BaseName(path) + " is new since the last good run");
+      if (!recorded.by.empty())
+        return OutOfDate(out, name + " is new since the last good run (" +
+                                  recorded.by + " looked for it)");
+      return OutOfDate(out, name + " is new since the last good run");
     case Change::Unreadable:
-      return OutOfDate(out, BaseName(path) + " is unreadable");
+      return OutOfDate(out, name + " is unreadable" + by);
     }
   }
   // A sheet that was read and is gone.
@@ -344,17 +384,25 @@ PlannedStep UpdateJudge::ByStamps(const UpdateNode& node, PlannedStep out) {
 }
 
 StepFacts UpdateJudge::BeforeRun(const UpdateNode& node) {
+  // The runs the step's tools are observed in from now on are its own.
+  // KELT_OBSERVE=0 in the environment, or ObserveTools=0 in the project's
+  // settings, has them run as they are and judged by the rule's sets.
+  ClearTracedRuns();
+  const std::string ini =
+      JoinPath(m_scope.design.projectDirectory, kSettingsFileName);
+  SetObservingTools(!Exist(ini) || ReadIni(kSettingsSection, "ObserveTools",
+                                           "1", 10, ini) != "0");
   StepFacts facts;
   facts.startedNs = NowNs();
   facts.options = CurrentOptions(node.options, m_scope.design);
   // A file whose trusted stamp is unchanged since the last good run keeps
-  // its hash; only the others are read.
+  // its digests; only the others are read, once for both digests (the
+  // statement of what made the products names every input by SHA-256).
   std::optional<StepFacts> before;
   if (m_byContent)
     before = m_scope.record->GoodFacts(m_scope.design.designName, node.name);
   const auto known = before ? ByPath(before->inputs)
                             : std::unordered_map<std::string, std::size_t>();
-  std::vector<FileFacts> toRead;
   for (const std::string& path : Files(node.inputs)) {
     FileFacts f = StatFacts(path);
     if (f.exists) {
@@ -362,17 +410,18 @@ StepFacts UpdateJudge::BeforeRun(const UpdateNode& node) {
       const FileFacts* old =
           at == known.end() ? nullptr : &before->inputs[at->second];
       if (old != nullptr && old->exists && old->size == f.size &&
-          old->mtimeNs == f.mtimeNs && StampTrusted(*old))
+          old->mtimeNs == f.mtimeNs && StampTrusted(*old) && old->sha256) {
         f.hash = old->hash;
-      else
-        toRead.push_back(f);
+        f.sha256 = old->sha256;
+      }
     }
     facts.inputs.push_back(std::move(f));
   }
-  m_memo->HashAll(toRead);
+  std::vector<FileFacts*> toRead;
   for (FileFacts& f : facts.inputs)
     if (f.exists && !f.hash)
-      f.hash = m_memo->Hash(f);
+      toRead.push_back(&f);
+  DigestAll(toRead);
   return facts;
 }
 
@@ -380,16 +429,77 @@ bool UpdateJudge::AfterGoodRun(const UpdateNode& node, StepFacts facts) {
   facts.endedNs = NowNs();
   // Files made by the run: the names are looked up afresh.
   Forget();
+  TakeObserved(node, facts);
   for (const std::string& path : Files(node.outputs))
-    facts.outputs.push_back(TakeFacts(path));
-  if (!m_byContent)
-    return true;
-  return m_scope.record->KeepGoodFacts(m_scope.design.designName, node.name,
-                                       facts);
+    facts.outputs.push_back(TakeFacts(path, true));
+  const bool kept =
+      !m_byContent || m_scope.record->KeepGoodFacts(m_scope.design.designName,
+                                                    node.name, facts);
+  // What a feature does at a good step's end (its statement of what made
+  // the products) comes after the record holds the run.
+  std::vector<RunRow> runs;
+  if (m_scope.record != nullptr)
+    runs =
+        m_scope.record->LastSession(m_scope.design.designName, node.chartStep);
+  CallStepEndHook(StepEnd{node, m_scope.design, facts, OwnRuns(node, runs),
+                          MainProducts(node), true});
+  return kept;
+}
+
+void UpdateJudge::TakeObserved(const UpdateNode& node, StepFacts& facts) {
+  // A chart step of two update steps (synthesis, then the vendor chain)
+  // runs both steps' tools before either ends: each takes its own
+  // programs' runs, the last of them whatever is left.
+  bool last = true;
+  bool after = false;
+  for (const UpdateNode& other : UpdateGraph()) {
+    if (&other == &node)
+      after = true;
+    else if (after && other.chartStep == node.chartStep &&
+             !other.onlyWhenAsked && NodeApplies(other, m_scope.design))
+      last = false;
+  }
+  const std::vector<TracedRun> runs = TakeTracedRuns([&](const TracedRun& run) {
+    if (last)
+      return true;
+    const std::string program = ProgramName(run.command);
+    return std::any_of(node.programs.begin(), node.programs.end(),
+                       [&](const char* mine) { return program == mine; });
+  });
+  // Any run not observed leaves the rule's sets in charge.
+  if (!AllObserved(runs))
+    return;
+  ObservedAccesses seen = AccessesOf(runs, m_scope.design.projectDirectory);
+  const auto before = ByPath(facts.inputs);
+  std::vector<FileFacts> inputs;
+  inputs.reserve(seen.inputs.size());
+  for (FileFacts& f : seen.inputs) {
+    FileFacts taken;
+    if (const auto at = before.find(f.path); at != before.end())
+      taken = facts.inputs[at->second]; // as it was when the step began
+    else
+      taken = f.exists ? TakeFacts(f.path, true) : StatFacts(f.path);
+    // Read, and gone by the step's end: a file of the run itself (the
+    // batch file KELT writes for it), not one a later run depends on.
+    if (f.exists && !taken.exists)
+      continue;
+    taken.path = f.path;
+    taken.by = f.by;
+    inputs.push_back(std::move(taken));
+  }
+  std::sort(
+      inputs.begin(), inputs.end(),
+      [](const FileFacts& a, const FileFacts& b) { return a.path < b.path; });
+  facts.inputs = std::move(inputs);
+  facts.written = std::move(seen.written);
+  facts.observed = true;
 }
 
 void UpdateJudge::AfterFailedRun(const UpdateNode& node) {
+  ClearTracedRuns();
   Forget();
+  CallStepEndHook(StepEnd{
+      node, m_scope.design, StepFacts(), {}, MainProducts(node), false});
   if (m_byContent)
     m_scope.record->ForgetGoodFacts(m_scope.design.designName, node.name);
 }

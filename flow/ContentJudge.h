@@ -88,6 +88,9 @@ private:
   const FileFacts& Stat(const std::string& path);
   // A step ran: names, listings and stats are taken afresh.
   void Forget();
+  // Where the step's tool runs were observed, its inputs are what they
+  // read, ran and looked for.
+  void TakeObserved(const UpdateNode& node, StepFacts& facts);
 
   UpdateScope m_scope;
   TimeText m_time;

@@ -73,6 +73,17 @@ const char* PaneStateText(PaneState state) {
   return "";
 }
 
+std::string RebuildWords(const Reproducibility& rebuild,
+                         std::optional<std::int64_t> goodRunStartedNs,
+                         const std::string& title) {
+  if (!goodRunStartedNs || *goodRunStartedNs != rebuild.runStartedNs)
+    return {};
+  std::string words = ReproducibilityText(rebuild);
+  if (title.empty())
+    return words;
+  return title + " " + words;
+}
+
 PaneRow MakePaneRow(const PaneInputs& in, const TimeText& time) {
   PaneRow row;
   row.reason = in.status.reason;
@@ -171,6 +182,9 @@ PaneRow MakePaneRow(const PaneInputs& in, const TimeText& time) {
       row.log = WrittenBy(in.kept->log, keptRun) ? in.kept->log : std::string();
     }
   }
+  for (const std::string& rebuild : in.rebuilds)
+    if (!rebuild.empty())
+      row.lastRun += (row.lastRun.empty() ? "" : "; ") + rebuild;
   if (row.errors >= 0 || row.warnings >= 0) {
     std::vector<std::string> parts;
     if (row.errors >= 0)

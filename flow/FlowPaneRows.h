@@ -7,6 +7,7 @@
 
 #include "StepState.h"
 #include "TOUT01M.h"
+#include "record/Reproducibility.h"
 #include "record/RunRow.h"
 
 #include <chrono>
@@ -41,6 +42,9 @@ struct PaneInputs {
   std::vector<RunRow> lastSession;              // oldest first
   const KeptOutput* kept = nullptr;             // this program's last tool
   bool stoppable = false; // its tool is waited for and may be stopped
+  // What the last rebuilds of its update steps found, in words
+  // (RebuildWords), each after the last run.
+  std::vector<std::string> rebuilds;
 };
 
 struct PaneRow {
@@ -68,6 +72,15 @@ std::optional<ChartStep> StepBefore(ChartStep step);
 std::string StepReportPath(ChartStep step, const DesignFiles& design);
 
 PaneRow MakePaneRow(const PaneInputs& inputs, const TimeText& time);
+
+// A step's last rebuild in words for its row ("reproducible", "not
+// reproducible: COUNTER.bit differs at byte 40"), led by the step's title
+// where its chart step has more than one ("Synthesis reproducible"); empty
+// when it rebuilt another run than the good one the record has now: the
+// products it spoke of are gone.
+std::string RebuildWords(const Reproducibility& rebuild,
+                         std::optional<std::int64_t> goodRunStartedNs,
+                         const std::string& title);
 
 const char* PaneStateText(PaneState state);
 

@@ -3,6 +3,7 @@
 
 #include "FlowMonitor.h"
 #include "PaneStateIcon.h"
+#include "StepInputsText.h"
 #include "ToolOutput.h"
 #include "record/TimeText.h"
 
@@ -270,6 +271,59 @@ void FlowStatusPane::Open(const std::string& path) {
                     .viewer = true});
 }
 
+namespace {
+
+// What the last good runs of the step's parts read, ran, looked for and
+// wrote: the why behind its state, shown over its row.
+std::string InputsTip(FlowMonitor& monitor, ChartStep step,
+                      const DesignFiles& design) {
+  if (design.designName.empty() || !monitor.Record().KeepsFacts())
+    return {};
+  std::string tip;
+  for (const UpdateNode& node : UpdateGraph()) {
+    if (node.chartStep != step || node.onlyWhenAsked ||
+        !NodeApplies(node, design))
+      continue;
+    const std::optional<StepFacts> facts =
+        monitor.Record().GoodFacts(design.designName, node.name);
+    if (!facts)
+      continue;
+    for (const std::string& line :
+         StepInputLines(node, design.designName, *facts,
+                        design.projectDirectory, &LocalTimeText))
+      tip += (tip.empty() ? "" : "\n") + line;
+  }
+  return tip;
+}
+
+// What the last rebuilds of the step's update steps found, of the good runs
+// the record has now.
+std::vector<std::string> RebuildsOf(FlowMonitor& monitor, ChartStep step,
+                                    const DesignFiles& design) {
+  std::vector<std::string> words;
+  if (design.designName.empty() || !monitor.Record().KeepsFacts())
+    return words;
+  std::vector<const UpdateNode*> nodes;
+  for (const UpdateNode& node : UpdateGraph())
+    if (node.chartStep == step && !node.onlyWhenAsked &&
+        NodeApplies(node, design))
+      nodes.push_back(&node);
+  for (const UpdateNode* node : nodes) {
+    const std::optional<Reproducibility> rebuild =
+        monitor.Record().LastRebuild(design.designName, node->name);
+    if (!rebuild)
+      continue;
+    const std::optional<StepFacts> facts =
+        monitor.Record().GoodFacts(design.designName, node->name);
+    words.push_back(RebuildWords(
+        *rebuild, facts ? std::optional(facts->startedNs) : std::nullopt,
+        nodes.size() > 1 ? node->title : std::string()));
+  }
+  return words;
+}
+
+} // namespace
+
 void FlowStatusPane::Update() {
   FlowMonitor* monitor = Monitor();
   if (monitor == nullptr)
@@ -296,6 +350,7 @@ void FlowStatusPane::Update() {
       in.lastSession = monitor->Record().LastSession(design.designName, step);
     in.kept = output != nullptr ? &output->Kept(step) : nullptr;
     in.stoppable = ToolStoppable() && CurrentRunStep() == step;
+    in.rebuilds = RebuildsOf(*monitor, step, design);
     PaneRow row = MakePaneRow(in, &LocalTimeText);
     RowWidgets& w = m_widgets.at(index);
     w.icon->setPixmap(PaneStateIcon(row.state, *style()).pixmap(QSize(16, 16)));
@@ -305,6 +360,7 @@ void FlowStatusPane::Update() {
     w.state->setAccessibleDescription(QString::fromLatin1(StepTitle(step)) +
                                       " state");
     w.reason->setText(Q(row.reason));
+    w.frame->setToolTip(Q(InputsTip(*monitor, step, design)));
     w.reason->setAccessibleName(Q(row.reason));
     w.reason->setAccessibleDescription(QString::fromLatin1(StepTitle(step)) +
                                        " reason");

@@ -26,7 +26,10 @@ constexpr const char* kTitle = "Corvat Implementation";
 // Every vendor tool: maximised, no keys, waited for, main window raised;
 // its result goes into the run's verdict.
 void RunTool(CorvatDialog& d, const Command& command) {
-  d.verdict.Take(ToolLaunch(command, WindowStyle::Maximized, "", true, true));
+  d.verdict.Take(ToolLaunch({.command = command,
+                             .style = WindowStyle::Maximized,
+                             .raiseMain = true,
+                             .observe = true}));
 }
 
 // A make tool that ended well has made its product: one that is not there

@@ -2,10 +2,13 @@
 #include "ProcessLauncher.h"
 
 #include "ProcessTree.h"
+#include "ToolObserver.h"
 #include "X11Windows.h"
 #include "XdoKeySender.h"
 #include "core/FileLayer.h"
 #include "core/LauncherPath.h"
+#include "core/StartRequest.h"
+#include "core/TracedRuns.h"
 #include "core/WaitState.h"
 
 #include <QEventLoop>
@@ -131,6 +134,10 @@ struct ProcessLauncher::Child {
   ToolResult exit = ToolResult::EndUnknown();
   std::vector<QEventLoop*> waiters;
   std::vector<std::function<void(const ToolResult&)>> onExit;
+  // Run under the observer: the list it leaves and the start it observed.
+  std::string accessList;
+  std::string observedCommand;
+  std::string observedScript;
 
   Child() = default;
   Child(const Child&) = delete;
@@ -208,6 +215,22 @@ StartResult ProcessLauncher::Spawn(const Command& command, WindowStyle style,
   for (const std::string& argument : command.Arguments()) {
     words.push_back(argument);
   }
+  // A step's tool runs under the observer, which records what it reads.
+  std::string accessList;
+  const StartRequest* request = RequestBeingStarted();
+  const bool observe = request && request->observe && ObservingTools();
+  if (observe) {
+    std::string why;
+    if (std::optional<ObservedStart> observed = UnderObserver(words, why)) {
+      words = std::move(observed->words);
+      accessList = std::move(observed->listFile);
+    } else {
+      AccessList unobserved;
+      unobserved.observed = false;
+      unobserved.why = why;
+      NoteTracedRun({request->ShownText(), std::move(unobserved), {}});
+    }
+  }
   std::vector<char*> argv;
   for (std::string& w : words) {
     argv.push_back(w.data());
@@ -263,6 +286,8 @@ StartResult ProcessLauncher::Spawn(const Command& command, WindowStyle style,
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) {
+    if (!accessList.empty())
+      std::filesystem::remove(accessList);
     return {false, 0, program + ": " + std::strerror(error)};
   }
 
@@ -270,6 +295,12 @@ StartResult ProcessLauncher::Spawn(const Command& command, WindowStyle style,
   child->pid = pid;
   child->lifetime = lifetime;
   child->pidfd = OpenPidFd(pid);
+  if (!accessList.empty()) {
+    child->accessList = std::move(accessList);
+    child->observedCommand = request->ShownText();
+    if (EndsWithBat(program))
+      child->observedScript = std::filesystem::absolute(program).string();
+  }
   Child* raw = child.get();
   if (child->pidfd >= 0) {
     child->notifier =
@@ -314,6 +345,14 @@ void ProcessLauncher::Reap(Child& child, bool block) {
   }
   if (child.fallbackTimer) {
     child.fallbackTimer->stop();
+  }
+  if (!child.accessList.empty()) {
+    // A list is left only once the tool has ended; a run killed with its
+    // observer has none and failed anyway.
+    if (std::optional<AccessList> list = TakeAccessList(child.accessList))
+      NoteTracedRun(
+          {child.observedCommand, std::move(*list), child.observedScript});
+    child.accessList.clear();
   }
   for (QEventLoop* loop : child.waiters) {
     loop->quit();

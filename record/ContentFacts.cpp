@@ -3,6 +3,8 @@
 
 #include "core/FileLayer.h"
 
+#include <openssl/evp.h>
+
 #include <sys/stat.h>
 #include <xxhash.h>
 
@@ -73,11 +75,72 @@ std::optional<std::uint64_t> HashFile(const std::string& path) {
   return XXH3_64bits_digest(hash.state);
 }
 
-FileFacts TakeFacts(const std::string& path) {
+FileFacts TakeFacts(const std::string& path, bool withSha256) {
   FileFacts facts = StatFacts(path);
-  if (facts.exists)
+  if (!facts.exists)
+    return facts;
+  if (!withSha256) {
     facts.hash = HashFile(path);
+    return facts;
+  }
+  FileDigests digests = DigestFile(path);
+  facts.hash = digests.hash;
+  facts.sha256 = std::move(digests.sha256);
   return facts;
+}
+
+FileDigests DigestFile(const std::string& path) {
+  HashState hash;
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(EVP_MD_CTX_new(),
+                                                         &EVP_MD_CTX_free);
+  if (hash.state == nullptr || XXH3_64bits_reset(hash.state) == XXH_ERROR ||
+      !sha || EVP_DigestInit_ex(sha.get(), EVP_sha256(), nullptr) != 1)
+    return {};
+  bool fed = true;
+  ReadFileChunks(path, [&](std::string_view bytes) {
+    XXH3_64bits_update(hash.state, bytes.data(), bytes.size());
+    fed = fed && EVP_DigestUpdate(sha.get(), bytes.data(), bytes.size()) == 1;
+  });
+  const bool read = !DosError();
+  ClearDosError();
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  if (!read || !fed || EVP_DigestFinal_ex(sha.get(), digest, &length) != 1)
+    return {};
+  static const char* const kDigits = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(length * 2);
+  for (unsigned i = 0; i < length; ++i) {
+    hex += kDigits[digest[i] >> 4];
+    hex += kDigits[digest[i] & 15];
+  }
+  return {XXH3_64bits_digest(hash.state), std::move(hex)};
+}
+
+void DigestAll(const std::vector<FileFacts*>& files) {
+  std::vector<FileFacts*> wanted;
+  for (FileFacts* f : files)
+    if (f->exists)
+      wanted.push_back(f);
+  std::atomic<std::size_t> next{0};
+  const unsigned workers =
+      wanted.size() < 16
+          ? 1u
+          : std::clamp(std::thread::hardware_concurrency(), 1u, kHashWorkers);
+  auto work = [&] {
+    for (std::size_t i = next++; i < wanted.size(); i = next++) {
+      FileDigests d = DigestFile(wanted[i]->path);
+      wanted[i]->hash = d.hash;
+      wanted[i]->sha256 = std::move(d.sha256);
+    }
+  };
+  if (workers == 1) {
+    work();
+    return;
+  }
+  std::vector<std::jthread> threads;
+  for (unsigned w = 0; w < workers; ++w)
+    threads.emplace_back(work);
 }
 
 std::string HashText(std::uint64_t hash) {

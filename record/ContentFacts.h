@@ -26,7 +26,12 @@ struct FileFacts {
   std::uint64_t size = 0;
   std::int64_t mtimeNs = 0; // nanoseconds since the epoch
   std::optional<std::uint64_t> hash;
+  // The SHA-256 of the bytes (lower-case hex), where a statement of what
+  // made a product needs it: taken with the hash, from the same read.
+  std::optional<std::string> sha256;
   std::int64_t takenNs = 0; // when these facts were read
+  // The tool that read, ran or looked for it, where its run was observed.
+  std::string by;
   bool operator==(const FileFacts&) const = default;
 };
 
@@ -41,8 +46,20 @@ FileFacts StatFacts(const std::string& path);
 // The XXH3 hash of the file's bytes; std::nullopt when it cannot be read.
 std::optional<std::uint64_t> HashFile(const std::string& path);
 
-// StatFacts with the hash.
-FileFacts TakeFacts(const std::string& path);
+// StatFacts with the hash, and the SHA-256 too when asked for.
+FileFacts TakeFacts(const std::string& path, bool withSha256 = false);
+
+// Both digests of the file's bytes from one read; both std::nullopt when
+// it cannot be read.
+struct FileDigests {
+  std::optional<std::uint64_t> hash;
+  std::optional<std::string> sha256;
+};
+FileDigests DigestFile(const std::string& path);
+
+// Fills hash and SHA-256 of each existing file given, several files at a
+// time (at the disk's or the memory's speed over thousands of inputs).
+void DigestAll(const std::vector<FileFacts*>& files);
 
 // "0123456789abcdef".
 std::string HashText(std::uint64_t hash);

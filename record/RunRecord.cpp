@@ -58,6 +58,12 @@ constexpr const char* kFactsSchema =
     " design TEXT NOT NULL, step TEXT NOT NULL, started INTEGER NOT NULL,"
     " ended INTEGER NOT NULL, facts BLOB NOT NULL,"
     " PRIMARY KEY (design, step))";
+// Per design and step, what the last rebuild of the step found
+// (Reproducibility.h's text form).
+constexpr const char* kRebuildsSchema =
+    "CREATE TABLE IF NOT EXISTS rebuilds ("
+    " design TEXT NOT NULL, step TEXT NOT NULL, checked INTEGER NOT NULL,"
+    " result BLOB NOT NULL, PRIMARY KEY (design, step))";
 constexpr const char* kIndex = "CREATE INDEX IF NOT EXISTS runs_by_step"
                                " ON runs (design, step, started)";
 // The history lists runs newest first, by step and result, and says how many
@@ -149,7 +155,8 @@ const OwnTable kOwnTables[] = {
       "ended", "started_ok", "start_error", "waited", "exited", "exit_code",
       "crashed", "log", "errors", "warnings"}},
     {"good_warnings", {"log", "line", "text"}},
-    {"step_facts", {"design", "step", "started", "ended", "facts"}}};
+    {"step_facts", {"design", "step", "started", "ended", "facts"}},
+    {"rebuilds", {"design", "step", "checked", "result"}}};
 
 // Why the database is not a run record of ours (its tables of our names
 // are something else), empty when it can be one.
@@ -416,7 +423,7 @@ bool RunRecord::Connect(bool readOnly, bool check, std::string& problem,
       QSqlQuery q(db);
       ok = q.exec(kSchema) && q.exec(kIndex) && q.exec(kIndexByTime) &&
            q.exec(kIndexByStepTime) && q.exec(kWarningsSchema) &&
-           q.exec(kFactsSchema);
+           q.exec(kFactsSchema) && q.exec(kRebuildsSchema);
       if (ok) {
         QSqlQuery columns(db);
         std::vector<QString> present;
@@ -675,6 +682,51 @@ bool RunRecord::ForgetGoodFacts(const std::string& design,
     if (Damaged(DamageIn(q.lastError())))
       return true;
     return Fail("did not take the step's files", Why(q.lastError()));
+  }
+  Wrote(ours);
+  return true;
+}
+
+std::optional<Reproducibility> RunRecord::LastRebuild(const std::string& design,
+                                                      const std::string& step) {
+  if (m_connection.empty())
+    return std::nullopt;
+  QSqlDatabase db = QSqlDatabase::database(Q(m_connection), false);
+  // A read-only record of an older KELT has no such table: no rebuild.
+  if (m_readOnly && !db.tables().contains(QStringLiteral("rebuilds")))
+    return std::nullopt;
+  QSqlQuery q(db);
+  q.prepare("SELECT result FROM rebuilds WHERE design = ? AND step = ?");
+  q.addBindValue(Bytes(design));
+  q.addBindValue(Q(step));
+  if (!q.exec()) {
+    if (!Damaged(DamageIn(q.lastError())))
+      Fail("could not be read", Why(q.lastError()));
+    return std::nullopt;
+  }
+  if (!q.next())
+    return std::nullopt;
+  const QByteArray text = q.value(0).toByteArray();
+  return DecodeReproducibility(std::string_view(text.constData(), text.size()));
+}
+
+bool RunRecord::KeepRebuild(const std::string& design, const std::string& step,
+                            const Reproducibility& result) {
+  if (!KeepsFacts())
+    return false;
+  QSqlQuery q(QSqlDatabase::database(Q(m_connection), false));
+  const std::string text = EncodeReproducibility(result);
+  q.prepare("INSERT OR REPLACE INTO rebuilds (design, step, checked, result)"
+            " VALUES (?, ?, ?, ?)");
+  q.addBindValue(Bytes(design));
+  q.addBindValue(Q(step));
+  q.addBindValue(QVariant::fromValue<qint64>(result.checkedNs));
+  q.addBindValue(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  const bool ours = Ours();
+  if (!q.exec()) {
+    if (Damaged(DamageIn(q.lastError())))
+      return KeepRebuild(design, step, result);
+    return Fail("did not take the rebuild's result", Why(q.lastError()));
   }
   Wrote(ours);
   return true;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "RecordCheck.h"
+#include "Reproducibility.h"
 #include "RunRow.h"
 #include "StepFacts.h"
 
@@ -90,6 +91,14 @@ public:
                      const StepFacts& facts);
   // A step that failed or was stopped has no good run to compare with.
   bool ForgetGoodFacts(const std::string& design, const std::string& step);
+  // The answer of the step's last rebuild for the design (the step named as
+  // in the update graph); std::nullopt when there was none, the record is
+  // not open or (an older, read-only record) has no place for them.
+  std::optional<Reproducibility> LastRebuild(const std::string& design,
+                                             const std::string& step);
+  // Replaces it. False, with Error() set, when the record refused it.
+  bool KeepRebuild(const std::string& design, const std::string& step,
+                   const Reproducibility& result);
   // False once reading the facts failed in this session.
   bool FactsReadable() const { return m_factsReadable; }
 

@@ -1,6 +1,10 @@
 // The text form of a step's facts: one line per entry,
 //   role present size mtime hash taken <length>:<name> <length>:<value>
-// role 0 input, 1 output, 2 option (name the key); hash "-" when none.
+// role 0 input (value: the tool that read it, when observed), 1 output,
+// 2 option (name the key), 3 the mark of observed inputs, 4 a file the
+// observed tools wrote (value: the tool); hash "-" when none, else the XXH3
+// hash, followed by "/" and the SHA-256 where one was taken (records
+// written before SHA-256 digests were kept have the hash alone).
 // Names carry their length, so any byte may be in them.
 #include "StepFacts.h"
 
@@ -27,12 +31,21 @@ void PutEntry(std::string& out, int role, const FileFacts& f,
   Put(out, static_cast<long long>(f.size));
   Put(out, f.mtimeNs);
   out += f.hash ? HashText(*f.hash) : std::string("-");
+  if (f.hash && f.sha256) {
+    out += '/';
+    out += *f.sha256;
+  }
   out += ' ';
   Put(out, f.takenNs);
   PutText(out, f.path);
   out += ' ';
   PutText(out, value);
   out += '\n';
+}
+
+bool IsSha256Text(const std::string& text) {
+  return text.size() == 64 &&
+         text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 class Reader {
@@ -84,8 +97,14 @@ private:
 std::string EncodeFacts(const StepFacts& facts) {
   std::string out;
   out.reserve(128 * (facts.inputs.size() + facts.outputs.size() + 4));
+  if (facts.observed) {
+    FileFacts mark;
+    mark.path = "observed";
+    mark.exists = true;
+    PutEntry(out, 3, mark, {});
+  }
   for (const FileFacts& f : facts.inputs)
-    PutEntry(out, 0, f, {});
+    PutEntry(out, 0, f, f.by);
   for (const FileFacts& f : facts.outputs)
     PutEntry(out, 1, f, {});
   for (const OptionEntry& o : facts.options) {
@@ -94,6 +113,8 @@ std::string EncodeFacts(const StepFacts& facts) {
     key.exists = true;
     PutEntry(out, 2, key, o.value);
   }
+  for (const FileFacts& f : facts.written)
+    PutEntry(out, 4, f, f.by);
   return out;
 }
 
@@ -105,11 +126,15 @@ std::optional<StepFacts> DecodeFacts(std::string_view text) {
     std::string hash, name, value;
     if (!in.Number(role) || !in.Number(present) || !in.Number(size) ||
         !in.Number(mtime) || !in.Word(hash) || !in.Number(taken) ||
-        !in.Text(name, ' ') || !in.Text(value, '\n') || role < 0 || role > 2 ||
+        !in.Text(name, ' ') || !in.Text(value, '\n') || role < 0 || role > 4 ||
         size < 0)
       return std::nullopt;
     if (role == 2) {
       facts.options.push_back({name, value});
+      continue;
+    }
+    if (role == 3) {
+      facts.observed = true;
       continue;
     }
     FileFacts f;
@@ -119,11 +144,23 @@ std::optional<StepFacts> DecodeFacts(std::string_view text) {
     f.mtimeNs = mtime;
     f.takenNs = taken;
     if (hash != "-") {
+      if (const std::size_t slash = hash.find('/');
+          slash != std::string::npos) {
+        f.sha256 = hash.substr(slash + 1);
+        hash.resize(slash);
+        if (!IsSha256Text(*f.sha256))
+          return std::nullopt;
+      }
       f.hash = HashFromText(hash);
       if (!f.hash)
         return std::nullopt;
     }
-    (role == 0 ? facts.inputs : facts.outputs).push_back(std::move(f));
+    if (role != 1)
+      f.by = std::move(value);
+    (role == 0   ? facts.inputs
+     : role == 1 ? facts.outputs
+                 : facts.written)
+        .push_back(std::move(f));
   }
   return facts;
 }

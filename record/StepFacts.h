@@ -1,6 +1,9 @@
 // What the run record keeps of a step's last good run for a design: when
 // it ran, the facts of every input (taken when it started) and output
-// (taken when it ended), and the options it ran with.
+// (taken when it ended), and the options it ran with. Where its tools'
+// runs were observed, the inputs are what they read, ran and looked for
+// (an input that does not exist is a name looked for and missing), each
+// with the tool; the files they wrote are kept too, to be shown.
 #pragma once
 
 #include "ContentFacts.h"
@@ -24,6 +27,8 @@ struct StepFacts {
   std::vector<FileFacts> inputs;
   std::vector<FileFacts> outputs;
   std::vector<OptionEntry> options;
+  bool observed = false;
+  std::vector<FileFacts> written;
 };
 
 // The facts as one text, as the run record keeps them (a step's facts are

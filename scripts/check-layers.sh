@@ -16,9 +16,13 @@
 #                                  both front ends run)
 #   record/                        core/ (what is known about past runs and
 #                                  the files they read and made)
+#   observe/                       core/ (the observer program, which links
+#                                  the access list only)
 #   flow/                          everything below
-#   update/, explore/              everything below (features beyond the
-#                                  chart: neither includes the other)
+#   update/, explore/, provenance/ everything below (features beyond the
+#                                  chart: none includes another)
+#   rebuild/                       everything below and explore/ (its
+#                                  scratch copies are an exploration's)
 #   cli/, shell/                   everything below (peers: neither includes
 #                                  the other)
 #   app/                           everything
@@ -40,8 +44,8 @@ subsystem_uses() {
 }
 
 below_subsystems="core platform project ui dialogs"
-features="update explore"
-floors="$below_subsystems $subsystems verify steps record flow $features cli shell app"
+features="update explore rebuild provenance"
+floors="$below_subsystems $subsystems verify steps record observe flow $features cli shell app"
 
 is_subsystem() {
   case " $subsystems " in
@@ -58,8 +62,10 @@ allowed() {
   verify) echo "$below_subsystems $subsystems verify" ;;
   steps) echo "$below_subsystems $subsystems steps" ;;
   record) echo "core record" ;;
+  observe) echo "core observe" ;;
   flow) echo "$below_subsystems $subsystems verify steps record flow" ;;
-  update | explore) echo "$below_subsystems $subsystems verify steps record flow $1" ;;
+  update | explore | provenance) echo "$below_subsystems $subsystems verify steps record flow $1" ;;
+  rebuild) echo "$below_subsystems $subsystems verify steps record flow explore rebuild" ;;
   cli | shell) echo "$below_subsystems $subsystems verify steps record flow $features $1" ;;
   app) echo "$floors" ;;
   *)

@@ -4,7 +4,8 @@ set -eu
 packages="build-essential cmake ninja-build pkg-config clang-format \
   clang-14 libclang-rt-14-dev \
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libgl-dev libx11-dev libxdo-dev \
-  libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev xxhash \
+  libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev xxhash libssl-dev \
+  python3 python3-cryptography \
   xvfb xdotool x11-utils xauth openbox \
   librsvg2-bin desktop-file-utils appstream-util appstream man-db groff-base \
   dpkg-dev lintian \

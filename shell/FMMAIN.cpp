@@ -13,6 +13,7 @@
 #include "flow/StepBadges.h"
 #include "flow/TOUT01F.h"
 #include "project/ProjectStatus.h"
+#include "rebuild/RebuildAction.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FlowWindow.h"
 #include "ui/HelpKeys.h"
@@ -269,6 +270,8 @@ void FMMAIN::BuildMenus() {
   flow::AddExploreMenuItem(tools, this);
   tools->addSeparator()->setObjectName("mnuToolsSep1");
   flow::AddUpdateMenuItem(tools, this);
+  item(tools, "mnuToolsRebuild", "&Rebuild and Compare...",
+       [] { flow::RebuildAndCompare(); });
   flow::AddToolOutputMenuItems(tools, this);
 
   QMenu* help = menu("mnuHelp", "&Help");

@@ -62,8 +62,9 @@ RunNext RunFunctionalSimulation(SimulationRun& run,
       User().SetBusy(true);
       // The compile's end decides nothing here (the simulator starts
       // anyway), but a compile that failed fails the step.
-      run.verdict.Take(ToolLaunch(Command("vhdl -v ").Arg(design),
-                                  WindowStyle::Normal, {}, true, false));
+      run.verdict.Take(ToolLaunch({.command = Command("vhdl -v ").Arg(design),
+                                   .style = WindowStyle::Normal,
+                                   .observe = true}));
     }
   } else if (run.family == "QF1700" && run.runNetlister) {
     if (!EnsurePartSelected(host)) {

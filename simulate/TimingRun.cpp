@@ -80,9 +80,12 @@ RunNext RunEpld1700(SimulationRun& run, SimulationDialogHost& host) {
   }
   const std::string part = ProjectStatus(STATUS_PART, IniDesignPart());
   User().SetBusy(true);
-  run.verdict.Take(ToolLaunch(
-      Command("simprep -f VET6 -r -p ").Arg(part).Fixed(" ").Arg(run.baseName),
-      WindowStyle::Maximized, {}, true, false));
+  run.verdict.Take(ToolLaunch({.command = Command("simprep -f VET6 -r -p ")
+                                              .Arg(part)
+                                              .Fixed(" ")
+                                              .Arg(run.baseName),
+                               .style = WindowStyle::Maximized,
+                               .observe = true}));
   const std::string report = JoinPath(run.project, "simprep.out");
   if (Exist(report)) {
     ShowLogInNotepad(report);
@@ -161,11 +164,12 @@ RunNext RunFpga(SimulationRun& run, SimulationDialogHost& host) {
     }
     User().SetBusy(true);
     const ToolResult simprep =
-        ToolLaunch(Command("simprep -f VFTFX -r -p ")
-                       .Arg(part)
-                       .Fixed(" ")
-                       .Arg(run.baseName),
-                   WindowStyle::Maximized, {}, true, false);
+        ToolLaunch({.command = Command("simprep -f VFTFX -r -p ")
+                                   .Arg(part)
+                                   .Fixed(" ")
+                                   .Arg(run.baseName),
+                    .style = WindowStyle::Maximized,
+                    .observe = true});
     return JudgeToolRun(simprep, report, run);
   } else if (funcsim == snl) {
     // The stem, not the name less two characters: DECODER.VHD's timing
@@ -187,7 +191,8 @@ RunNext RunFpga(SimulationRun& run, SimulationDialogHost& host) {
     // Whoever follows tool output follows the log the batch writes.
     const ToolResult batch = ShellAndWait({.command = command,
                                            .style = WindowStyle::Maximized,
-                                           .outputFile = log});
+                                           .outputFile = log,
+                                           .observe = true});
     // The log is read whether or not runTsim.bat ran: a missing log ends
     // OK through the error exit.
     if (CountLogErrors(log).value_or(0) == 0)

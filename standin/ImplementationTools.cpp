@@ -3,9 +3,11 @@
 
 #include "InputFiles.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace kelt::standin {
@@ -61,6 +63,31 @@ void WriteTimingData(const std::string& stem, const std::string& part,
                      const std::string& timingFile) {
   WriteLines(stem + ".QZB", {"translation of " + stem + " for " + part});
   WriteLines(timingFile, {"timing data of " + stem + " for " + part});
+}
+
+// The line a stamped main output ends with: the time to the nanosecond, or
+// a random number; none without a stamp setting.
+std::vector<std::string> StampLines(const std::string& stamp) {
+  if (stamp == "time")
+    return {
+        "built " +
+        std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count())};
+  if (stamp == "random") {
+    std::random_device random;
+    char text[32];
+    std::snprintf(text, sizeof text, "%08x%08x", random(), random());
+    return {"seed " + std::string(text)};
+  }
+  return {};
+}
+
+std::vector<std::string> WithStamp(std::vector<std::string> lines,
+                                   const std::string& stamp) {
+  for (std::string& line : StampLines(stamp))
+    lines.push_back(std::move(line));
+  return lines;
 }
 
 int Fail(const std::string& tool, const std::string& design) {
@@ -206,7 +233,8 @@ int Qbuild(const ImplementationToolRun& run) {
     report.push_back(line);
   report.push_back("0 error(s)");
   WriteLines(names[0] + ".OUT", report);
-  WriteLines(names[1], {"bitstream of " + names[0] + " for " + part});
+  WriteLines(names[1], WithStamp({"bitstream of " + names[0] + " for " + part},
+                                 run.stamp));
   return 0;
 }
 
@@ -228,7 +256,9 @@ int Epfit(const ImplementationToolRun& run) {
   const std::string signature = OptionValue(run.args, "-s");
   WriteTimingData(names[0], OptionValue(run.args, "-p"), "sptime.qdl");
   const std::string output = names.size() > 1 ? names[1] : names[0] + ".jed";
-  WriteLines(output, {"epfit:" + Joined(run.args), "signature " + signature});
+  WriteLines(output,
+             WithStamp({"epfit:" + Joined(run.args), "signature " + signature},
+                       run.stamp));
   return 0;
 }
 

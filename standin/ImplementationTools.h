@@ -9,6 +9,9 @@
 // efforts and switches in HTR.PRO, ZPF.PRO's option lines and -b, and from
 // the design's name. Each first reads its inputs (README.md lists them);
 // told to fail, or one of them unreadable, they write nothing and exit 1.
+// With the stamp setting ("time" or "random") qbuild and epfit end their
+// main output (the target, the fitted design) with a line that differs
+// from run to run, as a generator that writes its build date does.
 #pragma once
 
 #include <optional>
@@ -20,6 +23,7 @@ namespace kelt::standin {
 struct ImplementationToolRun {
   std::vector<std::string> args;
   bool fail = false;
+  std::string stamp; // "time", "random" or empty
 };
 
 // Runs the tool of that (lower-case) name and returns its exit code;

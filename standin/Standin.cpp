@@ -185,7 +185,7 @@ int Simulation(const ToolRun& run) {
 
 int Implementation(const ToolRun& run) {
   const auto code = kelt::standin::RunImplementationTool(
-      FindTool(ToolName())->name, {run.args, run.fail});
+      FindTool(ToolName())->name, {run.args, run.fail, Setting("STAMP")});
   return code ? *code : Generic(run);
 }
 

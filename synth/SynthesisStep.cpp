@@ -80,7 +80,8 @@ StepOutcome RunStep(const Command& command, const std::string& outputFile,
       {.command = Command().Arg(JoinPath(".", BatchNameStem() + ".bat")),
        .style = WindowStyle::Minimized,
        .toolLine = command.Text(),
-       .outputFile = StepLogPath(directory)}));
+       .outputFile = StepLogPath(directory),
+       .observe = true}));
   if (outputFile.empty()) {
     return StepOutcome::Failed;
   }

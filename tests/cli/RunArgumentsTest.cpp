@@ -53,6 +53,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--run", "route"},
                     "unknown step 'route' (funcsim, timesim, synth or "
                     "implement)"},
+        RunUsageRow{
+            "RebuildWithoutStep", {"--rebuild"}, "--rebuild needs a value"},
+        RunUsageRow{"RebuildAndRun",
+                    {"--rebuild", "implement", "--run", "implement"},
+                    "--rebuild and --run exclude each other"},
+        RunUsageRow{"RebuildAndUpdate",
+                    {"--update", "--rebuild", "synth"},
+                    "--rebuild and --update exclude each other"},
+        RunUsageRow{"RebuildAndInputs",
+                    {"--inputs", "synth", "--rebuild", "synth"},
+                    "--rebuild and --inputs exclude each other"},
         RunUsageRow{"UnknownOptionFirst",
                     {"--run", "funcsim", "--fast", "--yes", "--no"},
                     "unknown option '--fast'"}),
@@ -74,6 +85,14 @@ TEST(RunArguments, AWholeRequestIsTaken) {
   ASSERT_EQ(update.error, "");
   EXPECT_TRUE(update.request.update && update.request.dryRun &&
               update.request.download);
+
+  const ParsedRun rebuild = ParseRunArguments(
+      {"--rebuild", "implement", "--design", "CPU.1", "--project", "/p"});
+  ASSERT_TRUE(rebuild.isRun);
+  ASSERT_EQ(rebuild.error, "");
+  EXPECT_EQ(rebuild.request.rebuild, "implement");
+  EXPECT_EQ(rebuild.request.step, "");
+  EXPECT_EQ(rebuild.request.design, "CPU.1");
 
   EXPECT_FALSE(ParseRunArguments({"--debug"}).isRun);
   EXPECT_FALSE(ParseRunArguments({"--explore", "--project", "/p"}).isRun);
@@ -110,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
         FormRow{"Update", {"--update"}, true},
         FormRow{"DryRunAlone", {"--dry-run"}, true},
         FormRow{"DownloadAlone", {"--download"}, true},
-        FormRow{"Explore", {"--explore", "--slots", "2"}, true}),
+        FormRow{"Explore", {"--explore", "--slots", "2"}, true},
+        FormRow{"Inputs", {"--inputs", "implement"}, true},
+        FormRow{
+            "Rebuild", {"--rebuild", "implement", "--project", "/p"}, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -223,5 +223,52 @@ TEST(PaneRowLinks, ALogRewrittenSinceTheRunIsNotItsLog) {
   }
 }
 
+// A rebuild's answer shows after the last run while it is about the good
+// run the record has now; one of an older run (the step ran since) is not
+// shown, and where the chart step has two update steps each is named.
+TEST(PaneRowRebuilds, ShowTheAnswerOfTheGoodRunRebuilt) {
+  Reproducibility same;
+  same.result = Reproducibility::Result::Reproducible;
+  same.runStartedNs = 500;
+  Reproducibility differs;
+  differs.result = Reproducibility::Result::NotReproducible;
+  differs.runStartedNs = 500;
+  differs.differences = {{"top.bit", ProductDifference::Kind::Differs, 1234},
+                         {"top.QZB", ProductDifference::Kind::Missing, 0}};
+  Reproducibility failed;
+  failed.result = Reproducibility::Result::Failed;
+  failed.failure = "implement failed: qbuild ended with exit status 1";
+  failed.runStartedNs = 500;
+  struct Row {
+    const char* name;
+    const Reproducibility* rebuild;
+    std::optional<std::int64_t> goodRun;
+    std::string title;
+    const char* lastRun;
+  };
+  const Row rows[] = {
+      {"reproducible", &same, 500, "", "Last run t+0, 0:05; reproducible"},
+      {"differs", &differs, 500, "",
+       "Last run t+0, 0:05; not reproducible: top.bit differs at byte "
+       "1234, top.QZB was not made by the rebuild"},
+      {"failed", &failed, 500, "",
+       "Last run t+0, 0:05; rebuild failed: implement failed: qbuild "
+       "ended with exit status 1"},
+      {"of an older good run", &same, 900, "", "Last run t+0, 0:05"},
+      {"no good run any more", &same, std::nullopt, "", "Last run t+0, 0:05"},
+      {"one of two steps", &same, 500, "Synthesis",
+       "Last run t+0, 0:05; Synthesis reproducible"},
+  };
+  for (const Row& r : rows) {
+    PaneInputs in = In(C::Implementation, StepState::Done, "done");
+    in.lastSession = {Ran("quillon1.bat", 0, 5, 0, 0)};
+    in.rebuilds = {RebuildWords(*r.rebuild, r.goodRun, r.title)};
+    const PaneRow row = MakePaneRow(in, &TestTime);
+    EXPECT_EQ(row.lastRun, r.lastRun) << r.name;
+    EXPECT_NE(row.accessibleDescription.find(r.lastRun), std::string::npos)
+        << r.name;
+  }
+}
+
 } // namespace
 } // namespace kelt::flow::test

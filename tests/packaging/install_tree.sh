@@ -29,11 +29,12 @@ for file in bin/kelt share/kelt/kelt.HLP share/applications/kelt.desktop \
   share/metainfo/org.kelt.kelt.metainfo.xml \
   share/icons/hicolor/scalable/apps/kelt.svg share/man/man1/kelt.1.gz \
   share/doc/kelt/copyright share/doc/kelt/changelog.Debian.gz \
-  libexec/kelt/kelt-demo libexec/kelt/standin/kelt-standin \
-  libexec/kelt/standin/runTsim.bat; do
+  libexec/kelt/kelt-demo libexec/kelt/kelt-observe \
+  libexec/kelt/standin/kelt-standin libexec/kelt/standin/runTsim.bat; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
-for program in bin/kelt libexec/kelt/kelt-demo libexec/kelt/standin/runTsim.bat; do
+for program in bin/kelt libexec/kelt/kelt-demo libexec/kelt/kelt-observe \
+  libexec/kelt/standin/runTsim.bat; do
   [ -x "$prefix/$program" ] || fail "$program is not executable"
 done
 cmp -s "$prefix/share/kelt/kelt.HLP" "$(dirname "$0")/../../resources/kelt.HLP" \

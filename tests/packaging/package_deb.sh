@@ -43,6 +43,7 @@ for file in usr/bin/kelt usr/share/kelt/kelt.HLP usr/share/applications/kelt.des
   usr/share/icons/hicolor/scalable/apps/kelt.svg usr/share/man/man1/kelt.1.gz \
   usr/share/metainfo/org.kelt.kelt.metainfo.xml usr/share/doc/kelt/copyright \
   usr/share/doc/kelt/changelog.Debian.gz usr/libexec/kelt/kelt-demo \
+  usr/libexec/kelt/kelt-observe \
   usr/libexec/kelt/standin/kelt-standin usr/libexec/kelt/standin/simora; do
   grep -qx "$file" "$work/contents" || fail "the package lacks $file"
 done

@@ -141,6 +141,7 @@ TEST_F(MainWindowForm, MenusInOrderWithTheirTexts) {
                    "mnuToolsExplore=&Explore...|mnuToolsSep1=|"
                    "mnuToolsUpdate=&Bring Up to Date|"
                    "mnuToolsKeepChoices=&Keep Option Choices|"
+                   "mnuToolsRebuild=&Rebuild and Compare...|"
                    "mnuToolsOutput=Tool &Output|mnuToolsStop=S&top Tool"},
       {"mnuHelp", "mnuHelpContents=&Contents|mnuHelpSep1=|"
                   "mnuHelpAbout=&About Orvane Flow Manager"},

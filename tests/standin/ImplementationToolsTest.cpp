@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace kelt {
 namespace {
@@ -197,6 +198,100 @@ TEST(ImplementationStandins, TimingDataAreNeverOlderThanTheTranslation) {
     }
   }
 }
+
+// The stamp switch: two runs of a make tool on the same inputs write the
+// same bytes without it; with it, the main output (and only it) differs,
+// after the text a plain run writes.
+struct StampCase {
+  const char* name;
+  std::vector<std::string> command;
+  const char* stamp;               // "" for none
+  const char* mainOutput;          // the file the stamp goes into
+  std::vector<const char*> others; // files a stamp leaves alone
+};
+
+void PrintTo(const StampCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ImplementationStamps : public ::testing::TestWithParam<StampCase> {};
+
+TEST_P(ImplementationStamps, DifferOnlyInTheMainOutput) {
+  const StampCase& c = GetParam();
+  std::map<std::string, std::string> first;
+  std::map<std::string, std::string> second;
+  std::string plain;
+  for (auto* files : {&first, &second}) {
+    test::TempDir dir;
+    std::string line = "cd " + test::ShellQuote(dir.Path()) + " && ";
+    if (*c.stamp != '\0')
+      line += "KELT_STANDIN_STAMP=" + std::string(c.stamp) + " ";
+    line += test::ShellQuote(test::StandinBinDir() + "/" + c.command[0]);
+    for (std::size_t i = 1; i < c.command.size(); ++i)
+      line += " " + test::ShellQuote(c.command[i]);
+    int status = 0;
+    test::RunShell(line + " 2>/dev/null", &status);
+    ASSERT_EQ(status, 0) << line;
+    (*files)[c.mainOutput] = dir.Read(c.mainOutput);
+    for (const char* other : c.others)
+      (*files)[other] = dir.Read(other);
+    // What an unstamped run writes, to see the stamp comes after it.
+    test::TempDir bare;
+    std::string unstamped =
+        "cd " + test::ShellQuote(bare.Path()) + " && " +
+        test::ShellQuote(test::StandinBinDir() + "/" + c.command[0]);
+    for (std::size_t i = 1; i < c.command.size(); ++i)
+      unstamped += " " + test::ShellQuote(c.command[i]);
+    test::RunShell(unstamped + " 2>/dev/null", &status);
+    plain = bare.Read(c.mainOutput);
+  }
+  ASSERT_FALSE(first[c.mainOutput].empty());
+  if (*c.stamp == '\0') {
+    EXPECT_EQ(first, second);
+    return;
+  }
+  EXPECT_NE(first[c.mainOutput], second[c.mainOutput]);
+  EXPECT_EQ(first[c.mainOutput].substr(0, plain.size()), plain);
+  EXPECT_GT(first[c.mainOutput].size(), plain.size());
+  for (const char* other : c.others)
+    EXPECT_EQ(first[other], second[other]) << other;
+}
+
+const std::vector<std::string> kQbuild = {"qbuild", "-p", "Q1408PQ160-5", "top",
+                                          "top.bit"};
+const std::vector<std::string> kEpfit = {"epfit", "-p",        "QFQ1732-7PC44",
+                                         "-u",    "epfit.opt", "top"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Switch, ImplementationStamps,
+    ::testing::Values(
+        StampCase{"QbuildPlain",
+                  kQbuild,
+                  "",
+                  "top.bit",
+                  {"top.OUT", "top.QZB", "qdlba.qdl"}},
+        StampCase{"QbuildTime",
+                  kQbuild,
+                  "time",
+                  "top.bit",
+                  {"top.OUT", "top.QZB", "qdlba.qdl"}},
+        StampCase{"QbuildRandom",
+                  kQbuild,
+                  "random",
+                  "top.bit",
+                  {"top.OUT", "top.QZB", "qdlba.qdl"}},
+        StampCase{
+            "EpfitPlain", kEpfit, "", "top.jed", {"top.QZB", "sptime.qdl"}},
+        StampCase{
+            "EpfitTime", kEpfit, "time", "top.jed", {"top.QZB", "sptime.qdl"}},
+        StampCase{"EpfitRandom",
+                  kEpfit,
+                  "random",
+                  "top.jed",
+                  {"top.QZB", "sptime.qdl"}}),
+    [](const ::testing::TestParamInfo<StampCase>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
 
 } // namespace
 } // namespace kelt
