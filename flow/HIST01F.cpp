@@ -15,7 +15,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -107,10 +106,9 @@ HIST01F::HIST01F(RunRecord& record, QWidget* parent)
   grid->addWidget(m_count, 2, 0, 1, 2);
   grid->addWidget(m_newer, 2, 2);
   grid->addWidget(m_older, 2, 3);
-  auto* runActions = new QHBoxLayout;
-  runActions->addWidget(m_whatMade);
-  runActions->addWidget(m_log);
-  grid->addLayout(runActions, 2, 4);
+  grid->addWidget(m_log, 2, 4);
+  // Over Open Log, beside the filters: the window keeps its width.
+  grid->addWidget(m_whatMade, 0, 4);
   grid->addWidget(close, 2, 5);
   grid->addWidget(MakeHelpButton(this, HELP_HISTORY), 0, 5);
   grid->setColumnStretch(1, 1);
