@@ -134,7 +134,12 @@ std::string DeviceText(const Device& device) {
 }
 
 std::string PortableName(const std::string& path, const std::string& project) {
-  const flow::Located at = flow::Locate(path, project);
+  flow::Locator locator(project);
+  return PortableName(path, locator);
+}
+
+std::string PortableName(const std::string& path, flow::Locator& locator) {
+  const flow::Located at = locator.Locate(path);
   switch (at.place) {
   case flow::Place::Project:
     return at.name;
@@ -239,10 +244,11 @@ std::vector<ToolProgram> ToolPrograms(const flow::UpdateNode& node,
 
 QJsonObject BuildStatement(const flow::StepEnd& end, const Device& device) {
   const std::string& project = end.design.projectDirectory;
+  flow::Locator locator(project);
   QJsonArray subjects;
   for (const flow::FileFacts& f : end.facts.outputs)
     if (f.exists && f.sha256)
-      subjects.append(Described(PortableName(f.path, project), f.sha256, {}));
+      subjects.append(Described(PortableName(f.path, locator), f.sha256, {}));
 
   QJsonObject design;
   design["name"] = Q(end.design.designName);
@@ -287,12 +293,12 @@ QJsonObject BuildStatement(const flow::StepEnd& end, const Device& device) {
                      .first;
       if (!digest->second.empty()) {
         QJsonObject statement;
-        statement["name"] = Q(PortableName(at->second, project));
+        statement["name"] = Q(PortableName(at->second, locator));
         statement["digest"] = Digest(digest->second);
         annotations["statement"] = statement;
       }
     }
-    dependencies.append(Described(PortableName(f.path, project),
+    dependencies.append(Described(PortableName(f.path, locator),
                                   f.exists ? f.sha256 : std::nullopt,
                                   annotations));
   }
@@ -301,7 +307,7 @@ QJsonObject BuildStatement(const flow::StepEnd& end, const Device& device) {
     annotations["kind"] = "tool";
     // Where it lies, when that is no place PATH finds it.
     if (FindOnPath(tool.name) != tool.path)
-      annotations["path"] = Q(PortableName(tool.path, project));
+      annotations["path"] = Q(PortableName(tool.path, locator));
     dependencies.append(Described(tool.name, tool.sha256, annotations));
   }
 
@@ -337,7 +343,7 @@ QJsonObject BuildStatement(const flow::StepEnd& end, const Device& device) {
       QJsonObject annotations;
       annotations["kind"] = "log";
       byproducts.append(
-          Described(PortableName(log, project), sha, annotations));
+          Described(PortableName(log, locator), sha, annotations));
     }
   }
   QJsonObject details;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "flow/StepEndHook.h"
+#include "record/ObservedInputs.h"
 
 #include <QJsonObject>
 
@@ -44,6 +45,8 @@ std::string DeviceText(const Device& device);
 // A name as the statement gives it, and back to a path on this machine
 // (the installation directories as the environment names them now).
 std::string PortableName(const std::string& path, const std::string& project);
+// The same for many paths of one project, with its directories resolved once.
+std::string PortableName(const std::string& path, flow::Locator& locator);
 std::string PathOfName(const std::string& name, const std::string& project);
 
 // A tool program of the run: the name it was called by and its file.

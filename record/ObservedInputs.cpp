@@ -36,28 +36,6 @@ bool Below(const std::string& path, const std::string& root,
   return true;
 }
 
-bool InRoot(const std::string& path, const std::string& root, Located& out) {
-  if (root.empty())
-    return false;
-  std::string relative;
-  if (Below(path, Canonical(root), relative) || Below(path, root, relative)) {
-    out.name = relative;
-    out.path = JoinPath(root, relative);
-    return true;
-  }
-  return false;
-}
-
-bool InAny(const std::string& path, const std::vector<std::string>& roots,
-           Place place, Located& out) {
-  for (const std::string& root : roots)
-    if (InRoot(path, root, out)) {
-      out.place = place;
-      return true;
-    }
-  return false;
-}
-
 bool SystemPath(const std::string& path) {
   static const char* const kSystem[] = {
       "/usr", "/lib",  "/lib32", "/lib64", "/libx32", "/bin", "/sbin",
@@ -71,11 +49,57 @@ bool SystemPath(const std::string& path) {
 
 } // namespace
 
-Located Locate(const std::string& path, const std::string& project) {
+Locator::Locator(std::string project) : m_project(std::move(project)) {}
+
+std::string Locator::CanonicalOf(const std::string& path) {
+  if (const auto at = m_canonical.find(path); at != m_canonical.end())
+    return at->second;
+  // A file that is no link lies where its directory does: thousands of
+  // inputs of a few directories resolve each directory once.
+  std::string canonical;
+  const fs::path p(path);
+  const std::string name = p.filename().string();
+  std::error_code ec;
+  if (p.is_absolute() && !name.empty() && name != "." && name != ".." &&
+      p.has_parent_path() && p.parent_path() != p &&
+      !fs::is_symlink(fs::symlink_status(p, ec))) {
+    const std::string parent = CanonicalOf(p.parent_path().string());
+    canonical = (fs::path(parent) / name).string();
+  } else {
+    canonical = Canonical(path);
+  }
+  return m_canonical.emplace(path, canonical).first->second;
+}
+
+bool Locator::InRoot(const std::string& path, const std::string& root,
+                     Located& out) {
+  if (root.empty())
+    return false;
+  std::string relative;
+  if (Below(path, CanonicalOf(root), relative) || Below(path, root, relative)) {
+    out.name = relative;
+    out.path = JoinPath(root, relative);
+    return true;
+  }
+  return false;
+}
+
+bool Locator::InAny(const std::string& path,
+                    const std::vector<std::string>& roots, Place place,
+                    Located& out) {
+  for (const std::string& root : roots)
+    if (InRoot(path, root, out)) {
+      out.place = place;
+      return true;
+    }
+  return false;
+}
+
+Located Locator::Locate(const std::string& path) {
   Located out;
-  const std::string canonical = Canonical(path);
-  if (InRoot(canonical, project, out) ||
-      (canonical != path && InRoot(path, project, out))) {
+  const std::string canonical = CanonicalOf(path);
+  if (InRoot(canonical, m_project, out) ||
+      (canonical != path && InRoot(path, m_project, out))) {
     out.place = Place::Project;
     return out;
   }
@@ -91,6 +115,10 @@ Located Locate(const std::string& path, const std::string& project) {
   out.name = path;
   out.path = path;
   return out;
+}
+
+Located Locate(const std::string& path, const std::string& project) {
+  return Locator(project).Locate(path);
 }
 
 std::string ShownName(const std::string& path, const std::string& project) {

@@ -9,6 +9,7 @@
 #include "core/TracedRuns.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kelt::flow {
@@ -35,6 +36,23 @@ struct Located {
 };
 
 Located Locate(const std::string& path, const std::string& project);
+
+// Locate for many paths of one project: each directory is made canonical
+// once, not once per file in it (a statement names thousands of inputs).
+class Locator {
+public:
+  explicit Locator(std::string project);
+  Located Locate(const std::string& path);
+
+private:
+  std::string CanonicalOf(const std::string& path);
+  bool InRoot(const std::string& path, const std::string& root, Located& out);
+  bool InAny(const std::string& path, const std::vector<std::string>& roots,
+             Place place, Located& out);
+
+  std::string m_project;
+  std::unordered_map<std::string, std::string> m_canonical;
+};
 
 // "SCH/COUNTER.1", "kmods/ADD4.1 in the vendor library", "/home/a/x.lib".
 std::string ShownName(const std::string& path, const std::string& project);
