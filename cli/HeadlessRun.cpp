@@ -2,6 +2,8 @@
 // tools' output passed through, Ctrl-C as Stop, and the exit status.
 #include "HeadlessRun.h"
 
+#include "flow/StepCacheHook.h"
+
 #include "core/TextLines.h"
 
 #include "Console.h"
@@ -298,6 +300,8 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
   // Only reads the record: no lock.
   if (!request.inputs.empty())
     return ShowStepInputs(request.inputs);
+
+  flow::SetCacheBypassed(request.noCache);
 
   // One step at a time on a project: a second run waits for the first.
   std::string project = ProjectStatus(STATUS_PROJECT);

@@ -45,6 +45,8 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
       request.keygen = true;
     else if (a == "--dry-run")
       request.dryRun = true;
+    else if (a == "--no-cache")
+      request.noCache = true;
     else if (a == "--download")
       request.download = true;
     else if (a == "--project")

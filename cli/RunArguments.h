@@ -1,6 +1,7 @@
 // The arguments of a step run without a window and of the update:
-//   kelt --run STEP [--project DIR] [--design NAME] [--yes|--no]
-//   kelt --update [--dry-run] [--download] [--project DIR] [--design NAME]
+//   kelt --run STEP [--project DIR] [--design NAME] [--yes|--no] [--no-cache]
+//   kelt --update [--dry-run] [--download] [--no-cache] [--project DIR]
+//                 [--design NAME]
 //   kelt --inputs STEP [--project DIR] [--design NAME]
 //   kelt --rebuild STEP [--project DIR] [--design NAME]
 //   kelt --provenance FILE [--json]
@@ -24,13 +25,14 @@ struct HeadlessRequest {
   bool update = false;          // --update: every out-of-date step
   bool dryRun = false;          // --dry-run: only say what would run
   bool download = false;        // --download: the download is a step too
-  std::string inputs;           // --inputs STEP: what its last good run read
-  std::string rebuild; // --rebuild STEP: run it again in a copy and compare
-  std::string provenance;       // --provenance FILE: what made the product
-  bool json = false;            // --json: the statement itself
-  std::string verify;           // --verify FILE: check it against its inputs
-  std::string key;              // --key PUB: the public key to check with
-  bool keygen = false;          // --keygen: make a signing key pair
+  bool noCache = false;   // --no-cache: run every step, restore and keep none
+  std::string inputs;     // --inputs STEP: what its last good run read
+  std::string rebuild;    // --rebuild STEP: run it again in a copy and compare
+  std::string provenance; // --provenance FILE: what made the product
+  bool json = false;      // --json: the statement itself
+  std::string verify;     // --verify FILE: check it against its inputs
+  std::string key;        // --key PUB: the public key to check with
+  bool keygen = false;    // --keygen: make a signing key pair
 };
 
 struct ParsedRun {
