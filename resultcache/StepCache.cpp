@@ -10,6 +10,7 @@
 #include "record/Reproducibility.h"
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -65,6 +66,18 @@ flow::StepFacts ObservedNow(const flow::StepFacts& last,
   return now;
 }
 
+// The option files KELT writes for a step just before its tools start
+// (and the device lines of the vendor profile): what they hold follows
+// from the option record and the device, which the key holds, and a
+// checkout that has not run the step has other bytes or none yet.
+bool WrittenFromOptions(const std::string& name) {
+  std::string upper = fs::path(name).filename().string();
+  for (char& c : upper)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper == "HTR.PRO" || upper == "ZPF.PRO" || upper == "EPFIT.OPT" ||
+         upper == "SYNTH.INI";
+}
+
 // The inputs the record's run read, as they are in this checkout; none
 // when one of them differs.
 std::optional<flow::StepFacts> Confirmed(const cache::ActionRecord& record,
@@ -77,6 +90,9 @@ std::optional<flow::StepFacts> Confirmed(const cache::ActionRecord& record,
   now.observed = kept->observed;
   now.options = start.planned.options;
   now.startedNs = flow::NowNs();
+  std::erase_if(kept->inputs, [](const flow::FileFacts& f) {
+    return WrittenFromOptions(f.path);
+  });
   for (const flow::FileFacts& f : kept->inputs) {
     flow::FileFacts taken =
         flow::StatFacts(provenance::PathOfName(f.path, project));
@@ -133,6 +149,17 @@ std::string RestoredWords(cache::StoreKind kind, const std::string& madeAt,
          saved + " saved)";
 }
 
+provenance::Device KeptDevice(const flow::DesignFiles& design) {
+  provenance::Device device = provenance::CurrentDevice();
+  device.family = design.family;
+  const ProfileValue part =
+      ReadProfileValue(JoinPath(design.projectDirectory, kSettingsFileName),
+                       kSettingsSection, "design_part");
+  if (part.found && !part.value.empty())
+    device.part = part.value;
+  return device;
+}
+
 StepCache::StepCache(std::vector<std::unique_ptr<cache::ResultStore>> stores,
                      DeviceNow device, VariableLookup variable, Say say)
     : m_stores(std::move(stores)), m_device(std::move(device)),
@@ -147,7 +174,7 @@ std::optional<flow::RestoredStep>
 StepCache::Restore(const flow::StepCacheStart& start) {
   if (!Cacheable(start.node) || m_stores.empty())
     return std::nullopt;
-  const provenance::Device device = m_device();
+  const provenance::Device device = m_device(start.design);
   std::vector<std::string> keys;
   if (start.lastGood && start.lastGood->observed)
     keys.push_back(KeyOf(KeyText(BuildStepKey(
@@ -278,7 +305,7 @@ void StepCache::Publish(const flow::StepCacheEnd& end) {
   record.madeAt = UtcNow();
   record.madeBy = kKeltVersion;
 
-  const provenance::Device device = m_device();
+  const provenance::Device device = m_device(end.design);
   std::vector<std::string> texts{KeyText(
       BuildStepKey(end.node, end.design, end.facts, device, m_variable))};
   if (end.facts.observed)
@@ -321,7 +348,7 @@ void InstallResultCache() {
       for (const std::string& problem : problems)
         ShowMessage(problem);
       cache = std::make_unique<StepCache>(
-          std::move(stores), &provenance::CurrentDevice, &ProcessVariable,
+          std::move(stores), &KeptDevice, &ProcessVariable,
           [](const std::string& text) { ShowMessage(text); });
     }
     return *cache;

@@ -34,7 +34,7 @@ struct CacheCounts {
 class StepCache {
 public:
   using Say = std::function<void(const std::string&)>;
-  using DeviceNow = std::function<provenance::Device()>;
+  using DeviceNow = std::function<provenance::Device(const flow::DesignFiles&)>;
 
   StepCache(std::vector<std::unique_ptr<cache::ResultStore>> stores,
             DeviceNow device, VariableLookup variable, Say say);
@@ -59,6 +59,10 @@ private:
   std::set<std::string> m_said;
   CacheCounts m_counts;
 };
+
+// The design's device as its project keeps it (family and part), which
+// holds whether or not a step that chose the part is running.
+provenance::Device KeptDevice(const flow::DesignFiles& design);
 
 // "restored from the team cache (made 2027-01-03 18:02, 41:12 saved)".
 std::string RestoredWords(cache::StoreKind kind, const std::string& madeAt,
