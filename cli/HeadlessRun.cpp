@@ -6,6 +6,7 @@
 
 #include "core/TextLines.h"
 
+#include "CacheCommands.h"
 #include "Console.h"
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
@@ -278,8 +279,10 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
         request, [](const std::string& project, const std::string& design) {
           return OpenHeadlessProject(project, design, "the check");
         });
+  if (request.cacheStats)
+    return ShowCacheStats(request.project);
   if (!request.update && request.inputs.empty() && request.rebuild.empty() &&
-      !HasHeadlessStep(request.step)) {
+      request.cacheExplain.empty() && !HasHeadlessStep(request.step)) {
     Say("the step " + request.step + " is not available in this program");
     return kExitUsage;
   }
@@ -289,17 +292,20 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
     ~Unwatch() { SetToolWatcher(nullptr); }
   } unwatch;
 
-  if (const int status =
-          OpenHeadlessProject(request.project, request.design,
-                              request.update ? std::string("the update")
-                              : !request.rebuild.empty() ? "the rebuild"
-                              : request.inputs.empty()   ? request.step
-                                                       : "the list of inputs");
+  if (const int status = OpenHeadlessProject(
+          request.project, request.design,
+          request.update                  ? std::string("the update")
+          : !request.rebuild.empty()      ? "the rebuild"
+          : !request.cacheExplain.empty() ? "the explanation"
+          : request.inputs.empty()        ? request.step
+                                          : "the list of inputs");
       status != kExitSucceeded)
     return status;
   // Only reads the record: no lock.
   if (!request.inputs.empty())
     return ShowStepInputs(request.inputs);
+  if (!request.cacheExplain.empty())
+    return ExplainCacheMiss(request.cacheExplain);
 
   flow::SetCacheBypassed(request.noCache);
 

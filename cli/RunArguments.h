@@ -7,6 +7,10 @@
 //   kelt --provenance FILE [--json]
 //   kelt --verify FILE [--key PUB] [--project DIR]
 //   kelt --keygen
+//   kelt --cache-stats [--project DIR]
+//   kelt --cache-explain STEP [--project DIR] [--design NAME]
+//   kelt --cache-stats [--project DIR]
+//   kelt --cache-explain STEP [--project DIR] [--design NAME]
 #pragma once
 
 #include "core/UserPort.h"
@@ -25,14 +29,16 @@ struct HeadlessRequest {
   bool update = false;          // --update: every out-of-date step
   bool dryRun = false;          // --dry-run: only say what would run
   bool download = false;        // --download: the download is a step too
-  bool noCache = false;   // --no-cache: run every step, restore and keep none
-  std::string inputs;     // --inputs STEP: what its last good run read
-  std::string rebuild;    // --rebuild STEP: run it again in a copy and compare
-  std::string provenance; // --provenance FILE: what made the product
-  bool json = false;      // --json: the statement itself
-  std::string verify;     // --verify FILE: check it against its inputs
-  std::string key;        // --key PUB: the public key to check with
-  bool keygen = false;    // --keygen: make a signing key pair
+  bool noCache = false;    // --no-cache: run every step, restore and keep none
+  std::string inputs;      // --inputs STEP: what its last good run read
+  std::string rebuild;     // --rebuild STEP: run it again in a copy and compare
+  std::string provenance;  // --provenance FILE: what made the product
+  bool json = false;       // --json: the statement itself
+  std::string verify;      // --verify FILE: check it against its inputs
+  std::string key;         // --key PUB: the public key to check with
+  bool keygen = false;     // --keygen: make a signing key pair
+  bool cacheStats = false; // --cache-stats: what the cache did
+  std::string cacheExplain; // --cache-explain STEP: why it missed
 };
 
 struct ParsedRun {

@@ -48,24 +48,6 @@ flow::StepFacts Portable(flow::StepFacts facts, const std::string& project) {
   return facts;
 }
 
-// The inputs of the step, observed when it last ran, as they are now.
-flow::StepFacts ObservedNow(const flow::StepFacts& last,
-                            const flow::StepFacts& planned) {
-  flow::StepFacts now;
-  now.observed = true;
-  now.options = planned.options;
-  for (const flow::FileFacts& f : last.inputs) {
-    flow::FileFacts taken = flow::StatFacts(f.path);
-    taken.by = f.by;
-    now.inputs.push_back(std::move(taken));
-  }
-  std::vector<flow::FileFacts*> toRead;
-  for (flow::FileFacts& f : now.inputs)
-    toRead.push_back(&f);
-  flow::DigestAll(toRead);
-  return now;
-}
-
 // The option files KELT writes for a step just before its tools start
 // (and the device lines of the vendor profile): what they hold follows
 // from the option record and the device, which the key holds, and a
@@ -161,9 +143,11 @@ provenance::Device KeptDevice(const flow::DesignFiles& design) {
 }
 
 StepCache::StepCache(std::vector<std::unique_ptr<cache::ResultStore>> stores,
-                     DeviceNow device, VariableLookup variable, Say say)
+                     DeviceNow device, VariableLookup variable, Say say,
+                     std::string statsDirectory)
     : m_stores(std::move(stores)), m_device(std::move(device)),
-      m_variable(std::move(variable)), m_say(std::move(say)) {}
+      m_variable(std::move(variable)), m_say(std::move(say)),
+      m_statsDirectory(std::move(statsDirectory)) {}
 
 void StepCache::SayOnce(const std::string& text) {
   if (!text.empty() && m_say && m_said.insert(text).second)
@@ -177,9 +161,10 @@ StepCache::Restore(const flow::StepCacheStart& start) {
   const provenance::Device device = m_device(start.design);
   std::vector<std::string> keys;
   if (start.lastGood && start.lastGood->observed)
-    keys.push_back(KeyOf(KeyText(BuildStepKey(
-        start.node, start.design, ObservedNow(*start.lastGood, start.planned),
-        device, m_variable))));
+    keys.push_back(KeyOf(
+        KeyText(BuildStepKey(start.node, start.design,
+                             ObservedInputsNow(*start.lastGood, start.planned),
+                             device, m_variable))));
   keys.push_back(KeyOf(KeyText(BuildStepKey(
       start.node, start.design, start.planned, device, m_variable))));
   for (auto& store : m_stores)
@@ -198,16 +183,29 @@ StepCache::Restore(const flow::StepCacheStart& start) {
         continue;
       }
       const std::int64_t saved = SavedMs(lookup.record);
-      ++m_counts.hits;
-      m_counts.savedMs += saved;
+      CacheCounts hit;
+      hit.hits = 1;
+      hit.savedMs = saved;
       for (const cache::CachedProduct& p : lookup.record.products)
-        m_counts.bytesRestored += std::max<std::int64_t>(p.blob.size, 0);
+        hit.bytesRestored += std::max<std::int64_t>(p.blob.size, 0);
+      Count(hit);
       return flow::RestoredStep{
           std::move(*facts),
           RestoredWords(store->Kind(), lookup.record.madeAt, saved)};
     }
-  ++m_counts.misses;
+  CacheCounts miss;
+  miss.misses = 1;
+  Count(miss);
   return std::nullopt;
+}
+
+void StepCache::Count(const CacheCounts& more) {
+  m_counts.hits += more.hits;
+  m_counts.misses += more.misses;
+  m_counts.bytesRestored += more.bytesRestored;
+  m_counts.savedMs += more.savedMs;
+  if (!m_statsDirectory.empty())
+    AddToStats(m_statsDirectory, more);
 }
 
 bool StepCache::RestoreProducts(cache::ResultStore& store,
@@ -323,6 +321,21 @@ void StepCache::Publish(const flow::StepCacheEnd& end) {
   }
 }
 
+cache::CacheSettings ProjectCacheSettings(const std::string& project) {
+  const std::string ini = JoinPath(project, kSettingsFileName);
+  auto value = [&](const char* key) {
+    return ReadProfileValue(ini, "cache", key).value;
+  };
+  const cache::CacheProfile profile{value("URL"),
+                                    value("Dir"),
+                                    value("Writable"),
+                                    value("TokenFile"),
+                                    value("MaxSize"),
+                                    value("Timeout"),
+                                    project};
+  return cache::ReadCacheSettings(profile, cache::ProcessCacheEnvironment());
+}
+
 void InstallResultCache() {
   // One cache per project for the life of the program: stores that failed
   // once stay quiet, and the counts cover the whole run.
@@ -330,26 +343,15 @@ void InstallResultCache() {
   auto cacheOf = [](const std::string& project) -> StepCache& {
     auto& cache = caches[project];
     if (!cache) {
-      const std::string ini = JoinPath(project, kSettingsFileName);
-      auto value = [&](const char* key) {
-        return ReadProfileValue(ini, "cache", key).value;
-      };
-      cache::CacheProfile profile{value("URL"),
-                                  value("Dir"),
-                                  value("Writable"),
-                                  value("TokenFile"),
-                                  value("MaxSize"),
-                                  value("Timeout"),
-                                  project};
-      const cache::CacheSettings settings =
-          cache::ReadCacheSettings(profile, cache::ProcessCacheEnvironment());
+      const cache::CacheSettings settings = ProjectCacheSettings(project);
       std::vector<std::string> problems = settings.problems;
       auto stores = cache::OpenStores(settings, problems);
       for (const std::string& problem : problems)
         ShowMessage(problem);
       cache = std::make_unique<StepCache>(
           std::move(stores), &KeptDevice, &ProcessVariable,
-          [](const std::string& text) { ShowMessage(text); });
+          [](const std::string& text) { ShowMessage(text); },
+          settings.local ? settings.local->directory : std::string());
     }
     return *cache;
   };

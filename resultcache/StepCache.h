@@ -9,9 +9,11 @@
 // the record's facts) is as it was.
 #pragma once
 
+#include "CacheStats.h"
 #include "StepKey.h"
 
 #include "cache/ActionRecord.h"
+#include "cache/CacheSettings.h"
 #include "cache/ResultStore.h"
 #include "flow/StepCacheHook.h"
 
@@ -24,20 +26,16 @@
 
 namespace kelt::resultcache {
 
-struct CacheCounts {
-  int hits = 0;
-  int misses = 0;
-  std::int64_t bytesRestored = 0;
-  std::int64_t savedMs = 0;
-};
-
 class StepCache {
 public:
   using Say = std::function<void(const std::string&)>;
   using DeviceNow = std::function<provenance::Device(const flow::DesignFiles&)>;
 
+  // `statsDirectory`: where the counts of every run are kept (the local
+  // store's directory); empty keeps them in this object only.
   StepCache(std::vector<std::unique_ptr<cache::ResultStore>> stores,
-            DeviceNow device, VariableLookup variable, Say say);
+            DeviceNow device, VariableLookup variable, Say say,
+            std::string statsDirectory = {});
 
   std::optional<flow::RestoredStep> Restore(const flow::StepCacheStart& start);
   void Publish(const flow::StepCacheEnd& end);
@@ -51,11 +49,13 @@ private:
                        const cache::ActionRecord& record,
                        const std::string& project, std::string& why);
   void SayOnce(const std::string& text);
+  void Count(const CacheCounts& more);
 
   std::vector<std::unique_ptr<cache::ResultStore>> m_stores;
   DeviceNow m_device;
   VariableLookup m_variable;
   Say m_say;
+  std::string m_statsDirectory;
   std::set<std::string> m_said;
   CacheCounts m_counts;
 };
@@ -67,6 +67,10 @@ provenance::Device KeptDevice(const flow::DesignFiles& design);
 // "restored from the team cache (made 2027-01-03 18:02, 41:12 saved)".
 std::string RestoredWords(cache::StoreKind kind, const std::string& madeAt,
                           std::int64_t savedMs);
+
+// The cache settings of the project: its KELT.INI [cache] section and the
+// environment.
+cache::CacheSettings ProjectCacheSettings(const std::string& project);
 
 // Installs the cache's hooks: the stores are opened from the project's
 // KELT.INI [cache] section and KELT_CACHE when a step first asks for them.

@@ -343,6 +343,23 @@ flow::StepFacts PlannedInputs(const flow::UpdateNode& node,
   return facts;
 }
 
+flow::StepFacts ObservedInputsNow(const flow::StepFacts& last,
+                                  const flow::StepFacts& planned) {
+  flow::StepFacts now;
+  now.observed = true;
+  now.options = planned.options;
+  for (const flow::FileFacts& f : last.inputs) {
+    flow::FileFacts taken = flow::StatFacts(f.path);
+    taken.by = f.by;
+    now.inputs.push_back(std::move(taken));
+  }
+  std::vector<flow::FileFacts*> toRead;
+  for (flow::FileFacts& f : now.inputs)
+    toRead.push_back(&f);
+  flow::DigestAll(toRead);
+  return now;
+}
+
 std::optional<std::string> ProcessVariable(const std::string& name) {
   if (const char* value = std::getenv(name.c_str()))
     return std::string(value);

@@ -102,6 +102,11 @@ StepKey BuildStepKey(const flow::UpdateNode& node,
 flow::StepFacts PlannedInputs(const flow::UpdateNode& node,
                               const flow::DesignFiles& design);
 
+// The inputs its tools were seen to read when the step last ran (`last`,
+// observed), as they are now, with the options it would run with now.
+flow::StepFacts ObservedInputsNow(const flow::StepFacts& last,
+                                  const flow::StepFacts& planned);
+
 // The process's environment.
 std::optional<std::string> ProcessVariable(const std::string& name);
 
