@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -22,6 +23,26 @@ namespace fs = std::filesystem;
 
 constexpr const char* kKeltVersion = "3.0";
 constexpr const char* kPartSuffix = ".kelt-restore";
+
+// A record's facts text: how long the run took ("took-ms 41000") on its
+// first line, then the run record's text of the run's facts (which keeps
+// no times of its own).
+constexpr std::string_view kTookField = "took-ms ";
+
+std::string RecordFactsText(const flow::StepFacts& facts) {
+  const std::int64_t took = facts.endedNs > facts.startedNs
+                                ? (facts.endedNs - facts.startedNs) / 1'000'000
+                                : 0;
+  return std::string(kTookField) + std::to_string(took) + "\n" +
+         flow::EncodeFacts(facts);
+}
+
+std::optional<flow::StepFacts> FactsOfRecord(const std::string& text) {
+  const std::size_t eol = text.find('\n');
+  if (text.rfind(kTookField, 0) != 0 || eol == std::string::npos)
+    return std::nullopt;
+  return flow::DecodeFacts(std::string_view(text).substr(eol + 1));
+}
 
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
@@ -64,7 +85,7 @@ bool WrittenFromOptions(const std::string& name) {
 // when one of them differs.
 std::optional<flow::StepFacts> Confirmed(const cache::ActionRecord& record,
                                          const flow::StepCacheStart& start) {
-  std::optional<flow::StepFacts> kept = flow::DecodeFacts(record.facts);
+  std::optional<flow::StepFacts> kept = FactsOfRecord(record.facts);
   if (!kept)
     return std::nullopt;
   const std::string& project = start.design.projectDirectory;
@@ -95,10 +116,9 @@ std::optional<flow::StepFacts> Confirmed(const cache::ActionRecord& record,
 }
 
 std::int64_t SavedMs(const cache::ActionRecord& record) {
-  const std::optional<flow::StepFacts> facts = flow::DecodeFacts(record.facts);
-  if (!facts || facts->endedNs < facts->startedNs)
+  if (record.facts.rfind(kTookField, 0) != 0)
     return 0;
-  return (facts->endedNs - facts->startedNs) / 1'000'000;
+  return std::atoll(record.facts.c_str() + kTookField.size());
 }
 
 } // namespace
@@ -291,7 +311,7 @@ void StepCache::Publish(const flow::StepCacheEnd& end) {
     record.errors += std::max(run.errors, 0);
     record.warnings += std::max(run.warnings, 0);
   }
-  record.facts = flow::EncodeFacts(Portable(end.facts, project));
+  record.facts = RecordFactsText(Portable(end.facts, project));
   // A step the rebuild found making other bytes is kept on this computer
   // only.
   record.reproducible = true;

@@ -1,10 +1,7 @@
 // The step key: its text is fixed (a golden key), it travels between
 // checkouts and users, and every change of what goes into a step changes
 // it (no false hits), while undoing the change gives the old key back.
-#include "resultcache/StepKey.h"
-
-#include "core/Environment.h"
-#include "tests/support/TempDir.h"
+#include "Checkout.h"
 
 #include <gtest/gtest.h>
 
@@ -17,81 +14,9 @@ namespace kelt::resultcache {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kSheetA = "-- sheet A\r\nwire a b\r\n";
-constexpr const char* kSheetB = "-- sheet B\r\nsubsheet A\r\n";
-// sha256sum of sheet A's bytes.
-constexpr const char* kSheetASha =
-    "4c3775fad7b803ef4c43be48cf9e47c8db10eb71b90c9e6bdf7cf544f46733f2";
-
-// A project with two sheets and a VHDL source, an installation with its
-// device data, and the tools on PATH: all below one temporary directory,
-// so a second fixture is the same design at another place.
-class Checkout {
-public:
-  Checkout() {
-    project = dir.MakeDir("work/proj");
-    dir.Write("work/proj/SCH/A.1", kSheetA);
-    dir.Write("work/proj/SCH/B.1", kSheetB);
-    dir.Write("work/proj/cpu.vhd", "entity cpu is end;\n");
-    dir.Write("inst/sdir/qmdevs.ptl", "QF1204 84 3\r\n");
-    dir.Write("inst/kdev/data/partlist.kdv", "QF1204-84-3\r\n");
-    dir.Write("inst/kdev/unified/README", "libraries\r\n");
-    Tool("qbuild", "#!/bin/sh\necho qbuild 1\n");
-    Tool("snth", "#!/bin/sh\necho snth 1\n");
-    Use();
-  }
-  ~Checkout() {
-    SetSdirList("");
-    SetKdevList("");
-    if (m_path)
-      setenv("PATH", m_path->c_str(), 1);
-  }
-
-  // Makes this checkout's installation the process's.
-  void Use() {
-    if (!m_path)
-      if (const char* path = std::getenv("PATH"))
-        m_path = path;
-    SetSdirList(dir / "inst/sdir");
-    SetKdevList(dir / "inst/kdev");
-    setenv("PATH", (dir / "inst/bin").c_str(), 1);
-    SetPathList(dir / "inst/bin");
-  }
-
-  void Tool(const std::string& name, const std::string& bytes) {
-    const std::string path = dir.Write("inst/bin/" + name, bytes);
-    fs::permissions(path, fs::perms::owner_all);
-  }
-
-  flow::DesignFiles Schematic() const {
-    return {project, "b.1", "SCHEMATIC", "QF1200"};
-  }
-  flow::DesignFiles Vhdl() const {
-    return {project, "cpu.vhd", "VHDL", "QF1200"};
-  }
-
-  std::string Key(flow::UpdateStage stage, const flow::DesignFiles& design) {
-    const flow::UpdateNode& node = flow::NodeOf(stage);
-    flow::StepFacts facts = PlannedInputs(node, design);
-    facts.options = options;
-    return KeyText(BuildStepKey(
-        node, design, facts, device, [this](const std::string& name) {
-          const auto at = variables.find(name);
-          return at == variables.end() ? std::optional<std::string>()
-                                       : std::optional(at->second);
-        }));
-  }
-
-  test::TempDir dir;
-  std::string project;
-  provenance::Device device{"QF1200", "QF1204", "3", "84", "QF1204-84-3"};
-  std::vector<flow::OptionEntry> options{{"placer effort", "2"}, {"guide", ""}};
-  std::map<std::string, std::string> variables;
-
-private:
-  std::optional<std::string> m_path;
-};
+using test::Checkout;
+using test::kSheetA;
+using test::kSheetASha;
 
 TEST(StepKeyText, GoldenKeyOfAFixedKey) {
   StepKey key;
