@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -62,6 +63,9 @@ protected:
   void SetUp() override {
     if (!TestDisplay())
       GTEST_SKIP() << "Xvfb is not installed";
+    // Which steps' tools run again is what these tests follow: the result
+    // cache, which would restore a step instead, is off.
+    setenv("KELT_CACHE", "off", 1);
     HeadlessE2E::SetUp();
   }
   void TearDown() override {
