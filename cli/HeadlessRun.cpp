@@ -345,8 +345,9 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
   StepReport report;
   report.outcome = StepOutcome::Failed;
   if (!interruption.Happened() && (lock.Held() || !lock.Problem().empty())) {
-    const RunStepScope runs(ChartStepOf(request.step));
+    RunStepScope runs(ChartStepOf(request.step));
     report = RunHeadlessStep(request.step);
+    runs.Judged(report.outcome == StepOutcome::Failed ? report.reason : "");
     if (!report.said.empty())
       Say(report.said);
   }

@@ -72,8 +72,9 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
     Say(std::string(node.name) + ": running");
     StepReport report;
     {
-      const RunStepScope runs(node.chartStep);
+      RunStepScope runs(node.chartStep);
       report = flow::RunUpdateNode(node, design);
+      runs.Judged(report.outcome == StepOutcome::Failed ? report.reason : "");
       if (!report.said.empty())
         Say(report.said);
     }

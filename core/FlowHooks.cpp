@@ -11,8 +11,8 @@
 namespace kelt {
 namespace {
 
-std::array<FlowHook, kFlowActionCount>& Hooks() {
-  static std::array<FlowHook, kFlowActionCount> hooks;
+std::array<JudgedFlowHook, kFlowActionCount>& Hooks() {
+  static std::array<JudgedFlowHook, kFlowActionCount> hooks;
   return hooks;
 }
 
@@ -49,6 +49,17 @@ ChartStep ChartStepOf(FlowAction action) {
 } // namespace
 
 void SetFlowHook(FlowAction action, FlowHook hook) {
+  if (!hook) {
+    Hooks().at(Index(action)) = {};
+    return;
+  }
+  Hooks().at(Index(action)) = [hook = std::move(hook)] {
+    hook();
+    return std::string();
+  };
+}
+
+void SetJudgedFlowHook(FlowAction action, JudgedFlowHook hook) {
   Hooks().at(Index(action)) = std::move(hook);
 }
 
@@ -58,16 +69,16 @@ bool HasFlowHook(FlowAction action) {
 
 void RunFlowHook(FlowAction action) {
   // A copy, so a step that replaces its own function keeps running safely.
-  FlowHook hook = Hooks().at(Index(action));
+  JudgedFlowHook hook = Hooks().at(Index(action));
   std::shared_ptr<void> admitted;
   if (hook && Gate()) {
     admitted = Gate()(action);
     if (!admitted)
       return;
   }
-  const RunStepScope runs(ChartStepOf(action));
+  RunStepScope runs(ChartStepOf(action));
   if (hook)
-    hook();
+    runs.Judged(hook());
   else
     FeatureStatus(FlowActionFeatureName(action));
 }

@@ -33,10 +33,15 @@ enum class FlowAction {
 inline constexpr int kFlowActionCount = 7;
 
 using FlowHook = std::function<void()>;
+// An action's function that gives its step's own verdict: why the step
+// failed beyond its programs' ends (a file it needed, a log it judged), empty
+// when it did not. The run record keeps it with the step's runs.
+using JudgedFlowHook = std::function<std::string()>;
 
 // Installs an action's function; an empty one brings back the feature
 // notice.
 void SetFlowHook(FlowAction action, FlowHook hook);
+void SetJudgedFlowHook(FlowAction action, JudgedFlowHook hook);
 bool HasFlowHook(FlowAction action);
 // Runs the action's function within its chart step, or the feature notice
 // when none is installed.

@@ -121,7 +121,7 @@ RunStepScope::~RunStepScope() {
     g_session = 0;
     StepOver();
     if (g_observer != nullptr)
-      g_observer->StepFinished(m_step);
+      g_observer->StepFinished(m_step, m_failure);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace kelt {
 
@@ -50,7 +51,11 @@ public:
   virtual void RunStarted(const RunReport& run) = 0;
   virtual void RunEnded(const RunReport& run) = 0;
   // A button's step is over (its dialog closed, its runs ended or left).
-  virtual void StepFinished(ChartStep /*step*/) {}
+  // `failure` is why the step failed by its own judgement (a file it needed
+  // missing, a log it judged), as its runner gave it; empty when it did not
+  // fail or its runner judges nothing beyond its programs' ends.
+  virtual void StepFinished(ChartStep /*step*/,
+                            const std::string& /*failure*/) {}
 };
 
 // Installs the observer (nullptr: none).
@@ -94,10 +99,15 @@ public:
   RunStepScope(const RunStepScope&) = delete;
   RunStepScope& operator=(const RunStepScope&) = delete;
   ~RunStepScope();
+  // The step's own verdict, given before the scope ends: why it failed
+  // (empty: it did not), told to the observer with the step's end so that
+  // the record says what the runner says.
+  void Judged(std::string failure) { m_failure = std::move(failure); }
 
 private:
   bool m_outer = false;
   ChartStep m_step = ChartStep::None;
+  std::string m_failure;
 };
 
 // The step the runs started now belong to (None outside a step).

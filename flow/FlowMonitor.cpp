@@ -12,6 +12,7 @@
 #include "project/ProjectIni.h"
 #include "project/ProjectLock.h"
 #include "project/ProjectStatus.h"
+#include "record/StepRules.h"
 #include "record/TimeText.h"
 
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 namespace kelt::flow {
@@ -405,9 +407,11 @@ void FlowMonitor::RunEnded(const RunReport& run) {
   Refresh();
 }
 
-void FlowMonitor::StepFinished(ChartStep step) {
+void FlowMonitor::StepFinished(ChartStep step, const std::string& failure) {
   // The options the step was run or set up with last beyond this session.
   KeepChoices();
+  if (!failure.empty())
+    KeepStepFailure(step, failure);
   // The session's good runs leave their files' facts for the content rule;
   // a failed one leaves its steps without a good run.
   if (!m_pending.empty()) {
@@ -454,6 +458,28 @@ void FlowMonitor::StepFinished(ChartStep step) {
     }
   }
   Refresh();
+}
+
+void FlowMonitor::KeepStepFailure(ChartStep step, const std::string& failure) {
+  if (step == ChartStep::None || m_session[Index(step)] == 0)
+    return;
+  const std::int64_t session = m_session[Index(step)];
+  std::vector<RunRow> runs =
+      m_record.LastSession(CurrentDesign().designName, step);
+  std::erase_if(runs, [session](const RunRow& run) {
+    return run.session != session || IsViewerProgram(run.command);
+  });
+  // Programs that failed say so already, and first; the step's own reason
+  // goes on the last of them, which ended after everything it judged.
+  if (runs.empty() || std::any_of(runs.begin(), runs.end(), RunFailed))
+    return;
+  const auto last = std::max_element(
+      runs.begin(), runs.end(), [](const RunRow& a, const RunRow& b) {
+        return std::tie(a.ended, a.id) < std::tie(b.ended, b.id);
+      });
+  last->stepFailure = failure;
+  if (!m_record.Finish(last->id, *last))
+    Report(m_record.Error());
 }
 
 StepInputs GatherInputs(const DesignFiles& design, RunRecord& record) {

@@ -62,7 +62,7 @@ public:
 
   void RunStarted(const RunReport& run) override;
   void RunEnded(const RunReport& run) override;
-  void StepFinished(ChartStep step) override;
+  void StepFinished(ChartStep step, const std::string& failure) override;
 
   // The line the last step ended with, empty once the next one started.
   const std::string& EndMessage() const { return m_endMessage; }
@@ -72,6 +72,8 @@ signals:
 
 private:
   DesignFiles CurrentDesign() const;
+  // The step's own reason for failing, kept on its session's last run.
+  void KeepStepFailure(ChartStep step, const std::string& failure);
   void OpenRecordFor(const std::string& projectDirectory);
   void UpdateWatches(const DesignFiles& design, NameResolver& names);
   void Report(const std::string& problem);

@@ -35,6 +35,13 @@ std::string Failure(const RunRow& run) {
   if (run.errors > 0)
     return (run.log.empty() ? program : FileName(run.log)) + " reports " +
            Counted(run.errors, "error");
+  if (!run.stepFailure.empty()) {
+    // Without the full path the runner adds in parentheses.
+    const std::size_t open = run.stepFailure.rfind(" (");
+    return open != std::string::npos && run.stepFailure.ends_with(')')
+               ? run.stepFailure.substr(0, open)
+               : run.stepFailure;
+  }
   return program + " failed";
 }
 

@@ -32,6 +32,17 @@ void RunTool(CorvatDialog& d, const Command& command) {
                              .observe = true}));
 }
 
+// A make tool that ended well has made its product: one that is not there
+// fails the run, as the steps after it would find it missing.
+void ExpectMade(CorvatDialog& d, const std::string& product) {
+  if (d.verdict.Failed())
+    return;
+  const std::string path =
+      ResolvePath(JoinPath(ProjectStatus(STATUS_PROJECT), product));
+  if (!Exist(path))
+    d.verdict.FileMissing(path);
+}
+
 void Abort(CorvatDialog& d, const std::string& text) {
   d.verdict.Fail(text);
   User().Beep();
@@ -103,6 +114,7 @@ CorvatOutcome RunFpgaImplementation(CorvatDialog& d) {
   }
   RunTool(d, QbuildCommand(QbuildBSwitch(), ProjectStatus(STATUS_PART), stem,
                            d.cbxProduceConfig.value == 1));
+  ExpectMade(d, stem + (d.cbxProduceConfig.value == 1 ? ".bit" : ".qbt"));
   const std::string report = ResolvePath(JoinPath(project, stem + ".OUT"));
   if (Exist(report)) {
     // The report is shown, not judged, in the dialog; errors it counts
@@ -131,6 +143,7 @@ CorvatOutcome RunEpldImplementation(CorvatDialog& d) {
   const EpldOptionsRecord& options = EpldOptions();
   RunTool(d, EpfitCommand(ProjectStatus(STATUS_PART), stem,
                           d.cbxProduceConfig.value == 1, options.Signature));
+  ExpectMade(d, stem + (d.cbxProduceConfig.value == 1 ? ".prg" : ".jed"));
   if (options.ProduceStaticTimRep == 1)
     RunTool(d, Command("tanlz ").Arg(stem));
   if (options.ProducePinFreezeFile == 1)

@@ -12,10 +12,12 @@
 
 namespace kelt {
 
-void RunImplementationDialogStep() {
+// The dialog's last OK judged the run: its reason is the step's.
+std::string RunImplementationDialogStep() {
   QWidget* parent = FlowWindow();
   CORK01F dialog(parent);
   ShowDialog(parent, &dialog);
+  return dialog.State().verdict.Reason();
 }
 
 void RunDownloadDialogStep() {
@@ -27,7 +29,8 @@ void RunDownloadDialogStep() {
 void InstallImplementation() {
   SetModuleDefaultsHook(ModuleDefaults::ImplementationDialog,
                         InitImplementationDialog);
-  SetFlowHook(FlowAction::ImplementationDialog, RunImplementationDialogStep);
+  SetJudgedFlowHook(FlowAction::ImplementationDialog,
+                    RunImplementationDialogStep);
   SetFlowHook(FlowAction::DownloadDialog, RunDownloadDialogStep);
 }
 

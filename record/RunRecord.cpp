@@ -35,11 +35,17 @@ constexpr const char* kSchema =
     " log TEXT NOT NULL, errors INTEGER NOT NULL, warnings INTEGER NOT NULL,"
     " stopped INTEGER NOT NULL DEFAULT 0,"
     " interrupted INTEGER NOT NULL DEFAULT 0,"
-    " owner INTEGER NOT NULL DEFAULT 0)";
+    " owner INTEGER NOT NULL DEFAULT 0,"
+    " step_failure TEXT NOT NULL DEFAULT '')";
 // Records made by earlier versions get the columns added since.
 // interrupted: the run's end is not recorded (set when it starts, cleared
 // when it ends); owner: the KELT process that runs it, 0 once it ended.
 constexpr const char* kLaterColumns[] = {"stopped", "interrupted", "owner"};
+// step_failure: what the step found wrong itself once its programs had
+// ended well (a file it needed missing, a log it judged), kept on the
+// session's last run so that every reader of the record judges the session
+// as the step did.
+constexpr const char* kLaterTextColumns[] = {"step_failure"};
 // The warnings of each tool's last good run, by the log it writes: the Tool
 // Output window lists a run's warnings that are not among them.
 constexpr const char* kWarningsSchema =
@@ -72,11 +78,12 @@ constexpr const char* kIndexByResult =
 constexpr const char* kColumns =
     "id, session, step, design, command, directory, started, ended,"
     " started_ok, start_error, waited, exited, exit_code, crashed, log,"
-    " errors, warnings, stopped, interrupted, owner";
+    " errors, warnings, stopped, interrupted, owner, step_failure";
 // The runs RunFailed calls failed, in SQL.
 constexpr const char* kFailed =
     "(started_ok = 0 OR stopped = 1 OR interrupted = 1 OR (waited = 1 AND"
-    " exited = 1 AND (crashed = 1 OR exit_code <> 0)) OR errors > 0)";
+    " exited = 1 AND (crashed = 1 OR exit_code <> 0)) OR errors > 0 OR"
+    " step_failure <> '')";
 
 // A session (one button press) is read as at most this many runs.
 constexpr int kRunsPerSession = 8;
@@ -230,6 +237,7 @@ RunRow RowFrom(const QSqlQuery& q) {
     r.interrupted = false;
     r.inProgress = true;
   }
+  r.stepFailure = FromBytes(q.value(20));
   return r;
 }
 
@@ -255,6 +263,7 @@ void BindRow(QSqlQuery& q, const RunRow& run, bool open) {
   q.addBindValue(open || run.interrupted ? 1 : 0);
   q.addBindValue(QVariant::fromValue<qint64>(
       open ? QCoreApplication::applicationPid() : 0));
+  q.addBindValue(Bytes(run.stepFailure));
 }
 
 // The damage a quick check of the open database finds, empty when none.
@@ -427,6 +436,12 @@ bool RunRecord::Connect(bool readOnly, bool check, std::string& problem,
             ok = q.exec(QStringLiteral("ALTER TABLE runs ADD COLUMN %1"
                                        " INTEGER NOT NULL DEFAULT 0")
                             .arg(QLatin1String(column)));
+        for (const char* column : kLaterTextColumns)
+          if (ok && std::find(present.begin(), present.end(),
+                              QLatin1String(column)) == present.end())
+            ok = q.exec(QStringLiteral("ALTER TABLE runs ADD COLUMN %1"
+                                       " TEXT NOT NULL DEFAULT ''")
+                            .arg(QLatin1String(column)));
         // The result index names columns an older record gets first.
         ok = ok && q.exec(kIndexByResult);
       }
@@ -563,7 +578,7 @@ bool RunRecord::StoreOnce(const RunRow& run, std::int64_t id, bool open,
       // no run's end can land on another run's row.
       q.prepare(QStringLiteral("INSERT INTO runs (") + kColumns +
                 ") VALUES ((SELECT max(coalesce(max(id), 0), ?) + 1 FROM runs),"
-                " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
       q.addBindValue(QVariant::fromValue<qint64>(m_idsSetAside));
       BindRow(q, run, open);
     } else {

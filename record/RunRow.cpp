@@ -55,7 +55,8 @@ ToolResult ResultOf(const RunRow& row) {
 }
 
 bool RunFailed(const RunRow& run) {
-  return run.interrupted || ResultOf(run).Failed() || run.errors > 0;
+  return run.interrupted || ResultOf(run).Failed() || run.errors > 0 ||
+         !run.stepFailure.empty();
 }
 
 std::string RunFailureText(const RunRow& run, const TimeText& time) {
@@ -80,6 +81,8 @@ std::string RunFailureText(const RunRow& run, const TimeText& time) {
     return log + " reports " + std::to_string(run.errors) + " error(s) of " +
            ProgramWord(run.command) + " at " + time(run.ended);
   }
+  if (!run.stepFailure.empty())
+    return run.stepFailure + " at " + time(run.ended);
   return {};
 }
 

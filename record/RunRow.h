@@ -36,6 +36,9 @@ struct RunRow {
   bool interrupted = false;
   // The KELT that runs it is still running it: the row is not final.
   bool inProgress = false;
+  // Set on a session's last run when the step failed for a reason of its
+  // own after its programs ended well ("DECODER.gnl was not found (...)").
+  std::string stepFailure;
 };
 
 // The row of a run's result (session, step, design and directory are the
@@ -47,7 +50,8 @@ ToolResult ResultOf(const RunRow& row);
 using TimeText = std::function<std::string(RunClock::time_point)>;
 
 // True when the run went wrong: not started, stopped, interrupted, a known
-// non-zero exit or a signal, or errors in its log.
+// non-zero exit or a signal, errors in its log, or its step failed for a
+// reason of its own.
 bool RunFailed(const RunRow& run);
 // "qbuild ended with exit status 2 at 14:10:05" and the like.
 std::string RunFailureText(const RunRow& run, const TimeText& time);

@@ -15,11 +15,12 @@
 #include <QWidget>
 
 namespace kelt {
-void RunSimulationStep(bool timingMode) {
+// The step's own verdict: the dialog's, which judged the data it made.
+std::string RunSimulationStep(bool timingMode) {
   QWidget* parent = FlowWindow();
   FSIM01F dialog(parent, timingMode);
   if (ShowDialog(parent, &dialog) == -1) {
-    return; // another dialog is open: nothing was confirmed
+    return {}; // another dialog is open: nothing was confirmed
   }
   if (SimulationReady()) {
     // The simulator is left to the designer; a failed start has had its
@@ -27,14 +28,16 @@ void RunSimulationStep(bool timingMode) {
     (void)WinLaunch2(APP_SIMORA, Command(SimulatorProgram()),
                      WindowStyle::Normal, SimulatorKeyScript(), false);
   }
+  return dialog.State().verdict.Reason();
 }
 
 void InstallSimulation() {
   SetModuleDefaultsHook(ModuleDefaults::Simulation, InitSimulationOptions);
   SetModuleDefaultsHook(ModuleDefaults::Waveform, InitWaveform);
-  SetFlowHook(FlowAction::FunctionalSimulation,
-              [] { RunSimulationStep(false); });
-  SetFlowHook(FlowAction::TimingSimulation, [] { RunSimulationStep(true); });
+  SetJudgedFlowHook(FlowAction::FunctionalSimulation,
+                    [] { return RunSimulationStep(false); });
+  SetJudgedFlowHook(FlowAction::TimingSimulation,
+                    [] { return RunSimulationStep(true); });
   SetFlowHook(FlowAction::FunctionalWaveform, RunWaveformStep);
   SetFlowHook(FlowAction::TimingWaveform, RunWaveformStep);
 }

@@ -4,13 +4,16 @@
 // both modules. The program calls it once at set-up.
 #pragma once
 
+#include <string>
+
 namespace kelt {
 
 void InstallSimulation();
 
 // What the simulation buttons run after the main window's design check and
 // simulation mode: FSIM01F modally over the main window, then Simora with
-// the prepared key script when the dialog ended ready.
-void RunSimulationStep(bool timingMode);
+// the prepared key script when the dialog ended ready. Gives why the data
+// were not made (empty when they were or nothing was confirmed).
+std::string RunSimulationStep(bool timingMode);
 
 } // namespace kelt

@@ -90,6 +90,14 @@ struct ToolRun {
   }
 }
 
+// Error lines such as a tool prints that reports problems and still exits
+// with 0.
+void PrintErrorLines(int count) {
+  for (int i = 1; i <= count; ++i)
+    std::printf("Error: %s problem %d\r\n", ToolName().c_str(), i);
+  std::fflush(stdout);
+}
+
 void PrintLines(int count) {
   for (int i = 1; i <= count; ++i) {
     if (i % 10 == 0) {
@@ -237,6 +245,7 @@ int main(int argc, char* argv[]) {
     code = kelt::standin::RunWindow(argc, argv);
   } else {
     PrintLines(std::atoi(Setting("OUTPUT_LINES").c_str()));
+    PrintErrorLines(std::atoi(Setting("ERROR_LINES").c_str()));
     if (const int children = std::atoi(Setting("STUBBORN").c_str());
         children > 0 || Setting("STUBBORN") == "0") {
       Stubborn(children, Flag("LEAVE_SESSION"));
@@ -247,6 +256,10 @@ int main(int argc, char* argv[]) {
     }
     code = tool ? tool->run(run) : Generic(run);
   }
+  // The work done (or failed) as usual, ended with another status: a clean
+  // log from a tool that still says it failed.
+  if (const std::string status = Setting("EXIT_STATUS"); !status.empty())
+    code = std::atoi(status.c_str());
   std::fflush(stdout);
   Journal("end", {std::to_string(code)});
   return code;

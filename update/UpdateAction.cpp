@@ -160,8 +160,9 @@ void BringUpToDate() {
       steps::StepReport report;
       bool stop = false;
       {
-        const RunStepScope runs(node.chartStep);
+        RunStepScope runs(node.chartStep);
         report = RunUpdateNode(node, design);
+        runs.Judged(report.outcome == StepOutcome::Failed ? report.reason : "");
         if (!report.said.empty())
           say(report.said);
         stop = StepStopped() || ProgramEnding();

@@ -3,6 +3,7 @@
 // tests/support/slurm-cluster.sh (munged, slurmctld, slurmd) and stopped
 // afterwards. A cluster that cannot start fails the test.
 #include "ExploreChecks.h"
+#include "tests/support/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -41,16 +42,16 @@ protected:
     m_ownCluster = true;
     const char* old = std::getenv("SLURM_CONF");
     m_oldConf = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("SLURM_CONF", (cluster + "/slurm.conf").c_str(), 1);
+    kelt::test::SetEnvironment("SLURM_CONF", (cluster + "/slurm.conf").c_str());
   }
   void TearDown() override {
     if (m_ownCluster)
       Output(std::string("sh '") + KELT_SLURM_CLUSTER + "' stop '" + cluster +
              "' 2>&1");
     if (m_oldConf)
-      setenv("SLURM_CONF", m_oldConf->c_str(), 1);
+      kelt::test::SetEnvironment("SLURM_CONF", m_oldConf->c_str());
     else
-      unsetenv("SLURM_CONF");
+      kelt::test::UnsetEnvironment("SLURM_CONF");
     ExploreFixture::TearDown();
   }
   // The jobs the cluster still knows (pending, running or completing).
@@ -264,7 +265,7 @@ TEST_F(ExploreSlurmE2E, AnUnreachableClusterIsNamed) {
   conf.replace(at, conf.find('\n', at) - at, "SlurmctldPort=9");
   conf += "MessageTimeout=2\n";
   std::ofstream(dir / "dead.conf") << conf;
-  setenv("SLURM_CONF", (dir / "dead.conf").c_str(), 1);
+  kelt::test::SetEnvironment("SLURM_CONF", (dir / "dead.conf").c_str());
   const auto before = ProjectFiles(project);
   const Finished done =
       Run({"--explore", "--routing", "1-2", "--engine", "slurm"});

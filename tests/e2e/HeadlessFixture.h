@@ -7,6 +7,7 @@
 #include "ProgramRun.h"
 
 #include "record/RunRecord.h"
+#include "tests/support/Environment.h"
 #include "tests/support/Shell.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
@@ -47,7 +48,7 @@ protected:
     for (const auto& [name, value] : InstallationSettings()) {
       const char* old = std::getenv(name.c_str());
       m_saved.emplace_back(name, old ? old : "");
-      setenv(name.c_str(), value.c_str(), 1);
+      kelt::test::SetEnvironment(name.c_str(), value.c_str());
     }
     standins = std::make_unique<StandinEnvironment>(dir.Path());
     project = Project();
@@ -56,7 +57,7 @@ protected:
     EndRuns();
     standins.reset();
     for (const auto& [name, value] : m_saved)
-      setenv(name.c_str(), value.c_str(), 1);
+      kelt::test::SetEnvironment(name.c_str(), value.c_str());
     DemoProgramTest::TearDown();
   }
 

@@ -2,8 +2,12 @@
 // Synthesis Options button opens SYNO01F, and OK synthesises a VHDL design
 // with the real launcher and the stand-in tools before any vendor tool; a
 // failed synthesis keeps the dialog open and starts no vendor tool.
+#include "core/FlowHooks.h"
 #include "core/LauncherPort.h"
+#include "flow/FlowMonitor.h"
+#include "flow/StepState.h"
 #include "implement/CORK01F.h"
+#include "implement/InstallImplementation.h"
 #include "platform/ProcessLauncher.h"
 #include "project/ProjectStatus.h"
 #include "synth/Synthesis.h"
@@ -21,6 +25,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <filesystem>
 #include <memory>
@@ -146,6 +154,115 @@ TEST_F(ImplementationSynthesisE2E, FailedSynthesisStartsNoVendorTool) {
   EXPECT_TRUE(dialog.isVisible());
   dialog.reject();
 }
+
+// Tools, Implementation... in the window: whatever the tools did, the
+// message line, the run record the pane reads and the badge's state say the
+// same of the step as the dialog's own verdict.
+struct WindowEndRow {
+  const char* name;
+  std::vector<std::pair<const char*, std::pair<const char*, const char*>>>
+      settings; // tool, setting, value
+  bool failed;
+  const char* reason; // the start of the message line's reason
+};
+
+void PrintTo(const WindowEndRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class ImplementationEndLinesE2E
+    : public ImplementationSynthesisE2E,
+      public ::testing::WithParamInterface<WindowEndRow> {
+protected:
+  void SetUp() override {
+    ImplementationSynthesisE2E::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    InstallImplementation();
+    flow::InstallFlow();
+  }
+  void TearDown() override {
+    if (launcher)
+      flow::RemoveFlow();
+    SetFlowHook(FlowAction::ImplementationDialog, {});
+    SetFlowHook(FlowAction::DownloadDialog, {});
+    ImplementationSynthesisE2E::TearDown();
+  }
+};
+
+// Chooses the device, presses OK and, should the dialog stay open (a failed
+// synthesis keeps it), Cancel: as a designer would.
+class OkThenCancel final : public QObject {
+public:
+  OkThenCancel() { qApp->installEventFilter(this); }
+  ~OkThenCancel() override { qApp->removeEventFilter(this); }
+  OkThenCancel(const OkThenCancel&) = delete;
+  OkThenCancel& operator=(const OkThenCancel&) = delete;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->objectName() == "CORK01F") {
+      auto* dialog = static_cast<QWidget*>(watched);
+      QTimer::singleShot(0, dialog, [dialog] {
+        ChooseDevice(dialog);
+        Child<QPushButton>(dialog, "cmdOK")->click();
+        if (dialog->isVisible())
+          Child<QPushButton>(dialog, "cmdCancel")->click();
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+TEST_P(ImplementationEndLinesE2E, MessageLineRecordAndBadgeAgree) {
+  const WindowEndRow& row = GetParam();
+  for (const auto& [tool, setting] : row.settings)
+    standins->Set(tool, setting.first, setting.second);
+  {
+    const OkThenCancel designer;
+    RunFlowHook(FlowAction::ImplementationDialog);
+  }
+  const std::string said = user.MessageLine();
+  const std::string opening = std::string("Implementation ") +
+                              (row.failed ? "failed: " : "done: ") + row.reason;
+  EXPECT_EQ(said.rfind(opening, 0), 0u) << said;
+
+  flow::RunRecord& record = flow::Monitor()->Record();
+  const auto time = [](RunClock::time_point) { return std::string("T"); };
+  const std::optional<flow::SessionOutcome> outcome = flow::JudgeSession(
+      record.LastSession("TOP.VHD", ChartStep::Implementation), time);
+  ASSERT_TRUE(outcome.has_value()) << "no run recorded";
+  EXPECT_EQ(outcome->failed, row.failed) << outcome->failure;
+  flow::DesignFiles design;
+  design.projectDirectory = project->Project();
+  design.designName = "TOP.VHD";
+  design.designType = "VHDL";
+  design.family = "QF1400";
+  const flow::StepStatus badge = flow::DeriveStepStatus(
+      ChartStep::Implementation, flow::GatherInputs(design, record), time);
+  EXPECT_EQ(badge.state == flow::StepState::Failed, row.failed) << badge.reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ImplementationEndLinesE2E,
+    ::testing::Values(WindowEndRow{"Clean", {}, false, "TOP.bit"},
+                      WindowEndRow{"SynthesisMakesNothingExitZero",
+                                   {{"snth", {"FAIL", "1"}},
+                                    {"snth", {"EXIT_STATUS", "0"}}},
+                                   true,
+                                   "TOP.gnl was not found"},
+                      WindowEndRow{"VendorToolMakesNothingExitZero",
+                                   {{"qbuild", {"FAIL", "1"}},
+                                    {"qbuild", {"EXIT_STATUS", "0"}}},
+                                   true,
+                                   "TOP.bit was not found"},
+                      WindowEndRow{"VendorToolExitsThreeOverACleanReport",
+                                   {{"qbuild", {"EXIT_STATUS", "3"}}},
+                                   true,
+                                   "qbuild ended with exit status 3"}),
+    [](const ::testing::TestParamInfo<WindowEndRow>& row) {
+      return std::string(row.param.name);
+    });
 
 } // namespace
 } // namespace kelt

@@ -6,6 +6,7 @@
 #include "core/UserPort.h"
 #include "platform/KeyScript.h"
 #include "platform/ProcessLauncher.h"
+#include "tests/support/Environment.h"
 #include "tests/support/InProcessE2E.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/XvfbServer.h"
@@ -254,7 +255,7 @@ TEST_F(LauncherE2E, PathsAndNamesWithShellCharactersStayPlainText) {
 
 TEST_F(LauncherE2E, WithoutDisplayProgramsStillRunAndKeysAreExplained) {
   const std::string display = std::getenv("DISPLAY");
-  ::unsetenv("DISPLAY");
+  kelt::test::UnsetEnvironment("DISPLAY");
   {
     ProcessLauncher headless;
     SetLauncherPort(&headless);
@@ -275,7 +276,7 @@ TEST_F(LauncherE2E, WithoutDisplayProgramsStillRunAndKeysAreExplained) {
     ASSERT_TRUE(WaitFor(ToolEnded("simora")));
     SetLauncherPort(launcher.get());
   }
-  ::setenv("DISPLAY", display.c_str(), 1);
+  kelt::test::SetEnvironment("DISPLAY", display.c_str());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // tool is observed as well, and a run stopped mid-way leaves no process
 // stopped under the observer and no good run behind.
 #include "tests/e2e/HeadlessFixture.h"
+#include "tests/support/Environment.h"
 
 #include <dirent.h>
 #include <signal.h>
@@ -192,7 +193,7 @@ TEST_F(ObservedE2E, AStaticToolIsObservedAsTheOthersAre) {
   fs::create_directories(bin);
   fs::create_symlink(StandinBinDir() + "/kelt-standin-static", bin + "/snl");
   const std::string path = bin + ":" + std::getenv("PATH");
-  setenv("PATH", path.c_str(), 1);
+  kelt::test::SetEnvironment("PATH", path.c_str());
   const Finished built = Run({"--run", "funcsim"});
   ASSERT_EQ(built.status, 0) << built.err;
   const Finished listed = Run({"--inputs", "funcsim"});

@@ -15,6 +15,7 @@
 #include "platform/ProcessLauncher.h"
 #include "project/ProjectStatus.h"
 
+#include "tests/support/Environment.h"
 #include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
 
@@ -57,7 +58,7 @@ protected:
     const char* old = std::getenv("XDG_CONFIG_HOME");
     m_oldConfig = old ? std::optional<std::string>(old) : std::nullopt;
     std::filesystem::create_directories(dir / "config");
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    kelt::test::SetEnvironment("XDG_CONFIG_HOME", (dir / "config").c_str());
     // This process reads the switch where the program (named kelt) does;
     // its settings' directory was found at their first use.
     m_oldName = QCoreApplication::applicationName();
@@ -75,9 +76,9 @@ protected:
       QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                          m_oldPath);
     if (m_oldConfig)
-      setenv("XDG_CONFIG_HOME", m_oldConfig->c_str(), 1);
+      kelt::test::SetEnvironment("XDG_CONFIG_HOME", m_oldConfig->c_str());
     else
-      unsetenv("XDG_CONFIG_HOME");
+      kelt::test::UnsetEnvironment("XDG_CONFIG_HOME");
     ExploreFixture::TearDown();
   }
   void KeepNone() {

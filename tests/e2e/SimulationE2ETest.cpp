@@ -12,6 +12,7 @@
 #include "simulate/SimulationOptions.h"
 #include "simulate/SimulatorScript.h"
 #include "tests/support/ClickWhenShown.h"
+#include "tests/support/Environment.h"
 #include "tests/support/InProcessE2E.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
@@ -123,7 +124,7 @@ TEST_F(FunctionalSimulationE2E, BatchRunsAToolInstalledInAnotherSpelling) {
   for (const char* name : {"SNL.EXE", "notepad", "simora"})
     std::filesystem::create_symlink(standin, bin + "/" + name);
   // Restored by the stand-in environment.
-  ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+  kelt::test::SetEnvironment("PATH", (bin + ":/usr/bin:/bin").c_str());
   dir.Write("project dir/KELT.INI",
             "[settings]\r\ndesign_type=SCHEMATIC\r\n"
             "design_name=cpu.1\r\nfamily_type=QF1520\r\n");

@@ -17,6 +17,7 @@
 #include "update/UnattendedPorts.h"
 #include "update/UpdateAction.h"
 
+#include "tests/support/Environment.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/WaitingUserPort.h"
 #include "tests/support/XvfbServer.h"
@@ -390,7 +391,7 @@ protected:
     m_oldConfig = old ? std::optional<std::string>(old) : std::nullopt;
     m_oldName = QCoreApplication::applicationName();
     std::filesystem::create_directories(dir / "config");
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    kelt::test::SetEnvironment("XDG_CONFIG_HOME", (dir / "config").c_str());
     // This process found its settings' directory at their first use.
     m_oldPath =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -408,9 +409,9 @@ protected:
       QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                          m_oldPath);
     if (m_oldConfig)
-      setenv("XDG_CONFIG_HOME", m_oldConfig->c_str(), 1);
+      kelt::test::SetEnvironment("XDG_CONFIG_HOME", m_oldConfig->c_str());
     else
-      unsetenv("XDG_CONFIG_HOME");
+      kelt::test::UnsetEnvironment("XDG_CONFIG_HOME");
     InProcess::TearDown();
   }
   std::string ImplementLine(const std::vector<std::string>& plan) {

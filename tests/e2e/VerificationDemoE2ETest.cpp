@@ -2,6 +2,7 @@
 // kelt-demo program, with its environment taken from the shell snippet it
 // prints and the stand-in programs on PATH: a clean report, every tool found.
 #include "core/VerificationReport.h"
+#include "tests/support/Environment.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TempDir.h"
@@ -30,7 +31,7 @@ TEST(VerificationDemoE2E, DemoInstallationVerifiesCleanly) {
   for (const auto& [name, value] : installation) {
     const char* old = std::getenv(name.c_str());
     saved.emplace_back(name, old ? old : "");
-    setenv(name.c_str(), value.c_str(), 1);
+    kelt::test::SetEnvironment(name.c_str(), value.c_str());
   }
   ASSERT_EQ(installation[3].second.rfind(KELT_STANDIN_BIN, 0), 0U)
       << "stand-ins first on PATH";
@@ -41,7 +42,7 @@ TEST(VerificationDemoE2E, DemoInstallationVerifiesCleanly) {
   const std::string report = VerificationReportText();
 
   for (const auto& [name, value] : saved) {
-    setenv(name.c_str(), value.c_str(), 1);
+    kelt::test::SetEnvironment(name.c_str(), value.c_str());
   }
   std::filesystem::current_path(previousDirectory);
 

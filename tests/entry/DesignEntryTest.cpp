@@ -13,6 +13,7 @@
 #include "core/VerificationHook.h"
 #include "entry/FamilySelection.h"
 #include "project/ProfileFile.h"
+#include "tests/support/Environment.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WidgetChecks.h"
 
@@ -523,7 +524,7 @@ TEST_F(DesignEntryDialogTest, LibraryListEditorStartsLibrixAndWaits) {
 }
 
 TEST_F(DesignEntryDialogTest, SelectFamilyChangesTheLabel) {
-  setenv("KDEV", (dir / "kdev").c_str(), 1);
+  kelt::test::SetEnvironment("KDEV", (dir / "kdev").c_str());
   InstallationDirectories install = Installation();
   install.kdevLibrary = dir.MakeDir("kdev/unified");
   SetInstallation(install);
@@ -534,7 +535,7 @@ TEST_F(DesignEntryDialogTest, SelectFamilyChangesTheLabel) {
   Open();
   QTest::mouseClick(C<QPushButton>("cmdSelectFamily"), Qt::LeftButton);
   SetFamilyDialogRunner({});
-  unsetenv("KDEV");
+  kelt::test::UnsetEnvironment("KDEV");
   EXPECT_EQ(C<QLabel>("lblFamily")->text(), QStringLiteral("Family: QF1520"));
   EXPECT_EQ(Ini("family_type"), "QF1520");
 }

@@ -7,6 +7,7 @@
 #include "core/Environment.h"
 #include "project/PartTable.h"
 #include "project/ProjectStatus.h"
+#include "tests/support/Environment.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/TempDir.h"
 
@@ -27,15 +28,15 @@ public:
     if (const char* old = std::getenv(name))
       m_old = old;
     if (value)
-      ::setenv(name, value->c_str(), 1);
+      kelt::test::SetEnvironment(name, value->c_str());
     else
-      ::unsetenv(name);
+      kelt::test::UnsetEnvironment(name);
   }
   ~ScopedEnv() {
     if (m_old)
-      ::setenv(m_name, m_old->c_str(), 1);
+      kelt::test::SetEnvironment(m_name, m_old->c_str());
     else
-      ::unsetenv(m_name);
+      kelt::test::UnsetEnvironment(m_name);
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;

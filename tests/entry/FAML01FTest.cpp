@@ -7,6 +7,7 @@
 #include "core/StartupHooks.h"
 #include "entry/DeviceData.h"
 #include "project/ProjectStatus.h"
+#include "tests/support/Environment.h"
 #include "tests/support/RecordingUserPort.h"
 #include "tests/support/WidgetChecks.h"
 
@@ -138,7 +139,7 @@ TEST(FAML01FTest, HelpOpensContext402) {
 // SelectFamily through the installed window: the user picks QF1520 and OKs.
 TEST(FAML01FTest, InstalledDialogServesSelectFamily) {
   const RecordingUserPort user;
-  ::setenv("KDEV", "/opt/kdev", 1);
+  kelt::test::SetEnvironment("KDEV", "/opt/kdev");
   InstallationDirectories dirs;
   dirs.kdevLibrary = "/opt/kdev/unified";
   SetInstallation(dirs);
@@ -158,7 +159,7 @@ TEST(FAML01FTest, InstalledDialogServesSelectFamily) {
   EXPECT_EQ(user.beeps, 1);
   SetFamilyDialogRunner({});
   SetInstallation({});
-  ::unsetenv("KDEV");
+  kelt::test::UnsetEnvironment("KDEV");
 }
 
 } // namespace

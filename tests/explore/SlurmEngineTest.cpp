@@ -5,6 +5,7 @@
 
 #include "core/CapturedRun.h"
 
+#include "tests/support/Environment.h"
 #include "tests/support/JournalingLauncher.h"
 #include "tests/support/TempDir.h"
 
@@ -210,7 +211,7 @@ std::string Record(const std::string& explore) {
 // The array is on record from its submission until it has left the queue:
 // KELT may end before then.
 TEST_F(SlurmEngineTest, TheArrayIsOnRecordWhileItIsQueued) {
-  setenv("SLURM_CONF", "/c/slurm.conf", 1);
+  kelt::test::SetEnvironment("SLURM_CONF", "/c/slurm.conf");
   queue = {"0 RUNNING None\n1 RUNNING None\n", ""};
   std::string whileQueued;
   onSqueue = [&](std::size_t round) {
@@ -222,7 +223,7 @@ TEST_F(SlurmEngineTest, TheArrayIsOnRecordWhileItIsQueued) {
     }
   };
   EXPECT_EQ(Run(), "");
-  unsetenv("SLURM_CONF");
+  kelt::test::UnsetEnvironment("SLURM_CONF");
   EXPECT_EQ(whileQueued, ArrayRecordText(kJob, "/c/slurm.conf", kToken));
   EXPECT_NE(whileQueued.find("job=4242\r\n"), std::string::npos);
   EXPECT_NE(whileQueued.find(std::string("started=") + kToken),
@@ -328,7 +329,7 @@ TEST_P(SlurmLeftArray, IsCancelledBeforeTheNextExploration) {
   const std::string explore = dir.MakeDir("explore");
   dir.Write("explore/slurm.job",
             ArrayRecordText("4242", c.recordedCluster, "1-aa"));
-  setenv("SLURM_CONF", "/c/slurm.conf", 1);
+  kelt::test::SetEnvironment("SLURM_CONF", "/c/slurm.conf");
   JournalingLauncher launcher;
   int queued = 2; // squeue lists the array twice more after scancel
   launcher.onRunCaptured = [&](const LaunchRecord& run) {
@@ -339,7 +340,7 @@ TEST_P(SlurmLeftArray, IsCancelledBeforeTheNextExploration) {
     return Answer(0);
   };
   const std::string why = CancelLeftArray(explore);
-  unsetenv("SLURM_CONF");
+  kelt::test::UnsetEnvironment("SLURM_CONF");
   std::vector<std::string> ran;
   for (const std::string& event : launcher.events)
     ran.push_back(event.substr(4));

@@ -10,6 +10,7 @@
 #include "core/CapturedRun.h"
 #include "core/WaitState.h"
 
+#include "tests/support/Environment.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
 
@@ -159,7 +160,7 @@ TEST(StartMark, WhatAKeltOfOursStartsIsOurs) {
   const char* before = std::getenv("KELT_TOOL_RUN");
   const std::optional<std::string> saved =
       before ? std::optional<std::string>(before) : std::nullopt;
-  ::setenv("KELT_TOOL_RUN", start.errors.c_str(), 1);
+  kelt::test::SetEnvironment("KELT_TOOL_RUN", start.errors.c_str());
   std::int64_t tool = 0;
   {
     ProcessLauncher theirs;
@@ -170,9 +171,9 @@ TEST(StartMark, WhatAKeltOfOursStartsIsOurs) {
     tool = started.pid;
   }
   if (saved)
-    ::setenv("KELT_TOOL_RUN", saved->c_str(), 1);
+    kelt::test::SetEnvironment("KELT_TOOL_RUN", saved->c_str());
   else
-    ::unsetenv("KELT_TOOL_RUN");
+    kelt::test::UnsetEnvironment("KELT_TOOL_RUN");
   ASSERT_TRUE(standins.WaitFor([](const auto& runs) {
     return test::RunsOf(runs, "qbuild").size() == 1;
   }));

@@ -6,6 +6,7 @@
 
 #include "core/WaitState.h"
 
+#include "tests/support/Environment.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/StandinJournal.h"
 #include "tests/support/TempDir.h"
@@ -35,7 +36,7 @@ protected:
   void SetUp() override {
     if (const char* display = std::getenv("DISPLAY")) {
       m_display = display;
-      ::unsetenv("DISPLAY");
+      kelt::test::UnsetEnvironment("DISPLAY");
     }
     m_cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
@@ -43,7 +44,7 @@ protected:
   void TearDown() override {
     std::filesystem::current_path(m_cwd);
     if (!m_display.empty()) {
-      ::setenv("DISPLAY", m_display.c_str(), 1);
+      kelt::test::SetEnvironment("DISPLAY", m_display.c_str());
     }
   }
   std::vector<std::string> Modules(std::int64_t pid) {

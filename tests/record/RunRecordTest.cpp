@@ -43,6 +43,75 @@ TEST_F(FlowProject, KeepsEveryFieldOfARun) {
   EXPECT_TRUE(RunFailed(got));
 }
 
+// A step that found its own reason to fail after its programs ended well
+// keeps it on the run: every reader (the filter, the session's judgement)
+// then calls the run failed, for that reason.
+TEST_F(FlowProject, AStepsOwnFailureFailsItsRunForEveryReader) {
+  Record(Run(C::Implementation, "qbuild a", 10, 20, 0));
+  RunRow run = Run(C::Implementation, "qbuild b", 30, 40, 0);
+  run.stepFailure = "B.bit was not found (/p/B.bit)";
+  Record(run);
+  record.Close();
+  RunRecord reopened;
+  ASSERT_TRUE(reopened.Open(dir / kRunRecordFileName)) << reopened.Error();
+  const std::vector<RunRow> runs = reopened.Runs(std::nullopt, "", 10);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].stepFailure, run.stepFailure);
+  EXPECT_TRUE(RunFailed(runs[0]));
+  EXPECT_EQ(RunResultText(runs[0]), "failed");
+  EXPECT_FALSE(RunFailed(runs[1]));
+  ASSERT_EQ(reopened.Runs(C::Implementation, "failed", 10).size(), 1u);
+  EXPECT_EQ(reopened.Runs(C::Implementation, "failed", 10)[0].command,
+            "qbuild b");
+  EXPECT_EQ(reopened.Runs(C::Implementation, "ok", 10).size(), 1u);
+  const auto time = [](RunClock::time_point) { return std::string("T"); };
+  const std::optional<SessionOutcome> outcome = JudgeSession({runs[0]}, time);
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_TRUE(outcome->failed);
+  EXPECT_EQ(outcome->failure, "B.bit was not found (/p/B.bit) at T");
+}
+
+// A record written before runs kept their step's own failure opens, keeps
+// its runs and takes the new ones.
+TEST_F(FlowProject, ARecordWithoutStepFailuresGetsThem) {
+  record.Close();
+  const std::string path = dir / kRunRecordFileName;
+  std::filesystem::remove(path);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "older");
+    db.setDatabaseName(QString::fromStdString(path));
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(
+        "CREATE TABLE runs (id INTEGER PRIMARY KEY, session INTEGER NOT NULL,"
+        " step INTEGER NOT NULL, design TEXT NOT NULL, command TEXT NOT NULL,"
+        " directory TEXT NOT NULL, started INTEGER NOT NULL,"
+        " ended INTEGER NOT NULL, started_ok INTEGER NOT NULL,"
+        " start_error TEXT NOT NULL, waited INTEGER NOT NULL,"
+        " exited INTEGER NOT NULL, exit_code INTEGER NOT NULL,"
+        " crashed INTEGER NOT NULL, log TEXT NOT NULL,"
+        " errors INTEGER NOT NULL, warnings INTEGER NOT NULL,"
+        " stopped INTEGER NOT NULL DEFAULT 0,"
+        " interrupted INTEGER NOT NULL DEFAULT 0,"
+        " owner INTEGER NOT NULL DEFAULT 0)"));
+    ASSERT_TRUE(q.exec("INSERT INTO runs VALUES (1, 1, 2, 'top.1', 'qbuild a',"
+                       " '/p', 10000, 20000, 1, '', 1, 1, 0, 0, '', -1, -1, 0,"
+                       " 0, 0)"));
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("older");
+  RunRecord older;
+  ASSERT_TRUE(older.Open(path)) << older.Error();
+  RunRow run = Run(C::Implementation, "qbuild b", 30, 40, 0);
+  run.stepFailure = "B.bit was not found";
+  ASSERT_TRUE(older.Add(run)) << older.Error();
+  const std::vector<RunRow> runs = older.Runs(std::nullopt, "", 10);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].stepFailure, "B.bit was not found");
+  EXPECT_EQ(runs[1].command, "qbuild a");
+  EXPECT_FALSE(RunFailed(runs[1]));
+}
+
 // Names that are not UTF-8 (Latin-1 designs) come back byte for byte, and
 // two that differ only there keep runs of their own.
 TEST_F(FlowProject, NamesThatAreNotUtf8KeepTheirBytesAndTheirRuns) {

@@ -7,6 +7,7 @@
 #include "simulate/FSIM01M.h"
 #include "simulate/SimulationOptions.h"
 #include "simulate/SimulatorScript.h"
+#include "tests/support/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,7 @@ TEST(FunctionalRun, FailedVhdlCompileStillPreparesTheSimulatorButFailsTheStep) {
 TEST(FunctionalRun, Qf1700ThroughSimprepBatch) {
   SimulationProject project("cpu.1", "SCHEMATIC", "QF1700", "qf1700p44 ");
   project.dir.Write("proj/simprep.out", "stale report\r\n");
-  setenv("SIMPREP_OUTPUT", "simprep report\r\n", 1);
+  kelt::test::SetEnvironment("SIMPREP_OUTPUT", "simprep report\r\n");
   test::PlayedPartSelection host;
 
   const Ok ok = RunOk(host);
@@ -146,14 +147,15 @@ TEST(FunctionalRun, Qf1700ThroughSimprepBatch) {
   EXPECT_EQ(
       SimulatorKeyScript(),
       "{ENTER} simu cpu {ENTER}H PRLD {ENTER} sim 100ns {ENTER} L PRLD{ENTER}");
-  unsetenv("SIMPREP_OUTPUT");
+  kelt::test::UnsetEnvironment("SIMPREP_OUTPUT");
 }
 
 TEST(FunctionalRun, ModulesThroughSimprepWithTheSPrefix) {
   SimulationProject project("counter8.1", "SCHEMATIC", "QF1400",
                             "QF1400P100-4");
   ProjectStatus(STATUS_PART, "QF1400P100-4");
-  setenv("SIMPREP_OUTPUT", "simprep 2.0\r\n 0 error(s)\r\n", 1);
+  kelt::test::SetEnvironment("SIMPREP_OUTPUT",
+                             "simprep 2.0\r\n 0 error(s)\r\n");
   test::PlayedPartSelection host;
 
   const Ok ok =
@@ -168,7 +170,7 @@ TEST(FunctionalRun, ModulesThroughSimprepWithTheSPrefix) {
   EXPECT_EQ(SimulatorKeyScript(),
             std::string("{ENTER} simu Scounter {ENTER}") + kQf1400Reset);
   EXPECT_EQ(SimulationOptions().functional.modulesFlag, 1);
-  unsetenv("SIMPREP_OUTPUT");
+  kelt::test::UnsetEnvironment("SIMPREP_OUTPUT");
 }
 
 TEST(FunctionalRun, SimprepThatLeavesNoReportFails) {

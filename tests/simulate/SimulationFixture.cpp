@@ -7,6 +7,7 @@
 #include "project/ProjectStatus.h"
 #include "simulate/SimulationOptions.h"
 #include "simulate/SimulatorScript.h"
+#include "tests/support/Environment.h"
 
 #include <algorithm>
 #include <cctype>
@@ -146,7 +147,7 @@ SimulationProject::SimulationProject(const std::string& designName,
     chmod(file.c_str(), 0755);
     SetToolOutput(tool, "");
   }
-  setenv("PATH", (bin + ":" + m_previousPath).c_str(), 1);
+  kelt::test::SetEnvironment("PATH", (bin + ":" + m_previousPath).c_str());
 
   const std::string project = dir.MakeDir("proj");
   std::filesystem::current_path(project);
@@ -189,7 +190,7 @@ SimulationProject::SimulationProject(const std::string& designName,
 SimulationProject::~SimulationProject() {
   std::error_code ignored;
   std::filesystem::current_path(m_previousDirectory, ignored);
-  setenv("PATH", m_previousPath.c_str(), 1);
+  kelt::test::SetEnvironment("PATH", m_previousPath.c_str());
   for (int key = STATUS_DESIGN_NAME; key <= STATUS_PART; ++key) {
     ProjectStatus(key, STATUS_RESET);
   }
@@ -219,7 +220,7 @@ void SimulationProject::SetToolOutput(const std::string& tool,
   std::transform(
       upper.begin(), upper.end(), upper.begin(),
       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  setenv((upper + "_OUTPUT").c_str(), text.c_str(), 1);
+  kelt::test::SetEnvironment((upper + "_OUTPUT").c_str(), text.c_str());
 }
 
 } // namespace kelt::test

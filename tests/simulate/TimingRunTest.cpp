@@ -8,6 +8,7 @@
 #include "simulate/SimulationOptions.h"
 #include "simulate/SimulatorScript.h"
 #include "simulate/TimingRun.h"
+#include "tests/support/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ TEST_F(TimingRun, TnlDesignThroughSimprep) {
   FreshTimingData(project, "qdlba.qdl");
   project.SetIni("FUNCSIM", "TNL:cpu");
   ProjectStatus(STATUS_PART, "QF1200P84-3");
-  setenv("SIMPREP_OUTPUT", " 0 error(s)\r\n", 1);
+  kelt::test::SetEnvironment("SIMPREP_OUTPUT", " 0 error(s)\r\n");
   test::PlayedPartSelection host;
 
   RunTimingOk(host);
@@ -160,7 +161,7 @@ TEST_F(TimingRun, TnlDesignThroughSimprep) {
   EXPECT_EQ(
       SimulatorKeyScript(),
       "{ENTER} simu Scpu {ENTER}L GR {ENTER} sim 100ns {ENTER} H GR {ENTER}");
-  unsetenv("SIMPREP_OUTPUT");
+  kelt::test::UnsetEnvironment("SIMPREP_OUTPUT");
 }
 
 TEST_F(TimingRun, PreconditionAnsweredNoRecordsSnlOnce) {
@@ -278,7 +279,7 @@ TEST_F(TimingRun, MissingTimingDataMessage) {
 TEST_F(TimingRun, Qf1700ThroughSimprepShownNotJudged) {
   SimulationProject project("cpu.1", "SCHEMATIC", "QF1700", "QF1700P44");
   FreshTimingData(project, "sptime.qdl");
-  setenv("SIMPREP_OUTPUT", "simprep: 4 error(s)\r\n", 1);
+  kelt::test::SetEnvironment("SIMPREP_OUTPUT", "simprep: 4 error(s)\r\n");
   test::PlayedPartSelection host;
   RunTimingOk(host);
   EXPECT_EQ(project.launcher.Texts(),
@@ -287,7 +288,7 @@ TEST_F(TimingRun, Qf1700ThroughSimprepShownNotJudged) {
   EXPECT_EQ(host.shown, 1); // STATUS_PART was empty: the part dialog is offered
   EXPECT_EQ(ProjectStatus(STATUS_PART), "QF1700P44");
   EXPECT_TRUE(SimulationReady());
-  unsetenv("SIMPREP_OUTPUT");
+  kelt::test::UnsetEnvironment("SIMPREP_OUTPUT");
 }
 
 TEST_F(TimingRun, PartSelectionDeclined) {

@@ -2,6 +2,7 @@
 #include "StandinJournal.h"
 
 #include "standin/JournalFormat.h"
+#include "tests/support/Environment.h"
 #include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -170,15 +171,15 @@ StandinEnvironment::StandinEnvironment(const std::string& journalDirectory)
   }
   for (const std::string& name : stale) {
     remember(name);
-    ::unsetenv(name.c_str());
+    kelt::test::UnsetEnvironment(name.c_str());
   }
   remember("PATH");
   const char* path = std::getenv("PATH");
   const std::string newPath =
       StandinBinDir() + (path && *path ? std::string(":") + path : "");
-  ::setenv("PATH", newPath.c_str(), 1);
+  kelt::test::SetEnvironment("PATH", newPath.c_str());
   remember(standin::kJournalVariable);
-  ::setenv(standin::kJournalVariable, m_journal.c_str(), 1);
+  kelt::test::SetEnvironment(standin::kJournalVariable, m_journal.c_str());
 }
 
 void StandinEnvironment::Hide(const std::string& tool) {
@@ -195,23 +196,23 @@ void StandinEnvironment::Hide(const std::string& tool) {
   for (std::size_t at = path.find(standins); at != std::string::npos;
        at = path.find(standins, at + bin.string().size()))
     path.replace(at, standins.size(), bin.string());
-  ::setenv("PATH", path.c_str(), 1);
+  kelt::test::SetEnvironment("PATH", path.c_str());
 }
 
 StandinEnvironment::~StandinEnvironment() {
   const int leftover = KillRunning();
   EXPECT_EQ(leftover, 0) << "stand-in tools were left running";
   for (const auto& [name, value] : m_saved) {
-    ::setenv(name.c_str(), value.c_str(), 1);
+    kelt::test::SetEnvironment(name.c_str(), value.c_str());
   }
   for (const std::string& name : m_unset) {
-    ::unsetenv(name.c_str());
+    kelt::test::UnsetEnvironment(name.c_str());
   }
   for (char** entry = environ; *entry;) {
     const std::string text = *entry;
     const std::string name = text.substr(0, text.find('='));
     if (name.rfind("KELT_STANDIN_", 0) == 0 && !m_saved.count(name)) {
-      ::unsetenv(name.c_str());
+      kelt::test::UnsetEnvironment(name.c_str());
       entry = environ; // the array changed
     } else {
       ++entry;
@@ -228,7 +229,7 @@ void StandinEnvironment::Set(const std::string& tool,
   }
   const std::string name =
       "KELT_STANDIN_" + (part.empty() ? "" : part + "_") + setting;
-  ::setenv(name.c_str(), value.c_str(), 1);
+  kelt::test::SetEnvironment(name.c_str(), value.c_str());
 }
 
 int StandinEnvironment::KillRunning() {

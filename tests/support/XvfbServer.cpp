@@ -2,6 +2,7 @@
 #include "XvfbServer.h"
 
 #include "core/LauncherPath.h"
+#include "tests/support/Environment.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -125,7 +126,7 @@ bool XvfbServer::Start(std::string& error) {
     m_hadDisplay = true;
     m_oldDisplay = old;
   }
-  ::setenv("DISPLAY", m_display.c_str(), 1);
+  kelt::test::SetEnvironment("DISPLAY", m_display.c_str());
   const char* manager = std::getenv("KELT_E2E_WINDOW_MANAGER");
   if (manager != nullptr && *manager != '\0' &&
       !StartWindowManager(manager, error)) {
@@ -211,9 +212,9 @@ XvfbServer::~XvfbServer() {
   ::kill(m_pid, SIGTERM);
   ::waitpid(m_pid, nullptr, 0);
   if (m_hadDisplay) {
-    ::setenv("DISPLAY", m_oldDisplay.c_str(), 1);
+    kelt::test::SetEnvironment("DISPLAY", m_oldDisplay.c_str());
   } else {
-    ::unsetenv("DISPLAY");
+    kelt::test::UnsetEnvironment("DISPLAY");
   }
 }
 

@@ -6,6 +6,7 @@
 // runs that window manager on the server for the whole run; --env=NAME=VALUE
 // sets a variable of the environment first (the screen's size, Qt's scale),
 // where a test's registration cannot give several.
+#include "tests/support/Environment.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
@@ -23,12 +24,14 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     const std::string option = "--window-manager=";
     if (arg.rfind(option, 0) == 0)
-      setenv("KELT_E2E_WINDOW_MANAGER", arg.substr(option.size()).c_str(), 1);
+      kelt::test::SetEnvironment("KELT_E2E_WINDOW_MANAGER",
+                                 arg.substr(option.size()).c_str());
     const std::string env = "--env=";
     const std::size_t equals = arg.find('=', env.size());
     if (arg.rfind(env, 0) == 0 && equals != std::string::npos)
-      setenv(arg.substr(env.size(), equals - env.size()).c_str(),
-             arg.substr(equals + 1).c_str(), 1);
+      kelt::test::SetEnvironment(
+          arg.substr(env.size(), equals - env.size()).c_str(),
+          arg.substr(equals + 1).c_str());
   }
   kelt::test::XvfbServer xvfb;
   if (!GTEST_FLAG_GET(list_tests)) {
@@ -43,9 +46,9 @@ int main(int argc, char** argv) {
   // The stand-ins inherit the environment: on the display they must show
   // real windows (and find none once a test takes DISPLAY away).
   if (kelt::test::TestDisplay())
-    unsetenv("QT_QPA_PLATFORM");
+    kelt::test::UnsetEnvironment("QT_QPA_PLATFORM");
   else
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    kelt::test::SetEnvironment("QT_QPA_PLATFORM", "offscreen");
   int result = 0;
   {
     QApplication app(argc, argv);

@@ -4,6 +4,7 @@
 #include "core/LauncherPort.h"
 #include "core/StartupHooks.h"
 #include "synth/SynthesisOptions.h"
+#include "tests/support/Environment.h"
 
 #include <cstdlib>
 
@@ -21,7 +22,7 @@ bool IsDebugBox(const RecordedBox& box) {
 void SynthesisFixture::SetUp() {
   if (const char* display = std::getenv("DISPLAY")) {
     m_display = display;
-    ::unsetenv("DISPLAY");
+    kelt::test::UnsetEnvironment("DISPLAY");
   }
   m_cwd = std::filesystem::current_path();
   project = dir.MakeDir("project dir");
@@ -41,7 +42,7 @@ void SynthesisFixture::TearDown() {
   standins.reset();
   std::filesystem::current_path(m_cwd);
   if (!m_display.empty()) {
-    ::setenv("DISPLAY", m_display.c_str(), 1);
+    kelt::test::SetEnvironment("DISPLAY", m_display.c_str());
   }
 }
 

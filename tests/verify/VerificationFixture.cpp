@@ -6,6 +6,7 @@
 #include "entry/FamilySelection.h"
 #include "project/PartTable.h"
 #include "project/ProjectStatus.h"
+#include "tests/support/Environment.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,9 +41,9 @@ VerificationTest::~VerificationTest() {
   std::filesystem::current_path(m_previousDirectory, ec);
   for (const auto& [name, value] : m_savedEnv) {
     if (value) {
-      setenv(name.c_str(), value->c_str(), 1);
+      kelt::test::SetEnvironment(name.c_str(), value->c_str());
     } else {
-      unsetenv(name.c_str());
+      kelt::test::UnsetEnvironment(name.c_str());
     }
   }
   ResetProcessState();
@@ -55,9 +56,9 @@ void VerificationTest::SetEnv(const std::string& name,
     m_savedEnv[name] = old ? std::optional<std::string>(old) : std::nullopt;
   }
   if (value) {
-    setenv(name.c_str(), value->c_str(), 1);
+    kelt::test::SetEnvironment(name.c_str(), value->c_str());
   } else {
-    unsetenv(name.c_str());
+    kelt::test::UnsetEnvironment(name.c_str());
   }
 }
 
