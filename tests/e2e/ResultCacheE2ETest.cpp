@@ -6,6 +6,8 @@
 // the second checkout can only have them from the server.
 #include "HeadlessFixture.h"
 
+#include "tests/support/Environment.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -31,11 +33,11 @@ protected:
     url = said.substr(at + 4);
     url = url.substr(0, url.find('\n')) + "basic/";
     started = true;
-    setenv("KELT_CACHE", url.c_str(), 1);
+    SetEnvironment("KELT_CACHE", url.c_str());
   }
   void TearDown() override {
     HeadlessE2E::TearDown();
-    unsetenv("KELT_CACHE");
+    UnsetEnvironment("KELT_CACHE");
     if (started)
       RunShell("sh " + ShellQuote(KELT_NGINX_CACHE) + " stop " +
                ShellQuote(server) + " 2>&1");

@@ -66,7 +66,7 @@ protected:
       GTEST_SKIP() << "Xvfb is not installed";
     // Which steps' tools run again is what these tests follow: the result
     // cache, which would restore a step instead, is off.
-    setenv("KELT_CACHE", "off", 1);
+    SetEnvironment("KELT_CACHE", "off");
     HeadlessE2E::SetUp();
   }
   void TearDown() override {

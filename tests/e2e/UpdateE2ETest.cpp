@@ -53,7 +53,7 @@ protected:
   void SetUp() override {
     // Which steps' tools run again is what these tests follow: the result
     // cache, which would restore a step instead, is off.
-    setenv("KELT_CACHE", "off", 1);
+    SetEnvironment("KELT_CACHE", "off");
     HeadlessE2E::SetUp();
     TimingReady();
     sheet = project + "/SCH/COUNTER.1";

@@ -4,6 +4,8 @@
 // nothing; Cancel starts nothing either.
 #include "ProgramDriver.h"
 
+#include "tests/support/Environment.h"
+
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -21,7 +23,7 @@ protected:
   void SetUp() override {
     // Which steps' tools run again is what these tests follow: the result
     // cache, which would restore a step instead, is off.
-    setenv("KELT_CACHE", "off", 1);
+    SetEnvironment("KELT_CACHE", "off");
     ProgramTest::SetUp();
   }
 };
