@@ -109,6 +109,9 @@ std::string Resolved(const std::string& path, const CacheProfile& profile,
 CacheSettings ReadCacheSettings(const CacheProfile& profile,
                                 const CacheEnvironment& environment) {
   CacheSettings settings;
+  // KELT_CACHE=off: no store at all, not even the local one.
+  if (Trimmed(environment.keltCache) == "off")
+    return settings;
   const auto problem = [&settings](const std::string& key,
                                    const std::string& value,
                                    const std::string& instead) {

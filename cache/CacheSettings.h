@@ -14,7 +14,8 @@
 //                                     ("500ms" and "2.5" as well)
 //
 // KELT_CACHE in the environment names the shared store instead of URL/Dir:
-// a URL (http:// or https://) or a directory. The local store lives in
+// a URL (http:// or https://) or a directory; KELT_CACHE=off turns every
+// store off, the local one too. The local store lives in
 // $XDG_CACHE_HOME/kelt, else ~/.cache/kelt.
 #pragma once
 

@@ -2,8 +2,11 @@
 // tools' output passed through, Ctrl-C as Stop, and the exit status.
 #include "HeadlessRun.h"
 
+#include "flow/StepCacheHook.h"
+
 #include "core/TextLines.h"
 
+#include "CacheCommands.h"
 #include "Console.h"
 #include "ConsoleUserPort.h"
 #include "HeadlessLauncher.h"
@@ -315,8 +318,11 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
           return OpenHeadlessProject(project, design, "the check");
         },
         {});
+  if (request.cacheStats)
+    return ShowCacheStats(request.project);
   if (!request.update && request.inputs.empty() && request.rebuild.empty() &&
-      !request.verifyRebuild && !HasHeadlessStep(request.step)) {
+      request.cacheExplain.empty() && !request.verifyRebuild &&
+      !HasHeadlessStep(request.step)) {
     Say("the step " + request.step + " is not available in this program");
     return kExitUsage;
   }
@@ -339,17 +345,22 @@ int RunHeadless(const HeadlessRequest& request, HeadlessLauncher& launcher,
           WaitForProject(lock, interruption);
           return RebuildHeld(lock, step, interruption);
         });
-  if (const int status =
-          OpenHeadlessProject(request.project, request.design,
-                              request.update ? std::string("the update")
-                              : !request.rebuild.empty() ? "the rebuild"
-                              : request.inputs.empty()   ? request.step
-                                                       : "the list of inputs");
+  if (const int status = OpenHeadlessProject(
+          request.project, request.design,
+          request.update                  ? std::string("the update")
+          : !request.rebuild.empty()      ? "the rebuild"
+          : !request.cacheExplain.empty() ? "the explanation"
+          : request.inputs.empty()        ? request.step
+                                          : "the list of inputs");
       status != kExitSucceeded)
     return status;
   // Only reads the record: no lock.
   if (!request.inputs.empty())
     return ShowStepInputs(request.inputs);
+  if (!request.cacheExplain.empty())
+    return ExplainCacheMiss(request.cacheExplain);
+
+  flow::SetCacheBypassed(request.noCache);
 
   // One step at a time on a project: a second run waits for the first.
   flow::ProjectLock lock(OpenProjectDirectory());

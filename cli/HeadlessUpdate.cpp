@@ -112,6 +112,10 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
       break;
     }
   };
+  actions.stepRestored = [](const flow::UpdateNode& node,
+                            const std::string& words) {
+    Say(std::string(node.name) + ": " + words);
+  };
   const std::string problemBefore =
       record != nullptr ? record->Error() : std::string();
   const flow::UpdateSummary summary = RunUpdate(judge, actions);

@@ -11,9 +11,10 @@
 namespace kelt::cli {
 
 bool AsksForRun(const std::vector<std::string>& arguments) {
-  return ArgumentReader(arguments).Has(
-      {"--run", "--update", "--dry-run", "--download", "--inputs", "--rebuild",
-       "--provenance", "--verify", "--keygen"});
+  return ArgumentReader(arguments).Has({"--run", "--update", "--dry-run",
+                                        "--download", "--inputs", "--rebuild",
+                                        "--provenance", "--verify", "--keygen",
+                                        "--cache-stats", "--cache-explain"});
 }
 
 ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
@@ -51,6 +52,12 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
       request.keygen = true;
     else if (a == "--dry-run")
       request.dryRun = true;
+    else if (a == "--cache-stats")
+      request.cacheStats = true;
+    else if (a == "--cache-explain")
+      reader.ValueOnce(request.cacheExplain);
+    else if (a == "--no-cache")
+      request.noCache = true;
     else if (a == "--download")
       request.download = true;
     else if (a == "--project")
@@ -80,6 +87,18 @@ ParsedRun ParseRunArguments(const std::vector<std::string>& arguments) {
                  : !request.step.empty() ? "--run"
                                          : "--inputs") +
                 " exclude each other");
+  // The cache's commands stand alone.
+  if (request.cacheStats || !request.cacheExplain.empty()) {
+    if ((request.cacheStats && !request.cacheExplain.empty()) ||
+        request.update || !request.step.empty() || !request.inputs.empty() ||
+        !request.rebuild.empty() || !request.provenance.empty() ||
+        !request.verify.empty() || request.keygen || request.noCache)
+      reader.Fail("--cache-stats and --cache-explain go alone");
+    parsed.error = reader.Error();
+    return parsed;
+  }
+  if (request.noCache && !request.update && request.step.empty())
+    reader.Fail("--no-cache goes with --run or --update");
   // The statements' commands stand alone.
   const int statementCommands = (request.provenance.empty() ? 0 : 1) +
                                 (request.verify.empty() ? 0 : 1) +

@@ -1,11 +1,14 @@
 // The arguments of a step run without a window and of the update:
-//   kelt --run STEP [--project DIR] [--design NAME] [--yes|--no]
-//   kelt --update [--dry-run] [--download] [--project DIR] [--design NAME]
+//   kelt --run STEP [--project DIR] [--design NAME] [--yes|--no] [--no-cache]
+//   kelt --update [--dry-run] [--download] [--no-cache] [--project DIR]
+//                 [--design NAME]
 //   kelt --inputs STEP [--project DIR] [--design NAME]
 //   kelt --rebuild STEP [--project DIR] [--design NAME]
 //   kelt --provenance FILE [--json]
 //   kelt --verify FILE [--key PUB] [--project DIR] [--rebuild]
 //   kelt --keygen
+//   kelt --cache-stats [--project DIR]
+//   kelt --cache-explain STEP [--project DIR] [--design NAME]
 #pragma once
 
 #include "core/UserPort.h"
@@ -24,7 +27,8 @@ struct HeadlessRequest {
   bool update = false;          // --update: every out-of-date step
   bool dryRun = false;          // --dry-run: only say what would run
   bool download = false;        // --download: the download is a step too
-  std::string inputs;           // --inputs STEP: what its last good run read
+  bool noCache = false;   // --no-cache: run every step, restore and keep none
+  std::string inputs;     // --inputs STEP: what its last good run read
   std::string rebuild;    // --rebuild STEP: run it again in a copy and compare
   std::string provenance; // --provenance FILE: what made the product
   bool json = false;      // --json: the statement itself
@@ -32,6 +36,8 @@ struct HeadlessRequest {
   std::string key;        // --key PUB: the public key to check with
   bool verifyRebuild = false; // --verify FILE --rebuild: and rebuild its step
   bool keygen = false;        // --keygen: make a signing key pair
+  bool cacheStats = false;    // --cache-stats: what the cache did
+  std::string cacheExplain;   // --cache-explain STEP: why it missed
 };
 
 struct ParsedRun {

@@ -429,6 +429,7 @@ bool UpdateJudge::AfterGoodRun(const UpdateNode& node, StepFacts facts) {
   facts.endedNs = NowNs();
   // Files made by the run: the names are looked up afresh.
   Forget();
+  const StepFacts planned = facts;
   TakeObserved(node, facts);
   for (const std::string& path : Files(node.outputs))
     facts.outputs.push_back(TakeFacts(path, true));
@@ -441,9 +442,32 @@ bool UpdateJudge::AfterGoodRun(const UpdateNode& node, StepFacts facts) {
   if (m_scope.record != nullptr)
     runs =
         m_scope.record->LastSession(m_scope.design.designName, node.chartStep);
-  CallStepEndHook(StepEnd{node, m_scope.design, facts, OwnRuns(node, runs),
-                          MainProducts(node), true});
+  std::vector<RunRow> own = OwnRuns(node, runs);
+  CallStepEndHook(
+      StepEnd{node, m_scope.design, facts, own, MainProducts(node), true});
+  CallPublishHook(StepCacheEnd{node, m_scope.design, planned, facts,
+                               std::move(own), m_scope.record});
   return kept;
+}
+
+std::optional<RestoredStep> UpdateJudge::TryRestore(const UpdateNode& node,
+                                                    const StepFacts& facts) {
+  std::optional<StepFacts> last;
+  if (m_byContent)
+    last = m_scope.record->GoodFacts(m_scope.design.designName, node.name);
+  return CallRestoreHook(StepCacheStart{node, m_scope.design, facts, last});
+}
+
+bool UpdateJudge::KeepRestored(const UpdateNode& node, StepFacts facts) {
+  // No tool ran: nothing traced belongs to the step.
+  ClearTracedRuns();
+  Forget();
+  facts.endedNs = NowNs();
+  facts.outputs.clear();
+  for (const std::string& path : Files(node.outputs))
+    facts.outputs.push_back(TakeFacts(path, true));
+  return !m_byContent || m_scope.record->KeepGoodFacts(
+                             m_scope.design.designName, node.name, facts);
 }
 
 void UpdateJudge::TakeObserved(const UpdateNode& node, StepFacts& facts) {

@@ -4,6 +4,7 @@
 // window, the pane, the badges and the update all ask this judge.
 #pragma once
 
+#include "StepCacheHook.h"
 #include "StepState.h"
 #include "UpdateGraph.h"
 #include "record/RunRecord.h"
@@ -62,6 +63,13 @@ public:
   // Completes them with the outputs after a good run and keeps them.
   // False when the record did not take them.
   bool AfterGoodRun(const UpdateNode& node, StepFacts facts);
+  // The step's products from the result cache instead of a run, where it
+  // holds them for the inputs `facts` (BeforeRun's); std::nullopt runs it.
+  std::optional<RestoredStep> TryRestore(const UpdateNode& node,
+                                         const StepFacts& facts);
+  // Keeps a restored step's facts with its outputs as they are now, so the
+  // step is up to date by content. False when the record did not take them.
+  bool KeepRestored(const UpdateNode& node, StepFacts facts);
   // A failed or stopped run leaves the step without a good run.
   void AfterFailedRun(const UpdateNode& node);
   // Facts that only the hash could confirm are kept with their new stamps,

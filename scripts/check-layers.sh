@@ -24,6 +24,8 @@
 #                                  chart: none includes another)
 #   rebuild/                       everything below and explore/ (its
 #                                  scratch copies are an exploration's)
+#   resultcache/                   everything below and provenance/ (the
+#                                  key names tool programs as statements do)
 #   cli/, shell/                   everything below (peers: neither includes
 #                                  the other)
 #   app/                           everything
@@ -45,7 +47,7 @@ subsystem_uses() {
 }
 
 below_subsystems="core cache platform project ui dialogs"
-features="update explore rebuild provenance"
+features="update explore rebuild provenance resultcache"
 floors="$below_subsystems $subsystems verify steps record observe flow $features cli shell app"
 
 is_subsystem() {
@@ -68,6 +70,7 @@ allowed() {
   flow) echo "$below_subsystems $subsystems verify steps record flow" ;;
   update | explore | provenance) echo "$below_subsystems $subsystems verify steps record flow $1" ;;
   rebuild) echo "$below_subsystems $subsystems verify steps record flow explore rebuild" ;;
+  resultcache) echo "$below_subsystems $subsystems verify steps record flow provenance resultcache" ;;
   cli | shell) echo "$below_subsystems $subsystems verify steps record flow $features $1" ;;
   app) echo "$floors" ;;
   *)

@@ -207,6 +207,11 @@ void BringUpToDate() {
       say(std::string(node.name) + ": " + line);
       ends.push_back(std::string(node.title) + ": " + line);
     };
+    actions.stepRestored = [&](const UpdateNode& node,
+                               const std::string& words) {
+      say(std::string(node.name) + ": " + words);
+      ends.push_back(std::string(node.title) + ": " + words);
+    };
     summary = RunUpdate(judge, actions);
   }
   const std::string summaryText = SummaryText(summary);

@@ -29,6 +29,16 @@ UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions) {
       continue;
     }
     StepFacts facts = judge.BeforeRun(node);
+    if (std::optional<RestoredStep> restored = judge.TryRestore(node, facts)) {
+      judge.KeepRestored(node, std::move(restored->facts));
+      if (actions.stepRestored)
+        actions.stepRestored(node, restored->words);
+      ++summary.restored;
+      step.verdict = Verdict::UpToDate;
+      step.reason = "up to date: " + restored->words;
+      summary.final.push_back(step);
+      continue;
+    }
     const RunVerdict verdict = actions.runStep(node);
     if (actions.stepRan)
       actions.stepRan(node, verdict);
@@ -71,9 +81,11 @@ std::string SummaryText(const UpdateSummary& summary) {
   auto steps = [](int n) {
     return std::to_string(n) + (n == 1 ? " step" : " steps");
   };
-  std::string text = steps(summary.run) + " run, " +
-                     std::to_string(summary.upToDate) + " up to date, " +
-                     std::to_string(summary.failed) + " failed, ";
+  std::string text = steps(summary.run) + " run, ";
+  if (summary.restored > 0)
+    text += std::to_string(summary.restored) + " restored, ";
+  text += std::to_string(summary.upToDate) + " up to date, " +
+          std::to_string(summary.failed) + " failed, ";
   if (summary.leftToTheWindow > 0)
     text +=
         std::to_string(summary.leftToTheWindow) + " not run (needs a window), ";

@@ -19,6 +19,7 @@ enum class RunVerdict { Succeeded, Failed, Stopped, NeedsWindow };
 struct UpdateSummary {
   int run = 0; // started, whatever came of it
   int upToDate = 0;
+  int restored = 0; // products taken from the result cache, not run
   int failed = 0;
   bool stopped = false;
   bool needsWindow = false;
@@ -34,6 +35,8 @@ struct UpdateActions {
   // it ran.
   std::function<void(const PlannedStep&)> stepJudged;
   std::function<void(const UpdateNode&, RunVerdict)> stepRan;
+  // Told of a step whose products the result cache restored, in words.
+  std::function<void(const UpdateNode&, const std::string&)> stepRestored;
 };
 
 // Runs the out-of-date steps of the plan in order.

@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -63,6 +64,9 @@ protected:
   void SetUp() override {
     if (!TestDisplay())
       GTEST_SKIP() << "Xvfb is not installed";
+    // Which steps' tools run again is what these tests follow: the result
+    // cache, which would restore a step instead, is off.
+    SetEnvironment("KELT_CACHE", "off");
     HeadlessE2E::SetUp();
   }
   void TearDown() override {

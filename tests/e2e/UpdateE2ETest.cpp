@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,6 +51,9 @@ void Write(const std::string& path, const std::string& bytes) {
 class UpdateE2E : public HeadlessE2E {
 protected:
   void SetUp() override {
+    // Which steps' tools run again is what these tests follow: the result
+    // cache, which would restore a step instead, is off.
+    SetEnvironment("KELT_CACHE", "off");
     HeadlessE2E::SetUp();
     TimingReady();
     sheet = project + "/SCH/COUNTER.1";

@@ -5,6 +5,7 @@
 // and the dry run finds everything up to date.
 #include "tests/e2e/HeadlessFixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -56,6 +57,12 @@ void PrintTo(const ProductCase& c, std::ostream* os) {
 // libraries in SKETCHER.INI too, where start-up reads the family.
 class ProductsE2E : public HeadlessE2E {
 protected:
+  void SetUp() override {
+    // Which steps' tools run again is what these tests follow: the result
+    // cache, which would restore a step instead, is off.
+    SetEnvironment("KELT_CACHE", "off");
+    HeadlessE2E::SetUp();
+  }
   void Configure(const DemoFlow& flow) {
     SetIni("family_type", flow.family);
     SetIni("design_part", flow.part);

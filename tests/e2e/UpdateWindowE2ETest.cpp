@@ -4,6 +4,9 @@
 // nothing; Cancel starts nothing either.
 #include "ProgramDriver.h"
 
+#include "tests/support/Environment.h"
+
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +18,15 @@ namespace {
 
 using namespace test;
 
-using UpdateWindowE2E = ProgramTest;
+class UpdateWindowE2E : public ProgramTest {
+protected:
+  void SetUp() override {
+    // Which steps' tools run again is what these tests follow: the result
+    // cache, which would restore a step instead, is off.
+    SetEnvironment("KELT_CACHE", "off");
+    ProgramTest::SetUp();
+  }
+};
 
 TEST_F(UpdateWindowE2E, RunsThePlanThenFindsEverythingUpToDate) {
   const std::string project = Project();

@@ -44,6 +44,8 @@ def fail(what):
 
 work = tempfile.mkdtemp(prefix="kelt-prov-")
 env = dict(os.environ)
+# A result cache of this run's own: no step is restored from an earlier run.
+env["XDG_CACHE_HOME"] = os.path.join(work, "cache")
 for name in ("DISPLAY", "WAYLAND_DISPLAY"):
     env.pop(name, None)
 env["XDG_CONFIG_HOME"] = os.path.join(work, "config")

@@ -1,6 +1,7 @@
 // Temporary directories and fixture helpers for tests.
 #include "TempDir.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,33 @@
 
 namespace kelt::test {
 namespace fs = std::filesystem;
+
+namespace {
+
+// Every test process, and every program it starts, keeps its result cache
+// (the local store below XDG_CACHE_HOME) in a directory of its own: one
+// test's products are never restored in another, nor taken from or left in
+// the user's cache. Done when the process starts, before any test runs.
+struct OwnResultCache {
+  OwnResultCache() {
+    std::string pattern =
+        (fs::temp_directory_path() / "kelt-test-cache-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+      return;
+    path = pattern;
+    setenv("XDG_CACHE_HOME", path.c_str(), 1);
+  }
+  ~OwnResultCache() {
+    std::error_code ec;
+    if (!path.empty())
+      fs::remove_all(path, ec);
+  }
+  std::string path;
+};
+
+const OwnResultCache g_ownResultCache;
+
+} // namespace
 
 TempDir::TempDir() {
   std::string pattern =

@@ -1,0 +1,42 @@
+// The one pair of result cache functions.
+#include "StepCacheHook.h"
+
+namespace kelt::flow {
+namespace {
+
+StepCacheHooks& Installed() {
+  static StepCacheHooks hooks;
+  return hooks;
+}
+
+bool& Bypassed() {
+  static bool bypassed = false;
+  return bypassed;
+}
+
+} // namespace
+
+void SetStepCacheHooks(StepCacheHooks hooks) {
+  Installed() = std::move(hooks);
+}
+
+std::optional<RestoredStep> CallRestoreHook(const StepCacheStart& start) {
+  if (Bypassed() || !Installed().restore)
+    return std::nullopt;
+  return Installed().restore(start);
+}
+
+void CallPublishHook(const StepCacheEnd& end) {
+  if (!Bypassed() && Installed().publish)
+    Installed().publish(end);
+}
+
+void SetCacheBypassed(bool bypassed) {
+  Bypassed() = bypassed;
+}
+
+bool CacheBypassed() {
+  return Bypassed();
+}
+
+} // namespace kelt::flow

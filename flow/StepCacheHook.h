@@ -1,0 +1,65 @@
+// What a result cache does around a cacheable step: before its tools start,
+// it may restore the step's products from a store instead of running them;
+// after a good run, it may keep them. One process-wide pair of functions,
+// installed by the cache at set-up; the update asks for a restore, and the
+// content judge hands every good run (from the chart, the command line and
+// the update alike) to the publisher. Without one installed, or with the
+// cache bypassed (--no-cache), every step runs.
+#pragma once
+
+#include "UpdateGraph.h"
+#include "record/RunRecord.h"
+#include "record/RunRow.h"
+#include "record/StepFacts.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelt::flow {
+
+struct StepCacheStart {
+  const UpdateNode& node;
+  const DesignFiles& design;
+  // The step's inputs and options as the update graph names them now.
+  const StepFacts& planned;
+  // The facts of the step's last good run, where the record keeps them.
+  const std::optional<StepFacts>& lastGood;
+};
+
+struct RestoredStep {
+  // The inputs as they are now (the restored run's, confirmed) and the
+  // options; the judge adds the restored outputs.
+  StepFacts facts;
+  // "restored from the local cache (made 2027-01-03 18:02, 0:41 saved)".
+  std::string words;
+};
+
+struct StepCacheEnd {
+  const UpdateNode& node;
+  const DesignFiles& design;
+  // The graph's inputs before the run, and the run's facts (observed
+  // inputs where its tools were observed).
+  const StepFacts& planned;
+  const StepFacts& facts;
+  std::vector<RunRow> runs;
+  RunRecord* record = nullptr;
+};
+
+struct StepCacheHooks {
+  std::function<std::optional<RestoredStep>(const StepCacheStart&)> restore;
+  std::function<void(const StepCacheEnd&)> publish;
+};
+
+// Empty functions take the installed ones out.
+void SetStepCacheHooks(StepCacheHooks hooks);
+std::optional<RestoredStep> CallRestoreHook(const StepCacheStart& start);
+void CallPublishHook(const StepCacheEnd& end);
+
+// While bypassed, neither hook is called: every step runs for real and
+// nothing is kept.
+void SetCacheBypassed(bool bypassed);
+bool CacheBypassed();
+
+} // namespace kelt::flow

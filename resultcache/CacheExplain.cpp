@@ -1,0 +1,118 @@
+// Comparing a step's key with the stored ones.
+#include "CacheExplain.h"
+
+#include "StepCache.h"
+#include "StepKey.h"
+
+#include "cache/ActionRecord.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kelt::resultcache {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StoredKey {
+  StepKey key;
+  std::string name; // its address
+  std::string madeAt;
+  std::string where;
+};
+
+// The records of a directory store for the step and design.
+std::vector<StoredKey> StoredKeys(const std::string& directory,
+                                  const std::string& where,
+                                  const StepKey& like) {
+  std::vector<StoredKey> out;
+  std::error_code ec;
+  for (const auto& entry :
+       fs::directory_iterator(fs::path(directory) / "ac", ec)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const auto record = cache::ReadActionRecord(bytes.str());
+    if (!record)
+      continue;
+    std::optional<StepKey> key = ReadKeyText(record->key);
+    if (!key || key->step != like.step || key->design != like.design)
+      continue;
+    out.push_back({std::move(*key), entry.path().filename().string(),
+                   record->madeAt, where});
+  }
+  return out;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts)
+    text += (text.empty() ? "" : ", ") + part;
+  return text;
+}
+
+} // namespace
+
+std::vector<std::string>
+ExplainStep(const flow::UpdateNode& node, const flow::DesignFiles& design,
+            const std::optional<flow::StepFacts>& lastGood,
+            const cache::CacheSettings& settings) {
+  const std::string step = node.name;
+  if (!Cacheable(node))
+    return {step + ": its results are not cached"};
+  const provenance::Device device = KeptDevice(design);
+  const flow::StepFacts planned = PlannedInputs(node, design);
+  std::vector<StepKey> now{
+      BuildStepKey(node, design, planned, device, &ProcessVariable)};
+  if (lastGood && lastGood->observed)
+    now.insert(now.begin(),
+               BuildStepKey(node, design, ObservedInputsNow(*lastGood, planned),
+                            device, &ProcessVariable));
+
+  std::vector<StoredKey> stored;
+  std::vector<std::string> lines;
+  if (settings.local)
+    stored = StoredKeys(settings.local->directory,
+                        cache::KindName(cache::StoreKind::Local), now.front());
+  if (settings.shared) {
+    if (settings.shared->kind == cache::StoreKind::SharedDirectory) {
+      auto more = StoredKeys(settings.shared->location,
+                             cache::KindName(cache::StoreKind::SharedDirectory),
+                             now.front());
+      stored.insert(stored.end(), more.begin(), more.end());
+    } else {
+      lines.push_back(step + ": " + cache::KindName(cache::StoreKind::Http) +
+                      " cannot list its records: its keys are not compared");
+    }
+  }
+  for (const StepKey& key : now)
+    for (const StoredKey& s : stored)
+      if (s.name == KeyOf(KeyText(key))) {
+        lines.push_back(step + ": stored in " + s.where + " (made " + s.madeAt +
+                        "): it is restored instead of run");
+        return lines;
+      }
+  const StoredKey* nearest = nullptr;
+  std::vector<std::string> fields;
+  for (const StepKey& key : now)
+    for (const StoredKey& s : stored) {
+      std::vector<std::string> differ = KeyDifferences(s.key, key);
+      if (nearest == nullptr || differ.size() < fields.size()) {
+        nearest = &s;
+        fields = std::move(differ);
+      }
+    }
+  if (nearest == nullptr) {
+    lines.push_back(step + ": no key of " + design.designName +
+                    " is stored for this step");
+    return lines;
+  }
+  lines.push_back(
+      step + ": the nearest stored key (made " + nearest->madeAt + ", in " +
+      nearest->where + ") differs in " +
+      (fields.empty() ? std::string("none of its fields") : Joined(fields)));
+  return lines;
+}
+
+} // namespace kelt::resultcache

@@ -1,0 +1,194 @@
+// Restoring and publishing a step's result through real directory stores:
+// a good run kept in one checkout is restored in another, whole and
+// checked; a damaged blob is a miss that leaves no product behind; a
+// shared store that is not writable receives nothing; a bypassed cache
+// restores nothing.
+#include "Checkout.h"
+
+#include "cache/DirectoryStore.h"
+#include "core/Sha256.h"
+#include "flow/StepCacheHook.h"
+#include "resultcache/StepCache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace kelt::resultcache {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Checkout;
+
+const flow::UpdateNode& Implementation() {
+  return flow::NodeOf(flow::UpdateStage::Implementation);
+}
+
+struct Stores {
+  explicit Stores(const test::TempDir& dir, bool sharedWritable = true)
+      : local(dir / "local"), shared(dir / "shared"), writable(sharedWritable) {
+  }
+
+  StepCache Open(std::vector<std::string>* said) {
+    std::vector<std::unique_ptr<cache::ResultStore>> stores;
+    stores.push_back(std::make_unique<cache::DirectoryStore>(
+        cache::DirectoryStoreConfig{local, cache::StoreKind::Local, true, 0}));
+    stores.push_back(
+        std::make_unique<cache::DirectoryStore>(cache::DirectoryStoreConfig{
+            shared, cache::StoreKind::SharedDirectory, writable, 0}));
+    return StepCache(
+        std::move(stores),
+        [](const flow::DesignFiles&) {
+          return provenance::Device{"QF1200", "QF1204", "3", "84",
+                                    "QF1204-84-3"};
+        },
+        [](const std::string&) { return std::optional<std::string>(); },
+        [said](const std::string& text) { said->push_back(text); });
+  }
+
+  std::string local, shared;
+  bool writable;
+};
+
+// A good implementation run in the checkout: its products made, its facts
+// (the graph's inputs, not observed) handed to the cache.
+void RunAndPublish(Checkout& c, StepCache& cache) {
+  const flow::DesignFiles design = c.Schematic();
+  flow::StepFacts planned = PlannedInputs(Implementation(), design);
+  planned.startedNs = flow::NowNs() - 41'000'000'000;
+  flow::StepFacts facts = planned;
+  facts.endedNs = flow::NowNs();
+  for (const char* name : {"B.bit", "B.OUT"})
+    facts.outputs.push_back(flow::TakeFacts(
+        c.dir.Write(std::string("work/proj/") + name,
+                    std::string("made from B: ") + name + "\r\n"),
+        true));
+  cache.Publish({Implementation(), design, planned, facts, {}, nullptr});
+}
+
+std::optional<flow::RestoredStep> Restore(Checkout& c, StepCache& cache) {
+  const flow::DesignFiles design = c.Schematic();
+  const flow::StepFacts planned = PlannedInputs(Implementation(), design);
+  const std::optional<flow::StepFacts> none;
+  return cache.Restore({Implementation(), design, planned, none});
+}
+
+int Entries(const std::string& root, const char* area) {
+  int n = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(fs::path(root) / area, ec);
+       it != fs::directory_iterator(); it.increment(ec))
+    ++n;
+  return n;
+}
+
+TEST(StepCache, AGoodRunInOneCheckoutIsRestoredInAnother) {
+  Checkout first;
+  Stores stores(first.dir);
+  std::vector<std::string> said;
+  {
+    StepCache cache = stores.Open(&said);
+    RunAndPublish(first, cache);
+  }
+  EXPECT_EQ(Entries(stores.shared, "ac"), 1);
+
+  Checkout second;
+  StepCache cache = stores.Open(&said);
+  const auto restored = Restore(second, cache);
+  ASSERT_TRUE(restored) << (said.empty() ? "" : said.front());
+  EXPECT_EQ(second.dir.Read("work/proj/B.bit"), "made from B: B.bit\r\n");
+  EXPECT_EQ(second.dir.Read("work/proj/B.OUT"), "made from B: B.OUT\r\n");
+  EXPECT_FALSE(fs::exists(second.dir / "work/proj/B.bit.kelt-restore"));
+  EXPECT_EQ(restored->words.rfind("restored from the local cache (made ", 0),
+            0u)
+      << restored->words;
+  EXPECT_NE(restored->words.find(", 0:41 saved)"), std::string::npos)
+      << restored->words;
+  // The facts kept are this checkout's inputs.
+  ASSERT_FALSE(restored->facts.inputs.empty());
+  for (const flow::FileFacts& f : restored->facts.inputs) {
+    if (f.path.find("/work/proj/") != std::string::npos) {
+      EXPECT_EQ(f.path.rfind(second.dir.Path(), 0), 0u) << f.path;
+    }
+  }
+  EXPECT_EQ(cache.Counts().hits, 1);
+  EXPECT_TRUE(said.empty()) << said.front();
+}
+
+TEST(StepCache, AChangedSheetMissesAndRestoresNothing) {
+  Checkout first;
+  Stores stores(first.dir);
+  std::vector<std::string> said;
+  StepCache cache = stores.Open(&said);
+  RunAndPublish(first, cache);
+  Checkout second;
+  second.dir.Write("work/proj/SCH/A.1", "-- sheet A\r\nwire a c\r\n");
+  EXPECT_FALSE(Restore(second, cache));
+  EXPECT_FALSE(fs::exists(second.dir / "work/proj/B.bit"));
+  EXPECT_EQ(cache.Counts().misses, 1);
+}
+
+// A blob damaged in the local store (and the shared one) is a miss: no
+// product is replaced, the damaged local blob is removed, one message.
+TEST(StepCache, ADamagedBlobIsAMissThatLeavesNoProduct) {
+  for (const bool truncate : {false, true}) {
+    Checkout first;
+    Stores stores(first.dir);
+    std::vector<std::string> said;
+    StepCache cache = stores.Open(&said);
+    RunAndPublish(first, cache);
+    const std::string bit = *FileSha256Hex(first.dir / "work/proj/B.bit");
+    for (const std::string& root : {stores.local, stores.shared}) {
+      const std::string blob = (fs::path(root) / "cas" / bit).string();
+      ASSERT_TRUE(fs::exists(blob)) << blob;
+      fs::permissions(blob, fs::perms::owner_read | fs::perms::owner_write);
+      if (truncate)
+        fs::resize_file(blob, 3);
+      else
+        first.dir.Write(fs::relative(blob, first.dir.Path()).string(),
+                        "made from B: B.bix\r\n");
+    }
+    Checkout second;
+    second.dir.Write("work/proj/B.bit", "the old product\r\n");
+    EXPECT_FALSE(Restore(second, cache)) << truncate;
+    EXPECT_EQ(second.dir.Read("work/proj/B.bit"), "the old product\r\n");
+    EXPECT_FALSE(fs::exists(second.dir / "work/proj/B.OUT"));
+    EXPECT_FALSE(fs::exists(second.dir / "work/proj/B.OUT.kelt-restore"));
+    EXPECT_FALSE(fs::exists(fs::path(stores.local) / "cas" / bit));
+    EXPECT_FALSE(said.empty()) << truncate;
+  }
+}
+
+TEST(StepCache, AReadOnlySharedStoreReceivesNothing) {
+  Checkout first;
+  Stores stores(first.dir, /*sharedWritable=*/false);
+  std::vector<std::string> said;
+  StepCache cache = stores.Open(&said);
+  RunAndPublish(first, cache);
+  EXPECT_EQ(Entries(stores.local, "ac"), 1);
+  EXPECT_EQ(Entries(stores.shared, "ac"), 0);
+}
+
+TEST(StepCacheHook, ABypassedCacheRestoresAndKeepsNothing) {
+  int asked = 0;
+  flow::SetStepCacheHooks({[&asked](const flow::StepCacheStart&) {
+                             ++asked;
+                             return std::optional<flow::RestoredStep>(
+                                 flow::RestoredStep{});
+                           },
+                           [&asked](const flow::StepCacheEnd&) { ++asked; }});
+  const flow::DesignFiles design{"/nowhere", "b.1", "SCHEMATIC", "QF1200"};
+  const flow::StepFacts facts;
+  const std::optional<flow::StepFacts> none;
+  flow::SetCacheBypassed(true);
+  EXPECT_FALSE(flow::CallRestoreHook({Implementation(), design, facts, none}));
+  flow::CallPublishHook({Implementation(), design, facts, facts, {}, nullptr});
+  EXPECT_EQ(asked, 0);
+  flow::SetCacheBypassed(false);
+  EXPECT_TRUE(flow::CallRestoreHook({Implementation(), design, facts, none}));
+  EXPECT_EQ(asked, 1);
+  flow::SetStepCacheHooks({});
+}
+
+} // namespace
+} // namespace kelt::resultcache
