@@ -243,7 +243,9 @@ else:
 # Without a key: an envelope with no signature, which --verify still takes.
 keyless = dict(env)
 keyless["XDG_CONFIG_HOME"] = os.path.join(work, "no-config")
-code, _, err = kelt("--update", "--project", unsigned, environment=keyless)
+# Run, not restored from the result cache the signed project filled.
+code, _, err = kelt("--update", "--no-cache", "--project", unsigned,
+                    environment=keyless)
 if code != 0:
     fail("the update without a key failed: " + err)
 check_statements(unsigned, ("funcsim", "implement", "timesim"), False)
