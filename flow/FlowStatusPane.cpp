@@ -34,6 +34,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace kelt::flow {
@@ -110,6 +111,9 @@ FlowStatusPane::FlowStatusPane(
     RowWidgets& w = m_widgets.at(static_cast<std::size_t>(i));
     w.frame = new QFrame(m_rowArea);
     w.frame->setObjectName("row" + key);
+    // What the step's runs read is looked up when it is asked for, not at
+    // every refresh while a tool runs.
+    w.frame->installEventFilter(this);
     w.frame->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     w.frame->setFocusPolicy(Qt::TabFocus);
     auto* grid = new QGridLayout(w.frame);
@@ -248,40 +252,6 @@ FlowStatusPane::FlowStatusPane(
   Update();
 }
 
-bool FlowStatusPane::eventFilter(QObject* watched, QEvent* event) {
-  // Docked: the pane follows the main window as it moves or changes size.
-  if (watched == m_main && isVisible() &&
-      (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-    if (!m_follow.isActive())
-      m_follow.start();
-    return QWidget::eventFilter(watched, event);
-  }
-  // Run follows its chart button, which a dialog's step disables.
-  if (event->type() == QEvent::EnabledChange)
-    Update();
-  return QWidget::eventFilter(watched, event);
-}
-
-void FlowStatusPane::closeEvent(QCloseEvent* event) {
-  // Closed from its title bar: the menu item follows.
-  if (!PaneAction().isNull())
-    PaneAction()->setChecked(false);
-  QWidget::closeEvent(event);
-}
-
-const PaneRow& FlowStatusPane::Row(ChartStep step) const {
-  return m_rows.at(static_cast<std::size_t>(step));
-}
-
-void FlowStatusPane::Open(const std::string& path) {
-  if (path.empty())
-    return;
-  // Only for the designer to read: no run of the step.
-  (void)ToolLaunch({.command = Command("notepad ").Arg(path),
-                    .wait = false,
-                    .viewer = true});
-}
-
 namespace {
 
 // What the last good runs of the step's parts read, ran, looked for and
@@ -335,6 +305,57 @@ std::vector<std::string> RebuildsOf(FlowMonitor& monitor, ChartStep step,
 
 } // namespace
 
+bool FlowStatusPane::eventFilter(QObject* watched, QEvent* event) {
+  // Docked: the pane follows the main window as it moves or changes size.
+  if (watched == m_main && isVisible() &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    if (!m_follow.isActive())
+      m_follow.start();
+    return QWidget::eventFilter(watched, event);
+  }
+  if (event->type() == QEvent::ToolTip) {
+    for (std::size_t i = 0; i < m_widgets.size(); ++i) {
+      if (watched != m_widgets[i].frame)
+        continue;
+      FlowMonitor* monitor = Monitor();
+      const std::string tip =
+          monitor == nullptr ? std::string()
+                             : InputsTip(*monitor, static_cast<ChartStep>(i),
+                                         monitor->Design());
+      if (tip.empty())
+        QToolTip::hideText();
+      else
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), Q(tip),
+                           m_widgets[i].frame);
+      return true;
+    }
+  }
+  // Run follows its chart button, which a dialog's step disables.
+  if (event->type() == QEvent::EnabledChange)
+    Update();
+  return QWidget::eventFilter(watched, event);
+}
+
+void FlowStatusPane::closeEvent(QCloseEvent* event) {
+  // Closed from its title bar: the menu item follows.
+  if (!PaneAction().isNull())
+    PaneAction()->setChecked(false);
+  QWidget::closeEvent(event);
+}
+
+const PaneRow& FlowStatusPane::Row(ChartStep step) const {
+  return m_rows.at(static_cast<std::size_t>(step));
+}
+
+void FlowStatusPane::Open(const std::string& path) {
+  if (path.empty())
+    return;
+  // Only for the designer to read: no run of the step.
+  (void)ToolLaunch({.command = Command("notepad ").Arg(path),
+                    .wait = false,
+                    .viewer = true});
+}
+
 void FlowStatusPane::Update() {
   FlowMonitor* monitor = Monitor();
   if (monitor == nullptr)
@@ -371,7 +392,6 @@ void FlowStatusPane::Update() {
     w.state->setAccessibleDescription(QString::fromLatin1(StepTitle(step)) +
                                       " state");
     w.reason->setText(Q(row.reason));
-    w.frame->setToolTip(Q(InputsTip(*monitor, step, design)));
     w.reason->setAccessibleName(Q(row.reason));
     w.reason->setAccessibleDescription(QString::fromLatin1(StepTitle(step)) +
                                        " reason");

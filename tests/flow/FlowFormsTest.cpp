@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
@@ -28,6 +29,7 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <set>
 
@@ -279,6 +281,28 @@ TEST_F(FlowForms, PaneTogglesFromTheSystemMenuAndLeavesTheChartAsItWas) {
   // Closed from its title bar, the menu item follows.
   pane->close();
   EXPECT_FALSE(item->isChecked());
+}
+
+// Over a row, what the step's last good run read: looked up when asked.
+TEST_F(FlowForms, PaneRowShowsWhatTheLastGoodRunRead) {
+  FMMAIN window;
+  window.ShowAtLoad();
+  FlowStatusPane* pane = FlowStatusPaneWidget();
+  ASSERT_NE(pane, nullptr);
+  StepFacts facts;
+  facts.observed = true;
+  FileFacts sheet = TakeFacts(dir / "SCH/top.1");
+  sheet.by = "snl";
+  facts.inputs.push_back(sheet);
+  ASSERT_TRUE(Monitor()->Record().KeepGoodFacts("top.1", "funcsim", facts));
+  auto* row = pane->findChild<QFrame*>("rowFunctionalSimulation");
+  ASSERT_NE(row, nullptr);
+  QHelpEvent ask(QEvent::ToolTip, QPoint(2, 2), row->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(row, &ask);
+  const std::string tip = QToolTip::text().toStdString();
+  EXPECT_NE(tip.find("as its tools were observed"), std::string::npos) << tip;
+  EXPECT_NE(tip.find("read or ran:\n  SCH/top.1 (snl)"), std::string::npos)
+      << tip;
 }
 
 TEST_F(FlowForms, PaneKeepsItsSizeWhileAStepRunsAndEnds) {
