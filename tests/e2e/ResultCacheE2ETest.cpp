@@ -8,6 +8,11 @@
 
 #include "tests/support/Environment.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -106,6 +111,58 @@ TEST_F(ResultCacheE2E, ASecondCheckoutRestoresTheImplementationFromTheServer) {
   Finished real = Run({"--update", "--no-cache", "--project", second});
   EXPECT_EQ(real.status, 0) << real.err;
   EXPECT_TRUE(MakeToolsSince(again).count("qbuild")) << real.err;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+// Writing is on, but the producer has no credentials: nginx refuses every
+// PUT with 401. Every step of the update still ends well, and the refusal
+// is said once for the whole run, not once per step or blob.
+TEST_F(ResultCacheE2E, ARefusedUploadIsSaidOnceAndFailsNoStep) {
+  {
+    std::ofstream ini(project + "/KELT.INI", std::ios::binary | std::ios::app);
+    ini << "[cache]\r\nWritable=1\r\n";
+  }
+  Finished run = Run({"--update"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(MakeToolsSince(0).count("qbuild")) << run.err;
+  EXPECT_EQ(Count(run.err, "refused a write (401"), 1u) << run.err;
+  EXPECT_EQ(EntriesIn(fs::path(server) / "www/basic/ac"), 0) << run.err;
+  EXPECT_TRUE(fs::exists(project + "/COUNTER.bit")) << run.err;
+}
+
+// A team cache that takes the connection and never answers: the steps run
+// and end well, the program ends, and the run says the server could not be
+// used.
+TEST_F(ResultCacheE2E, AServerThatNeverAnswersFailsNoStep) {
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(
+      ::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+  ASSERT_EQ(::listen(silent, 64), 0);
+  const std::string silentUrl =
+      "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+  SetEnvironment("KELT_CACHE", silentUrl.c_str());
+  {
+    std::ofstream ini(project + "/KELT.INI", std::ios::binary | std::ios::app);
+    ini << "[cache]\r\nWritable=1\r\nTimeout=300ms\r\n";
+  }
+  Finished run = Run({"--update"});
+  ::close(silent);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(MakeToolsSince(0).count("qbuild")) << run.err;
+  EXPECT_TRUE(fs::exists(project + "/COUNTER.bit")) << run.err;
+  EXPECT_NE(run.err.find("cannot be reached"), std::string::npos) << run.err;
 }
 
 } // namespace
