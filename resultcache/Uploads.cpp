@@ -2,6 +2,9 @@
 // queued uploads in order.
 #include "Uploads.h"
 
+#include "KeyIndex.h"
+#include "StepKey.h"
+
 #include "cache/ActionEntries.h"
 #include "cache/BlobFiles.h"
 
@@ -107,6 +110,11 @@ void Uploads::Write(Upload& upload) {
         upload.toLocal && from != nullptr
             ? CopyRecord(*from, *store, upload.record, upload.files)
             : cache::PublishRecord(*store, upload.record, upload.files);
+    // A server cannot list its records: --cache-explain reads its index.
+    if (put.Ok() && store->Kind() == cache::StoreKind::Http)
+      if (const std::optional<StepKey> key = ReadKeyText(upload.record.key))
+        (void)AddToKeyIndex(*store, key->step, key->design,
+                            cache::ActionKeyOf(upload.record));
     if (put.message.empty() || (m_control && m_control->cancelled.load()))
       continue;
     const std::lock_guard lock(m_mutex);

@@ -113,6 +113,48 @@ TEST_F(ResultCacheE2E, ASecondCheckoutRestoresTheImplementationFromTheServer) {
   EXPECT_TRUE(MakeToolsSince(again).count("qbuild")) << real.err;
 }
 
+// A server cannot list its records: the uploads keep a small index of the
+// step's recent keys there, and --cache-explain compares with those. A
+// second checkout whose sheet differs, with an empty local store, is told
+// which input differs from the key on the server.
+TEST_F(ResultCacheE2E, ExplainComparesWithTheKeysOnTheServer) {
+  {
+    std::ofstream ini(project + "/KELT.INI", std::ios::binary | std::ios::app);
+    ini << "[cache]\r\nWritable=1\r\nTokenFile=" << server
+        << "/basic-credentials\r\n";
+  }
+  const std::string second = (dir / "elsewhere/checkout/demo");
+  fs::create_directories(fs::path(second).parent_path());
+  fs::copy(project, second, fs::copy_options::recursive);
+  Finished first = Run({"--update"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const char* local = std::getenv("XDG_CACHE_HOME");
+  ASSERT_NE(local, nullptr);
+  fs::remove_all(fs::path(local) / "kelt");
+
+  Finished same = Run({"--cache-explain", "implement", "--project", second});
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_NE(same.out.find("implement: stored in the team cache (made "),
+            std::string::npos)
+      << same.out << same.err;
+
+  std::string sheet;
+  for (const auto& entry : fs::directory_iterator(second + "/SCH"))
+    if (sheet.empty() || entry.path().string() < sheet)
+      sheet = entry.path().string();
+  ASSERT_FALSE(sheet.empty());
+  {
+    std::ofstream out(sheet, std::ios::binary | std::ios::app);
+    out << "wire changed\r\n";
+  }
+  Finished differs = Run({"--cache-explain", "implement", "--project", second});
+  EXPECT_EQ(differs.status, 0) << differs.err;
+  EXPECT_NE(differs.out.find("in the team cache) differs in the input SCH/" +
+                             fs::path(sheet).filename().string()),
+            std::string::npos)
+      << differs.out << differs.err;
+}
+
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos;
