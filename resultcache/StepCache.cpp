@@ -105,10 +105,9 @@ std::optional<flow::StepFacts> Confirmed(const cache::ActionRecord& record,
     taken.by = f.by;
     now.inputs.push_back(std::move(taken));
   }
-  std::vector<flow::FileFacts*> toRead;
-  for (flow::FileFacts& f : now.inputs)
-    toRead.push_back(&f);
-  flow::DigestAll(toRead);
+  // What the judge and the last good run already know is not read again.
+  const flow::StepFacts* last = start.lastGood ? &*start.lastGood : nullptr;
+  DigestWithKnown(now.inputs, {&start.planned, last});
   for (std::size_t i = 0; i < now.inputs.size(); ++i) {
     const flow::FileFacts& was = kept->inputs[i];
     const flow::FileFacts& is = now.inputs[i];
