@@ -450,12 +450,17 @@ bool UpdateJudge::AfterGoodRun(const UpdateNode& node, StepFacts facts) {
   return kept;
 }
 
+PlannedFacts UpdateJudge::Planned(const UpdateNode& node) {
+  return PlannedFacts(CurrentOptions(node.options, m_scope.design),
+                      [this, &node] { return BeforeRun(node); });
+}
+
 std::optional<RestoredStep> UpdateJudge::TryRestore(const UpdateNode& node,
-                                                    const StepFacts& facts) {
+                                                    PlannedFacts& planned) {
   std::optional<StepFacts> last;
   if (m_byContent)
     last = m_scope.record->GoodFacts(m_scope.design.designName, node.name);
-  return CallRestoreHook(StepCacheStart{node, m_scope.design, facts, last});
+  return CallRestoreHook(StepCacheStart{node, m_scope.design, planned, last});
 }
 
 bool UpdateJudge::KeepRestored(const UpdateNode& node, StepFacts facts) {

@@ -63,10 +63,15 @@ public:
   // Completes them with the outputs after a good run and keeps them.
   // False when the record did not take them.
   bool AfterGoodRun(const UpdateNode& node, StepFacts facts);
+  // BeforeRun's facts, read when first asked for: the options are known
+  // at once.
+  PlannedFacts Planned(const UpdateNode& node);
   // The step's products from the result cache instead of a run, where it
-  // holds them for the inputs `facts` (BeforeRun's); std::nullopt runs it.
+  // holds them for the step's inputs as they are (`planned`, which the
+  // cache reads only where the inputs its last run read do not decide);
+  // std::nullopt runs it.
   std::optional<RestoredStep> TryRestore(const UpdateNode& node,
-                                         const StepFacts& facts);
+                                         PlannedFacts& planned);
   // Keeps a restored step's facts with its outputs as they are now, so the
   // step is up to date by content. False when the record did not take them.
   bool KeepRestored(const UpdateNode& node, StepFacts facts);

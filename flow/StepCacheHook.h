@@ -7,6 +7,7 @@
 // cache bypassed (--no-cache), every step runs.
 #pragma once
 
+#include "PlannedFacts.h"
 #include "UpdateGraph.h"
 #include "record/RunRecord.h"
 #include "record/RunRow.h"
@@ -22,8 +23,9 @@ namespace kelt::flow {
 struct StepCacheStart {
   const UpdateNode& node;
   const DesignFiles& design;
-  // The step's inputs and options as the update graph names them now.
-  const StepFacts& planned;
+  // The step's options, and its inputs as the update graph names them now
+  // (read only when the cache asks for them).
+  PlannedFacts& planned;
   // The facts of the step's last good run, where the record keeps them.
   const std::optional<StepFacts>& lastGood;
 };

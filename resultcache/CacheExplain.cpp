@@ -101,9 +101,11 @@ ExplainStep(const flow::UpdateNode& node, const flow::DesignFiles& design,
   std::vector<StepKey> now{
       BuildStepKey(node, design, planned, device, &ProcessVariable)};
   if (lastGood && lastGood->observed)
-    now.insert(now.begin(),
-               BuildStepKey(node, design, ObservedInputsNow(*lastGood, planned),
-                            device, &ProcessVariable));
+    now.insert(
+        now.begin(),
+        BuildStepKey(node, design,
+                     ObservedInputsNow(*lastGood, planned.options, &planned),
+                     device, &ProcessVariable));
 
   std::vector<StoredKey> stored;
   std::vector<std::string> lines;

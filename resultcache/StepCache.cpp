@@ -85,33 +85,40 @@ bool WrittenFromOptions(const std::string& name) {
 }
 
 // The inputs the record's run read, as they are in this checkout; none
-// when one of them differs.
+// when one of them differs. Digests of `known` facts are not read again.
 std::optional<flow::StepFacts> Confirmed(const cache::ActionRecord& record,
-                                         const flow::StepCacheStart& start) {
+                                         const flow::StepCacheStart& start,
+                                         const flow::StepFacts* known) {
   std::optional<flow::StepFacts> kept = FactsOfRecord(record.facts);
   if (!kept)
     return std::nullopt;
   const std::string& project = start.design.projectDirectory;
   flow::StepFacts now;
   now.observed = kept->observed;
-  now.options = start.planned.options;
+  now.options = start.planned.Options();
   now.startedNs = flow::NowNs();
-  std::erase_if(kept->inputs, [](const flow::FileFacts& f) {
-    return WrittenFromOptions(f.path);
-  });
+  // The files KELT writes from the options are not compared, but kept as
+  // this checkout has them where it has them: the tools read them, and
+  // the next restore's key of the inputs read names them.
+  std::vector<const flow::FileFacts*> compared;
   for (const flow::FileFacts& f : kept->inputs) {
     flow::FileFacts taken =
         flow::StatFacts(provenance::PathOfName(f.path, project));
+    const bool fromOptions = WrittenFromOptions(f.path);
+    if (fromOptions && !taken.exists)
+      continue;
     taken.by = f.by;
     now.inputs.push_back(std::move(taken));
+    compared.push_back(fromOptions ? nullptr : &f);
   }
   // What the judge and the last good run already know is not read again.
   const flow::StepFacts* last = start.lastGood ? &*start.lastGood : nullptr;
-  DigestWithKnown(now.inputs, {&start.planned, last});
+  DigestWithKnown(now.inputs, {known, start.planned.IfRead(), last});
   for (std::size_t i = 0; i < now.inputs.size(); ++i) {
-    const flow::FileFacts& was = kept->inputs[i];
+    const flow::FileFacts* was = compared[i];
     const flow::FileFacts& is = now.inputs[i];
-    if (was.exists != is.exists || (was.exists && was.sha256 != is.sha256))
+    if (was != nullptr &&
+        (was->exists != is.exists || (was->exists && was->sha256 != is.sha256)))
       return std::nullopt;
   }
   return now;
@@ -211,45 +218,64 @@ StepCache::Restore(const flow::StepCacheStart& start) {
   if (!Cacheable(start.node) || m_stores.empty())
     return std::nullopt;
   const provenance::Device device = m_device(start.design);
-  std::vector<std::string> keys;
-  if (start.lastGood && start.lastGood->observed)
-    keys.push_back(KeyOf(
-        KeyText(BuildStepKey(start.node, start.design,
-                             ObservedInputsNow(*start.lastGood, start.planned),
-                             device, m_variable))));
-  keys.push_back(KeyOf(KeyText(BuildStepKey(
-      start.node, start.design, start.planned, device, m_variable))));
-  for (auto& store : m_stores)
-    for (const std::string& key : keys) {
-      cache::RecordLookup lookup = cache::LookUpRecord(*store, key);
-      SayOnce(lookup.message);
-      if (!lookup.Hit())
-        continue;
-      std::optional<flow::StepFacts> facts = Confirmed(lookup.record, start);
-      if (!facts)
-        continue;
-      std::string why;
-      if (!RestoreProducts(*store, lookup.record, start.design.projectDirectory,
-                           why)) {
-        SayOnce(why);
-        continue;
-      }
-      const std::int64_t saved = SavedMs(lookup.record);
-      CacheCounts hit;
-      hit.hits = 1;
-      hit.savedMs = saved;
-      for (const cache::CachedProduct& p : lookup.record.products)
-        hit.bytesRestored += std::max<std::int64_t>(p.blob.size, 0);
-      Count(hit);
-      if (store->Kind() != cache::StoreKind::Local)
-        KeepLocally(*store, lookup.record, start.design.projectDirectory);
-      return flow::RestoredStep{
-          std::move(*facts),
-          RestoredWords(store->Kind(), lookup.record.madeAt, saved)};
-    }
+  // The key of the inputs the step's last run read is asked of every store
+  // first: it reads only those files (and checks the names looked for are
+  // still missing). The graph's inputs, every sheet of the project, are
+  // read only when it misses.
+  if (start.lastGood && start.lastGood->observed) {
+    const flow::StepFacts observed = ObservedInputsNow(
+        *start.lastGood, start.planned.Options(), start.planned.IfRead());
+    if (auto hit = RestoreByKey(
+            start,
+            KeyOf(KeyText(BuildStepKey(start.node, start.design, observed,
+                                       device, m_variable))),
+            &observed))
+      return hit;
+  }
+  const flow::StepFacts& planned = start.planned.Facts();
+  if (auto hit = RestoreByKey(
+          start,
+          KeyOf(KeyText(BuildStepKey(start.node, start.design, planned, device,
+                                     m_variable))),
+          &planned))
+    return hit;
   CacheCounts miss;
   miss.misses = 1;
   Count(miss);
+  return std::nullopt;
+}
+
+std::optional<flow::RestoredStep>
+StepCache::RestoreByKey(const flow::StepCacheStart& start,
+                        const std::string& key, const flow::StepFacts* known) {
+  for (auto& store : m_stores) {
+    cache::RecordLookup lookup = cache::LookUpRecord(*store, key);
+    SayOnce(lookup.message);
+    if (!lookup.Hit())
+      continue;
+    std::optional<flow::StepFacts> facts =
+        Confirmed(lookup.record, start, known);
+    if (!facts)
+      continue;
+    std::string why;
+    if (!RestoreProducts(*store, lookup.record, start.design.projectDirectory,
+                         why)) {
+      SayOnce(why);
+      continue;
+    }
+    const std::int64_t saved = SavedMs(lookup.record);
+    CacheCounts hit;
+    hit.hits = 1;
+    hit.savedMs = saved;
+    for (const cache::CachedProduct& p : lookup.record.products)
+      hit.bytesRestored += std::max<std::int64_t>(p.blob.size, 0);
+    Count(hit);
+    if (store->Kind() != cache::StoreKind::Local)
+      KeepLocally(*store, lookup.record, start.design.projectDirectory);
+    return flow::RestoredStep{
+        std::move(*facts),
+        RestoredWords(store->Kind(), lookup.record.madeAt, saved)};
+  }
   return std::nullopt;
 }
 

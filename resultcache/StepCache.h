@@ -61,6 +61,11 @@ public:
   const CacheCounts& Counts() const { return m_counts; }
 
 private:
+  // The first store's record under `key` whose run read the inputs as
+  // they are now, restored; `known`: facts whose digests need no reading.
+  std::optional<flow::RestoredStep>
+  RestoreByKey(const flow::StepCacheStart& start, const std::string& key,
+               const flow::StepFacts* known);
   // The record's products written into the project; false, with `why`,
   // when any blob could not be read whole (nothing is then replaced).
   bool RestoreProducts(cache::ResultStore& store,

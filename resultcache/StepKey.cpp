@@ -369,16 +369,17 @@ void DigestWithKnown(std::vector<flow::FileFacts>& files,
 }
 
 flow::StepFacts ObservedInputsNow(const flow::StepFacts& last,
-                                  const flow::StepFacts& planned) {
+                                  const std::vector<flow::OptionEntry>& options,
+                                  const flow::StepFacts* planned) {
   flow::StepFacts now;
   now.observed = true;
-  now.options = planned.options;
+  now.options = options;
   for (const flow::FileFacts& f : last.inputs) {
     flow::FileFacts taken = flow::StatFacts(f.path);
     taken.by = f.by;
     now.inputs.push_back(std::move(taken));
   }
-  DigestWithKnown(now.inputs, {&planned, &last});
+  DigestWithKnown(now.inputs, {planned, &last});
   return now;
 }
 

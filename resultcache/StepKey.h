@@ -112,8 +112,11 @@ void DigestWithKnown(std::vector<flow::FileFacts>& files,
 
 // The inputs its tools were seen to read when the step last ran (`last`,
 // observed), as they are now, with the options it would run with now.
+// Only these files are read, those whose digests neither `last` nor
+// `planned` (the graph's inputs where read, else null) keep.
 flow::StepFacts ObservedInputsNow(const flow::StepFacts& last,
-                                  const flow::StepFacts& planned);
+                                  const std::vector<flow::OptionEntry>& options,
+                                  const flow::StepFacts* planned);
 
 // The process's environment.
 std::optional<std::string> ProcessVariable(const std::string& name);

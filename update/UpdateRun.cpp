@@ -28,8 +28,9 @@ UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions) {
       summary.final.push_back(step);
       continue;
     }
-    StepFacts facts = judge.BeforeRun(node);
-    if (std::optional<RestoredStep> restored = judge.TryRestore(node, facts)) {
+    PlannedFacts planned = judge.Planned(node);
+    if (std::optional<RestoredStep> restored =
+            judge.TryRestore(node, planned)) {
       judge.KeepRestored(node, std::move(restored->facts));
       if (actions.stepRestored)
         actions.stepRestored(node, restored->words);
@@ -39,6 +40,9 @@ UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions) {
       summary.final.push_back(step);
       continue;
     }
+    // The facts of a run are its inputs as they were when it began: read
+    // now where the restore did not need them.
+    StepFacts facts = planned.Facts();
     const RunVerdict verdict = actions.runStep(node);
     if (actions.stepRan)
       actions.stepRan(node, verdict);

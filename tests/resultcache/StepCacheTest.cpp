@@ -72,7 +72,7 @@ void RunAndPublish(Checkout& c, StepCache& cache) {
 
 std::optional<flow::RestoredStep> Restore(Checkout& c, StepCache& cache) {
   const flow::DesignFiles design = c.Schematic();
-  const flow::StepFacts planned = PlannedInputs(Implementation(), design);
+  flow::PlannedFacts planned(PlannedInputs(Implementation(), design));
   const std::optional<flow::StepFacts> none;
   return cache.Restore({Implementation(), design, planned, none});
 }
@@ -200,7 +200,7 @@ TEST(StepCache, AFullDiskDuringARestoreLeavesNoHalfWrittenProduct) {
     filler << std::string(static_cast<std::size_t>(free - 140 * 1024), 'f');
   }
   const flow::DesignFiles there{project, "b.1", "SCHEMATIC", "QF1200"};
-  const flow::StepFacts now = PlannedInputs(Implementation(), there);
+  flow::PlannedFacts now(PlannedInputs(Implementation(), there));
   const std::optional<flow::StepFacts> none;
   EXPECT_FALSE(cache.Restore({Implementation(), there, now, none}));
   // B.OUT went in, B.bit met the full disk: in each store, once.
@@ -239,13 +239,15 @@ TEST(StepCacheHook, ABypassedCacheRestoresAndKeepsNothing) {
                            [&asked](const flow::StepCacheEnd&) { ++asked; }});
   const flow::DesignFiles design{"/nowhere", "b.1", "SCHEMATIC", "QF1200"};
   const flow::StepFacts facts;
+  flow::PlannedFacts planned(facts);
   const std::optional<flow::StepFacts> none;
   flow::SetCacheBypassed(true);
-  EXPECT_FALSE(flow::CallRestoreHook({Implementation(), design, facts, none}));
+  EXPECT_FALSE(
+      flow::CallRestoreHook({Implementation(), design, planned, none}));
   flow::CallPublishHook({Implementation(), design, facts, facts, {}, nullptr});
   EXPECT_EQ(asked, 0);
   flow::SetCacheBypassed(false);
-  EXPECT_TRUE(flow::CallRestoreHook({Implementation(), design, facts, none}));
+  EXPECT_TRUE(flow::CallRestoreHook({Implementation(), design, planned, none}));
   EXPECT_EQ(asked, 1);
   flow::SetStepCacheHooks({});
 }
