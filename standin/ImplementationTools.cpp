@@ -3,8 +3,10 @@
 
 #include "InputFiles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -88,6 +90,30 @@ std::vector<std::string> WithStamp(std::vector<std::string> lines,
   for (std::string& line : StampLines(stamp))
     lines.push_back(std::move(line));
   return lines;
+}
+
+// Filler after the main output's lines up to `bytes`: a pseudo-random
+// block written again and again, so that nothing on the way (a server,
+// a file system) makes the file smaller than it is.
+bool PadTo(const std::string& name, std::uint64_t bytes) {
+  std::error_code ec;
+  const std::uint64_t size = std::filesystem::file_size(name, ec);
+  if (ec || size >= bytes)
+    return !ec;
+  std::string block(1 << 20, '\0');
+  std::mt19937_64 random(bytes);
+  for (std::size_t i = 0; i + 8 <= block.size(); i += 8) {
+    const std::uint64_t word = random();
+    std::memcpy(block.data() + i, &word, 8);
+  }
+  std::ofstream out(name, std::ios::binary | std::ios::app);
+  for (std::uint64_t left = bytes - size; left > 0 && out;) {
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+    out.write(block.data(), static_cast<std::streamsize>(n));
+    left -= n;
+  }
+  return static_cast<bool>(out);
 }
 
 int Fail(const std::string& tool, const std::string& design) {
@@ -235,6 +261,7 @@ int Qbuild(const ImplementationToolRun& run) {
   WriteLines(names[0] + ".OUT", report);
   WriteLines(names[1], WithStamp({"bitstream of " + names[0] + " for " + part},
                                  run.stamp));
+  PadTo(names[1], run.outputBytes);
   return 0;
 }
 
@@ -259,6 +286,7 @@ int Epfit(const ImplementationToolRun& run) {
   WriteLines(output,
              WithStamp({"epfit:" + Joined(run.args), "signature " + signature},
                        run.stamp));
+  PadTo(output, run.outputBytes);
   return 0;
 }
 

@@ -11,9 +11,12 @@
 // told to fail, or one of them unreadable, they write nothing and exit 1.
 // With the stamp setting ("time" or "random") qbuild and epfit end their
 // main output (the target, the fitted design) with a line that differs
-// from run to run, as a generator that writes its build date does.
+// from run to run, as a generator that writes its build date does. With
+// the output size setting the main output is made that many bytes long
+// (filler after its lines), as a large device's bitstream is.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +26,8 @@ namespace kelt::standin {
 struct ImplementationToolRun {
   std::vector<std::string> args;
   bool fail = false;
-  std::string stamp; // "time", "random" or empty
+  std::string stamp;             // "time", "random" or empty
+  std::uint64_t outputBytes = 0; // the main output's size; 0: its lines only
 };
 
 // Runs the tool of that (lower-case) name and returns its exit code;

@@ -185,7 +185,9 @@ int Simulation(const ToolRun& run) {
 
 int Implementation(const ToolRun& run) {
   const auto code = kelt::standin::RunImplementationTool(
-      FindTool(ToolName())->name, {run.args, run.fail, Setting("STAMP")});
+      FindTool(ToolName())->name,
+      {run.args, run.fail, Setting("STAMP"),
+       std::strtoull(Setting("OUTPUT_BYTES").c_str(), nullptr, 10)});
   return code ? *code : Generic(run);
 }
 

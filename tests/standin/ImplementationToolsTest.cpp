@@ -293,5 +293,53 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(testInfo.param.name);
     });
 
+// The output size switch: the main output is that long, begins with what a
+// plain run writes, and is the same bytes run after run; a size below the
+// plain output's leaves it as it is.
+struct SizeCase {
+  const char* name;
+  std::vector<std::string> command;
+  const char* mainOutput;
+  std::uintmax_t bytes;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ImplementationOutputSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ImplementationOutputSize, MakesTheMainOutputThatLong) {
+  const SizeCase& c = GetParam();
+  auto run = [&](const test::TempDir& dir, std::uintmax_t bytes) {
+    std::string line = "cd " + test::ShellQuote(dir.Path()) + " && ";
+    if (bytes > 0)
+      line += "KELT_STANDIN_OUTPUT_BYTES=" + std::to_string(bytes) + " ";
+    line += test::ShellQuote(test::StandinBinDir() + "/" + c.command[0]);
+    for (std::size_t i = 1; i < c.command.size(); ++i)
+      line += " " + test::ShellQuote(c.command[i]);
+    int status = 0;
+    test::RunShell(line + " 2>/dev/null", &status);
+    EXPECT_EQ(status, 0) << line;
+    return dir.Read(c.mainOutput);
+  };
+  test::TempDir plainDir, firstDir, secondDir, smallDir;
+  const std::string plain = run(plainDir, 0);
+  const std::string first = run(firstDir, c.bytes);
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(first.size(), c.bytes);
+  EXPECT_EQ(first.substr(0, plain.size()), plain);
+  EXPECT_EQ(run(secondDir, c.bytes), first);
+  EXPECT_EQ(run(smallDir, 3), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switch, ImplementationOutputSize,
+    ::testing::Values(SizeCase{"Qbuild", kQbuild, "top.bit", 3 << 20},
+                      SizeCase{"Epfit", kEpfit, "top.jed", (1 << 20) + 7}),
+    [](const ::testing::TestParamInfo<SizeCase>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
+
 } // namespace
 } // namespace kelt
