@@ -9,6 +9,11 @@ StepCacheHooks& Installed() {
   return hooks;
 }
 
+RestoredRunWatcher& Watcher() {
+  static RestoredRunWatcher watcher;
+  return watcher;
+}
+
 bool& Bypassed() {
   static bool bypassed = false;
   return bypassed;
@@ -29,6 +34,21 @@ std::optional<RestoredStep> CallRestoreHook(const StepCacheStart& start) {
 void CallPublishHook(const StepCacheEnd& end) {
   if (!Bypassed() && Installed().publish)
     Installed().publish(end);
+}
+
+std::optional<std::string> CallProbeHook(const StepCacheStart& start) {
+  if (Bypassed() || !Installed().probe)
+    return std::nullopt;
+  return Installed().probe(start);
+}
+
+void SetRestoredRunWatcher(RestoredRunWatcher watcher) {
+  Watcher() = std::move(watcher);
+}
+
+void TellRestoredRun(const RunRow& run) {
+  if (Watcher())
+    Watcher()(run);
 }
 
 void SetCacheBypassed(bool bypassed) {

@@ -123,32 +123,21 @@ std::int64_t SavedMs(const cache::ActionRecord& record) {
 
 } // namespace
 
+std::string StoreWord(cache::StoreKind kind) {
+  switch (kind) {
+  case cache::StoreKind::Local:
+    return "local";
+  case cache::StoreKind::SharedDirectory:
+    return "shared";
+  case cache::StoreKind::Http:
+    return "team";
+  }
+  return "local";
+}
+
 std::string RestoredWords(cache::StoreKind kind, const std::string& madeAt,
                           std::int64_t savedMs) {
-  // "2027-01-03T18:02:00Z" shown in this computer's time.
-  std::string made = madeAt;
-  std::tm utc{};
-  if (strptime(madeAt.c_str(), "%Y-%m-%dT%H:%M:%SZ", &utc) != nullptr) {
-    const std::time_t at = timegm(&utc);
-    std::tm local{};
-    localtime_r(&at, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-    made = text;
-  }
-  const std::int64_t seconds = (savedMs + 500) / 1000;
-  char saved[32];
-  if (seconds >= 3600)
-    std::snprintf(saved, sizeof saved, "%lld:%02lld:%02lld",
-                  static_cast<long long>(seconds / 3600),
-                  static_cast<long long>(seconds / 60 % 60),
-                  static_cast<long long>(seconds % 60));
-  else
-    std::snprintf(saved, sizeof saved, "%lld:%02lld",
-                  static_cast<long long>(seconds / 60),
-                  static_cast<long long>(seconds % 60));
-  return "restored from " + cache::KindName(kind) + " (made " + made + ", " +
-         saved + " saved)";
+  return flow::RestoredWords({StoreWord(kind), madeAt, {}, {}, savedMs});
 }
 
 provenance::Device KeptDevice(const flow::DesignFiles& design) {
@@ -174,10 +163,8 @@ void StepCache::SayOnce(const std::string& text) {
     m_say(text);
 }
 
-std::optional<flow::RestoredStep>
-StepCache::Restore(const flow::StepCacheStart& start) {
-  if (!Cacheable(start.node) || m_stores.empty())
-    return std::nullopt;
+std::vector<std::string>
+StepCache::KeysOf(const flow::StepCacheStart& start) const {
   const provenance::Device device = m_device(start.design);
   std::vector<std::string> keys;
   if (start.lastGood && start.lastGood->observed)
@@ -187,6 +174,15 @@ StepCache::Restore(const flow::StepCacheStart& start) {
                              device, m_variable))));
   keys.push_back(KeyOf(KeyText(BuildStepKey(
       start.node, start.design, start.planned, device, m_variable))));
+  return keys;
+}
+
+std::optional<flow::RestoredStep>
+StepCache::Restore(const flow::StepCacheStart& start) {
+  if (!Cacheable(start.node) || m_stores.empty())
+    return std::nullopt;
+  const std::vector<std::string> keys = KeysOf(start);
+  const std::string& project = start.design.projectDirectory;
   for (auto& store : m_stores)
     for (const std::string& key : keys) {
       cache::RecordLookup lookup = cache::LookUpRecord(*store, key);
@@ -197,25 +193,48 @@ StepCache::Restore(const flow::StepCacheStart& start) {
       if (!facts)
         continue;
       std::string why;
-      if (!RestoreProducts(*store, lookup.record, start.design.projectDirectory,
-                           why)) {
+      if (!RestoreProducts(*store, lookup.record, project, why)) {
         SayOnce(why);
         continue;
       }
-      const std::int64_t saved = SavedMs(lookup.record);
+      const cache::ActionRecord& record = lookup.record;
+      const std::int64_t saved = SavedMs(record);
       CacheCounts hit;
       hit.hits = 1;
       hit.savedMs = saved;
-      for (const cache::CachedProduct& p : lookup.record.products)
+      for (const cache::CachedProduct& p : record.products)
         hit.bytesRestored += std::max<std::int64_t>(p.blob.size, 0);
       Count(hit);
-      return flow::RestoredStep{
-          std::move(*facts),
-          RestoredWords(store->Kind(), lookup.record.madeAt, saved)};
+      flow::RestoredStep restored;
+      restored.facts = std::move(*facts);
+      restored.run.restored = flow::RestoredFrom{
+          StoreWord(store->Kind()), record.madeAt, record.madeBy, key, saved};
+      restored.words = flow::RestoredWords(*restored.run.restored);
+      if (!record.logName.empty())
+        restored.run.log = JoinPath(project, record.logName);
+      restored.run.errors = record.errors;
+      restored.run.warnings = record.warnings;
+      return restored;
     }
   CacheCounts miss;
   miss.misses = 1;
   Count(miss);
+  return std::nullopt;
+}
+
+std::optional<std::string> StepCache::Probe(const flow::StepCacheStart& start) {
+  if (!Cacheable(start.node) || m_stores.empty())
+    return std::nullopt;
+  // As Restore finds a record, without writing a file or counting.
+  for (auto& store : m_stores)
+    for (const std::string& key : KeysOf(start)) {
+      cache::RecordLookup lookup = cache::LookUpRecord(*store, key);
+      SayOnce(lookup.message);
+      if (lookup.Hit() && Confirmed(lookup.record, start))
+        return flow::RestoredWords({StoreWord(store->Kind()),
+                                    lookup.record.madeAt, lookup.record.madeBy,
+                                    key, SavedMs(lookup.record)});
+    }
   return std::nullopt;
 }
 
@@ -240,7 +259,13 @@ bool StepCache::RestoreProducts(cache::ResultStore& store,
       fs::remove(part, ec);
     }
   };
-  for (const cache::CachedProduct& p : record.products) {
+  // The run's log goes back beside the products, where its run left it.
+  std::vector<cache::CachedProduct> files = record.products;
+  if (!record.logName.empty() &&
+      std::none_of(files.begin(), files.end(),
+                   [&](const auto& p) { return p.name == record.logName; }))
+    files.push_back({record.logName, record.log});
+  for (const cache::CachedProduct& p : files) {
     const std::string product = JoinPath(project, p.name);
     std::error_code ec;
     fs::create_directories(fs::path(product).parent_path(), ec);
@@ -306,6 +331,11 @@ void StepCache::Publish(const flow::StepCacheEnd& end) {
     if (const flow::FileFacts f = flow::TakeFacts(log, true); f.sha256) {
       record.log = {*f.sha256, static_cast<std::int64_t>(f.size)};
       files[*f.sha256] = log;
+      // A log outside the project is kept by content only: it has no place
+      // in another checkout.
+      if (const std::string name = provenance::PortableName(log, project);
+          InProject(name))
+        record.logName = name;
     }
   for (const flow::RunRow& run : end.runs) {
     record.errors += std::max(run.errors, 0);
@@ -381,6 +411,9 @@ void InstallResultCache() {
        },
        [cacheOf](const flow::StepCacheEnd& end) {
          cacheOf(end.design.projectDirectory).Publish(end);
+       },
+       [cacheOf](const flow::StepCacheStart& start) {
+         return cacheOf(start.design.projectDirectory).Probe(start);
        }});
 }
 

@@ -38,6 +38,9 @@ public:
             std::string statsDirectory = {});
 
   std::optional<flow::RestoredStep> Restore(const flow::StepCacheStart& start);
+  // The words Restore would say, found as Restore finds a record (every
+  // blob present, the inputs confirmed) with nothing restored or counted.
+  std::optional<std::string> Probe(const flow::StepCacheStart& start);
   void Publish(const flow::StepCacheEnd& end);
 
   const CacheCounts& Counts() const { return m_counts; }
@@ -49,6 +52,8 @@ private:
                        const cache::ActionRecord& record,
                        const std::string& project, std::string& why);
   void SayOnce(const std::string& text);
+  // The keys a step's result may be kept under, the first asked first.
+  std::vector<std::string> KeysOf(const flow::StepCacheStart& start) const;
   void Count(const CacheCounts& more);
 
   std::vector<std::unique_ptr<cache::ResultStore>> m_stores;
@@ -63,6 +68,9 @@ private:
 // The design's device as its project keeps it (family and part), which
 // holds whether or not a step that chose the part is running.
 provenance::Device KeptDevice(const flow::DesignFiles& design);
+
+// How the run record names a store: "local", "shared", "team".
+std::string StoreWord(cache::StoreKind kind);
 
 // "restored from the team cache (made 2027-01-03 18:02, 41:12 saved)".
 std::string RestoredWords(cache::StoreKind kind, const std::string& madeAt,
