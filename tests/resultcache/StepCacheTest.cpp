@@ -9,10 +9,14 @@
 #include "core/Sha256.h"
 #include "flow/StepCacheHook.h"
 #include "resultcache/StepCache.h"
+#include "tests/support/Mounts.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+
 #include <filesystem>
+#include <fstream>
 
 namespace kelt::resultcache {
 namespace {
@@ -230,6 +234,62 @@ TEST(StepCache, ADamagedBlobIsAMissThatLeavesNoProduct) {
     EXPECT_FALSE(fs::exists(fs::path(stores.local) / "cas" / bit));
     EXPECT_FALSE(said.empty()) << truncate;
   }
+}
+
+// A restore into a project on a disk that fills up half-way: the first
+// product fits, the second does not. Nothing is replaced, no part file is
+// left, and the step runs.
+TEST(StepCache, AFullDiskDuringARestoreLeavesNoHalfWrittenProduct) {
+  Checkout first;
+  Stores stores(first.dir);
+  std::vector<std::string> said;
+  StepCache cache = stores.Open(&said);
+  const flow::DesignFiles design = first.Schematic();
+  flow::StepFacts planned = PlannedInputs(Implementation(), design);
+  flow::StepFacts facts = planned;
+  const std::string big(96 * 1024, 'b');
+  for (const char* name : {"B.bit", "B.OUT"})
+    facts.outputs.push_back(flow::TakeFacts(
+        first.dir.Write(std::string("work/proj/") + name, name + big), true));
+  cache.Publish({Implementation(), design, planned, facts, {}, nullptr});
+
+  test::SmallDisk disk(1024 * 1024);
+  if (!disk.Available())
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  Checkout second;
+  const std::string project = disk.Path() + "/proj";
+  fs::copy(second.project, project, fs::copy_options::recursive);
+  {
+    std::ofstream old(project + "/B.bit", std::ios::binary);
+    old << "the old product\r\n";
+  }
+  // Room for one product and a little, not for two.
+  struct statvfs room {};
+  ASSERT_EQ(statvfs(disk.Path().c_str(), &room), 0);
+  const std::int64_t free =
+      static_cast<std::int64_t>(room.f_bavail) * room.f_frsize;
+  {
+    std::ofstream filler(disk.Path() + "/filler", std::ios::binary);
+    filler << std::string(static_cast<std::size_t>(free - 140 * 1024), 'f');
+  }
+  const flow::DesignFiles there{project, "b.1", "SCHEMATIC", "QF1200"};
+  const flow::StepFacts now = PlannedInputs(Implementation(), there);
+  const std::optional<flow::StepFacts> none;
+  EXPECT_FALSE(cache.Restore({Implementation(), there, now, none}));
+  // B.OUT went in, B.bit met the full disk: in each store, once.
+  ASSERT_EQ(said.size(), 2u);
+  for (const std::string& text : said)
+    EXPECT_NE(
+        text.find("could not be copied to " + project + "/B.bit.kelt-restore"),
+        std::string::npos)
+        << text;
+  std::ifstream old(project + "/B.bit", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}),
+            "the old product\r\n");
+  EXPECT_FALSE(fs::exists(project + "/B.OUT"));
+  for (const auto& entry : fs::directory_iterator(project))
+    EXPECT_EQ(entry.path().string().find(".kelt-restore"), std::string::npos)
+        << entry.path();
 }
 
 TEST(StepCache, AReadOnlySharedStoreReceivesNothing) {
