@@ -392,6 +392,10 @@ StepFacts UpdateJudge::BeforeRun(const UpdateNode& node) {
       JoinPath(m_scope.design.projectDirectory, kSettingsFileName);
   SetObservingTools(!Exist(ini) || ReadIni(kSettingsSection, "ObserveTools",
                                            "1", 10, ini) != "0");
+  return PlannedFacts(node);
+}
+
+StepFacts UpdateJudge::PlannedFacts(const UpdateNode& node) {
   StepFacts facts;
   facts.startedNs = NowNs();
   facts.options = CurrentOptions(node.options, m_scope.design);
@@ -459,8 +463,8 @@ std::optional<RestoredStep> UpdateJudge::TryRestore(const UpdateNode& node,
 }
 
 bool UpdateJudge::KeepRestored(const UpdateNode& node, StepFacts facts) {
-  // No tool ran: nothing traced belongs to the step.
-  ClearTracedRuns();
+  // No tool ran. The runs traced so far are left alone: within a chart
+  // step they are those of its update step before this one.
   Forget();
   facts.endedNs = NowNs();
   facts.outputs.clear();
@@ -468,6 +472,14 @@ bool UpdateJudge::KeepRestored(const UpdateNode& node, StepFacts facts) {
     facts.outputs.push_back(TakeFacts(path, true));
   return !m_byContent || m_scope.record->KeepGoodFacts(
                              m_scope.design.designName, node.name, facts);
+}
+
+std::optional<RestoredStep> UpdateJudge::Restore(const UpdateNode& node,
+                                                 const StepFacts& facts) {
+  std::optional<RestoredStep> restored = TryRestore(node, facts);
+  if (restored)
+    KeepRestored(node, restored->facts);
+  return restored;
 }
 
 void UpdateJudge::TakeObserved(const UpdateNode& node, StepFacts& facts) {

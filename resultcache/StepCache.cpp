@@ -5,6 +5,8 @@
 #include "cache/OpenStores.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
+#include "core/StepRestoreHook.h"
+#include "flow/StepRestore.h"
 #include "project/ProfileFile.h"
 #include "project/ProjectIni.h"
 #include "record/Reproducibility.h"
@@ -382,6 +384,8 @@ void InstallResultCache() {
        [cacheOf](const flow::StepCacheEnd& end) {
          cacheOf(end.design.projectDirectory).Publish(end);
        }});
+  // A step run from the chart or by --run asks just before its tools start.
+  SetStepRestoreHook(&flow::RestoreBeforeTools);
 }
 
 } // namespace kelt::resultcache
