@@ -494,8 +494,8 @@ void UpdateJudge::NameRestores(std::vector<PlannedStep>& plan) {
 }
 
 bool UpdateJudge::KeepRestored(const UpdateNode& node, StepFacts facts) {
-  // No tool ran: nothing traced belongs to the step.
-  ClearTracedRuns();
+  // No tool ran. The runs traced so far are left alone: within a chart
+  // step they are those of its update step before this one.
   Forget();
   facts.endedNs = NowNs();
   facts.outputs.clear();
@@ -531,6 +531,14 @@ bool UpdateJudge::KeepRestored(const UpdateNode& node, StepFacts facts) {
       StepEnd{node, m_scope.design, facts, {run}, MainProducts(node), true});
   TellRestoredRun(run);
   return kept;
+}
+
+std::optional<RestoredStep> UpdateJudge::Restore(const UpdateNode& node,
+                                                 const StepFacts& facts) {
+  std::optional<RestoredStep> restored = TryRestore(node, facts);
+  if (restored)
+    KeepRestored(node, restored->facts);
+  return restored;
 }
 
 void UpdateJudge::TakeObserved(const UpdateNode& node, StepFacts& facts) {

@@ -67,9 +67,12 @@ public:
   // depends on is out of date and will run first.
   PlannedStep Judge(const UpdateNode& node, bool earlierRun = false);
 
-  // The facts of the step's inputs and options before it runs.
+  // The facts of the step's inputs and options before it runs; the runs
+  // its tools are observed in from now on are its own.
   StepFacts BeforeRun(const UpdateNode& node);
-  // The same facts, taken without setting up the observing of its tools.
+  // The same facts, taken without setting up the observing of its tools
+  // and leaving the runs observed so far where they are (a chart step asks
+  // for a restore between its update steps' tools).
   StepFacts PlannedFacts(const UpdateNode& node);
   // Completes them with the outputs after a good run and keeps them.
   // False when the record did not take them.
@@ -84,6 +87,11 @@ public:
   // statement and tells the Tool Output window. False when the record did
   // not take the facts.
   bool KeepRestored(const UpdateNode& node, StepFacts facts);
+  // Both: the step's products from the result cache for the inputs
+  // `facts`, kept as the step's facts; the words that say from where, or
+  // std::nullopt when the step must run. What every front end asks.
+  std::optional<RestoredStep> Restore(const UpdateNode& node,
+                                      const StepFacts& facts);
   // A failed or stopped run leaves the step without a good run.
   void AfterFailedRun(const UpdateNode& node);
   // Facts that only the hash could confirm are kept with their new stamps,

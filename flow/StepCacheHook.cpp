@@ -19,6 +19,11 @@ bool& Bypassed() {
   return bypassed;
 }
 
+bool& Asked() {
+  static bool asked = false;
+  return asked;
+}
+
 } // namespace
 
 void SetStepCacheHooks(StepCacheHooks hooks) {
@@ -57,6 +62,22 @@ void SetCacheBypassed(bool bypassed) {
 
 bool CacheBypassed() {
   return Bypassed();
+}
+
+bool CacheAsksRestore() {
+  return !Bypassed() && static_cast<bool>(Installed().restore);
+}
+
+CacheAsked::CacheAsked() : m_outer(Asked()) {
+  Asked() = true;
+}
+
+CacheAsked::~CacheAsked() {
+  Asked() = m_outer;
+}
+
+bool CacheAskedAlready() {
+  return Asked();
 }
 
 } // namespace kelt::flow

@@ -1,7 +1,8 @@
 // What a result cache does around a cacheable step: before its tools start,
 // it may restore the step's products from a store instead of running them;
 // after a good run, it may keep them. One process-wide pair of functions,
-// installed by the cache at set-up; the update asks for a restore, and the
+// installed by the cache at set-up; the update, and every data-making step
+// just before its tools start (StepRestore.h), ask for a restore, and the
 // content judge hands every good run (from the chart, the command line and
 // the update alike) to the publisher. Without one installed, or with the
 // cache bypassed (--no-cache), every step runs. A plan may ask, without
@@ -77,5 +78,22 @@ void TellRestoredRun(const RunRow& run);
 // nothing is kept.
 void SetCacheBypassed(bool bypassed);
 bool CacheBypassed();
+
+// Whether a restore would be asked at all: installed and not bypassed.
+bool CacheAsksRestore();
+
+// While one lives, the step being run has had the cache asked already (the
+// update asks before it runs a step): the step's tools do not ask again.
+class CacheAsked {
+public:
+  CacheAsked();
+  ~CacheAsked();
+  CacheAsked(const CacheAsked&) = delete;
+  CacheAsked& operator=(const CacheAsked&) = delete;
+
+private:
+  bool m_outer;
+};
+bool CacheAskedAlready();
 
 } // namespace kelt::flow

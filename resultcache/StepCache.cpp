@@ -5,6 +5,8 @@
 #include "cache/OpenStores.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
+#include "core/StepRestoreHook.h"
+#include "flow/StepRestore.h"
 #include "project/ProfileFile.h"
 #include "project/ProjectIni.h"
 #include "record/Reproducibility.h"
@@ -530,6 +532,8 @@ void InstallResultCache() {
        [](const flow::StepCacheStart& start) {
          return CacheOf(start.design.projectDirectory).Probe(start);
        }});
+  // A step run from the chart or by --run asks just before its tools start.
+  SetStepRestoreHook(&flow::RestoreBeforeTools);
 }
 
 void FinishResultCacheUploads() {
