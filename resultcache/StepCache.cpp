@@ -5,6 +5,8 @@
 #include "cache/OpenStores.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
+#include "core/StepRestoreHook.h"
+#include "flow/StepRestore.h"
 #include "project/ProfileFile.h"
 #include "project/ProjectIni.h"
 #include "record/Reproducibility.h"
@@ -132,32 +134,21 @@ std::int64_t SavedMs(const cache::ActionRecord& record) {
 
 } // namespace
 
+std::string StoreWord(cache::StoreKind kind) {
+  switch (kind) {
+  case cache::StoreKind::Local:
+    return "local";
+  case cache::StoreKind::SharedDirectory:
+    return "shared";
+  case cache::StoreKind::Http:
+    return "team";
+  }
+  return "local";
+}
+
 std::string RestoredWords(cache::StoreKind kind, const std::string& madeAt,
                           std::int64_t savedMs) {
-  // "2027-01-03T18:02:00Z" shown in this computer's time.
-  std::string made = madeAt;
-  std::tm utc{};
-  if (strptime(madeAt.c_str(), "%Y-%m-%dT%H:%M:%SZ", &utc) != nullptr) {
-    const std::time_t at = timegm(&utc);
-    std::tm local{};
-    localtime_r(&at, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-    made = text;
-  }
-  const std::int64_t seconds = (savedMs + 500) / 1000;
-  char saved[32];
-  if (seconds >= 3600)
-    std::snprintf(saved, sizeof saved, "%lld:%02lld:%02lld",
-                  static_cast<long long>(seconds / 3600),
-                  static_cast<long long>(seconds / 60 % 60),
-                  static_cast<long long>(seconds % 60));
-  else
-    std::snprintf(saved, sizeof saved, "%lld:%02lld",
-                  static_cast<long long>(seconds / 60),
-                  static_cast<long long>(seconds % 60));
-  return "restored from " + cache::KindName(kind) + " (made " + made + ", " +
-         saved + " saved)";
+  return flow::RestoredWords({StoreWord(kind), madeAt, {}, {}, savedMs});
 }
 
 provenance::Device KeptDevice(const flow::DesignFiles& design) {
@@ -212,71 +203,90 @@ void StepCache::SayOnce(const std::string& text) {
     m_say(text);
 }
 
+bool StepCache::FindRecord(const flow::StepCacheStart& start,
+                           const Visit& visit) {
+  const provenance::Device device = m_device(start.design);
+  auto ask = [&](const flow::StepFacts& inputs) {
+    const std::string key = KeyOf(KeyText(
+        BuildStepKey(start.node, start.design, inputs, device, m_variable)));
+    for (auto& store : m_stores) {
+      cache::RecordLookup lookup = cache::LookUpRecord(*store, key);
+      SayOnce(lookup.message);
+      if (!lookup.Hit())
+        continue;
+      if (std::optional<flow::StepFacts> facts =
+              Confirmed(lookup.record, start, &inputs);
+          facts && visit(*store, lookup.record, key, *facts))
+        return true;
+    }
+    return false;
+  };
+  // The inputs the last run read are the few files its tools opened (and
+  // the names they looked for, still to be missing); the graph's inputs
+  // are every sheet of the project.
+  if (start.lastGood && start.lastGood->observed &&
+      ask(ObservedInputsNow(*start.lastGood, start.planned.Options(),
+                            start.planned.IfRead())))
+    return true;
+  return ask(start.planned.Facts());
+}
+
 std::optional<flow::RestoredStep>
 StepCache::Restore(const flow::StepCacheStart& start) {
   SayUploadMessages();
   if (!Cacheable(start.node) || m_stores.empty())
     return std::nullopt;
-  const provenance::Device device = m_device(start.design);
-  // The key of the inputs the step's last run read is asked of every store
-  // first: it reads only those files (and checks the names looked for are
-  // still missing). The graph's inputs, every sheet of the project, are
-  // read only when it misses.
-  if (start.lastGood && start.lastGood->observed) {
-    const flow::StepFacts observed = ObservedInputsNow(
-        *start.lastGood, start.planned.Options(), start.planned.IfRead());
-    if (auto hit = RestoreByKey(
-            start,
-            KeyOf(KeyText(BuildStepKey(start.node, start.design, observed,
-                                       device, m_variable))),
-            &observed))
-      return hit;
-  }
-  const flow::StepFacts& planned = start.planned.Facts();
-  if (auto hit = RestoreByKey(
-          start,
-          KeyOf(KeyText(BuildStepKey(start.node, start.design, planned, device,
-                                     m_variable))),
-          &planned))
-    return hit;
+  const std::string& project = start.design.projectDirectory;
+  std::optional<flow::RestoredStep> restored;
+  FindRecord(start, [&](cache::ResultStore& store,
+                        const cache::ActionRecord& record,
+                        const std::string& key, flow::StepFacts& facts) {
+    std::string why;
+    if (!RestoreProducts(store, record, project, why)) {
+      SayOnce(why);
+      return false;
+    }
+    const std::int64_t saved = SavedMs(record);
+    CacheCounts hit;
+    hit.hits = 1;
+    hit.savedMs = saved;
+    for (const cache::CachedProduct& p : record.products)
+      hit.bytesRestored += std::max<std::int64_t>(p.blob.size, 0);
+    Count(hit);
+    if (store.Kind() != cache::StoreKind::Local)
+      KeepLocally(store, record, project);
+    restored.emplace();
+    restored->facts = std::move(facts);
+    restored->run.restored = flow::RestoredFrom{
+        StoreWord(store.Kind()), record.madeAt, record.madeBy, key, saved};
+    restored->words = flow::RestoredWords(*restored->run.restored);
+    if (!record.logName.empty())
+      restored->run.log = JoinPath(project, record.logName);
+    restored->run.errors = record.errors;
+    restored->run.warnings = record.warnings;
+    return true;
+  });
+  if (restored)
+    return restored;
   CacheCounts miss;
   miss.misses = 1;
   Count(miss);
   return std::nullopt;
 }
 
-std::optional<flow::RestoredStep>
-StepCache::RestoreByKey(const flow::StepCacheStart& start,
-                        const std::string& key, const flow::StepFacts* known) {
-  for (auto& store : m_stores) {
-    cache::RecordLookup lookup = cache::LookUpRecord(*store, key);
-    SayOnce(lookup.message);
-    if (!lookup.Hit())
-      continue;
-    std::optional<flow::StepFacts> facts =
-        Confirmed(lookup.record, start, known);
-    if (!facts)
-      continue;
-    std::string why;
-    if (!RestoreProducts(*store, lookup.record, start.design.projectDirectory,
-                         why)) {
-      SayOnce(why);
-      continue;
-    }
-    const std::int64_t saved = SavedMs(lookup.record);
-    CacheCounts hit;
-    hit.hits = 1;
-    hit.savedMs = saved;
-    for (const cache::CachedProduct& p : lookup.record.products)
-      hit.bytesRestored += std::max<std::int64_t>(p.blob.size, 0);
-    Count(hit);
-    if (store->Kind() != cache::StoreKind::Local)
-      KeepLocally(*store, lookup.record, start.design.projectDirectory);
-    return flow::RestoredStep{
-        std::move(*facts),
-        RestoredWords(store->Kind(), lookup.record.madeAt, saved)};
-  }
-  return std::nullopt;
+std::optional<std::string> StepCache::Probe(const flow::StepCacheStart& start) {
+  if (!Cacheable(start.node) || m_stores.empty())
+    return std::nullopt;
+  // As Restore finds a record, without writing a file or counting.
+  std::optional<std::string> words;
+  FindRecord(start, [&](cache::ResultStore& store,
+                        const cache::ActionRecord& record,
+                        const std::string& key, flow::StepFacts&) {
+    words = flow::RestoredWords({StoreWord(store.Kind()), record.madeAt,
+                                 record.madeBy, key, SavedMs(record)});
+    return true;
+  });
+  return words;
 }
 
 void StepCache::Count(const CacheCounts& more) {
@@ -300,7 +310,13 @@ bool StepCache::RestoreProducts(cache::ResultStore& store,
       fs::remove(part, ec);
     }
   };
-  for (const cache::CachedProduct& p : record.products) {
+  // The run's log goes back beside the products, where its run left it.
+  std::vector<cache::CachedProduct> files = record.products;
+  if (!record.logName.empty() &&
+      std::none_of(files.begin(), files.end(),
+                   [&](const auto& p) { return p.name == record.logName; }))
+    files.push_back({record.logName, record.log});
+  for (const cache::CachedProduct& p : files) {
     const std::string product = JoinPath(project, p.name);
     std::error_code ec;
     fs::create_directories(fs::path(product).parent_path(), ec);
@@ -392,6 +408,11 @@ void StepCache::Publish(const flow::StepCacheEnd& end) {
     if (const flow::FileFacts f = flow::TakeFacts(log, true); f.sha256) {
       record.log = {*f.sha256, static_cast<std::int64_t>(f.size)};
       files[*f.sha256] = log;
+      // A log outside the project is kept by content only: it has no place
+      // in another checkout.
+      if (const std::string name = provenance::PortableName(log, project);
+          InProject(name))
+        record.logName = name;
     }
   for (const flow::RunRow& run : end.runs) {
     record.errors += std::max(run.errors, 0);
@@ -522,7 +543,12 @@ void InstallResultCache() {
        },
        [](const flow::StepCacheEnd& end) {
          CacheOf(end.design.projectDirectory).Publish(end);
+       },
+       [](const flow::StepCacheStart& start) {
+         return CacheOf(start.design.projectDirectory).Probe(start);
        }});
+  // A step run from the chart or by --run asks just before its tools start.
+  SetStepRestoreHook(&flow::RestoreBeforeTools);
 }
 
 void FinishResultCacheUploads() {

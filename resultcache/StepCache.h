@@ -49,6 +49,9 @@ public:
                   std::chrono::milliseconds quiet, std::int64_t localCap);
 
   std::optional<flow::RestoredStep> Restore(const flow::StepCacheStart& start);
+  // The words Restore would say, found as Restore finds a record (every
+  // blob present, the inputs confirmed) with nothing restored or counted.
+  std::optional<std::string> Probe(const flow::StepCacheStart& start);
   void Publish(const flow::StepCacheEnd& end);
 
   // Says what the uploads reported since the last call (each text once
@@ -61,11 +64,16 @@ public:
   const CacheCounts& Counts() const { return m_counts; }
 
 private:
-  // The first store's record under `key` whose run read the inputs as
-  // they are now, restored; `known`: facts whose digests need no reading.
-  std::optional<flow::RestoredStep>
-  RestoreByKey(const flow::StepCacheStart& start, const std::string& key,
-               const flow::StepFacts* known);
+  // Called with each record found for the step whose run read the inputs
+  // as they are now (`facts`), in the order Restore asks, until it says
+  // true.
+  using Visit = std::function<bool(
+      cache::ResultStore& store, const cache::ActionRecord& record,
+      const std::string& key, flow::StepFacts& facts)>;
+  // The key of the inputs the step's last run read (where it was observed)
+  // is asked of every store first, then the key of the update graph's
+  // inputs, which only then are read. True when `visit` said so.
+  bool FindRecord(const flow::StepCacheStart& start, const Visit& visit);
   // The record's products written into the project; false, with `why`,
   // when any blob could not be read whole (nothing is then replaced).
   bool RestoreProducts(cache::ResultStore& store,
@@ -92,6 +100,9 @@ private:
 // The design's device as its project keeps it (family and part), which
 // holds whether or not a step that chose the part is running.
 provenance::Device KeptDevice(const flow::DesignFiles& design);
+
+// How the run record names a store: "local", "shared", "team".
+std::string StoreWord(cache::StoreKind kind);
 
 // "restored from the team cache (made 2027-01-03 18:02, 41:12 saved)".
 std::string RestoredWords(cache::StoreKind kind, const std::string& madeAt,

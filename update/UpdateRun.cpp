@@ -28,10 +28,9 @@ UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions) {
       summary.final.push_back(step);
       continue;
     }
-    PlannedFacts planned = judge.Planned(node);
-    if (std::optional<RestoredStep> restored =
-            judge.TryRestore(node, planned)) {
-      judge.KeepRestored(node, std::move(restored->facts));
+    DeferredFacts planned = judge.BeforeRunWhenAsked(node);
+    if (const std::optional<RestoredStep> restored =
+            judge.Restore(node, planned)) {
       if (actions.stepRestored)
         actions.stepRestored(node, restored->words);
       ++summary.restored;
@@ -43,7 +42,11 @@ UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions) {
     // The facts of a run are its inputs as they were when it began: read
     // now where the restore did not need them.
     StepFacts facts = planned.Facts();
-    const RunVerdict verdict = actions.runStep(node);
+    // The cache has been asked: the step's own tools do not ask again.
+    const RunVerdict verdict = [&] {
+      const CacheAsked asked;
+      return actions.runStep(node);
+    }();
     if (actions.stepRan)
       actions.stepRan(node, verdict);
     // A step that needs a window was not run, however far it got.

@@ -3,9 +3,13 @@
 // on loopback, tests/support/nginx-cache.sh), and a second checkout of the
 // same project at another path restores them from there: no make tool
 // starts. The local store of the test's own is emptied between the two, so
-// the second checkout can only have them from the server.
+// the second checkout can only have them from the server. Its plan says so
+// beforehand, and its command line, run record (History's rows) and the
+// statement beside the products say so afterwards.
 #include "HeadlessFixture.h"
 
+#include "provenance/StatementFile.h"
+#include "record/RunRecord.h"
 #include "tests/support/Environment.h"
 
 #include <arpa/inet.h>
@@ -15,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 namespace kelt::test {
 namespace {
@@ -92,6 +97,24 @@ TEST_F(ResultCacheE2E, ASecondCheckoutRestoresTheImplementationFromTheServer) {
   ASSERT_NE(local, nullptr);
   fs::remove_all(fs::path(local) / "kelt");
 
+  // The plan names the restore after the step's own reason, restoring
+  // nothing yet.
+  Finished plan = Run({"--update", "--dry-run", "--project", second});
+  EXPECT_EQ(plan.status, 1) << plan.err;
+  std::string implementLine;
+  {
+    std::istringstream lines(plan.err);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("kelt: implement: ", 0) == 0)
+        implementLine = line;
+  }
+  EXPECT_EQ(implementLine.rfind("kelt: implement: out of date: ", 0), 0u)
+      << plan.err;
+  EXPECT_NE(implementLine.find("; will be restored from the team cache (made "),
+            std::string::npos)
+      << plan.err;
+  EXPECT_FALSE(fs::exists(second + "/COUNTER.bit"));
+
   const std::size_t before = standins->Runs().size();
   Finished restored = Run({"--update", "--project", second});
   ASSERT_EQ(restored.status, 0) << restored.err;
@@ -103,6 +126,36 @@ TEST_F(ResultCacheE2E, ASecondCheckoutRestoresTheImplementationFromTheServer) {
   for (const char* product : {"COUNTER.bit", "COUNTER.QZB"})
     EXPECT_EQ(ReadAll(second + "/" + product), ReadAll(project + "/" + product))
         << product;
+  {
+    // The record's row of the restore, as History lists it, with the
+    // producer's log put back.
+    flow::RunRecord record;
+    ASSERT_TRUE(record.Open(second + "/" + flow::kRunRecordFileName))
+        << record.Error();
+    const std::vector<flow::RunRow> runs =
+        record.Runs(ChartStep::Implementation, "ok", 10);
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_TRUE(runs[0].restored.has_value());
+    EXPECT_EQ(runs[0].restored->store, "team");
+    EXPECT_EQ(flow::RunCommandText(runs[0]).rfind(
+                  "restored from the team cache (made ", 0),
+              0u);
+    EXPECT_NE(
+        restored.err.find("kelt: implement: " + flow::RunCommandText(runs[0])),
+        std::string::npos)
+        << restored.err;
+    ASSERT_FALSE(runs[0].log.empty());
+    EXPECT_EQ(runs[0].log.rfind(second + "/", 0), 0u) << runs[0].log;
+    const std::string producerLog = project + runs[0].log.substr(second.size());
+    EXPECT_EQ(ReadAll(runs[0].log), ReadAll(producerLog)) << runs[0].log;
+    // The products' statement names the cache record they came from.
+    const provenance::LoadResult loaded =
+        provenance::LoadStatement(second + "/COUNTER.bit");
+    ASSERT_TRUE(loaded.statement) << loaded.problem;
+    ASSERT_TRUE(loaded.statement->view.restored.has_value());
+    EXPECT_EQ(loaded.statement->view.restored->store, "team");
+    EXPECT_EQ(loaded.statement->view.restored->key, runs[0].restored->key);
+  }
   // Up to date by content afterwards, and --no-cache runs the step for real.
   Finished dry = Run({"--update", "--dry-run", "--project", second});
   EXPECT_EQ(dry.status, 0) << dry.err;

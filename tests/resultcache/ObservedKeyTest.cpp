@@ -1,6 +1,7 @@
 // A step whose last good run was observed is looked for first by the key
-// of the inputs its tools read: a hit by it reads none of the update
-// graph's other inputs, which may be thousands of sheets. What the tools
+// of the inputs its tools read, by a restore and by the plan's question
+// alike: a hit by it reads none of the update graph's other inputs, which
+// may be thousands of sheets. What the tools
 // read, and the names they looked for and did not find, still decide: a
 // change to one of them misses, by both keys. A sheet the tools never read
 // does not, as it does not make the step out of date for the judge.
@@ -64,8 +65,8 @@ flow::StepFacts ObservedRun(Checkout& c) {
 
 // The graph's inputs as the judge hands them to the cache: read only when
 // asked for, which `read` counts.
-flow::PlannedFacts Planned(const flow::DesignFiles& design, int& read) {
-  return flow::PlannedFacts(
+flow::DeferredFacts Planned(const flow::DesignFiles& design, int& read) {
+  return flow::DeferredFacts(
       flow::CurrentOptions(Implementation().options, design), [&read, design] {
         ++read;
         return PlannedInputs(Implementation(), design);
@@ -98,9 +99,17 @@ TEST_P(ObservedKey, DecidesFirstAndTheGraphsInputsAreReadOnlyOnAMiss) {
   fs::remove(c.dir / "work/proj/B.bit");
   GetParam().change(c);
 
-  int read = 0;
-  flow::PlannedFacts planned = Planned(design, read);
   const std::optional<flow::StepFacts> last = run;
+  // The plan's question finds what the restore finds, the same way.
+  int probed = 0;
+  flow::DeferredFacts asked = Planned(design, probed);
+  EXPECT_EQ(cache.Probe({Implementation(), design, asked, last}).has_value(),
+            GetParam().hit)
+      << GetParam().what;
+  EXPECT_EQ(probed, GetParam().hit ? 0 : 1) << GetParam().what;
+
+  int read = 0;
+  flow::DeferredFacts planned = Planned(design, read);
   const auto restored =
       cache.Restore({Implementation(), design, planned, last});
   EXPECT_EQ(restored.has_value(), GetParam().hit) << GetParam().what;
@@ -163,7 +172,7 @@ TEST(ObservedKey, ARestoredStepIsRestoredAgainByTheInputsRead) {
   for (int time = 0; time < 2; ++time) {
     fs::remove(c.dir / "work/proj/B.bit");
     int read = 0;
-    flow::PlannedFacts planned = Planned(design, read);
+    flow::DeferredFacts planned = Planned(design, read);
     auto restored = cache.Restore({Implementation(), design, planned, last});
     ASSERT_TRUE(restored) << time;
     EXPECT_EQ(read, 0) << time;
@@ -187,7 +196,7 @@ TEST(ObservedKey, TheGraphsKeyIsAskedWhenTheInputsReadMiss) {
   fs::remove(c.dir / "work/proj/B.bit");
 
   int read = 0;
-  flow::PlannedFacts planned = Planned(design, read);
+  flow::DeferredFacts planned = Planned(design, read);
   const std::optional<flow::StepFacts> last = observed;
   EXPECT_TRUE(cache.Restore({Implementation(), design, planned, last}));
   EXPECT_EQ(read, 1);

@@ -56,7 +56,9 @@ struct Stores {
 
 // A good implementation run in the checkout: its products made, its facts
 // (the graph's inputs, not observed) handed to the cache.
-void RunAndPublish(Checkout& c, StepCache& cache) {
+// With `log`, the make tool's run wrote that log beside the products (not
+// one of them), with two warnings.
+void RunAndPublish(Checkout& c, StepCache& cache, const char* log = nullptr) {
   const flow::DesignFiles design = c.Schematic();
   flow::StepFacts planned = PlannedInputs(Implementation(), design);
   planned.startedNs = flow::NowNs() - 41'000'000'000;
@@ -67,12 +69,22 @@ void RunAndPublish(Checkout& c, StepCache& cache) {
         c.dir.Write(std::string("work/proj/") + name,
                     std::string("made from B: ") + name + "\r\n"),
         true));
-  cache.Publish({Implementation(), design, planned, facts, {}, nullptr});
+  std::vector<flow::RunRow> runs;
+  if (log != nullptr) {
+    flow::RunRow run;
+    run.command = "qbuild b";
+    run.log = c.dir.Write(std::string("work/proj/") + log,
+                          "qbuild: B\r\nWarning: w1\r\nWarning: w2\r\n");
+    run.errors = 0;
+    run.warnings = 2;
+    runs.push_back(run);
+  }
+  cache.Publish({Implementation(), design, planned, facts, runs, nullptr});
 }
 
 std::optional<flow::RestoredStep> Restore(Checkout& c, StepCache& cache) {
   const flow::DesignFiles design = c.Schematic();
-  flow::PlannedFacts planned(PlannedInputs(Implementation(), design));
+  flow::DeferredFacts planned(PlannedInputs(Implementation(), design));
   const std::optional<flow::StepFacts> none;
   return cache.Restore({Implementation(), design, planned, none});
 }
@@ -117,6 +129,67 @@ TEST(StepCache, AGoodRunInOneCheckoutIsRestoredInAnother) {
   }
   EXPECT_EQ(cache.Counts().hits, 1);
   EXPECT_TRUE(said.empty()) << said.front();
+}
+
+// The restore's run, as the record keeps it: the store, when and by whom
+// the record was made, its key, the time saved, the cached run's counts and
+// its log, put back at its place in this checkout.
+TEST(StepCache, ARestoreSaysWhereItCameFromAndPutsTheLogBack) {
+  Checkout first;
+  Stores stores(first.dir);
+  std::vector<std::string> said;
+  {
+    StepCache cache = stores.Open(&said);
+    RunAndPublish(first, cache, "qbuild.log");
+  }
+  Checkout second;
+  StepCache cache = stores.Open(&said);
+  const auto restored = Restore(second, cache);
+  ASSERT_TRUE(restored) << (said.empty() ? "" : said.front());
+  const flow::RunRow& run = restored->run;
+  ASSERT_TRUE(run.restored.has_value());
+  EXPECT_EQ(run.restored->store, "local");
+  EXPECT_EQ(run.restored->madeBy, "3.0");
+  EXPECT_EQ(run.restored->madeAt.size(), 20u) << run.restored->madeAt;
+  EXPECT_TRUE(cache::IsDigestText(run.restored->key)) << run.restored->key;
+  EXPECT_NEAR(static_cast<double>(run.restored->savedMs), 41000.0, 1000.0);
+  EXPECT_EQ(restored->words, flow::RestoredWords(*run.restored));
+  EXPECT_EQ(run.warnings, 2);
+  EXPECT_EQ(run.errors, 0);
+  EXPECT_EQ(run.log, second.dir / "work/proj/qbuild.log");
+  EXPECT_EQ(second.dir.Read("work/proj/qbuild.log"),
+            "qbuild: B\r\nWarning: w1\r\nWarning: w2\r\n");
+  EXPECT_FALSE(fs::exists(second.dir / "work/proj/qbuild.log.kelt-restore"));
+}
+
+// Asking whether a step would be restored finds what Restore finds and
+// changes nothing: no product, no count; a changed sheet finds nothing.
+TEST(StepCache, AProbeFindsWhatARestoreWouldWithoutRestoring) {
+  Checkout first;
+  Stores stores(first.dir);
+  std::vector<std::string> said;
+  StepCache cache = stores.Open(&said);
+  RunAndPublish(first, cache, "qbuild.log");
+  Checkout second;
+  const flow::DesignFiles design = second.Schematic();
+  flow::DeferredFacts planned(PlannedInputs(Implementation(), design));
+  const std::optional<flow::StepFacts> none;
+  const std::optional<std::string> words =
+      cache.Probe({Implementation(), design, planned, none});
+  ASSERT_TRUE(words) << (said.empty() ? "" : said.front());
+  EXPECT_FALSE(fs::exists(second.dir / "work/proj/B.bit"));
+  EXPECT_FALSE(fs::exists(second.dir / "work/proj/qbuild.log"));
+  EXPECT_EQ(cache.Counts().hits, 0);
+  EXPECT_EQ(cache.Counts().misses, 0);
+  const auto restored = Restore(second, cache);
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(*words, restored->words);
+
+  Checkout third;
+  third.dir.Write("work/proj/SCH/A.1", "-- sheet A\r\nwire a c\r\n");
+  const flow::DesignFiles changed = third.Schematic();
+  flow::DeferredFacts plannedThere(PlannedInputs(Implementation(), changed));
+  EXPECT_FALSE(cache.Probe({Implementation(), changed, plannedThere, none}));
 }
 
 TEST(StepCache, AChangedSheetMissesAndRestoresNothing) {
@@ -200,7 +273,7 @@ TEST(StepCache, AFullDiskDuringARestoreLeavesNoHalfWrittenProduct) {
     filler << std::string(static_cast<std::size_t>(free - 140 * 1024), 'f');
   }
   const flow::DesignFiles there{project, "b.1", "SCHEMATIC", "QF1200"};
-  flow::PlannedFacts now(PlannedInputs(Implementation(), there));
+  flow::DeferredFacts now(PlannedInputs(Implementation(), there));
   const std::optional<flow::StepFacts> none;
   EXPECT_FALSE(cache.Restore({Implementation(), there, now, none}));
   // B.OUT went in, B.bit met the full disk: in each store, once.
@@ -236,15 +309,20 @@ TEST(StepCacheHook, ABypassedCacheRestoresAndKeepsNothing) {
                              return std::optional<flow::RestoredStep>(
                                  flow::RestoredStep{});
                            },
-                           [&asked](const flow::StepCacheEnd&) { ++asked; }});
+                           [&asked](const flow::StepCacheEnd&) { ++asked; },
+                           [&asked](const flow::StepCacheStart&) {
+                             ++asked;
+                             return std::optional<std::string>("words");
+                           }});
   const flow::DesignFiles design{"/nowhere", "b.1", "SCHEMATIC", "QF1200"};
   const flow::StepFacts facts;
-  flow::PlannedFacts planned(facts);
+  flow::DeferredFacts planned(facts);
   const std::optional<flow::StepFacts> none;
   flow::SetCacheBypassed(true);
   EXPECT_FALSE(
       flow::CallRestoreHook({Implementation(), design, planned, none}));
   flow::CallPublishHook({Implementation(), design, facts, facts, {}, nullptr});
+  EXPECT_FALSE(flow::CallProbeHook({Implementation(), design, planned, none}));
   EXPECT_EQ(asked, 0);
   flow::SetCacheBypassed(false);
   EXPECT_TRUE(flow::CallRestoreHook({Implementation(), design, planned, none}));

@@ -170,7 +170,7 @@ void RunAndPublish(Checkout& c, StepCache& cache) {
 
 std::optional<flow::RestoredStep> Restore(Checkout& c, StepCache& cache) {
   const flow::DesignFiles design = c.Schematic();
-  flow::PlannedFacts planned(PlannedInputs(Implementation(), design));
+  flow::DeferredFacts planned(PlannedInputs(Implementation(), design));
   const std::optional<flow::StepFacts> none;
   return cache.Restore({Implementation(), design, planned, none});
 }

@@ -12,14 +12,14 @@
 
 namespace kelt::flow {
 
-class PlannedFacts {
+class DeferredFacts {
 public:
   // `read` gives the facts (inputs and options), and is called once at
   // most, when they are first asked for.
-  PlannedFacts(std::vector<OptionEntry> options,
-               std::function<StepFacts()> read);
+  DeferredFacts(std::vector<OptionEntry> options,
+                std::function<StepFacts()> read);
   // Facts already read.
-  explicit PlannedFacts(StepFacts facts);
+  explicit DeferredFacts(StepFacts facts);
 
   const std::vector<OptionEntry>& Options() const { return m_options; }
   // The facts, read now where they were not yet.
