@@ -7,6 +7,9 @@ namespace {
 constexpr std::string_view kHeader = "kelt-observe 1\n";
 
 std::string Escaped(std::string_view text) {
+  // Most names hold nothing to escape (an observed run lists thousands).
+  if (text.find_first_of("\\\n ") == std::string_view::npos)
+    return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (char c : text) {

@@ -17,11 +17,18 @@ public:
   // In a fixed order (kind, program, path), so one run's list reads the
   // same each time.
   std::vector<FileAccess> Sorted() const;
+  // Its keys, valid while the set lives, for SortedAccesses.
+  void AppendKeys(std::vector<std::string_view>& keys) const;
 
 private:
   // kind, program, NUL, path: a program name holds no NUL.
   std::unordered_set<std::string> m_keys;
   std::string m_key;
 };
+
+// Keys of the form kind, program, NUL, path (as a set holds them and the
+// preload library's log records them) as accesses, each once, sorted by
+// kind, program and path: the order of the keys' bytes.
+std::vector<FileAccess> SortedAccesses(std::vector<std::string_view> keys);
 
 } // namespace kelt::observe
