@@ -39,36 +39,41 @@ PreloadLog::~PreloadLog() {
 void PreloadLog::Close() {
   if (m_header != nullptr)
     munmap(m_header, KELT_LOG_CAPACITY);
-  if (!m_name.empty())
-    unlink(m_name.c_str());
+  if (m_fd >= 0)
+    close(m_fd);
+  if (!m_file.empty())
+    unlink(m_file.c_str());
   m_header = nullptr;
+  m_fd = -1;
   m_name.clear();
+  m_file.clear();
 }
 
 std::string PreloadLog::Create(const std::string& outFile,
                                const std::string& preload,
                                const std::string& observer,
                                const std::vector<std::string>& environment) {
-  // In memory where the machine has a place for it (writing to a file's
-  // pages on a disk costs a block for each), else beside the list.
-  std::string pattern = "/dev/shm/kelt-observe-log.XXXXXX";
-  int fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) {
-    pattern = outFile + ".log.XXXXXX";
+  // In memory, named by the observer's descriptor: the processes of the
+  // run open it while the observer lives, and it goes with the observer
+  // however that ends. Else a file beside the list, removed at the end.
+  int fd = memfd_create("kelt-observe-log", MFD_CLOEXEC);
+  if (fd >= 0) {
+    m_name = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
+  } else {
+    std::string pattern = outFile + ".log.XXXXXX";
     fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+      return pattern + ": " + std::strerror(errno);
+    m_name = m_file = pattern;
   }
-  if (fd < 0)
-    return pattern + ": " + std::strerror(errno);
-  m_name = pattern;
+  m_fd = fd;
   // Sparse: only the pages written take room.
   void* map = MAP_FAILED;
   if (ftruncate(fd, static_cast<off_t>(KELT_LOG_CAPACITY)) == 0)
     map = mmap(nullptr, KELT_LOG_CAPACITY, PROT_READ | PROT_WRITE, MAP_SHARED,
                fd, 0);
-  const int error = errno;
-  close(fd);
   if (map == MAP_FAILED)
-    return m_name + ": " + std::strerror(error);
+    return m_name + ": " + std::strerror(errno);
   m_header = static_cast<kelt_log_header*>(map);
   std::string entries = std::string(KELT_LOG_VARIABLE) + "=" + m_name + '\0';
   for (const std::string& e : environment)

@@ -16,10 +16,10 @@ public:
   PreloadLog() = default;
   PreloadLog(const PreloadLog&) = delete;
   PreloadLog& operator=(const PreloadLog&) = delete;
-  // Unmaps and removes the file.
   ~PreloadLog();
 
-  // Makes the log beside `outFile` for the library `preload`, telling
+  // Makes the log (in memory, else beside `outFile`) for the library
+  // `preload`, telling
   // the library to start static programs through `observer` and to put
   // the log's name and `environment` (NAME=VALUE) back where a program
   // clears them. Empty on
@@ -37,7 +37,9 @@ public:
   void Close();
 
 private:
-  std::string m_name;
+  std::string m_name; // as the library opens it
+  std::string m_file; // a file to remove at the end
+  int m_fd = -1;
   kelt_log_header* m_header = nullptr;
 };
 

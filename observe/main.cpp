@@ -220,11 +220,14 @@ int main(int argc, char** argv) {
 
   AccessList list;
   int status = 0;
+  AccessSet seen;
+  // The accesses' keys, in `seen` and the log (which stays mapped until
+  // they are written).
+  std::vector<std::string_view> keys;
   if (traced) {
     Tracer tracer(pid, Process{ownName, cwd, true, {}});
     status = tracer.Run();
-    AccessSet seen = tracer.Accesses();
-    std::vector<std::string_view> keys;
+    seen = tracer.Accesses();
     if (plan.preload) {
       for (const FileAccess& a : plan.lookups)
         seen.Add(a.kind, a.program, a.path);
@@ -233,7 +236,7 @@ int main(int argc, char** argv) {
       log.AppendKeys(keys, why);
     }
     seen.AppendKeys(keys);
-    list.accesses = SortedAccesses(std::move(keys));
+    SortKeys(keys);
   } else {
     status = WaitUntraced(pid);
   }
@@ -246,11 +249,13 @@ int main(int argc, char** argv) {
   if (!why.empty() || (first != 'S')) {
     list.observed = false;
     list.why = why.empty() ? "not observed" : why;
-    list.accesses.clear();
+    keys.clear();
   }
 
+  std::string text = EncodeAccessList(list);
+  AppendLines(text, keys);
   log.Close();
-  const std::string error = WriteAtomically(outFile, EncodeAccessList(list));
+  const std::string error = WriteAtomically(outFile, text);
   if (!error.empty())
     std::fprintf(stderr, "kelt-observe: %s\n", error.c_str());
   EndAs(status);

@@ -4,7 +4,7 @@
  * when a process ends by _exit or is killed. Plain C: the library that
  * writes it links nothing but the C library.
  *
- * The observer makes the file (sparse, kKeltLogCapacity bytes), fills the
+ * The observer makes the file (sparse, KELT_LOG_CAPACITY bytes), fills the
  * header and puts its name in KELT_OBSERVE_LOG; after the run it reads the
  * records back. A writer reserves room by adding to `end`, copies the
  * record, and stores its size last: a slot whose size is still zero (a
