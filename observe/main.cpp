@@ -19,8 +19,10 @@
 // KELT_OBSERVE_PRELOAD=0 traces every program at its calls.
 //
 // The library sees the C library's calls only: a dynamic program that
-// makes file calls as raw system calls escapes it, as do the loader's own
-// searches for shared libraries (what it loaded is listed).
+// makes file calls as raw system calls escapes it, as do the names the C
+// library looks up inside its own routines (locale data, glob, scandir,
+// nftw, realpath) and the loader's search for shared libraries (what it
+// loaded is listed).
 #include <cerrno>
 #include <climits>
 #include <csignal>

@@ -323,5 +323,33 @@ TEST(ObservedDynamicBuild, SeenByTheLibraryNotTheTracer) {
   }
 }
 
+// The loader ignores LD_PRELOAD for a set-user-ID program, so such a
+// program is traced at its calls instead, started by the observer or by
+// a dynamic tool: its bare system call is seen.
+TEST(ObservedSetUserIdProgram, TracedInstead) {
+  TempDir temp;
+  const std::string dir = std::filesystem::canonical(temp.Path()).string();
+  temp.Write("raw.txt", "raw\n");
+  const std::string setuid = dir + "/setuid-tool";
+  std::filesystem::copy_file(ToolProgram(false), setuid);
+  std::filesystem::permissions(setuid, std::filesystem::perms::set_uid |
+                                           std::filesystem::perms::owner_all |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec);
+  const std::vector<std::string> rawOpen{setuid, "rawopen", dir + "/raw.txt"};
+  std::vector<std::string> fromTool{ToolProgram(false), "exec"};
+  fromTool.insert(fromTool.end(), rawOpen.begin(), rawOpen.end());
+  for (const std::vector<std::string>& command : {rawOpen, fromTool}) {
+    const std::string out = dir + "/list";
+    ASSERT_EQ(WaitObserver(StartObserver({command, out, dir, {}, {}})), 0);
+    const std::vector<std::string> lines =
+        AccessLines(ReadAccessList(out).value_or(AccessList{}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "R setuid-tool " + dir + "/raw.txt"),
+              lines.end())
+        << command.front() << " " << ReadBytes(out);
+  }
+}
+
 } // namespace
 } // namespace kelt::test
