@@ -23,6 +23,7 @@
 #include "platform/QtUserPort.h"
 #include "platform/StopSignals.h"
 #include "platform/X11Windows.h"
+#include "resultcache/StepCache.h"
 #include "shell/FMABOUT.h"
 #include "shell/FMMAIN.h"
 #include "shell/SETT01F.h"
@@ -219,6 +220,8 @@ int RunWithoutWindow(int argc, char* argv[]) {
   NoticeUnobservedRuns();
   const int status =
       kelt::cli::RunHeadless(parsed.request, launcher, interruption);
+  // A good run's uploads to the team cache end before the program does.
+  kelt::resultcache::FinishResultCacheUploads();
   kelt::flow::RemoveFlow();
   kelt::SetLauncherPort(nullptr);
   kelt::SetUserPort(nullptr);
@@ -254,6 +257,7 @@ int ExploreWithoutWindow(int argc, char* argv[]) {
   const int status = kelt::cli::RunExplore(
       parsed, QCoreApplication::applicationFilePath().toStdString(),
       interruption);
+  kelt::resultcache::FinishResultCacheUploads();
   kelt::flow::RemoveFlow();
   kelt::SetLauncherPort(nullptr);
   kelt::SetUserPort(nullptr);
@@ -412,6 +416,8 @@ int main(int argc, char* argv[]) {
       result = QApplication::exec();
       break;
     }
+    // The uploads of the runs of this session end before the window goes.
+    kelt::resultcache::FinishResultCacheUploads();
     // The session's choices go with the window.
     kelt::flow::EndWindowSession();
     kelt::CloseHelpWindow();

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   const std::string kind = argv[1];
   std::unique_ptr<ResultStore> store;
   if (kind == "http") {
-    HttpStoreConfig config{argv[2], true, {}, std::chrono::seconds(5)};
+    HttpStoreConfig config{argv[2], true, {}, std::chrono::seconds(5), nullptr};
     std::string error;
     if (std::string(argv[3]) != "-")
       config.credentials = ReadCredentials(argv[3], error);

@@ -63,6 +63,8 @@ std::string Check(const ActionRecord& r) {
     return "a count is negative";
   if (!IsDigestText(r.log.sha256) || r.log.size < 0)
     return "the log's digest or size is not valid";
+  if (!r.logName.empty() && !GoodName(r.logName))
+    return "log name \"" + r.logName + "\" is not project-relative";
   std::set<std::string> names;
   for (const CachedProduct& p : r.products) {
     if (!GoodName(p.name))
@@ -142,6 +144,16 @@ bool ParseBlob(std::string_view text, BlobRef& blob) {
   return ParseNumber(text.substr(space + 1), blob.size);
 }
 
+// The digest and size of a log line's rest; its name, where it has one,
+// goes to `name`.
+std::string_view LogBlobText(std::string_view rest, std::string& name) {
+  const std::size_t second = rest.find(' ', rest.find(' ') + 1);
+  if (second == std::string_view::npos)
+    return rest;
+  name = std::string(rest.substr(second + 1));
+  return rest.substr(0, second);
+}
+
 } // namespace
 
 std::string WriteActionRecord(const ActionRecord& record, std::string* why) {
@@ -167,7 +179,8 @@ std::string WriteActionRecord(const ActionRecord& record, std::string* why) {
   line(std::string("reproducible ") + (record.reproducible ? "yes" : "no"));
   line("errors " + std::to_string(record.errors));
   line("warnings " + std::to_string(record.warnings));
-  line("log " + BlobText(record.log));
+  line("log " + BlobText(record.log) +
+       (record.logName.empty() ? "" : " " + record.logName));
   for (const CachedProduct* p : products)
     line("product " + BlobText(p->blob) + " " + p->name);
   line("key " + std::to_string(record.key.size()));
@@ -204,7 +217,7 @@ std::optional<ActionRecord> ReadActionRecord(std::string_view text,
   r.reproducible = reproducible == "yes";
   if (!ParseNumber(in.Field("errors"), r.errors) ||
       !ParseNumber(in.Field("warnings"), r.warnings) ||
-      !ParseBlob(in.Field("log"), r.log))
+      !ParseBlob(LogBlobText(in.Field("log"), r.logName), r.log))
     in.Fail();
   while (!in.Bad() && in.PeekWord() == "product") {
     const std::string_view rest = in.Field("product");

@@ -5,13 +5,13 @@
 // record would be written as is refused, so equal records are equal bytes
 // and a record read is the record written.
 //
-//   KELT action record 1
+//   KELT action record 2
 //   made-at 2027-01-03T18:02:00Z
 //   made-by 3.0
 //   reproducible yes
 //   errors 0
 //   warnings 2
-//   log <sha256> <size>
+//   log <sha256> <size>[ <project-relative name>]
 //   product <sha256> <size> <project-relative name>   (zero or more)
 //   key <byte count>
 //   <the key text, that many bytes>
@@ -33,7 +33,7 @@
 namespace kelt::cache {
 
 // Bump whenever the text above changes in any way.
-inline constexpr int kActionRecordVersion = 1;
+inline constexpr int kActionRecordVersion = 2;
 
 struct CachedProduct {
   // Relative to the project, "/" between its parts; never absolute, never
@@ -48,6 +48,9 @@ struct ActionRecord {
   std::string key;
   std::vector<CachedProduct> products;
   BlobRef log;
+  // Where the log is put back in a checkout (a name as products have);
+  // empty when the run's log lies outside the project or it had none.
+  std::string logName;
   int errors = 0;
   int warnings = 0;
   std::string facts;

@@ -172,6 +172,17 @@ StoreReply DirectoryStore::PutBlob(const BlobRef& blob,
   return Commit(temporary, final);
 }
 
+std::string DirectoryStore::BlobFile(const BlobRef& blob) {
+  if (!IsDigestText(blob.sha256))
+    return {};
+  const std::string path = PathOf("cas", blob.sha256);
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec || (blob.size >= 0 && static_cast<std::int64_t>(size) != blob.size))
+    return {};
+  return path;
+}
+
 StoreReply DirectoryStore::Commit(const std::string& temporary,
                                   const std::string& final) {
   std::error_code ec;

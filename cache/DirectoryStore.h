@@ -36,6 +36,7 @@ public:
   StoreReply GetBlob(const BlobRef& blob,
                      const std::string& destination) override;
   StoreReply PutBlob(const BlobRef& blob, const std::string& source) override;
+  std::string BlobFile(const BlobRef& blob) override;
 
   std::unique_ptr<BlobPin>
   Pin(const std::vector<std::string>& sha256s) override;

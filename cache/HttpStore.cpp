@@ -38,7 +38,9 @@ struct HttpStore::Request {
   curl_off_t lastMoved = -1;
   Clock::time_point lastProgress;
   std::chrono::milliseconds stall{0};
+  TransferControl* control = nullptr;
   bool sinkFailed = false;
+  bool cancelled = false;
 };
 
 struct HttpStore::Response {
@@ -96,7 +98,13 @@ int Progress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t,
   auto* r = static_cast<Request*>(user);
   const curl_off_t moved = downloaded + uploaded;
   const auto now = Clock::now();
+  if (r->control != nullptr && r->control->cancelled.load()) {
+    r->cancelled = true;
+    return 1;
+  }
   if (moved != r->lastMoved) {
+    if (r->control != nullptr && moved > r->lastMoved && r->lastMoved >= 0)
+      r->control->moved += moved - r->lastMoved;
     r->lastMoved = moved;
     r->lastProgress = now;
     return 0;
@@ -140,6 +148,12 @@ std::string HttpStore::Name() const {
 
 HttpStore::Response HttpStore::Perform(Request& request) {
   Response response;
+  if (m_config.control && m_config.control->cancelled.load()) {
+    response.code = CURLE_ABORTED_BY_CALLBACK;
+    response.error = "stopped as KELT ends";
+    m_down = true;
+    return response;
+  }
   CURL* c = Handle(m_curl);
   if (!c) {
     response.code = CURLE_FAILED_INIT;
@@ -160,6 +174,7 @@ HttpStore::Response HttpStore::Perform(Request& request) {
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeout);
   request.stall = m_config.timeout;
   request.lastProgress = Clock::now();
+  request.control = m_config.control.get();
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Progress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &request);
@@ -198,7 +213,9 @@ HttpStore::Response HttpStore::Perform(Request& request) {
   curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &response.length);
   if (response.code != CURLE_OK) {
     response.localFault = request.sinkFailed;
-    if (response.code == CURLE_ABORTED_BY_CALLBACK)
+    if (request.cancelled)
+      response.error = "stopped as KELT ends";
+    else if (response.code == CURLE_ABORTED_BY_CALLBACK)
       response.error = "no data moved for " + std::to_string(timeout) + " ms";
     else
       response.error = errorText[0] ? std::string(errorText)

@@ -10,6 +10,7 @@
 
 #include "cache/Credentials.h"
 #include "cache/ResultStore.h"
+#include "cache/TransferControl.h"
 
 #include <chrono>
 #include <memory>
@@ -22,6 +23,8 @@ struct HttpStoreConfig {
   bool writable = false;
   Credentials credentials;
   std::chrono::milliseconds timeout{5000};
+  // Counts the bytes moved and stops transfers when cancelled; may be null.
+  std::shared_ptr<TransferControl> control;
 };
 
 class HttpStore final : public ResultStore {

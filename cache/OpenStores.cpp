@@ -7,7 +7,8 @@
 namespace kelt::cache {
 
 std::vector<std::unique_ptr<ResultStore>>
-OpenStores(const CacheSettings& settings, std::vector<std::string>& problems) {
+OpenStores(const CacheSettings& settings, std::vector<std::string>& problems,
+           std::shared_ptr<TransferControl> control) {
   std::vector<std::unique_ptr<ResultStore>> stores;
   if (settings.local) {
     stores.push_back(std::make_unique<DirectoryStore>(
@@ -22,7 +23,8 @@ OpenStores(const CacheSettings& settings, std::vector<std::string>& problems) {
         shared.location, StoreKind::SharedDirectory, shared.writable, 0}));
     return stores;
   }
-  HttpStoreConfig http{shared.location, shared.writable, {}, shared.timeout};
+  HttpStoreConfig http{
+      shared.location, shared.writable, {}, shared.timeout, std::move(control)};
   if (!shared.tokenFile.empty()) {
     std::string error;
     http.credentials = ReadCredentials(shared.tokenFile, error);

@@ -121,6 +121,14 @@ public:
   virtual StoreReply PutBlob(const BlobRef& blob,
                              const std::string& source) = 0;
 
+  // The file that holds a stored blob where the store keeps each blob as a
+  // file of its own that no writer changes (a directory store; entries are
+  // replaced by rename, never rewritten); empty otherwise or when absent.
+  virtual std::string BlobFile(const BlobRef& blob) {
+    (void)blob;
+    return {};
+  }
+
   // Keeps these blobs from eviction until the pin is destroyed; null where
   // the store does not evict (shared and HTTP stores).
   virtual std::unique_ptr<BlobPin>

@@ -50,7 +50,9 @@ int RunHeadlessUpdate(const HeadlessRequest& request,
   bool anyOutOfDate = false;
   const bool readableBefore = record == nullptr || record->FactsReadable();
   std::map<flow::UpdateStage, flow::Verdict> planned;
-  for (const flow::PlannedStep& step : judge.Plan()) {
+  std::vector<flow::PlannedStep> plan = judge.Plan();
+  judge.NameRestores(plan);
+  for (const flow::PlannedStep& step : plan) {
     planned[step.node->stage] = step.verdict;
     if (!Listed(step))
       continue;

@@ -129,4 +129,8 @@ ChartStep CurrentRunStep() {
   return g_step;
 }
 
+std::int64_t StepSessionNow() {
+  return g_session != 0 ? g_session : ++g_lastSession;
+}
+
 } // namespace kelt

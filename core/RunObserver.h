@@ -112,5 +112,8 @@ private:
 
 // The step the runs started now belong to (None outside a step).
 ChartStep CurrentRunStep();
+// The session of a step that is recorded without a program started (one
+// restored from a result cache): the open scope's, else a new one.
+std::int64_t StepSessionNow();
 
 } // namespace kelt

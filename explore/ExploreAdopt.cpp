@@ -153,7 +153,9 @@ std::string AdoptVariant(const std::string& project, const std::string& design,
   std::optional<StepFacts> facts =
       variantRecord.GoodFacts(design, kImplementFactsStep);
   variantRecord.Close();
-  if (runs.empty())
+  // A variant restored from the result cache ran no tool: its facts say
+  // what it made.
+  if (runs.empty() && !facts)
     return variant + " has no implementation run in its run record";
 
   // Every file to take, the profiles first, each checked before any is

@@ -4,6 +4,7 @@
 #include "StepEndHook.h"
 #include "StepOptions.h"
 #include "StepState.h"
+#include "core/RunObserver.h"
 #include "record/ObservedInputs.h"
 #include "record/StepRules.h"
 
@@ -392,6 +393,10 @@ StepFacts UpdateJudge::BeforeRun(const UpdateNode& node) {
       JoinPath(m_scope.design.projectDirectory, kSettingsFileName);
   SetObservingTools(!Exist(ini) || ReadIni(kSettingsSection, "ObserveTools",
                                            "1", 10, ini) != "0");
+  return PlannedFacts(node);
+}
+
+StepFacts UpdateJudge::PlannedFacts(const UpdateNode& node) {
   StepFacts facts;
   facts.startedNs = NowNs();
   facts.options = CurrentOptions(node.options, m_scope.design);
@@ -455,19 +460,85 @@ std::optional<RestoredStep> UpdateJudge::TryRestore(const UpdateNode& node,
   std::optional<StepFacts> last;
   if (m_byContent)
     last = m_scope.record->GoodFacts(m_scope.design.designName, node.name);
-  return CallRestoreHook(StepCacheStart{node, m_scope.design, facts, last});
+  std::optional<RestoredStep> restored =
+      CallRestoreHook(StepCacheStart{node, m_scope.design, facts, last});
+  if (restored)
+    m_restoredRuns[&node] = restored->run;
+  else
+    m_restoredRuns.erase(&node);
+  return restored;
+}
+
+void UpdateJudge::NameRestores(std::vector<PlannedStep>& plan) {
+  for (PlannedStep& step : plan) {
+    if (step.verdict != Verdict::OutOfDate || step.pending)
+      continue;
+    bool waits = false;
+    for (UpdateStage before : step.node->after)
+      for (const PlannedStep& p : plan)
+        waits = waits ||
+                (p.node->stage == before && p.verdict == Verdict::OutOfDate);
+    if (waits)
+      continue;
+    const StepFacts facts = PlannedFacts(*step.node);
+    std::optional<StepFacts> last;
+    if (m_byContent)
+      last =
+          m_scope.record->GoodFacts(m_scope.design.designName, step.node->name);
+    if (std::optional<std::string> words = CallProbeHook(
+            StepCacheStart{*step.node, m_scope.design, facts, last})) {
+      step.restore = *words;
+      step.reason += "; will be " + *words;
+    }
+  }
 }
 
 bool UpdateJudge::KeepRestored(const UpdateNode& node, StepFacts facts) {
-  // No tool ran: nothing traced belongs to the step.
-  ClearTracedRuns();
+  // No tool ran. The runs traced so far are left alone: within a chart
+  // step they are those of its update step before this one.
   Forget();
   facts.endedNs = NowNs();
   facts.outputs.clear();
   for (const std::string& path : Files(node.outputs))
     facts.outputs.push_back(TakeFacts(path, true));
-  return !m_byContent || m_scope.record->KeepGoodFacts(
-                             m_scope.design.designName, node.name, facts);
+  const bool kept =
+      !m_byContent || m_scope.record->KeepGoodFacts(m_scope.design.designName,
+                                                    node.name, facts);
+  // The restore is the step's run: one row of no program, a good one.
+  const auto it = m_restoredRuns.find(&node);
+  if (it == m_restoredRuns.end())
+    return kept;
+  RunRow run = std::move(it->second);
+  m_restoredRuns.erase(it);
+  run.session = StepSessionNow();
+  run.step = node.chartStep;
+  run.design = m_scope.design.designName;
+  run.directory = m_scope.design.projectDirectory;
+  run.started = FromNs(facts.startedNs);
+  run.ended = FromNs(facts.endedNs);
+  run.startedOk = true;
+  run.waited = true;
+  run.exited = true;
+  run.exitCode = 0;
+  if (m_scope.record != nullptr) {
+    run.id = m_scope.record->Begin(run);
+    if (!m_scope.record->Finish(run.id, run))
+      run.id = 0;
+  }
+  // Restored products are described as made ones are, from the facts this
+  // checkout confirmed and the restore's run.
+  CallStepEndHook(
+      StepEnd{node, m_scope.design, facts, {run}, MainProducts(node), true});
+  TellRestoredRun(run);
+  return kept;
+}
+
+std::optional<RestoredStep> UpdateJudge::Restore(const UpdateNode& node,
+                                                 const StepFacts& facts) {
+  std::optional<RestoredStep> restored = TryRestore(node, facts);
+  if (restored)
+    KeepRestored(node, restored->facts);
+  return restored;
 }
 
 void UpdateJudge::TakeObserved(const UpdateNode& node, StepFacts& facts) {

@@ -35,6 +35,10 @@ struct PlannedStep {
   std::string reason;
   // Out of date only because a step before it runs first.
   bool pending = false;
+  // What the update will say instead of running it, where the result cache
+  // holds its products for its inputs as they are ("restored from the team
+  // cache (...)"); empty where it runs. Only NameRestores fills it in.
+  std::string restore;
 };
 
 // The design, the record (may be nullptr) and whether the download counts.
@@ -54,12 +58,22 @@ public:
   bool ByContent() const { return m_byContent; }
   // The plan for every step of the graph, in order.
   std::vector<PlannedStep> Plan();
+  // Asks the result cache, restoring nothing, which out-of-date steps of the
+  // plan it would restore, and adds "; will be restored from ..." to their
+  // reasons. A step that waits for an earlier one is not asked: its inputs
+  // are made first.
+  void NameRestores(std::vector<PlannedStep>& plan);
   // One step as things are now; `earlierRun` says whether a step it
   // depends on is out of date and will run first.
   PlannedStep Judge(const UpdateNode& node, bool earlierRun = false);
 
-  // The facts of the step's inputs and options before it runs.
+  // The facts of the step's inputs and options before it runs; the runs
+  // its tools are observed in from now on are its own.
   StepFacts BeforeRun(const UpdateNode& node);
+  // The same facts, taken without setting up the observing of its tools
+  // and leaving the runs observed so far where they are (a chart step asks
+  // for a restore between its update steps' tools).
+  StepFacts PlannedFacts(const UpdateNode& node);
   // Completes them with the outputs after a good run and keeps them.
   // False when the record did not take them.
   bool AfterGoodRun(const UpdateNode& node, StepFacts facts);
@@ -68,8 +82,16 @@ public:
   std::optional<RestoredStep> TryRestore(const UpdateNode& node,
                                          const StepFacts& facts);
   // Keeps a restored step's facts with its outputs as they are now, so the
-  // step is up to date by content. False when the record did not take them.
+  // step is up to date by content, records the restore as the step's run
+  // (from the restore TryRestore made of it), writes its products'
+  // statement and tells the Tool Output window. False when the record did
+  // not take the facts.
   bool KeepRestored(const UpdateNode& node, StepFacts facts);
+  // Both: the step's products from the result cache for the inputs
+  // `facts`, kept as the step's facts; the words that say from where, or
+  // std::nullopt when the step must run. What every front end asks.
+  std::optional<RestoredStep> Restore(const UpdateNode& node,
+                                      const StepFacts& facts);
   // A failed or stopped run leaves the step without a good run.
   void AfterFailedRun(const UpdateNode& node);
   // Facts that only the hash could confirm are kept with their new stamps,
@@ -110,6 +132,8 @@ private:
   std::unordered_map<std::string, FileFacts> m_stats;
   // Steps whose facts were confirmed by hash with new stamps.
   std::vector<std::pair<const UpdateNode*, StepFacts>> m_refreshed;
+  // The run of each restore TryRestore made, until KeepRestored keeps it.
+  std::map<const UpdateNode*, RunRow> m_restoredRuns;
 };
 
 // The content rule's word on a chart step (its update steps) where the

@@ -164,6 +164,11 @@ PaneRow MakePaneRow(const PaneInputs& in, const TimeText& time) {
         DurationText(std::max(
             std::chrono::seconds{0},
             std::chrono::duration_cast<std::chrono::seconds>(last - first)));
+    // A restore took no time worth naming: where it came from is what counts.
+    for (const RunRow* run : own)
+      if (run->restored)
+        row.lastRun =
+            "Last run " + time(first) + ", " + RestoredWords(*run->restored);
   }
   // What the Tool Output window counted is what the pane shows, so the two
   // never disagree: while it is of this design's newest session (a run

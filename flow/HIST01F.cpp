@@ -180,7 +180,7 @@ void HIST01F::Fill() {
         QString::fromStdString(LocalTimeText(run.started)),
         QString::fromLatin1(StepTitle(run.step)),
         ToDisplayEscaped(run.design),
-        ToDisplayEscaped(run.command),
+        ToDisplayEscaped(RunCommandText(run)),
         run.waited ? QString::fromStdString(LocalTimeText(run.ended))
                    : QString(),
         QString::fromStdString(RunResultText(run)),

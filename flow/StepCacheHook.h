@@ -1,10 +1,12 @@
 // What a result cache does around a cacheable step: before its tools start,
 // it may restore the step's products from a store instead of running them;
 // after a good run, it may keep them. One process-wide pair of functions,
-// installed by the cache at set-up; the update asks for a restore, and the
+// installed by the cache at set-up; the update, and every data-making step
+// just before its tools start (StepRestore.h), ask for a restore, and the
 // content judge hands every good run (from the chart, the command line and
 // the update alike) to the publisher. Without one installed, or with the
-// cache bypassed (--no-cache), every step runs.
+// cache bypassed (--no-cache), every step runs. A plan may ask, without
+// restoring anything, whether a step would be restored.
 #pragma once
 
 #include "UpdateGraph.h"
@@ -34,6 +36,10 @@ struct RestoredStep {
   StepFacts facts;
   // "restored from the local cache (made 2027-01-03 18:02, 0:41 saved)".
   std::string words;
+  // The run the record keeps of the restore: where it came from, the
+  // restored log (a path on disk, empty when it has none) and the cached
+  // run's counts. The judge adds the session, step, design and times.
+  RunRow run;
 };
 
 struct StepCacheEnd {
@@ -50,16 +56,44 @@ struct StepCacheEnd {
 struct StepCacheHooks {
   std::function<std::optional<RestoredStep>(const StepCacheStart&)> restore;
   std::function<void(const StepCacheEnd&)> publish;
+  // The words a restore would say ("restored from the team cache (...)"),
+  // where a store holds a record for the step's inputs whose blobs are all
+  // present; std::nullopt when the step would run. Nothing is written.
+  std::function<std::optional<std::string>(const StepCacheStart&)> probe;
 };
 
 // Empty functions take the installed ones out.
 void SetStepCacheHooks(StepCacheHooks hooks);
 std::optional<RestoredStep> CallRestoreHook(const StepCacheStart& start);
 void CallPublishHook(const StepCacheEnd& end);
+std::optional<std::string> CallProbeHook(const StepCacheStart& start);
+
+// Told of each restored step once the record holds its run (the Tool Output
+// window shows it as the step's output); an empty function takes it out.
+using RestoredRunWatcher = std::function<void(const RunRow&)>;
+void SetRestoredRunWatcher(RestoredRunWatcher watcher);
+void TellRestoredRun(const RunRow& run);
 
 // While bypassed, neither hook is called: every step runs for real and
 // nothing is kept.
 void SetCacheBypassed(bool bypassed);
 bool CacheBypassed();
+
+// Whether a restore would be asked at all: installed and not bypassed.
+bool CacheAsksRestore();
+
+// While one lives, the step being run has had the cache asked already (the
+// update asks before it runs a step): the step's tools do not ask again.
+class CacheAsked {
+public:
+  CacheAsked();
+  ~CacheAsked();
+  CacheAsked(const CacheAsked&) = delete;
+  CacheAsked& operator=(const CacheAsked&) = delete;
+
+private:
+  bool m_outer;
+};
+bool CacheAskedAlready();
 
 } // namespace kelt::flow

@@ -2,10 +2,14 @@
 #include "ToolOutput.h"
 
 #include "FlowMonitor.h"
+#include "StepCacheHook.h"
 #include "record/RunRecord.h"
 
+#include "core/FileLayer.h"
 #include "core/RunObserver.h"
 #include "project/ProjectStatus.h"
+
+#include <QFileInfo>
 
 #include <optional>
 
@@ -13,6 +17,10 @@ namespace kelt::flow {
 namespace {
 
 std::unique_ptr<ToolOutput> g_output;
+
+// A restored log longer than this is named, not shown (the window keeps
+// only its newest lines anyway).
+constexpr qint64 kMaxRestoredLog = qint64{16} << 20;
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ')
@@ -89,6 +97,55 @@ void ToolOutput::ToolEnded(const WatchedTool& tool, const ToolResult& end) {
   emit Changed();
 }
 
+void ToolOutput::ShowRestored(const RunRow& run) {
+  if (!run.restored)
+    return;
+  m_follower.reset();
+  m_pid = 0;
+  m_step = run.step;
+  m_log = run.log;
+  m_new.clear();
+  const std::string words = RestoredWords(*run.restored);
+  m_model.Begin(words, true, run.started);
+  emit Changed();
+  m_model.Append(words + "\n");
+  if (!run.log.empty()) {
+    const QFileInfo log(QString::fromStdString(run.log));
+    if (log.size() > kMaxRestoredLog) {
+      m_model.Append("The restored log is too long to show here: " + run.log +
+                     "\n");
+    } else {
+      const std::string text = ReadFileBytes(run.log);
+      if (DosError())
+        ClearDosError();
+      else
+        m_model.Append(text);
+    }
+  }
+  ToolResult end;
+  end.command = words;
+  end.started = run.started;
+  end.ended = run.ended;
+  end.ending = ToolResult::Ending::Exited;
+  m_model.End(end, run.ended);
+  if (m_step != ChartStep::None) {
+    KeptOutput& kept = m_kept.at(static_cast<std::size_t>(m_step));
+    kept = KeptOutput();
+    kept.present = true;
+    kept.project = run.directory;
+    kept.design = run.design;
+    kept.ended = run.ended;
+    kept.command = words;
+    kept.log = run.log;
+    kept.errors = m_model.Errors();
+    kept.warnings = m_model.Warnings();
+    kept.counts = m_model.CountsText();
+    kept.warningLines = m_model.WarningLineCount();
+    kept.good = m_model.Good();
+  }
+  emit Changed();
+}
+
 const KeptOutput& ToolOutput::Kept(ChartStep step) const {
   static const KeptOutput kNone;
   if (step == ChartStep::None)
@@ -103,9 +160,14 @@ ToolOutput* ToolOutputWatch() {
 void InstallToolOutput() {
   g_output = std::make_unique<ToolOutput>();
   SetToolWatcher(g_output.get());
+  SetRestoredRunWatcher([](const RunRow& run) {
+    if (g_output)
+      g_output->ShowRestored(run);
+  });
 }
 
 void RemoveToolOutput() {
+  SetRestoredRunWatcher({});
   SetToolWatcher(nullptr);
   g_output.reset();
 }

@@ -6,6 +6,7 @@
 
 #include "TOUT01M.h"
 #include "platform/LogFollower.h"
+#include "record/RunRow.h"
 
 #include "core/ToolWatch.h"
 
@@ -24,6 +25,9 @@ public:
 
   void ToolStarted(const WatchedTool& tool) override;
   void ToolEnded(const WatchedTool& tool, const ToolResult& end) override;
+  // A step restored from a result cache: its output is the restore's words
+  // and the restored log under them, kept as its step's last output.
+  void ShowRestored(const RunRow& run);
 
   ToolOutputModel& Model() { return m_model; }
   // After a run with output: its warnings the last good run did not have.

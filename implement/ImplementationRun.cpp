@@ -10,6 +10,7 @@
 #include "core/Launcher.h"
 #include "core/LogProblems.h"
 #include "core/RunObserver.h"
+#include "core/StepRestoreHook.h"
 #include "core/UserPort.h"
 #include "project/ProjectIni.h"
 #include "project/ProjectSetup.h"
@@ -56,6 +57,18 @@ std::string StoreDevice(const CorvatDialog& d, const std::string& fullPart) {
   ProjectStatus(STATUS_SPEED, DialogSpeed(d));
   ProjectStatus(STATUS_PART, fullPart);
   return CutAtFirstDot(ProjectStatus(STATUS_DESIGN_NAME));
+}
+
+// Whether the chain's products were restored instead of made, its option
+// files written. The part goes into KELT.INI first, as the run leaves it:
+// the step is known by the project's part, and one chosen in the dialog
+// just now must not find the products of the part before.
+bool Restored() {
+  const std::string ini = ProjectIniPath();
+  if (Exist(ini))
+    WriteIni(kSettingsSection, "design_part", ProjectStatus(STATUS_PART), ini);
+  ClearDosError();
+  return RestoredInsteadOfRun("implement").has_value();
 }
 
 // Runs one of the family runs; a failure that none of its steps reports
@@ -112,8 +125,9 @@ CorvatOutcome RunFpgaImplementation(CorvatDialog& d) {
     Abort(d, "Problem updating ZPF.PRO file. Corvat tool chain aborted");
     return CorvatOutcome::StayOpen;
   }
-  RunTool(d, QbuildCommand(QbuildBSwitch(), ProjectStatus(STATUS_PART), stem,
-                           d.cbxProduceConfig.value == 1));
+  if (!Restored())
+    RunTool(d, QbuildCommand(QbuildBSwitch(), ProjectStatus(STATUS_PART), stem,
+                             d.cbxProduceConfig.value == 1));
   ExpectMade(d, stem + (d.cbxProduceConfig.value == 1 ? ".bit" : ".qbt"));
   const std::string report = ResolvePath(JoinPath(project, stem + ".OUT"));
   if (Exist(report)) {
@@ -141,9 +155,17 @@ CorvatOutcome RunEpldImplementation(CorvatDialog& d) {
     return CorvatOutcome::StayOpen;
   }
   const EpldOptionsRecord& options = EpldOptions();
+  const std::string made =
+      stem + (d.cbxProduceConfig.value == 1 ? ".prg" : ".jed");
+  // A restored fit brings what the whole chain made.
+  if (Restored()) {
+    ExpectMade(d, made);
+    SaveCorvatDialog(d);
+    return CorvatOutcome::Close;
+  }
   RunTool(d, EpfitCommand(ProjectStatus(STATUS_PART), stem,
                           d.cbxProduceConfig.value == 1, options.Signature));
-  ExpectMade(d, stem + (d.cbxProduceConfig.value == 1 ? ".prg" : ".jed"));
+  ExpectMade(d, made);
   if (options.ProduceStaticTimRep == 1)
     RunTool(d, Command("tanlz ").Arg(stem));
   if (options.ProducePinFreezeFile == 1)

@@ -313,6 +313,18 @@ QJsonObject BuildStatement(const flow::StepEnd& end, const Device& device) {
 
   QJsonObject internal;
   internal["observed"] = end.facts.observed;
+  // Products restored from a result cache were made by the run its record
+  // keeps; the statement names that record, so the claim can be followed
+  // to the store it came from.
+  for (const flow::RunRow& run : end.runs)
+    if (run.restored) {
+      QJsonObject from;
+      from["store"] = Q(run.restored->store);
+      from["actionKey"] = Q(run.restored->key);
+      from["madeOn"] = Q(run.restored->madeAt);
+      from["madeBy"] = Q(run.restored->madeBy);
+      internal["restoredFrom"] = from;
+    }
   QJsonObject definition;
   definition["buildType"] = Q(BuildType(end.node.name));
   definition["externalParameters"] = external;
@@ -418,10 +430,15 @@ std::optional<StatementView> ViewStatement(const QJsonObject& statement,
   for (const QJsonValue& v : external.value("options").toArray())
     view.options.push_back(
         {S(v.toObject().value("key")), S(v.toObject().value("value"))});
-  view.observed = definition.value("internalParameters")
-                      .toObject()
-                      .value("observed")
-                      .toBool();
+  const QJsonObject internal =
+      definition.value("internalParameters").toObject();
+  view.observed = internal.value("observed").toBool();
+  if (internal.contains("restoredFrom")) {
+    const QJsonObject from = internal.value("restoredFrom").toObject();
+    view.restored = flow::RestoredFrom{
+        S(from.value("store")), S(from.value("madeOn")),
+        S(from.value("madeBy")), S(from.value("actionKey")), 0};
+  }
   for (const QJsonValue& v : statement.value("subject").toArray())
     view.subjects.push_back(ResourceOf(v.toObject(), "file"));
   for (const QJsonValue& v : definition.value("resolvedDependencies").toArray())

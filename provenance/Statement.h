@@ -8,6 +8,11 @@
 // log. Names are project-relative, installation files under $SDIR, $KDEV or
 // $KDEVEPLD, a file in the home directory under "~": no user, host or
 // absolute path of the project's place.
+//
+// Products a result cache restored get a statement of this checkout too,
+// built from the inputs the restore confirmed here and the restore's run,
+// its internal parameters naming the cache record they came from (store,
+// key, when and by which KELT it was made).
 #pragma once
 
 #include "flow/StepEndHook.h"
@@ -85,6 +90,9 @@ struct StatementView {
   Device device;
   std::vector<flow::OptionEntry> options;
   bool observed = false;
+  // Where the products were restored from, for products a result cache
+  // restored (the time saved is not part of a statement).
+  std::optional<flow::RestoredFrom> restored;
   std::vector<Resource> subjects, dependencies, byproducts;
   std::string builderVersion, invocationId, startedOn, finishedOn;
 };

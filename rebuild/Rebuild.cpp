@@ -132,11 +132,13 @@ Reproducibility RebuildIn(const RebuildRequest& request,
   const std::string log = JoinPath(scratch, kLogName);
   const std::string text =
       "#!/bin/sh\n"
-      "# The step run again in a copy of the project, for comparing.\n"
+      "# The step run again in a copy of the project, for comparing: its\n"
+      "# tools run, whatever a result cache holds.\n"
       "exec " +
-      ShellQuote(request.keltProgram) + " --run " + node.name + " --project " +
-      ShellQuote(copy) + " --design " + ShellQuote(design.designName) +
-      " < /dev/null > " + ShellQuote(log) + " 2>&1\n";
+      ShellQuote(request.keltProgram) + " --run " + node.name +
+      " --no-cache --project " + ShellQuote(copy) + " --design " +
+      ShellQuote(design.designName) + " < /dev/null > " + ShellQuote(log) +
+      " 2>&1\n";
   RewriteFile(script, text);
   if (DosError()) {
     const std::string why = "cannot write " + script + ": " + LastErrorText();

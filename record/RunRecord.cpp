@@ -36,16 +36,29 @@ constexpr const char* kSchema =
     " stopped INTEGER NOT NULL DEFAULT 0,"
     " interrupted INTEGER NOT NULL DEFAULT 0,"
     " owner INTEGER NOT NULL DEFAULT 0,"
-    " step_failure TEXT NOT NULL DEFAULT '')";
+    " step_failure TEXT NOT NULL DEFAULT '',"
+    " restored_from TEXT NOT NULL DEFAULT '',"
+    " restored_made TEXT NOT NULL DEFAULT '',"
+    " restored_by TEXT NOT NULL DEFAULT '',"
+    " restored_key TEXT NOT NULL DEFAULT '',"
+    " saved_ms INTEGER NOT NULL DEFAULT 0)";
 // Records made by earlier versions get the columns added since.
 // interrupted: the run's end is not recorded (set when it starts, cleared
 // when it ends); owner: the KELT process that runs it, 0 once it ended.
-constexpr const char* kLaterColumns[] = {"stopped", "interrupted", "owner"};
+// saved_ms: how long the run a restored step's products came from took.
+constexpr const char* kLaterColumns[] = {"stopped", "interrupted", "owner",
+                                         "saved_ms"};
 // step_failure: what the step found wrong itself once its programs had
 // ended well (a file it needed missing, a log it judged), kept on the
 // session's last run so that every reader of the record judges the session
 // as the step did.
-constexpr const char* kLaterTextColumns[] = {"step_failure"};
+// restored_from, _made, _by, _key: a step whose products a result cache
+// restored is recorded as one run of no program, with the store it came
+// from ("local", "shared", "team"; empty for a run of a program), when and
+// by which KELT the cached run was kept, and the cache record's key.
+constexpr const char* kLaterTextColumns[] = {"step_failure", "restored_from",
+                                             "restored_made", "restored_by",
+                                             "restored_key"};
 // The warnings of each tool's last good run, by the log it writes: the Tool
 // Output window lists a run's warnings that are not among them.
 constexpr const char* kWarningsSchema =
@@ -78,7 +91,8 @@ constexpr const char* kIndexByResult =
 constexpr const char* kColumns =
     "id, session, step, design, command, directory, started, ended,"
     " started_ok, start_error, waited, exited, exit_code, crashed, log,"
-    " errors, warnings, stopped, interrupted, owner, step_failure";
+    " errors, warnings, stopped, interrupted, owner, step_failure,"
+    " restored_from, restored_made, restored_by, restored_key, saved_ms";
 // The runs RunFailed calls failed, in SQL.
 constexpr const char* kFailed =
     "(started_ok = 0 OR stopped = 1 OR interrupted = 1 OR (waited = 1 AND"
@@ -238,6 +252,10 @@ RunRow RowFrom(const QSqlQuery& q) {
     r.inProgress = true;
   }
   r.stepFailure = FromBytes(q.value(20));
+  if (const std::string store = FromBytes(q.value(21)); !store.empty())
+    r.restored =
+        RestoredFrom{store, FromBytes(q.value(22)), FromBytes(q.value(23)),
+                     FromBytes(q.value(24)), q.value(25).toLongLong()};
   return r;
 }
 
@@ -264,6 +282,13 @@ void BindRow(QSqlQuery& q, const RunRow& run, bool open) {
   q.addBindValue(QVariant::fromValue<qint64>(
       open ? QCoreApplication::applicationPid() : 0));
   q.addBindValue(Bytes(run.stepFailure));
+  const RestoredFrom none;
+  const RestoredFrom& restored = run.restored ? *run.restored : none;
+  q.addBindValue(Bytes(restored.store));
+  q.addBindValue(Bytes(restored.madeAt));
+  q.addBindValue(Bytes(restored.madeBy));
+  q.addBindValue(Bytes(restored.key));
+  q.addBindValue(QVariant::fromValue<qint64>(restored.savedMs));
 }
 
 // The damage a quick check of the open database finds, empty when none.
@@ -578,7 +603,8 @@ bool RunRecord::StoreOnce(const RunRow& run, std::int64_t id, bool open,
       // no run's end can land on another run's row.
       q.prepare(QStringLiteral("INSERT INTO runs (") + kColumns +
                 ") VALUES ((SELECT max(coalesce(max(id), 0), ?) + 1 FROM runs),"
-                " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+                " ?, ?, ?, ?, ?)");
       q.addBindValue(QVariant::fromValue<qint64>(m_idsSetAside));
       BindRow(q, run, open);
     } else {
@@ -826,6 +852,11 @@ RunRecord::ExpectedDuration(const std::string& design, ChartStep step,
   for (const auto& session : BySession(Sessions(design, step, count * 2))) {
     const std::optional<SessionOutcome> outcome = JudgeSession(session, NoTime);
     if (!outcome || outcome->failed)
+      continue;
+    // A restore takes no time of the step's tools: how long they take is
+    // what a session that ran them says.
+    if (std::any_of(session.begin(), session.end(),
+                    [](const RunRow& run) { return run.restored.has_value(); }))
       continue;
     // The step's own tools: the log read in the viewer afterwards (or
     // before) is no part of how long the step takes.

@@ -4,8 +4,40 @@
 #include "StepRules.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 namespace kelt::flow {
+
+std::string RestoredWords(const RestoredFrom& from) {
+  // "2027-01-03T18:02:00Z" shown in this computer's time.
+  std::string made = from.madeAt;
+  std::tm utc{};
+  if (strptime(from.madeAt.c_str(), "%Y-%m-%dT%H:%M:%SZ", &utc) != nullptr) {
+    const std::time_t at = timegm(&utc);
+    std::tm local{};
+    localtime_r(&at, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    made = text;
+  }
+  const long long seconds =
+      (std::max<std::int64_t>(from.savedMs, 0) + 500) / 1000;
+  char saved[48];
+  if (seconds >= 3600)
+    std::snprintf(saved, sizeof saved, "%lld:%02lld:%02lld", seconds / 3600,
+                  seconds / 60 % 60, seconds % 60);
+  else
+    std::snprintf(saved, sizeof saved, "%lld:%02lld", seconds / 60,
+                  seconds % 60);
+  return "restored from the " + from.store + " cache (made " + made + ", " +
+         saved + " saved)";
+}
+
+std::string RunCommandText(const RunRow& run) {
+  return run.restored ? RestoredWords(*run.restored) : run.command;
+}
+
 RunRow RowOf(const ToolResult& result) {
   using Ending = ToolResult::Ending;
   RunRow row;

@@ -12,6 +12,18 @@
 
 namespace kelt::flow {
 
+// Where a step's products came from when a result cache restored them
+// instead of its tools making them.
+struct RestoredFrom {
+  std::string store;  // "local", "shared" or "team"
+  std::string madeAt; // when the cached run was kept, "2027-01-03T18:02:00Z"
+  std::string madeBy; // the KELT version that kept it
+  std::string key;    // the cache record's key (SHA-256, hex)
+  std::int64_t savedMs = 0; // how long the cached run took
+
+  bool operator==(const RestoredFrom&) const = default;
+};
+
 struct RunRow {
   std::int64_t id = 0; // the record's own number; 0 before it is stored
   std::int64_t session = 0;
@@ -39,7 +51,17 @@ struct RunRow {
   // Set on a session's last run when the step failed for a reason of its
   // own after its programs ended well ("DECODER.gnl was not found (...)").
   std::string stepFailure;
+  // Set on the one row of a step restored from a result cache: no program
+  // ran, the command is empty and the log is the restored one.
+  std::optional<RestoredFrom> restored;
 };
+
+// "restored from the team cache (made 2027-01-03 18:02, 41:12 saved)", the
+// time of making in this computer's zone.
+std::string RestoredWords(const RestoredFrom& from);
+// What the run ran, as a list shows it: its command, or for a restored run
+// where its products came from.
+std::string RunCommandText(const RunRow& run);
 
 // The row of a run's result (session, step, design and directory are the
 // caller's), and the result a row records.

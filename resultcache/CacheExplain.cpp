@@ -1,10 +1,12 @@
 // Comparing a step's key with the stored ones.
 #include "CacheExplain.h"
 
+#include "KeyIndex.h"
 #include "StepCache.h"
 #include "StepKey.h"
 
 #include "cache/ActionRecord.h"
+#include "cache/HttpStore.h"
 
 #include <filesystem>
 #include <fstream>
@@ -41,6 +43,39 @@ std::vector<StoredKey> StoredKeys(const std::string& directory,
       continue;
     out.push_back({std::move(*key), entry.path().filename().string(),
                    record->madeAt, where});
+  }
+  return out;
+}
+
+// The records a server's key index names for the step and design.
+std::vector<StoredKey> IndexedKeys(const cache::SharedStoreSettings& shared,
+                                   const StepKey& like,
+                                   std::vector<std::string>& lines) {
+  cache::HttpStoreConfig config{
+      shared.location, false, {}, shared.timeout, nullptr};
+  if (!shared.tokenFile.empty()) {
+    std::string error;
+    config.credentials = cache::ReadCredentials(shared.tokenFile, error);
+    if (!error.empty())
+      lines.push_back(like.step + ": " + error);
+  }
+  cache::HttpStore store(std::move(config));
+  const std::string where = cache::KindName(cache::StoreKind::Http);
+  std::vector<StoredKey> out;
+  for (const std::string& name : ReadKeyIndex(store, like.step, like.design)) {
+    cache::ActionReply reply = store.GetAction(name);
+    if (!reply.Ok()) {
+      if (!reply.message.empty())
+        lines.push_back(like.step + ": " + reply.message);
+      continue;
+    }
+    const auto record = cache::ReadActionRecord(reply.bytes);
+    if (!record || cache::ActionKeyOf(*record) != name)
+      continue;
+    std::optional<StepKey> key = ReadKeyText(record->key);
+    if (!key || key->step != like.step || key->design != like.design)
+      continue;
+    out.push_back({std::move(*key), name, record->madeAt, where});
   }
   return out;
 }
@@ -82,8 +117,8 @@ ExplainStep(const flow::UpdateNode& node, const flow::DesignFiles& design,
                              now.front());
       stored.insert(stored.end(), more.begin(), more.end());
     } else {
-      lines.push_back(step + ": " + cache::KindName(cache::StoreKind::Http) +
-                      " cannot list its records: its keys are not compared");
+      auto more = IndexedKeys(*settings.shared, now.front(), lines);
+      stored.insert(stored.end(), more.begin(), more.end());
     }
   }
   for (const StepKey& key : now)

@@ -1,7 +1,8 @@
 // Why a step's result is not in the cache: its key now against the nearest
 // key stored for the same step and design, field by field. Directory
-// stores (the local one, a shared directory) are searched; an HTTP store
-// cannot list its records.
+// stores (the local one, a shared directory) are searched; of an HTTP
+// store, which cannot list its records, the records its key index names
+// (KeyIndex.h).
 #pragma once
 
 #include "cache/CacheSettings.h"

@@ -5,9 +5,14 @@
 #include "cache/OpenStores.h"
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
+#include "core/StepRestoreHook.h"
+#include "flow/StepRestore.h"
 #include "project/ProfileFile.h"
 #include "project/ProjectIni.h"
 #include "record/Reproducibility.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include <algorithm>
 #include <cctype>
@@ -102,10 +107,9 @@ std::optional<flow::StepFacts> Confirmed(const cache::ActionRecord& record,
     taken.by = f.by;
     now.inputs.push_back(std::move(taken));
   }
-  std::vector<flow::FileFacts*> toRead;
-  for (flow::FileFacts& f : now.inputs)
-    toRead.push_back(&f);
-  flow::DigestAll(toRead);
+  // What the judge and the last good run already know is not read again.
+  const flow::StepFacts* last = start.lastGood ? &*start.lastGood : nullptr;
+  DigestWithKnown(now.inputs, {&start.planned, last});
   for (std::size_t i = 0; i < now.inputs.size(); ++i) {
     const flow::FileFacts& was = kept->inputs[i];
     const flow::FileFacts& is = now.inputs[i];
@@ -123,32 +127,21 @@ std::int64_t SavedMs(const cache::ActionRecord& record) {
 
 } // namespace
 
+std::string StoreWord(cache::StoreKind kind) {
+  switch (kind) {
+  case cache::StoreKind::Local:
+    return "local";
+  case cache::StoreKind::SharedDirectory:
+    return "shared";
+  case cache::StoreKind::Http:
+    return "team";
+  }
+  return "local";
+}
+
 std::string RestoredWords(cache::StoreKind kind, const std::string& madeAt,
                           std::int64_t savedMs) {
-  // "2027-01-03T18:02:00Z" shown in this computer's time.
-  std::string made = madeAt;
-  std::tm utc{};
-  if (strptime(madeAt.c_str(), "%Y-%m-%dT%H:%M:%SZ", &utc) != nullptr) {
-    const std::time_t at = timegm(&utc);
-    std::tm local{};
-    localtime_r(&at, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-    made = text;
-  }
-  const std::int64_t seconds = (savedMs + 500) / 1000;
-  char saved[32];
-  if (seconds >= 3600)
-    std::snprintf(saved, sizeof saved, "%lld:%02lld:%02lld",
-                  static_cast<long long>(seconds / 3600),
-                  static_cast<long long>(seconds / 60 % 60),
-                  static_cast<long long>(seconds % 60));
-  else
-    std::snprintf(saved, sizeof saved, "%lld:%02lld",
-                  static_cast<long long>(seconds / 60),
-                  static_cast<long long>(seconds % 60));
-  return "restored from " + cache::KindName(kind) + " (made " + made + ", " +
-         saved + " saved)";
+  return flow::RestoredWords({StoreWord(kind), madeAt, {}, {}, savedMs});
 }
 
 provenance::Device KeptDevice(const flow::DesignFiles& design) {
@@ -169,15 +162,42 @@ StepCache::StepCache(std::vector<std::unique_ptr<cache::ResultStore>> stores,
       m_variable(std::move(variable)), m_say(std::move(say)),
       m_statsDirectory(std::move(statsDirectory)) {}
 
+void StepCache::SetUploads(std::unique_ptr<Uploads> uploads,
+                           std::chrono::milliseconds quiet,
+                           std::int64_t localCap) {
+  m_uploads = std::move(uploads);
+  m_uploadQuiet = quiet;
+  m_localCap = localCap;
+}
+
+void StepCache::SayUploadMessages() {
+  if (m_uploads)
+    for (const std::string& text : m_uploads->TakeMessages())
+      SayOnce(text);
+}
+
+int StepCache::FinishUploads() {
+  if (!m_uploads)
+    return 0;
+  const int left = m_uploads->Finish(m_uploadQuiet);
+  SayUploadMessages();
+  if (left > 0)
+    SayOnce(std::to_string(left) +
+            (left == 1 ? " upload of the result cache was"
+                       : " uploads of the result cache were") +
+            " not finished when KELT ended (nothing moved for " +
+            std::to_string(m_uploadQuiet.count()) +
+            " ms); a later good run keeps the step again");
+  return left;
+}
+
 void StepCache::SayOnce(const std::string& text) {
   if (!text.empty() && m_say && m_said.insert(text).second)
     m_say(text);
 }
 
-std::optional<flow::RestoredStep>
-StepCache::Restore(const flow::StepCacheStart& start) {
-  if (!Cacheable(start.node) || m_stores.empty())
-    return std::nullopt;
+std::vector<std::string>
+StepCache::KeysOf(const flow::StepCacheStart& start) const {
   const provenance::Device device = m_device(start.design);
   std::vector<std::string> keys;
   if (start.lastGood && start.lastGood->observed)
@@ -187,6 +207,16 @@ StepCache::Restore(const flow::StepCacheStart& start) {
                              device, m_variable))));
   keys.push_back(KeyOf(KeyText(BuildStepKey(
       start.node, start.design, start.planned, device, m_variable))));
+  return keys;
+}
+
+std::optional<flow::RestoredStep>
+StepCache::Restore(const flow::StepCacheStart& start) {
+  SayUploadMessages();
+  if (!Cacheable(start.node) || m_stores.empty())
+    return std::nullopt;
+  const std::vector<std::string> keys = KeysOf(start);
+  const std::string& project = start.design.projectDirectory;
   for (auto& store : m_stores)
     for (const std::string& key : keys) {
       cache::RecordLookup lookup = cache::LookUpRecord(*store, key);
@@ -197,25 +227,50 @@ StepCache::Restore(const flow::StepCacheStart& start) {
       if (!facts)
         continue;
       std::string why;
-      if (!RestoreProducts(*store, lookup.record, start.design.projectDirectory,
-                           why)) {
+      if (!RestoreProducts(*store, lookup.record, project, why)) {
         SayOnce(why);
         continue;
       }
-      const std::int64_t saved = SavedMs(lookup.record);
+      const cache::ActionRecord& record = lookup.record;
+      const std::int64_t saved = SavedMs(record);
       CacheCounts hit;
       hit.hits = 1;
       hit.savedMs = saved;
-      for (const cache::CachedProduct& p : lookup.record.products)
+      for (const cache::CachedProduct& p : record.products)
         hit.bytesRestored += std::max<std::int64_t>(p.blob.size, 0);
       Count(hit);
-      return flow::RestoredStep{
-          std::move(*facts),
-          RestoredWords(store->Kind(), lookup.record.madeAt, saved)};
+      if (store->Kind() != cache::StoreKind::Local)
+        KeepLocally(*store, record, project);
+      flow::RestoredStep restored;
+      restored.facts = std::move(*facts);
+      restored.run.restored = flow::RestoredFrom{
+          StoreWord(store->Kind()), record.madeAt, record.madeBy, key, saved};
+      restored.words = flow::RestoredWords(*restored.run.restored);
+      if (!record.logName.empty())
+        restored.run.log = JoinPath(project, record.logName);
+      restored.run.errors = record.errors;
+      restored.run.warnings = record.warnings;
+      return restored;
     }
   CacheCounts miss;
   miss.misses = 1;
   Count(miss);
+  return std::nullopt;
+}
+
+std::optional<std::string> StepCache::Probe(const flow::StepCacheStart& start) {
+  if (!Cacheable(start.node) || m_stores.empty())
+    return std::nullopt;
+  // As Restore finds a record, without writing a file or counting.
+  for (auto& store : m_stores)
+    for (const std::string& key : KeysOf(start)) {
+      cache::RecordLookup lookup = cache::LookUpRecord(*store, key);
+      SayOnce(lookup.message);
+      if (lookup.Hit() && Confirmed(lookup.record, start))
+        return flow::RestoredWords({StoreWord(store->Kind()),
+                                    lookup.record.madeAt, lookup.record.madeBy,
+                                    key, SavedMs(lookup.record)});
+    }
   return std::nullopt;
 }
 
@@ -240,7 +295,13 @@ bool StepCache::RestoreProducts(cache::ResultStore& store,
       fs::remove(part, ec);
     }
   };
-  for (const cache::CachedProduct& p : record.products) {
+  // The run's log goes back beside the products, where its run left it.
+  std::vector<cache::CachedProduct> files = record.products;
+  if (!record.logName.empty() &&
+      std::none_of(files.begin(), files.end(),
+                   [&](const auto& p) { return p.name == record.logName; }))
+    files.push_back({record.logName, record.log});
+  for (const cache::CachedProduct& p : files) {
     const std::string product = JoinPath(project, p.name);
     std::error_code ec;
     fs::create_directories(fs::path(product).parent_path(), ec);
@@ -268,7 +329,33 @@ bool StepCache::RestoreProducts(cache::ResultStore& store,
   return true;
 }
 
+void StepCache::KeepLocally(cache::ResultStore& from,
+                            const cache::ActionRecord& record,
+                            const std::string& project) {
+  // Within the local cap, with room to spare: a record larger than what
+  // eviction leaves would push its own blobs out.
+  std::int64_t bytes = 0;
+  for (const cache::BlobRef& blob : cache::BlobsOf(record))
+    bytes += std::max<std::int64_t>(blob.size, 0);
+  if (m_localCap > 0 && bytes > m_localCap / 10 * 9)
+    return;
+  // The products are in the project now, checked; the worker reads what
+  // else the record names (its log) from its own shared store.
+  std::map<std::string, std::string> files;
+  for (const cache::CachedProduct& p : record.products)
+    files[p.blob.sha256] = JoinPath(project, p.name);
+  if (m_uploads) {
+    if (m_uploads->Takes(true))
+      m_uploads->Add(Upload{record, files, true, nullptr});
+    return;
+  }
+  for (auto& store : m_stores)
+    if (store->Kind() == cache::StoreKind::Local && store->Writable())
+      SayOnce(CopyRecord(from, *store, record, files).message);
+}
+
 void StepCache::Publish(const flow::StepCacheEnd& end) {
+  SayUploadMessages();
   if (!Cacheable(end.node))
     return;
   const bool anyWritable =
@@ -306,6 +393,11 @@ void StepCache::Publish(const flow::StepCacheEnd& end) {
     if (const flow::FileFacts f = flow::TakeFacts(log, true); f.sha256) {
       record.log = {*f.sha256, static_cast<std::int64_t>(f.size)};
       files[*f.sha256] = log;
+      // A log outside the project is kept by content only: it has no place
+      // in another checkout.
+      if (const std::string name = provenance::PortableName(log, project);
+          InProject(name))
+        record.logName = name;
     }
   for (const flow::RunRow& run : end.runs) {
     record.errors += std::max(run.errors, 0);
@@ -329,15 +421,36 @@ void StepCache::Publish(const flow::StepCacheEnd& end) {
   if (end.facts.observed)
     texts.push_back(KeyText(
         BuildStepKey(end.node, end.design, end.planned, device, m_variable)));
+  const bool background = m_uploads && m_uploads->Takes(false);
   for (const std::string& text : texts) {
     record.key = text;
+    // The local store first, while the step waits: it is a copy on this
+    // disk, and the uploads then read its blobs, which no later step can
+    // change, rather than the products.
+    cache::ResultStore* local = nullptr;
     for (auto& store : m_stores) {
-      if (!store->Writable() ||
-          (store->Kind() != cache::StoreKind::Local && !record.reproducible))
+      const bool isLocal = store->Kind() == cache::StoreKind::Local;
+      if (!store->Writable() || (!isLocal && !record.reproducible) ||
+          (!isLocal && background))
         continue;
       const cache::StoreReply put = cache::PublishRecord(*store, record, files);
       SayOnce(put.message);
+      if (isLocal && put.Ok())
+        local = store.get();
     }
+    if (!background || !record.reproducible)
+      continue;
+    Upload upload{record, files, false, nullptr};
+    if (local != nullptr) {
+      std::vector<std::string> digests;
+      for (const cache::BlobRef& blob : cache::BlobsOf(record))
+        digests.push_back(blob.sha256);
+      upload.pin = local->Pin(digests);
+      for (const cache::BlobRef& blob : cache::BlobsOf(record))
+        if (std::string kept = local->BlobFile(blob); !kept.empty())
+          upload.files[blob.sha256] = std::move(kept);
+    }
+    m_uploads->Add(std::move(upload));
   }
 }
 
@@ -356,32 +469,77 @@ cache::CacheSettings ProjectCacheSettings(const std::string& project) {
   return cache::ReadCacheSettings(profile, cache::ProcessCacheEnvironment());
 }
 
-void InstallResultCache() {
-  // One cache per project for the life of the program: stores that failed
-  // once stay quiet, and the counts cover the whole run.
+namespace {
+
+// One cache per project for the life of the program: stores that failed
+// once stay quiet, and the counts cover the whole run.
+std::map<std::string, std::unique_ptr<StepCache>>& Caches() {
   static std::map<std::string, std::unique_ptr<StepCache>> caches;
-  auto cacheOf = [](const std::string& project) -> StepCache& {
-    auto& cache = caches[project];
-    if (!cache) {
-      const cache::CacheSettings settings = ProjectCacheSettings(project);
-      std::vector<std::string> problems = settings.problems;
-      auto stores = cache::OpenStores(settings, problems);
-      for (const std::string& problem : problems)
-        ShowMessage(problem);
-      cache = std::make_unique<StepCache>(
-          std::move(stores), &KeptDevice, &ProcessVariable,
-          [](const std::string& text) { ShowMessage(text); },
-          settings.local ? settings.local->directory : std::string());
-    }
+  return caches;
+}
+
+// Said on the thread that runs the steps: the worker only posts a call.
+void WakeToSay(const std::string& project) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr)
+    return;
+  QMetaObject::invokeMethod(
+      app,
+      [project] {
+        const auto at = Caches().find(project);
+        if (at != Caches().end() && at->second)
+          at->second->SayUploadMessages();
+      },
+      Qt::QueuedConnection);
+}
+
+StepCache& CacheOf(const std::string& project) {
+  auto& cache = Caches()[project];
+  if (cache)
     return *cache;
-  };
+  const cache::CacheSettings settings = ProjectCacheSettings(project);
+  std::vector<std::string> problems = settings.problems;
+  auto stores = cache::OpenStores(settings, problems);
+  for (const std::string& problem : problems)
+    ShowMessage(problem);
+  cache = std::make_unique<StepCache>(
+      std::move(stores), &KeptDevice, &ProcessVariable,
+      [](const std::string& text) { ShowMessage(text); },
+      settings.local ? settings.local->directory : std::string());
+  // The worker's own stores (their problems were said above).
+  auto control = std::make_shared<cache::TransferControl>();
+  std::vector<std::string> again;
+  auto uploads =
+      std::make_unique<Uploads>(cache::OpenStores(settings, again, control),
+                                control, [project] { WakeToSay(project); });
+  cache->SetUploads(std::move(uploads),
+                    settings.shared ? settings.shared->timeout
+                                    : cache::kDefaultTimeout,
+                    settings.local ? settings.local->maxBytes : 0);
+  return *cache;
+}
+
+} // namespace
+
+void InstallResultCache() {
   flow::SetStepCacheHooks(
-      {[cacheOf](const flow::StepCacheStart& start) {
-         return cacheOf(start.design.projectDirectory).Restore(start);
+      {[](const flow::StepCacheStart& start) {
+         return CacheOf(start.design.projectDirectory).Restore(start);
        },
-       [cacheOf](const flow::StepCacheEnd& end) {
-         cacheOf(end.design.projectDirectory).Publish(end);
+       [](const flow::StepCacheEnd& end) {
+         CacheOf(end.design.projectDirectory).Publish(end);
+       },
+       [](const flow::StepCacheStart& start) {
+         return CacheOf(start.design.projectDirectory).Probe(start);
        }});
+  // A step run from the chart or by --run asks just before its tools start.
+  SetStepRestoreHook(&flow::RestoreBeforeTools);
+}
+
+void FinishResultCacheUploads() {
+  for (auto& [project, cache] : Caches())
+    if (cache)
+      cache->FinishUploads();
 }
 
 } // namespace kelt::resultcache

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace kelt::resultcache {
 namespace {
@@ -343,6 +344,30 @@ flow::StepFacts PlannedInputs(const flow::UpdateNode& node,
   return facts;
 }
 
+void DigestWithKnown(std::vector<flow::FileFacts>& files,
+                     std::initializer_list<const flow::StepFacts*> known) {
+  std::unordered_map<std::string, const flow::FileFacts*> byPath;
+  for (const flow::StepFacts* facts : known)
+    if (facts != nullptr)
+      for (const flow::FileFacts& f : facts->inputs)
+        if (f.exists && f.sha256 && f.hash && flow::StampTrusted(f))
+          byPath.emplace(f.path, &f);
+  std::vector<flow::FileFacts*> toRead;
+  for (flow::FileFacts& f : files) {
+    if (!f.exists)
+      continue;
+    const auto at = byPath.find(f.path);
+    if (at != byPath.end() && at->second->size == f.size &&
+        at->second->mtimeNs == f.mtimeNs) {
+      f.hash = at->second->hash;
+      f.sha256 = at->second->sha256;
+    } else {
+      toRead.push_back(&f);
+    }
+  }
+  flow::DigestAll(toRead);
+}
+
 flow::StepFacts ObservedInputsNow(const flow::StepFacts& last,
                                   const flow::StepFacts& planned) {
   flow::StepFacts now;
@@ -353,10 +378,7 @@ flow::StepFacts ObservedInputsNow(const flow::StepFacts& last,
     taken.by = f.by;
     now.inputs.push_back(std::move(taken));
   }
-  std::vector<flow::FileFacts*> toRead;
-  for (flow::FileFacts& f : now.inputs)
-    toRead.push_back(&f);
-  flow::DigestAll(toRead);
+  DigestWithKnown(now.inputs, {&planned, &last});
   return now;
 }
 

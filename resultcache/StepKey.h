@@ -28,6 +28,7 @@
 #include "record/StepFacts.h"
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -101,6 +102,13 @@ StepKey BuildStepKey(const flow::UpdateNode& node,
 // step was observed.
 flow::StepFacts PlannedInputs(const flow::UpdateNode& node,
                               const flow::DesignFiles& design);
+
+// Fills the digests of the existing files from the facts of the same path
+// in `known` (null entries skipped) where size and time are the same and
+// the known stamp is trusted (flow::StampTrusted), as the content judge
+// keeps them; the other files are read.
+void DigestWithKnown(std::vector<flow::FileFacts>& files,
+                     std::initializer_list<const flow::StepFacts*> known);
 
 // The inputs its tools were seen to read when the step last ran (`last`,
 // observed), as they are now, with the options it would run with now.

@@ -4,6 +4,7 @@
 
 #include "core/ErrorReporting.h"
 #include "core/FileLayer.h"
+#include "core/StepRestoreHook.h"
 #include "synth/SynthesisLines.h"
 #include "synth/SynthesisStep.h"
 
@@ -54,6 +55,10 @@ int Synthesize(const std::string& directory, const std::string& design,
     return stop(ini + " could not be written");
   }
   SynthesisDebugBox("(DBG: synth.ini)\n" + text);
+  // Products restored instead of made: the message line says so, and there
+  // is no report of a run to offer.
+  if (RestoredInsteadOfRun("synth"))
+    return 1;
 
   // Compile. The old listing and library entry go first, so that what is
   // judged is this run's.

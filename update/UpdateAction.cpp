@@ -76,7 +76,9 @@ struct MonitorScope {
 std::vector<PlannedStep> CurrentUpdatePlan() {
   RunRecord* record = Monitor() != nullptr ? &Monitor()->Record() : nullptr;
   UpdateJudge judge({CurrentDesignFiles(), record, false}, &LocalTimeText);
-  return judge.Plan();
+  std::vector<PlannedStep> plan = judge.Plan();
+  judge.NameRestores(plan);
+  return plan;
 }
 
 void SetUpdatePlanDialog(UpdatePlanDialog dialog) {
@@ -86,7 +88,7 @@ void SetUpdatePlanDialog(UpdatePlanDialog dialog) {
 const char* PlanAction(const PlannedStep& step) {
   switch (step.verdict) {
   case Verdict::OutOfDate:
-    return "run";
+    return step.restore.empty() ? "run" : "restore";
   case Verdict::UpToDate:
     return "skip";
   case Verdict::Blocked:
@@ -132,7 +134,9 @@ void BringUpToDate() {
     log += "kelt: " + line + "\r\n";
   };
   std::map<UpdateStage, Verdict> planned;
-  for (const PlannedStep& step : judge.Plan()) {
+  std::vector<PlannedStep> steps = judge.Plan();
+  judge.NameRestores(steps);
+  for (const PlannedStep& step : steps) {
     planned[step.node->stage] = step.verdict;
     if (Listed(step))
       say(std::string(step.node->name) + ": " + step.reason);

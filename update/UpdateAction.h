@@ -32,7 +32,8 @@ void SetUpdatePlanDialog(UpdatePlanDialog dialog);
 // The menu's action.
 void BringUpToDate();
 
-// The row texts of a step in the plan: "run" or "skip", and why.
+// The row texts of a step in the plan: "run", "restore" (from the result
+// cache), "skip" or "blocked", and why.
 const char* PlanAction(const PlannedStep& step);
 
 } // namespace kelt::flow

@@ -29,8 +29,8 @@ UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions) {
       continue;
     }
     StepFacts facts = judge.BeforeRun(node);
-    if (std::optional<RestoredStep> restored = judge.TryRestore(node, facts)) {
-      judge.KeepRestored(node, std::move(restored->facts));
+    if (const std::optional<RestoredStep> restored =
+            judge.Restore(node, facts)) {
       if (actions.stepRestored)
         actions.stepRestored(node, restored->words);
       ++summary.restored;
@@ -39,7 +39,11 @@ UpdateSummary RunUpdate(UpdateJudge& judge, const UpdateActions& actions) {
       summary.final.push_back(step);
       continue;
     }
-    const RunVerdict verdict = actions.runStep(node);
+    // The cache has been asked: the step's own tools do not ask again.
+    const RunVerdict verdict = [&] {
+      const CacheAsked asked;
+      return actions.runStep(node);
+    }();
     if (actions.stepRan)
       actions.stepRan(node, verdict);
     // A step that needs a window was not run, however far it got.

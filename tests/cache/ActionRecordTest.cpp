@@ -20,6 +20,7 @@ ActionRecord Sample() {
   r.key = "kelt cache key 1\r\nstep implement\r\n";
   r.products = {{"impl/top.rpt", {kB, 10}}, {"impl/top.bit", {kC, 1234}}};
   r.log = {kA, 99};
+  r.logName = "impl/top.log";
   r.errors = 0;
   r.warnings = 3;
   r.facts = "elapsed 2472\r\n";
@@ -32,8 +33,8 @@ ActionRecord Sample() {
 // If this text changes, kActionRecordVersion must change with it: records
 // of the old text are then misses instead of being misread.
 TEST(ActionRecordText, IsTheGoldenTextOfItsVersion) {
-  ASSERT_EQ(kActionRecordVersion, 1);
-  const std::string golden = "KELT action record 1\r\n"
+  ASSERT_EQ(kActionRecordVersion, 2);
+  const std::string golden = "KELT action record 2\r\n"
                              "made-at 2027-01-03T18:02:00Z\r\n"
                              "made-by 3.0\r\n"
                              "reproducible yes\r\n"
@@ -41,7 +42,7 @@ TEST(ActionRecordText, IsTheGoldenTextOfItsVersion) {
                              "warnings 3\r\n"
                              "log " +
                              kA +
-                             " 99\r\n"
+                             " 99 impl/top.log\r\n"
                              "product " +
                              kC +
                              " 1234 impl/top.bit\r\n"
@@ -100,8 +101,8 @@ TEST_P(RefusedText, IsNotRead) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, RefusedText,
     testing::Values(
-        Refused{"OtherVersion", "record 1\r\n", "record 2\r\n",
-                "format version 2"},
+        Refused{"OlderVersion", "record 2\r\n", "record 1\r\n",
+                "format version 1"},
         Refused{"NotARecord", "KELT action", "KELT reaction",
                 "not an action record"},
         Refused{"LfLineEnds", "made-by 3.0\r\n", "made-by 3.0\n",
@@ -126,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"CutShort", "end\r\n", "en", "out of place"},
         Refused{"TrailingBytes", "end\r\n", "end\r\nmore", "out of place"},
         Refused{"BadTime", "18:02:00Z", "18:02:00", "YYYY-MM-DD"},
+        Refused{"LogNameLeavesProject", " impl/top.log", " ../top.log",
+                "not project-relative"},
         Refused{"DuplicateName", " impl/top.rpt", " impl/top.bit",
                 "named twice"}),
     [](const auto& row) { return std::string(row.param.name); });

@@ -31,7 +31,8 @@ std::unique_ptr<ResultStore> Open(const std::string& kind,
                                   const std::string& location,
                                   const std::string& credentials) {
   if (kind == "http") {
-    HttpStoreConfig config{location, true, {}, std::chrono::seconds(10)};
+    HttpStoreConfig config{
+        location, true, {}, std::chrono::seconds(10), nullptr};
     std::string error;
     if (credentials != "-")
       config.credentials = ReadCredentials(credentials, error);

@@ -40,7 +40,7 @@ protected:
 TEST_P(WriteRefused, IsReportedOnceWithoutTheSecret) {
   const Refusal& row = GetParam();
   const std::string base = Server().Url() + row.area + "/" + row.name + "/";
-  HttpStoreConfig config{base, true, {}, std::chrono::seconds(5)};
+  HttpStoreConfig config{base, true, {}, std::chrono::seconds(5), nullptr};
   if (*row.credentials) {
     std::string error;
     config.credentials =
@@ -89,7 +89,7 @@ TEST_F(StoreServerTest, TooLargeWithGoodCredentialsIs413) {
   std::string error;
   HttpStore store({Server().Url() + "small/ok/", true,
                    ReadCredentials(Server().Credentials("small"), error),
-                   std::chrono::seconds(5)});
+                   std::chrono::seconds(5), nullptr});
   const BlobFile big = MakeBlobFile(dir, "big", 200000, 3);
   const BlobFile fits = MakeBlobFile(dir, "fits", 1000, 4);
   const StoreReply refused = store.PutBlob(big.ref, big.path);
@@ -142,7 +142,7 @@ TEST_P(ServerDown, CostsAtMostTheTimeoutOnce) {
   const Unreachable& row = GetParam();
   const DeadServer server(row.listens);
   const auto timeout = std::chrono::milliseconds(400);
-  HttpStore store({server.Url(), true, {}, timeout});
+  HttpStore store({server.Url(), true, {}, timeout, nullptr});
   const BlobFile blob = MakeBlobFile(dir, "blob", 1000, 5);
   const auto call = [&](Unreachable::Call which) {
     switch (which) {
@@ -194,7 +194,8 @@ TEST(HttpStoreWhere, NeverShowsCredentialsInTheUrl) {
   HttpStore store({"http://kelt:secret@127.0.0.1:9/cache",
                    false,
                    {},
-                   std::chrono::seconds(1)});
+                   std::chrono::seconds(1),
+                   nullptr});
   EXPECT_EQ(store.Where(), "http://127.0.0.1:9/cache/");
 }
 

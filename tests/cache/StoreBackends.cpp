@@ -76,7 +76,8 @@ StoreUnderTest MakeStore(Backend backend, const NginxCache* server,
   s.kind = "http";
   s.location = server->Url() + area + "/" + name + "/";
   s.credentials = server->Credentials(area);
-  HttpStoreConfig config{s.location, options.writable, {}, options.timeout};
+  HttpStoreConfig config{
+      s.location, options.writable, {}, options.timeout, nullptr};
   std::string error;
   config.credentials = ReadCredentials(s.credentials, error);
   s.store = std::make_unique<HttpStore>(std::move(config));

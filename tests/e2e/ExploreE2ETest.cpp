@@ -19,6 +19,13 @@ namespace {
 
 class ExploreE2E : public ExploreFixture {
 protected:
+  void SetUp() override {
+    // How the variants' make tools run is what these tests follow: the
+    // result cache, which would restore a variant the project's own run
+    // made before, is off.
+    SetEnvironment("KELT_CACHE", "off");
+    ExploreFixture::SetUp();
+  }
   // The make tool's runs in the copies.
   std::vector<StandinRun> VariantQbuilds() const {
     std::vector<StandinRun> runs;

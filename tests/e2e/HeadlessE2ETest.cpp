@@ -403,6 +403,9 @@ TEST_F(HeadlessE2E, ADirectoryThatIsNoProjectIsLeftAsItWas) {
 }
 
 TEST_F(HeadlessE2E, SynthesisAndImplementationSucceedOrFailWithTheirTools) {
+  // Which tool ran last is what each row follows: the result cache, which
+  // would restore a step a row before made, is off.
+  SetEnvironment("KELT_CACHE", "off");
   struct Case {
     const char* name;
     std::vector<std::string> arguments;

@@ -147,6 +147,9 @@ TEST_F(ImplementationProgramE2E, FpgaDesignRunsQbuildAndShowsItsReport) {
 // terminate signal too (killed after the grace time). Nothing more starts
 // (no report in Notepad) and the dialog goes.
 void ImplementationProgramE2E::StopLongQbuild(bool stubborn) {
+  // The make tool must run to be stopped: the result cache, which holds
+  // the design from the tests before, is off.
+  environment.emplace_back("KELT_CACHE", "off");
   standins.Set("qbuild", "CLOSE_AFTER_SECONDS", "30");
   if (stubborn)
     standins.Set("qbuild", "STUBBORN", "2");

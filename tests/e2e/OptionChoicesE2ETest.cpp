@@ -137,6 +137,9 @@ class OptionChoicesE2E : public OptionsE2E,
                          public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(OptionChoicesE2E, TheMakeToolGetsTheExpectedOptions) {
+  // What the make tool is given is what each row follows: the result
+  // cache, which would restore a run with the same options, is off.
+  kelt::test::SetEnvironment("KELT_CACHE", "off");
   const ChoiceCase& c = GetParam();
   switch (c.project) {
   case Project::Fresh:

@@ -10,6 +10,9 @@
 #include "core/ToolWatch.h"
 #include "entry/DENT01F.h"
 #include "explore/Exploration.h"
+#include "flow/FlowStatusPane.h"
+#include "flow/HIST01F.h"
+#include "flow/ToolOutput.h"
 #include "platform/KeyScript.h"
 #include "platform/ProcessLauncher.h"
 #include "project/ProfileFile.h"
@@ -30,8 +33,10 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <filesystem>
@@ -373,6 +378,110 @@ TEST_F(InProcess, PlanPaneAndDryRunAgreeAlongAWalk) {
     EXPECT_EQ(status, outOfDate ? 1 : 0) << "after " << w.when;
     ExpectPaneAgrees(std::string("after ") + w.when);
   }
+}
+
+// With the result cache on (its local store), a step that another checkout
+// of the project kept is named as restored in the window's plan as in the
+// dry run, the window's update restores it without its tools, and the pane,
+// History and Tool Output say where it came from.
+class WithTheCache : public InProcess {
+protected:
+  void SetUp() override {
+    InProcess::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    UnsetEnvironment("KELT_CACHE");
+  }
+};
+
+TEST_F(WithTheCache, ARestorableStepIsPlannedAlikeAndRestoredAsPlanned) {
+  Configure(kDesigns[0]);
+  const std::filesystem::path other = dir / "other/demo";
+  std::filesystem::create_directories(other.parent_path());
+  std::filesystem::copy(project, other,
+                        std::filesystem::copy_options::recursive);
+  const Finished first = Run({"--update", "--project", other.string()});
+  ASSERT_EQ(first.status, 0) << first.err;
+
+  StartWindowLogic();
+  flow::InstallToolOutput();
+  auto implementLine = [](const std::vector<std::string>& plan) {
+    for (const std::string& line : plan)
+      if (line.rfind("implement: ", 0) == 0)
+        return line;
+    return std::string();
+  };
+  const std::vector<std::string> window = WindowPlan();
+  const std::string implement = implementLine(window);
+  EXPECT_EQ(implement.rfind("implement: out of date: ", 0), 0u) << implement;
+  EXPECT_NE(implement.find("; will be restored from the local cache (made "),
+            std::string::npos)
+      << implement;
+  EXPECT_EQ(DryRun(), window);
+  for (const flow::PlannedStep& step : flow::CurrentUpdatePlan())
+    if (step.node->stage == flow::UpdateStage::Implementation) {
+      EXPECT_STREQ(flow::PlanAction(step), "restore");
+    }
+
+  const std::size_t before = Started();
+  flow::BringUpToDate();
+  const std::vector<StandinRun> runs = standins->Runs();
+  for (std::size_t i = before; i < runs.size(); ++i)
+    EXPECT_NE(runs[i].tool, "qbuild");
+  const std::string log = ReadAll(project + "/" + flow::kUpdateLogName);
+  EXPECT_NE(log.find("kelt: implement: restored from the local cache (made "),
+            std::string::npos)
+      << log;
+  flow::Monitor()->Refresh();
+
+  // The pane's row of the step.
+  std::array<std::unique_ptr<QToolButton>, kChartStepCount> owned;
+  std::array<QToolButton*, kChartStepCount> buttons{};
+  for (int i = 0; i < kChartStepCount; ++i) {
+    owned[static_cast<std::size_t>(i)] = std::make_unique<QToolButton>();
+    buttons[static_cast<std::size_t>(i)] =
+        owned[static_cast<std::size_t>(i)].get();
+  }
+  {
+    flow::FlowStatusPane pane(buttons);
+    pane.Update();
+    const flow::PaneRow& row = pane.Row(ChartStep::Implementation);
+    EXPECT_EQ(row.state, flow::PaneState::Done) << row.reason;
+    EXPECT_NE(row.lastRun.find(", restored from the local cache (made "),
+              std::string::npos)
+        << row.lastRun;
+  }
+  // History's row of it.
+  {
+    flow::HIST01F history(flow::Monitor()->Record());
+    auto* table = history.findChild<QTableWidget*>("grdRuns");
+    ASSERT_NE(table, nullptr);
+    int restoredRows = 0;
+    for (int r = 0; r < table->rowCount(); ++r)
+      if (table->item(r, 1)->text() == "Implementation" &&
+          table->item(r, 3)->text().startsWith(
+              "restored from the local cache (made ") &&
+          table->item(r, 5)->text() == "ok")
+        ++restoredRows;
+    EXPECT_EQ(restoredRows, 1);
+  }
+  // Tool Output's last output of the step: the words and the restored log,
+  // the producer's.
+  const flow::KeptOutput& kept =
+      flow::ToolOutputWatch()->Kept(ChartStep::Implementation);
+  EXPECT_TRUE(kept.present);
+  EXPECT_EQ(kept.command.rfind("restored from the local cache (made ", 0), 0u)
+      << kept.command;
+  ASSERT_EQ(kept.log.rfind(project + "/", 0), 0u) << kept.log;
+  EXPECT_EQ(ReadAll(kept.log),
+            ReadAll(other.string() + kept.log.substr(project.size())));
+  flow::RemoveToolOutput();
+
+  // Up to date afterwards, the window's plan and the dry run alike.
+  const std::vector<std::string> after = WindowPlan();
+  EXPECT_EQ(implementLine(after), "implement: up to date");
+  EXPECT_EQ(DryRun(), after);
+  ExpectPaneAgrees("after the restore");
 }
 
 // With the choices not kept, the window holds its session's choices where

@@ -449,6 +449,36 @@ TEST_F(FlowForms, HistoryListsNewestFirstFiltersAndOpensALog) {
   EXPECT_EQ(launcher.starts[0].text, "notepad " + (dir / "snl.log"));
 }
 
+// A restored step's row says where its products came from in place of a
+// command, is a good run and opens its restored log.
+TEST_F(FlowForms, HistoryShowsARestoredStepsRowWithItsLog) {
+  RunRow run;
+  run.design = "top.1";
+  run.step = C::Implementation;
+  run.session = 1;
+  run.waited = run.exited = true;
+  run.started = RunClock::now() - std::chrono::minutes(1);
+  run.ended = run.started;
+  run.log = dir.Write("top.OUT", "qbuild: top\r\n");
+  run.errors = 0;
+  run.warnings = 0;
+  // A time of no known form is shown as it is.
+  run.restored = RestoredFrom{"team", "2027-01-03 18:02", "3.0",
+                              std::string(64, 'e'), 2'472'000};
+  ASSERT_TRUE(Monitor()->Record().Add(run));
+  HIST01F window(Monitor()->Record());
+  auto* table = window.findChild<QTableWidget*>("grdRuns");
+  ASSERT_EQ(table->rowCount(), 1);
+  EXPECT_EQ(table->item(0, 3)->text().toStdString(),
+            "restored from the team cache (made 2027-01-03 18:02, 41:12 "
+            "saved)");
+  EXPECT_EQ(table->item(0, 5)->text().toStdString(), "ok");
+  table->selectRow(0);
+  window.findChild<QPushButton*>("cmdLog")->click();
+  ASSERT_EQ(launcher.starts.size(), 1u);
+  EXPECT_EQ(launcher.starts[0].text, "notepad " + (dir / "top.OUT"));
+}
+
 TEST_F(FlowForms, HistoryPagesThroughManyRunsSayingHowManyWithLongTextsCut) {
   constexpr int kRuns = kHistoryRows + 5;
   const qint64 base = QDateTime::currentMSecsSinceEpoch() - 86'400'000LL * 3;

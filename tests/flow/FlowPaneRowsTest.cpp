@@ -101,6 +101,21 @@ INSTANTIATE_TEST_SUITE_P(
                       }),
                  "Done", "done: top.bit was made t+41", "Last run t+0, 0:41",
                  "0 errors, 2 warnings", false},
+        PaneCase{"done_by_a_restore_says_where_from",
+                 With(In(C::Implementation, StepState::Done,
+                         "done: top.bit was made t+1"),
+                      [](PaneInputs& in) {
+                        RunRow restored = Ran("", 0, 1, 0, 2);
+                        // A time of no known form is shown as it is.
+                        restored.restored =
+                            RestoredFrom{"team", "2027-01-03 18:02", "3.0",
+                                         std::string(64, 'e'), 2'472'000};
+                        in.lastSession = {restored};
+                      }),
+                 "Done", "done: top.bit was made t+1",
+                 "Last run t+0, restored from the team cache (made "
+                 "2027-01-03 18:02, 41:12 saved)",
+                 "0 errors, 2 warnings", false},
         PaneCase{"a_stop_is_not_a_failure",
                  With(In(C::Implementation, StepState::Failed,
                          "stopped: qbuild was stopped at t+12"),

@@ -412,6 +412,50 @@ TEST_F(TOUT01FTest, ProgramWithoutConsoleOutputIsOneLine) {
   EXPECT_TRUE(Control<QLabel>(window, "lblNewWarnings")->text().isEmpty());
 }
 
+// A step restored from a result cache: the window shows where it came
+// from and the restored log under it, counts the log, and keeps it as the
+// step's last output (what the pane counts); a tool's run after it starts
+// a fresh view.
+TEST_F(TOUT01FTest, ARestoredStepShowsWhereFromAndTheRestoredLog) {
+  const std::string restoredLog = dir.Write(
+      "COUNTER.OUT", "qbuild: COUNTER\r\nWarning: P3 unused\r\ndone\r\n");
+  RunRow run;
+  run.step = ChartStep::Implementation;
+  run.design = "COUNTER.1";
+  run.directory = dir.Path();
+  run.started = RunClock::now();
+  run.ended = run.started;
+  run.log = restoredLog;
+  // A time of no known form is shown as it is.
+  run.restored = RestoredFrom{"team", "2027-01-03 18:02", "3.0",
+                              std::string(64, 'e'), 2'472'000};
+  output.ShowRestored(run);
+  const std::string words =
+      "restored from the team cache (made 2027-01-03 18:02, 41:12 saved)";
+  EXPECT_EQ(Control<QPlainTextEdit>(window, "txtOutput")->toPlainText(),
+            QString::fromStdString(words +
+                                   "\nqbuild: COUNTER\nWarning: P3 unused\n"
+                                   "done"));
+  EXPECT_TRUE(Control<QLabel>(window, "lblTool")
+                  ->text()
+                  .startsWith(QString::fromStdString(words + ": started")));
+  EXPECT_EQ(Control<QLabel>(window, "lblCounts")->text(),
+            "Errors: 0  Warnings: 1");
+  EXPECT_EQ(window.windowTitle(), "Tool Output - Implementation");
+  const KeptOutput& kept = output.Kept(ChartStep::Implementation);
+  EXPECT_TRUE(kept.present);
+  EXPECT_EQ(kept.command, words);
+  EXPECT_EQ(kept.log, restoredLog);
+  EXPECT_EQ(kept.warnings, 1);
+  EXPECT_EQ(kept.design, "COUNTER.1");
+  EXPECT_FALSE(Control<QPushButton>(window, "cmdStop")->isEnabled());
+
+  GoodRun("snl: CPU.1\r\n0 error(s)\r\n");
+  EXPECT_FALSE(Control<QPlainTextEdit>(window, "txtOutput")
+                   ->toPlainText()
+                   .contains("restored from"));
+}
+
 TEST_F(TOUT01FTest, WithARunRecordTheGoodRunsWarningsAreKeptInIt) {
   InstallFlow();
   ASSERT_TRUE(Monitor()->Record().Open(dir / kRunRecordFileName))

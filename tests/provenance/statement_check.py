@@ -399,13 +399,15 @@ failing = dict(env)
 failing["KELT_STANDIN_QBUILD_FAIL"] = "1"
 statement_file = product + ".intoto.jsonl"
 before = open(statement_file, "rb").read()
-code, _, _ = kelt("--run", "implement", "--project", project, environment=failing)
+code, _, _ = kelt("--run", "implement", "--no-cache", "--project", project,
+                   environment=failing)
 if code != 1:
     fail("the failing implementation did not fail (%d)" % code)
 if not os.path.exists(statement_file) or open(statement_file, "rb").read() != before:
     fail("a failed run with untouched products changed the statement")
 append(product, b"changed by hand")
-kelt("--run", "implement", "--project", project, environment=failing)
+kelt("--run", "implement", "--no-cache", "--project", project,
+     environment=failing)
 if os.path.exists(statement_file):
     fail("a failed run left a statement whose product changed")
 

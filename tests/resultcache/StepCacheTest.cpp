@@ -9,10 +9,14 @@
 #include "core/Sha256.h"
 #include "flow/StepCacheHook.h"
 #include "resultcache/StepCache.h"
+#include "tests/support/Mounts.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+
 #include <filesystem>
+#include <fstream>
 
 namespace kelt::resultcache {
 namespace {
@@ -52,7 +56,9 @@ struct Stores {
 
 // A good implementation run in the checkout: its products made, its facts
 // (the graph's inputs, not observed) handed to the cache.
-void RunAndPublish(Checkout& c, StepCache& cache) {
+// With `log`, the make tool's run wrote that log beside the products (not
+// one of them), with two warnings.
+void RunAndPublish(Checkout& c, StepCache& cache, const char* log = nullptr) {
   const flow::DesignFiles design = c.Schematic();
   flow::StepFacts planned = PlannedInputs(Implementation(), design);
   planned.startedNs = flow::NowNs() - 41'000'000'000;
@@ -63,7 +69,17 @@ void RunAndPublish(Checkout& c, StepCache& cache) {
         c.dir.Write(std::string("work/proj/") + name,
                     std::string("made from B: ") + name + "\r\n"),
         true));
-  cache.Publish({Implementation(), design, planned, facts, {}, nullptr});
+  std::vector<flow::RunRow> runs;
+  if (log != nullptr) {
+    flow::RunRow run;
+    run.command = "qbuild b";
+    run.log = c.dir.Write(std::string("work/proj/") + log,
+                          "qbuild: B\r\nWarning: w1\r\nWarning: w2\r\n");
+    run.errors = 0;
+    run.warnings = 2;
+    runs.push_back(run);
+  }
+  cache.Publish({Implementation(), design, planned, facts, runs, nullptr});
 }
 
 std::optional<flow::RestoredStep> Restore(Checkout& c, StepCache& cache) {
@@ -115,6 +131,67 @@ TEST(StepCache, AGoodRunInOneCheckoutIsRestoredInAnother) {
   EXPECT_TRUE(said.empty()) << said.front();
 }
 
+// The restore's run, as the record keeps it: the store, when and by whom
+// the record was made, its key, the time saved, the cached run's counts and
+// its log, put back at its place in this checkout.
+TEST(StepCache, ARestoreSaysWhereItCameFromAndPutsTheLogBack) {
+  Checkout first;
+  Stores stores(first.dir);
+  std::vector<std::string> said;
+  {
+    StepCache cache = stores.Open(&said);
+    RunAndPublish(first, cache, "qbuild.log");
+  }
+  Checkout second;
+  StepCache cache = stores.Open(&said);
+  const auto restored = Restore(second, cache);
+  ASSERT_TRUE(restored) << (said.empty() ? "" : said.front());
+  const flow::RunRow& run = restored->run;
+  ASSERT_TRUE(run.restored.has_value());
+  EXPECT_EQ(run.restored->store, "local");
+  EXPECT_EQ(run.restored->madeBy, "3.0");
+  EXPECT_EQ(run.restored->madeAt.size(), 20u) << run.restored->madeAt;
+  EXPECT_TRUE(cache::IsDigestText(run.restored->key)) << run.restored->key;
+  EXPECT_NEAR(static_cast<double>(run.restored->savedMs), 41000.0, 1000.0);
+  EXPECT_EQ(restored->words, flow::RestoredWords(*run.restored));
+  EXPECT_EQ(run.warnings, 2);
+  EXPECT_EQ(run.errors, 0);
+  EXPECT_EQ(run.log, second.dir / "work/proj/qbuild.log");
+  EXPECT_EQ(second.dir.Read("work/proj/qbuild.log"),
+            "qbuild: B\r\nWarning: w1\r\nWarning: w2\r\n");
+  EXPECT_FALSE(fs::exists(second.dir / "work/proj/qbuild.log.kelt-restore"));
+}
+
+// Asking whether a step would be restored finds what Restore finds and
+// changes nothing: no product, no count; a changed sheet finds nothing.
+TEST(StepCache, AProbeFindsWhatARestoreWouldWithoutRestoring) {
+  Checkout first;
+  Stores stores(first.dir);
+  std::vector<std::string> said;
+  StepCache cache = stores.Open(&said);
+  RunAndPublish(first, cache, "qbuild.log");
+  Checkout second;
+  const flow::DesignFiles design = second.Schematic();
+  const flow::StepFacts planned = PlannedInputs(Implementation(), design);
+  const std::optional<flow::StepFacts> none;
+  const std::optional<std::string> words =
+      cache.Probe({Implementation(), design, planned, none});
+  ASSERT_TRUE(words) << (said.empty() ? "" : said.front());
+  EXPECT_FALSE(fs::exists(second.dir / "work/proj/B.bit"));
+  EXPECT_FALSE(fs::exists(second.dir / "work/proj/qbuild.log"));
+  EXPECT_EQ(cache.Counts().hits, 0);
+  EXPECT_EQ(cache.Counts().misses, 0);
+  const auto restored = Restore(second, cache);
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(*words, restored->words);
+
+  Checkout third;
+  third.dir.Write("work/proj/SCH/A.1", "-- sheet A\r\nwire a c\r\n");
+  const flow::DesignFiles changed = third.Schematic();
+  EXPECT_FALSE(cache.Probe({Implementation(), changed,
+                            PlannedInputs(Implementation(), changed), none}));
+}
+
 TEST(StepCache, AChangedSheetMissesAndRestoresNothing) {
   Checkout first;
   Stores stores(first.dir);
@@ -159,6 +236,62 @@ TEST(StepCache, ADamagedBlobIsAMissThatLeavesNoProduct) {
   }
 }
 
+// A restore into a project on a disk that fills up half-way: the first
+// product fits, the second does not. Nothing is replaced, no part file is
+// left, and the step runs.
+TEST(StepCache, AFullDiskDuringARestoreLeavesNoHalfWrittenProduct) {
+  Checkout first;
+  Stores stores(first.dir);
+  std::vector<std::string> said;
+  StepCache cache = stores.Open(&said);
+  const flow::DesignFiles design = first.Schematic();
+  flow::StepFacts planned = PlannedInputs(Implementation(), design);
+  flow::StepFacts facts = planned;
+  const std::string big(96 * 1024, 'b');
+  for (const char* name : {"B.bit", "B.OUT"})
+    facts.outputs.push_back(flow::TakeFacts(
+        first.dir.Write(std::string("work/proj/") + name, name + big), true));
+  cache.Publish({Implementation(), design, planned, facts, {}, nullptr});
+
+  test::SmallDisk disk(1024 * 1024);
+  if (!disk.Available())
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  Checkout second;
+  const std::string project = disk.Path() + "/proj";
+  fs::copy(second.project, project, fs::copy_options::recursive);
+  {
+    std::ofstream old(project + "/B.bit", std::ios::binary);
+    old << "the old product\r\n";
+  }
+  // Room for one product and a little, not for two.
+  struct statvfs room {};
+  ASSERT_EQ(statvfs(disk.Path().c_str(), &room), 0);
+  const std::int64_t free =
+      static_cast<std::int64_t>(room.f_bavail) * room.f_frsize;
+  {
+    std::ofstream filler(disk.Path() + "/filler", std::ios::binary);
+    filler << std::string(static_cast<std::size_t>(free - 140 * 1024), 'f');
+  }
+  const flow::DesignFiles there{project, "b.1", "SCHEMATIC", "QF1200"};
+  const flow::StepFacts now = PlannedInputs(Implementation(), there);
+  const std::optional<flow::StepFacts> none;
+  EXPECT_FALSE(cache.Restore({Implementation(), there, now, none}));
+  // B.OUT went in, B.bit met the full disk: in each store, once.
+  ASSERT_EQ(said.size(), 2u);
+  for (const std::string& text : said)
+    EXPECT_NE(
+        text.find("could not be copied to " + project + "/B.bit.kelt-restore"),
+        std::string::npos)
+        << text;
+  std::ifstream old(project + "/B.bit", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}),
+            "the old product\r\n");
+  EXPECT_FALSE(fs::exists(project + "/B.OUT"));
+  for (const auto& entry : fs::directory_iterator(project))
+    EXPECT_EQ(entry.path().string().find(".kelt-restore"), std::string::npos)
+        << entry.path();
+}
+
 TEST(StepCache, AReadOnlySharedStoreReceivesNothing) {
   Checkout first;
   Stores stores(first.dir, /*sharedWritable=*/false);
@@ -176,13 +309,18 @@ TEST(StepCacheHook, ABypassedCacheRestoresAndKeepsNothing) {
                              return std::optional<flow::RestoredStep>(
                                  flow::RestoredStep{});
                            },
-                           [&asked](const flow::StepCacheEnd&) { ++asked; }});
+                           [&asked](const flow::StepCacheEnd&) { ++asked; },
+                           [&asked](const flow::StepCacheStart&) {
+                             ++asked;
+                             return std::optional<std::string>("words");
+                           }});
   const flow::DesignFiles design{"/nowhere", "b.1", "SCHEMATIC", "QF1200"};
   const flow::StepFacts facts;
   const std::optional<flow::StepFacts> none;
   flow::SetCacheBypassed(true);
   EXPECT_FALSE(flow::CallRestoreHook({Implementation(), design, facts, none}));
   flow::CallPublishHook({Implementation(), design, facts, facts, {}, nullptr});
+  EXPECT_FALSE(flow::CallProbeHook({Implementation(), design, facts, none}));
   EXPECT_EQ(asked, 0);
   flow::SetCacheBypassed(false);
   EXPECT_TRUE(flow::CallRestoreHook({Implementation(), design, facts, none}));
