@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/ptrace.h>
@@ -92,6 +93,17 @@ std::string PreloadLibrary(const std::string& self) {
   const std::string library =
       self.substr(0, self.rfind('/')) + "/libkelt-observe-preload.so";
   return access(library.c_str(), R_OK) == 0 ? library : std::string();
+}
+
+// What the tool's environment gets to load the library and find the log.
+std::vector<std::string> PreloadEnvironment(const std::string& library,
+                                            const std::string& log) {
+  const char* preload = std::getenv("LD_PRELOAD");
+  return {"LD_PRELOAD=" + library +
+              (preload != nullptr && *preload != '\0'
+                   ? ":" + std::string(preload)
+                   : std::string()),
+          std::string(KELT_LOG_VARIABLE) + "=" + log};
 }
 
 int WaitUntraced(pid_t pid) {
@@ -172,16 +184,10 @@ int main(int argc, char** argv) {
   PreloadLog log;
   std::vector<std::string> environment;
   if (plan.preload) {
-    if (log.Create(outFile, library, self, kept).empty()) {
-      const char* preload = std::getenv("LD_PRELOAD");
-      environment.push_back("LD_PRELOAD=" + library +
-                            (preload != nullptr && *preload != '\0'
-                                 ? ":" + std::string(preload)
-                                 : std::string()));
-      environment.push_back(std::string(KELT_LOG_VARIABLE) + "=" + log.Name());
-    } else {
+    if (log.Create(outFile, library, self, kept).empty())
+      environment = PreloadEnvironment(library, log.Name());
+    else
       plan.preload = false;
-    }
   }
   std::vector<char*> environmentList;
   for (std::string& e : environment)
