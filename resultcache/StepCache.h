@@ -6,7 +6,9 @@
 // inputs. The first is what a checkout that ran the step asks for; the
 // second is what any checkout can ask for before it has run the step, and
 // a record found by it is used only when every input its run read (kept in
-// the record's facts) is as it was.
+// the record's facts) is as it was. The first is asked of every store
+// before the second, and reads only the files it names: the graph's
+// inputs, every sheet of the project, are read only when it misses.
 #pragma once
 
 #include "CacheStats.h"
