@@ -6,9 +6,12 @@ namespace {
 
 constexpr std::string_view kHeader = "kelt-observe 1\n";
 
-std::string Escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void AppendEscaped(std::string& out, std::string_view text) {
+  // Most names hold nothing to escape (an observed run lists thousands).
+  if (text.find_first_of("\\\n ") == std::string_view::npos) {
+    out += text;
+    return;
+  }
   for (char c : text) {
     if (c == '\\')
       out += "\\\\";
@@ -19,7 +22,6 @@ std::string Escaped(std::string_view text) {
     else
       out += c;
   }
-  return out;
 }
 
 std::optional<std::string> Unescaped(std::string_view text) {
@@ -54,18 +56,22 @@ std::string EncodeAccessList(const AccessList& list) {
   std::string out(kHeader);
   if (!list.observed) {
     out += "U ";
-    out += Escaped(list.why);
+    AppendEscaped(out, list.why);
     out += '\n';
   }
-  for (const FileAccess& a : list.accesses) {
-    out += static_cast<char>(a.kind);
-    out += ' ';
-    out += Escaped(a.program);
-    out += ' ';
-    out += Escaped(a.path);
-    out += '\n';
-  }
+  for (const FileAccess& a : list.accesses)
+    AppendAccessLine(out, a.kind, a.program, a.path);
   return out;
+}
+
+void AppendAccessLine(std::string& out, AccessKind kind,
+                      std::string_view program, std::string_view path) {
+  out += static_cast<char>(kind);
+  out += ' ';
+  AppendEscaped(out, program);
+  out += ' ';
+  AppendEscaped(out, path);
+  out += '\n';
 }
 
 std::optional<AccessList> DecodeAccessList(std::string_view text) {

@@ -46,6 +46,10 @@ struct AccessList {
 };
 
 std::string EncodeAccessList(const AccessList& list);
+// One access's line as EncodeAccessList writes it, appended to `out`: for
+// a writer with many accesses that are not FileAccess values yet.
+void AppendAccessLine(std::string& out, AccessKind kind,
+                      std::string_view program, std::string_view path);
 // std::nullopt for a text that is not such a list.
 std::optional<AccessList> DecodeAccessList(std::string_view text);
 

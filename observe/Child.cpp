@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "SyscallFilter.h"
+#include "observe/preload/AccessLog.h"
 
 namespace kelt::observe {
 namespace {
@@ -30,7 +31,10 @@ void Send(int fd, const std::string& text) {
 }
 
 [[noreturn]] void Exec(const ChildSetup& setup) {
-  execvp(setup.command[0], setup.command);
+  if (setup.program != nullptr)
+    execv(setup.program, setup.command);
+  else
+    execvp(setup.command[0], setup.command);
   const std::string message = std::string("kelt-observe: ") + setup.command[0] +
                               ": " + std::strerror(errno) + "\n";
   Send(STDERR_FILENO, message);
@@ -56,26 +60,56 @@ void RunChild(const ChildSetup& setup) {
   // Test hook: behave as where tracing is refused (a container, a ptrace
   // policy), so the untraced way can be tried on any machine.
   const char* refuse = std::getenv("KELT_OBSERVE_REFUSE");
-  if (refuse != nullptr && std::strcmp(refuse, "1") == 0)
-    ExecUntraced(setup, "ptrace: refused (KELT_OBSERVE_REFUSE=1)");
+  if (refuse != nullptr && std::strcmp(refuse, "1") == 0) {
+    ChildSetup untraced = setup;
+    untraced.program = nullptr;
+    ExecUntraced(untraced, "ptrace: refused (KELT_OBSERVE_REFUSE=1)");
+  }
 
   Send(setup.requestFd, "S");
   char answer = 'U';
   while (read(setup.answerFd, &answer, 1) < 0 && errno == EINTR) {
   }
-  if (answer != 'T')
-    Exec(setup); // the parent knows why
+  if (answer != 'T') {
+    ChildSetup untraced = setup;
+    untraced.program = nullptr;
+    Exec(untraced); // the parent knows why
+  }
+  if (setup.preload) {
+    for (char* const* e = setup.environment; *e != nullptr; ++e)
+      putenv(*e);
+    unsetenv(KELT_TRACED_VARIABLE);
+    Exec(setup);
+  }
 
   // Only once traced: a filter that returns RET_TRACE without a tracer
   // fails every file call.
+  unsetenv(KELT_LOG_VARIABLE);
+  const std::string why = PutOnFilter();
+  if (!why.empty())
+    ExecUntraced(setup, why);
+  Exec(setup);
+}
+
+std::string PutOnFilter() {
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) < 0)
-    ExecUntraced(setup, Failed("prctl"));
+    return Failed("prctl");
   std::vector<sock_filter> filter = FileCallFilter();
   const sock_fprog program{static_cast<unsigned short>(filter.size()),
                            filter.data()};
   if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) < 0)
-    ExecUntraced(setup, Failed("seccomp"));
-  Exec(setup);
+    return Failed("seccomp");
+  return {};
+}
+
+void RunFiltered(const char* path, char** argv) {
+  const std::string why = PutOnFilter();
+  if (!why.empty())
+    Send(STDERR_FILENO, "kelt-observe: " + why + "\n");
+  execv(path, argv);
+  Send(STDERR_FILENO, std::string("kelt-observe: ") + path + ": " +
+                          std::strerror(errno) + "\n");
+  _exit(127);
 }
 
 } // namespace kelt::observe

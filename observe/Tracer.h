@@ -1,7 +1,9 @@
 // The tracing side of kelt-observe: follows the tool and every process and
 // thread it starts through their file-call stops, records what each did to
 // which file, passes their signals on, and returns when the tool's own
-// process has ended.
+// process has ended. A process without the file-call filter (one that the
+// preload library observes) stops only when it forks, runs a program or
+// gets a signal.
 #pragma once
 
 #include <cstdint>

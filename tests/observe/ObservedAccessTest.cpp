@@ -1,8 +1,9 @@
-// What the observer records of a tool's file calls, for the dynamic and
-// the static build of the same test tool: each row runs the tool on a
-// small fixture directory and names lines the list must and must not hold.
-// In the rows, $D is the fixture directory, $T the tool's name and $P its
-// path, $U and $Q those of the other build.
+// What the observer records of a tool's file calls, for the dynamic build
+// of the same test tool (seen by the preload library, and traced at its
+// calls with the library turned off) and the static build (traced): each
+// row runs the tool on a small fixture directory and names lines the list
+// must and must not hold. In the rows, $D is the fixture directory, $T the
+// tool's name and $P its path, $U and $Q those of the other build.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -118,10 +119,61 @@ const AccessRow kRows[] = {
      {"child", "{", "exec", "$D/no-such-tool", "}"},
      {"A $T $D/no-such-tool"},
      {"X $T $D/no-such-tool"}},
+    {"GrandchildOfTheOtherBuild",
+     {"child", "{", "child", "{", "exec", "$Q", "read", "$D/in.txt", "write",
+      "$D/out.txt", "}", "}"},
+     {"X $U $Q", "R $U $D/in.txt", "W $U $D/out.txt"},
+     {"R $T $D/in.txt"}},
+    {"ItsChildOfThisBuildAgain",
+     {"child", "{", "exec", "$Q", "child", "{", "exec", "$P", "read",
+      "$D/in.txt", "}", "}"},
+     {"X $U $Q", "X $T $P", "R $T $D/in.txt"},
+     {"R $U $D/in.txt"}},
+    {"EnvironmentClearedBeforeExec",
+     {"clearenv", "child", "{", "exec", "$P", "read", "$D/in.txt", "}", "child",
+      "{", "exec", "$Q", "read", "$D/sub/in2.txt", "}"},
+     {"X $T $P", "R $T $D/in.txt", "X $U $Q", "R $U $D/sub/in2.txt"},
+     {}},
+    {"SpawnedPrograms",
+     {"child", "{", "spawn", "$P", "read", "$D/in.txt", "}", "spawn", "$Q",
+      "read", "$D/sub/in2.txt"},
+     {"X $T $P", "R $T $D/in.txt", "X $U $Q", "R $U $D/sub/in2.txt"},
+     {}},
+    {"SearchOfPath",
+     {"path", "$D/nobin:$D", "execp", "snl", "read", "$D/in.txt"},
+     {"A $T $D/nobin/snl", "X snl $D/snl", "R snl $D/in.txt"},
+     {}},
+    {"StdioOpens",
+     {"fopen", "r", "$D/in.txt", "fopen", "a", "$D/log.txt", "fopen", "r",
+      "$D/none.txt", "fopen", "r+", "$D/sub/in2.txt"},
+     {"R $T $D/in.txt", "W $T $D/log.txt", "A $T $D/none.txt",
+      "W $T $D/sub/in2.txt"},
+     {"R $T $D/sub/in2.txt"}},
+    {"DirectoriesListed",
+     {"opendir", "$D/sub", "opendir", "$D/nodir", "opendir", "$D/in.txt"},
+     {"A $T $D/nodir", "R $T $D/in.txt"},
+     {"R $T $D/sub", "A $T $D/sub"}},
 };
 
+// How the observer sees the tool.
+enum class Build {
+  Dynamic,       // the preload library
+  Static,        // traced at its calls
+  DynamicTraced, // the library turned off
+};
+
+bool IsStatic(Build build) {
+  return build == Build::Static;
+}
+
+std::vector<std::string> EnvironmentFor(Build build) {
+  if (build == Build::DynamicTraced)
+    return {"KELT_OBSERVE_PRELOAD=0"};
+  return {};
+}
+
 class ObservedAccess
-    : public testing::TestWithParam<std::tuple<AccessRow, bool>> {
+    : public testing::TestWithParam<std::tuple<AccessRow, Build>> {
 protected:
   ObservedAccess() {
     m_dir = std::filesystem::canonical(m_temp.Path()).string();
@@ -155,13 +207,15 @@ protected:
 };
 
 TEST_P(ObservedAccess, ListsWhatTheToolDid) {
-  const auto& [row, staticBuild] = GetParam();
+  const auto& [row, build] = GetParam();
+  const bool staticBuild = IsStatic(build);
   const std::string tool = ToolProgram(staticBuild);
   std::vector<std::string> command{tool};
   for (const std::string& word : row.words)
     command.push_back(Expand(word, staticBuild));
   const std::string out = m_dir + "/list.txt";
-  const pid_t pid = StartObserver({command, out, m_dir, {}, {}});
+  const pid_t pid =
+      StartObserver({command, out, m_dir, EnvironmentFor(build), {}});
   ASSERT_GT(pid, 0);
   const int status = WaitObserver(pid);
   ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -191,10 +245,15 @@ TEST_P(ObservedAccess, ListsWhatTheToolDid) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ObservedAccess,
-    testing::Combine(testing::ValuesIn(kRows), testing::Bool()),
+    testing::Combine(testing::ValuesIn(kRows),
+                     testing::Values(Build::Dynamic, Build::Static,
+                                     Build::DynamicTraced)),
     [](const testing::TestParamInfo<ObservedAccess::ParamType>& row) {
+      const Build build = std::get<1>(row.param);
       return std::string(std::get<0>(row.param).name) +
-             (std::get<1>(row.param) ? "_Static" : "_Dynamic");
+             (build == Build::Static    ? "_Static"
+              : build == Build::Dynamic ? "_Dynamic"
+                                        : "_DynamicTraced");
     });
 
 // Beyond the rows: the static tool's list of the fixture's files is the
@@ -228,6 +287,68 @@ TEST(ObservedStaticBuild, SeenAsTheDynamicBuildIs) {
   const std::vector<std::string> dynamic = observed(false);
   EXPECT_EQ(dynamic.size(), 5u);
   EXPECT_EQ(observed(true), dynamic);
+}
+
+// The dynamic tool is seen from inside by the library, not stopped at its
+// calls: a name it opens by a bare system call, past the C library, is
+// missed there (the library's known limit) and seen by the tracer, which
+// the static build and the library turned off get. Its C library's open
+// of the same name is seen either way.
+TEST(ObservedDynamicBuild, SeenByTheLibraryNotTheTracer) {
+  TempDir temp;
+  const std::string dir = std::filesystem::canonical(temp.Path()).string();
+  temp.Write("raw.txt", "raw\n");
+  temp.Write("in.txt", "input\n");
+  for (const Build build :
+       {Build::Dynamic, Build::Static, Build::DynamicTraced}) {
+    const std::string tool = ToolProgram(IsStatic(build));
+    const std::string out = dir + "/list";
+    const pid_t pid = StartObserver(
+        {{tool, "rawopen", dir + "/raw.txt", "read", dir + "/in.txt"},
+         out,
+         dir,
+         EnvironmentFor(build),
+         {}});
+    ASSERT_EQ(WaitObserver(pid), 0);
+    const std::vector<std::string> lines =
+        AccessLines(ReadAccessList(out).value_or(AccessList{}));
+    const std::string name(observe::BaseName(tool));
+    auto holds = [&lines](const std::string& line) {
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(holds("R " + name + " " + dir + "/in.txt"));
+    EXPECT_EQ(holds("R " + name + " " + dir + "/raw.txt"),
+              build != Build::Dynamic)
+        << static_cast<int>(build);
+  }
+}
+
+// The loader ignores LD_PRELOAD for a set-user-ID program, so such a
+// program is traced at its calls instead, started by the observer or by
+// a dynamic tool: its bare system call is seen.
+TEST(ObservedSetUserIdProgram, TracedInstead) {
+  TempDir temp;
+  const std::string dir = std::filesystem::canonical(temp.Path()).string();
+  temp.Write("raw.txt", "raw\n");
+  const std::string setuid = dir + "/setuid-tool";
+  std::filesystem::copy_file(ToolProgram(false), setuid);
+  std::filesystem::permissions(setuid, std::filesystem::perms::set_uid |
+                                           std::filesystem::perms::owner_all |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec);
+  const std::vector<std::string> rawOpen{setuid, "rawopen", dir + "/raw.txt"};
+  std::vector<std::string> fromTool{ToolProgram(false), "exec"};
+  fromTool.insert(fromTool.end(), rawOpen.begin(), rawOpen.end());
+  for (const std::vector<std::string>& command : {rawOpen, fromTool}) {
+    const std::string out = dir + "/list";
+    ASSERT_EQ(WaitObserver(StartObserver({command, out, dir, {}, {}})), 0);
+    const std::vector<std::string> lines =
+        AccessLines(ReadAccessList(out).value_or(AccessList{}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "R setuid-tool " + dir + "/raw.txt"),
+              lines.end())
+        << command.front() << " " << ReadBytes(out);
+  }
 }
 
 } // namespace

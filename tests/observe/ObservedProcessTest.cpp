@@ -119,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EndRow{"OwnSigterm", {"raise", "15"}, -1, SIGTERM},
                     EndRow{"OwnSigint", {"raise", "2"}, -1, SIGINT},
                     EndRow{"SigkillOfItself", {"raise", "9"}, -1, SIGKILL},
+                    EndRow{"UnderscoreExit", {"_exit", "6"}, 6, 0},
                     EndRow{"ChildsStatusIsNotTheTools",
                            {"child", "{", "exit", "9", "}", "exit", "4"},
                            4,
@@ -139,6 +140,32 @@ TEST_F(ObservedProcess, ToolKilledMidRunLeavesNothingBehind) {
   EXPECT_EQ(WTERMSIG(status), SIGKILL);
   ExpectAllGone({tool, grandchild});
   EXPECT_TRUE(Holds("W " + m_toolName + " " + File("grandchild.pid")));
+}
+
+// The same with a static grandchild of the dynamic tool, which is traced
+// at its calls while the tool is not: killed, or with its observer killed.
+TEST_F(ObservedProcess, StaticGrandchildLeftNeitherRunningNorStopped) {
+  for (const bool killObserver : {false, true}) {
+    const std::string tag = killObserver ? "-observer" : "-tool";
+    const pid_t observer =
+        Start({"bg", "{", "ready", "exec", ToolProgram(true), "read",
+               File("in.txt"), "pid", File("grandchild" + tag), "block", "}",
+               "pid", File("tool" + tag), "block"});
+    const pid_t tool = WaitForPids(File("tool" + tag), 1).at(0);
+    const pid_t grandchild = WaitForPids(File("grandchild" + tag), 1).at(0);
+    kill(killObserver ? observer : tool, SIGKILL);
+    const int status = WaitObserver(observer);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    ExpectAllGone({tool, grandchild});
+    if (!killObserver) {
+      // What the traced grandchild did before it was ended is listed with
+      // what the tool did.
+      const std::string staticName(observe::BaseName(ToolProgram(true)));
+      EXPECT_TRUE(Holds("R " + staticName + " " + File("in.txt")));
+      EXPECT_TRUE(Holds("W " + m_toolName + " " + File("tool" + tag)));
+    }
+  }
 }
 
 TEST_F(ObservedProcess, ObserverKilledMidRunLeavesNothingBehind) {

@@ -10,21 +10,31 @@
  *   thread { WORDS }  (a thread of this process that runs WORDS; joined)
  *   pid FILE        (appends this process's id to FILE)
  *   exec PROGRAM ARG...   (the rest of the words)
+ *   execp NAME ARG...     (the same, searched for on PATH)
+ *   spawn PROGRAM ARG...  (the rest of the words, by posix_spawn; waited for)
+ *   fopen MODE PATH | opendir PATH
+ *   rawopen PATH    (opens PATH for reading by a bare system call)
+ *   path DIRS       (sets PATH) | clearenv (empties the environment)
  *   onsig SIGNAL STATUS   (that signal ends the tool with STATUS)
- *   stop | raise SIGNAL | exit STATUS | spin | block
+ *   stop | raise SIGNAL | exit STATUS | _exit STATUS | spin | block
  *
  * Plain C on the C library only, so that the static build links anywhere.
  */
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 static int exit_status_by_signal[65];
 static int ready_fd = -1;
@@ -155,11 +165,42 @@ static void run(int argc, char** argv, int from, int to) {
     } else if (strcmp(word, "pid") == 0) {
       append_pid(arg);
       ++i;
-    } else if (strcmp(word, "exec") == 0) {
+    } else if (strcmp(word, "exec") == 0 || strcmp(word, "execp") == 0) {
       argv[to] = NULL;
-      execv(arg, argv + i + 1);
+      if (word[4] == 'p')
+        execvp(arg, argv + i + 1);
+      else
+        execv(arg, argv + i + 1);
       perror(arg);
       _exit(127);
+    } else if (strcmp(word, "spawn") == 0) {
+      argv[to] = NULL;
+      pid_t pid;
+      if (posix_spawn(&pid, arg, NULL, NULL, argv + i + 1, environ) == 0)
+        waitpid(pid, NULL, 0);
+      else
+        fprintf(stderr, "observed tool: cannot spawn %s\n", arg);
+      return;
+    } else if (strcmp(word, "fopen") == 0) {
+      FILE* f = fopen(i + 2 < to ? argv[i + 2] : "", arg);
+      if (f != NULL)
+        fclose(f);
+      i += 2;
+    } else if (strcmp(word, "opendir") == 0) {
+      DIR* dir = opendir(arg);
+      if (dir != NULL)
+        closedir(dir);
+      ++i;
+    } else if (strcmp(word, "rawopen") == 0) {
+      long fd = syscall(SYS_openat, AT_FDCWD, arg, O_RDONLY);
+      if (fd >= 0)
+        close((int)fd);
+      ++i;
+    } else if (strcmp(word, "path") == 0) {
+      setenv("PATH", arg, 1);
+      ++i;
+    } else if (strcmp(word, "clearenv") == 0) {
+      clearenv();
     } else if (strcmp(word, "onsig") == 0) {
       int signal = atoi(arg);
       exit_status_by_signal[signal] = atoi(i + 2 < to ? argv[i + 2] : "0");
@@ -178,6 +219,8 @@ static void run(int argc, char** argv, int from, int to) {
       ++i;
     } else if (strcmp(word, "exit") == 0) {
       exit(atoi(arg));
+    } else if (strcmp(word, "_exit") == 0) {
+      _exit(atoi(arg));
     } else if (strcmp(word, "spin") == 0) {
       for (volatile unsigned long n = 0;; ++n) {
       }
