@@ -11,6 +11,7 @@
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
 #include "core/StartupHooks.h"
+#include "core/StepRestoreHook.h"
 #include "core/UserPort.h"
 #include "project/BRSL01M.h"
 #include "project/BrowseReceiver.h"
@@ -53,6 +54,12 @@ std::string TakeIniPart() {
   return ProjectStatus(STATUS_PART, IniDesignPart());
 }
 
+// Whether the netlist was restored from the result cache instead of made:
+// asked just before the netlister starts, once its old report is gone.
+bool NetlistRestored() {
+  return RestoredInsteadOfRun("funcsim").has_value();
+}
+
 RunNext RunFunctionalSimulation(SimulationRun& run,
                                 const SimulationDialogState& state,
                                 SimulationDialogHost& host) {
@@ -78,13 +85,16 @@ RunNext RunFunctionalSimulation(SimulationRun& run,
       }
       const Command simprep =
           Command("simprep -f vef6 -p ").Arg(part).Fixed(" ").Arg(design);
-      const std::optional<ToolResult> ran = RunThroughBatch(
-          {simprep, {}}, WindowStyle::Maximized, kPldErrorFileName);
-      if (!ran) {
-        run.Fail(kBatchNotWritten);
-      } else {
-        // Its report is shown, not judged; its end still counts.
-        run.verdict.Take(*ran);
+      // A restored report is shown as a made one is.
+      if (!NetlistRestored()) {
+        const std::optional<ToolResult> ran = RunThroughBatch(
+            {simprep, {}}, WindowStyle::Maximized, kPldErrorFileName);
+        if (!ran) {
+          run.Fail(kBatchNotWritten);
+        } else {
+          // Its report is shown, not judged; its end still counts.
+          run.verdict.Take(*ran);
+        }
       }
     }
     if (Exist(kSimprepOut)) {
@@ -96,6 +106,12 @@ RunNext RunFunctionalSimulation(SimulationRun& run,
       if (!DeleteIfPresent(kSnlLog)) {
         run.verdict.Fail(std::string(kSnlLog) + " could not be deleted");
         return RunNext::CloseNow;
+      }
+      // A restored log is judged and shown as the netlister's own.
+      if (NetlistRestored()) {
+        WriteIni(kSettingsSection, "FUNCSIM", "SNL:" + run.stem,
+                 ProjectIniPath());
+        return JudgeToolLog(kSnlLog, run);
       }
       const std::optional<ToolResult> snl =
           RunThroughBatch(Redirected(Command("snl ").Arg(design), kSnlLog),
@@ -121,6 +137,11 @@ RunNext RunFunctionalSimulation(SimulationRun& run,
         if (!DeleteIfPresent(kSimprepOut)) {
           run.verdict.Fail(std::string(kSimprepOut) + " could not be deleted");
           return RunNext::CloseNow;
+        }
+        if (NetlistRestored()) {
+          WriteIni(kSettingsSection, "FUNCSIM", "TNL:" + run.stem,
+                   ProjectIniPath());
+          return JudgeToolLog(kSimprepOut, run);
         }
         const ToolResult simprep = ToolLaunch(
             Command("simprep -f VFF -r -p ").Arg(part).Fixed(" ").Arg(netlist),

@@ -10,6 +10,7 @@
 #include "core/FileLayer.h"
 #include "core/Launcher.h"
 #include "core/LogProblems.h"
+#include "core/StepRestoreHook.h"
 #include "core/ToolWatch.h"
 #include "core/UserPort.h"
 #include "project/ProjectIni.h"
@@ -61,6 +62,12 @@ bool TimingDataPresent(SimulationRun& run, const std::string& timingFile) {
   return false;
 }
 
+// Whether the timing network was restored from the result cache instead of
+// made: asked just before its tools start, once their old report is gone.
+bool TimingDataRestored() {
+  return RestoredInsteadOfRun("timesim").has_value();
+}
+
 std::string Funcsim() {
   return ReadIni(kSettingsSection, "FUNCSIM", "", 100, ProjectIniPath());
 }
@@ -80,12 +87,14 @@ RunNext RunEpld1700(SimulationRun& run, SimulationDialogHost& host) {
   }
   const std::string part = ProjectStatus(STATUS_PART, IniDesignPart());
   User().SetBusy(true);
-  run.verdict.Take(ToolLaunch({.command = Command("simprep -f VET6 -r -p ")
-                                              .Arg(part)
-                                              .Fixed(" ")
-                                              .Arg(run.baseName),
-                               .style = WindowStyle::Maximized,
-                               .observe = true}));
+  // A restored report is shown as a made one is.
+  if (!TimingDataRestored())
+    run.verdict.Take(ToolLaunch({.command = Command("simprep -f VET6 -r -p ")
+                                                .Arg(part)
+                                                .Fixed(" ")
+                                                .Arg(run.baseName),
+                                 .style = WindowStyle::Maximized,
+                                 .observe = true}));
   const std::string report = JoinPath(run.project, "simprep.out");
   if (Exist(report)) {
     ShowLogInNotepad(report);
@@ -98,6 +107,8 @@ RunNext RunEpld1810(SimulationRun& run) {
   if (!DeleteIfPresent("snl.log")) {
     return RunNext::CloseNow;
   }
+  if (TimingDataRestored())
+    return JudgeToolLog("snl.log", run);
   const std::optional<ToolResult> snl = RunThroughBatch(
       Redirected(Command("snl -d ").Arg(run.designName), "snl.log"),
       WindowStyle::Minimized);
@@ -163,6 +174,8 @@ RunNext RunFpga(SimulationRun& run, SimulationDialogHost& host) {
       return RunNext::CloseNow;
     }
     User().SetBusy(true);
+    if (TimingDataRestored())
+      return JudgeToolLog(report, run);
     const ToolResult simprep =
         ToolLaunch({.command = Command("simprep -f VFTFX -r -p ")
                                    .Arg(part)
@@ -183,6 +196,8 @@ RunNext RunFpga(SimulationRun& run, SimulationDialogHost& host) {
     }
     User().SetBusy(true);
     const std::string log = JoinPath(run.project, logName);
+    if (TimingDataRestored())
+      return JudgeAndShowLog(log, run) ? RunNext::Continue : RunNext::CloseNow;
     const Command command =
         Command()
             .Arg(ResolvePath(JoinPath(directory, "runTsim.bat")))

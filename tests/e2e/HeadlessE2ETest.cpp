@@ -99,6 +99,9 @@ TEST_F(HeadlessE2E, FunctionalSimulationLeavesWhatTheUpdatesTimingStepReads) {
 TEST_F(HeadlessE2E, TimingSimulationTakesTheAnswerGiven) {
   // The translation is missing, so the run asks whether to go on with the
   // timing data as they are: the default and --yes go on, --no does not.
+  // Each case's timing run is counted: the result cache, which would
+  // restore what the case before made, is off.
+  SetEnvironment("KELT_CACHE", "off");
   TimingReady();
   std::filesystem::remove(project + "/COUNTER.QZB");
   struct Case {
@@ -360,6 +363,9 @@ TEST_F(HeadlessE2E, LocksLeftByNoOneHereAreTakenOver) {
 }
 
 TEST_F(HeadlessE2E, RunsOnOneProjectTakeTurns) {
+  // Every run's netlister is followed: the result cache, which would
+  // restore the first run's netlist, is off.
+  SetEnvironment("KELT_CACHE", "off");
   standins->Set("snl", "CLOSE_AFTER_SECONDS", "0.3");
   std::vector<ProgramRun*> kelts;
   for (int i = 0; i < 3; ++i)

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,13 +35,41 @@ std::multiset<std::string> MakeToolsSince(const StandinEnvironment& standins,
   return ran;
 }
 
+// The figure columns of results.csv by variant number: what each
+// variant's make tool report gave (the cells after the elapsed time,
+// before "best").
+std::map<std::string, std::vector<std::string>>
+FigureColumns(const std::string& csv) {
+  std::map<std::string, std::vector<std::string>> rows;
+  std::istringstream in(csv);
+  std::string line;
+  std::getline(in, line); // the header
+  while (std::getline(in, line)) {
+    line = line.substr(0, line.find('\r'));
+    std::vector<std::string> cells;
+    std::istringstream fields(line);
+    for (std::string cell; std::getline(fields, cell, ',');)
+      cells.push_back(cell);
+    if (line.ends_with(","))
+      cells.emplace_back();
+    if (cells.size() < 6)
+      continue;
+    rows[cells.front()].assign(cells.begin() + 4, cells.end() - 1);
+  }
+  return rows;
+}
+
 class RestoreE2E : public ExploreFixture {};
 
 struct SecondCheckoutRow {
   const char* name;
   std::vector<std::string> design;   // --design NAME, or the project's own
+  std::vector<std::string> steps;    // --run STEP in turn, in each checkout
+  std::multiset<std::string> made;   // the tools of the first checkout's runs
   std::vector<std::string> restored; // lines said, one per update step
   std::vector<std::string> products;
+  std::vector<std::string> upToDate; // the update's steps afterwards
+  const char* ini = "";              // a line of KELT.INI the steps leave
 };
 
 void PrintTo(const SecondCheckoutRow& row, std::ostream* os) {
@@ -49,62 +80,103 @@ class SecondCheckoutE2E
     : public RestoreE2E,
       public ::testing::WithParamInterface<SecondCheckoutRow> {};
 
-TEST_P(SecondCheckoutE2E, RunImplementRestoresAndStartsNoMakeTool) {
+TEST_P(SecondCheckoutE2E, RunRestoresAndStartsNoDataMakingTool) {
   const SecondCheckoutRow& row = GetParam();
   const std::string second = dir / "elsewhere/checkout/demo";
   fs::create_directories(fs::path(second).parent_path());
   fs::copy(project, second, fs::copy_options::recursive);
 
-  std::vector<std::string> first = {"--run", "implement"};
-  first.insert(first.end(), row.design.begin(), row.design.end());
-  const Finished made = Run(first);
-  ASSERT_EQ(made.status, 0) << made.err;
-  ASSERT_EQ(MakeToolsSince(*standins, 0).count("qbuild"), 1u) << made.err;
+  auto run = [&](const std::string& step, const std::string& in) {
+    std::vector<std::string> arguments = {"--run", step, "--project", in};
+    arguments.insert(arguments.end(), row.design.begin(), row.design.end());
+    return Run(arguments);
+  };
+  for (const std::string& step : row.steps) {
+    const Finished made = run(step, project);
+    ASSERT_EQ(made.status, 0) << made.err;
+  }
+  ASSERT_EQ(MakeToolsSince(*standins, 0), row.made);
 
   const std::size_t before = standins->Runs().size();
-  std::vector<std::string> again = first;
-  again.insert(again.end(), {"--project", second});
-  const Finished restored = Run(again);
-  ASSERT_EQ(restored.status, 0) << restored.err;
-  for (const std::string& line : row.restored)
-    EXPECT_NE(restored.err.find("kelt: " + line +
-                                " restored from the local cache (made "),
+  std::string said;
+  for (const std::string& step : row.steps) {
+    const Finished restored = run(step, second);
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    EXPECT_NE(restored.err.find("kelt: " + step + " succeeded"),
               std::string::npos)
-        << line << "\n"
         << restored.err;
-  EXPECT_NE(restored.err.find("kelt: implement succeeded"), std::string::npos)
-      << restored.err;
+    said += restored.err;
+  }
+  for (const std::string& line : row.restored)
+    EXPECT_NE(
+        said.find("kelt: " + line + " restored from the local cache (made "),
+        std::string::npos)
+        << line << "\n"
+        << said;
   EXPECT_EQ(MakeToolsSince(*standins, before), std::multiset<std::string>{})
-      << restored.err;
+      << said;
   for (const std::string& product : row.products)
     EXPECT_EQ(ReadAll(second + "/" + product), ReadAll(project + "/" + product))
         << product;
+  if (*row.ini != '\0') {
+    EXPECT_NE(ReadAll(second + "/KELT.INI").find(std::string(row.ini) + "\r\n"),
+              std::string::npos)
+        << ReadAll(second + "/KELT.INI");
+  }
 
   // Up to date by content afterwards: the plan runs none of them again.
   std::vector<std::string> plan = {"--update", "--dry-run", "--project",
                                    second};
   plan.insert(plan.end(), row.design.begin(), row.design.end());
   const Finished dry = Run(plan);
-  EXPECT_NE(dry.err.find("kelt: implement: up to date"), std::string::npos)
-      << dry.err;
-  if (row.restored.size() > 1) {
-    EXPECT_NE(dry.err.find("kelt: synth: up to date"), std::string::npos)
+  for (const std::string& step : row.upToDate)
+    EXPECT_NE(dry.err.find("kelt: " + step + ": up to date"), std::string::npos)
+        << step << "\n"
         << dry.err;
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SecondCheckoutE2E,
-    ::testing::Values(SecondCheckoutRow{"Schematic",
-                                        {},
-                                        {"Implementation"},
-                                        {"COUNTER.bit", "COUNTER.QZB"}},
-                      // Both update steps of the chart step: the synthesis,
-                      // then the vendor chain on the netlist it restored.
-                      SecondCheckoutRow{"VhdlDesign",
-                                        {"--design", "decoder.vhd"},
-                                        {"Synthesis", "Implementation"},
-                                        {"DECODER.bit"}}),
+    ::testing::Values(
+        // The make tool's report comes back too: the designer views it, and
+        // an exploration reads its figures.
+        SecondCheckoutRow{"Schematic",
+                          {},
+                          {"implement"},
+                          {"qbuild"},
+                          {"Implementation"},
+                          {"COUNTER.bit", "COUNTER.QZB", "COUNTER.OUT"},
+                          {"implement"}},
+        // Both update steps of the chart step: the synthesis, then the
+        // vendor chain on the netlist it restored.
+        SecondCheckoutRow{"VhdlDesign",
+                          {"--design", "decoder.vhd"},
+                          {"implement"},
+                          {"snth", "snth", "schgen", "qbuild"},
+                          {"Synthesis", "Implementation"},
+                          {"DECODER.bit"},
+                          {"synth", "implement"}},
+        // The netlister's log is the netlist step's product; the mark the
+        // timing step reads is left as a run leaves it.
+        SecondCheckoutRow{"Netlist",
+                          {},
+                          {"funcsim"},
+                          {"snl"},
+                          {"Functional Simulation"},
+                          {"snl.log"},
+                          {"funcsim"},
+                          "FUNCSIM=SNL:COUNTER"},
+        // The timing batch's network on the restored implementation's
+        // timing data.
+        SecondCheckoutRow{
+            "TimingData",
+            {},
+            {"funcsim", "implement", "timesim"},
+            {"snl", "qbuild", "runTsim.bat"},
+            {"Functional Simulation", "Implementation", "Timing Simulation"},
+            {"snl.log", "COUNTER.bit", "qdlba.qdl", "COUNTER.log"},
+            {"funcsim", "implement", "timesim"},
+            "FUNCSIM=SNL:COUNTER"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(RestoreE2E, AnExplorationRepeatedWithTheSameRangesRestoresEveryVariant) {
@@ -114,6 +186,11 @@ TEST_F(RestoreE2E, AnExplorationRepeatedWithTheSameRangesRestoresEveryVariant) {
   const Finished first = Run(explore);
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_EQ(MakeToolsSince(*standins, 0).count("qbuild"), 4u) << first.err;
+  const auto figures = FigureColumns(ReadAll(project + "/explore/results.csv"));
+  ASSERT_EQ(figures.size(), 4u);
+  for (const auto& [variant, cells] : figures)
+    for (const std::string& cell : cells)
+      ASSERT_FALSE(cell.empty()) << "variant " << variant;
 
   const std::size_t before = standins->Runs().size();
   const Finished again = Run(explore);
@@ -130,6 +207,8 @@ TEST_F(RestoreE2E, AnExplorationRepeatedWithTheSameRangesRestoresEveryVariant) {
               std::string::npos)
         << n << ": " << log;
   }
+  // The restored variants' reports give the figures the runs gave.
+  EXPECT_EQ(FigureColumns(ReadAll(project + "/explore/results.csv")), figures);
   // A restored variant is adopted as one that ran.
   EXPECT_EQ(flow::AdoptVariant(project, "COUNTER.1", 2), "");
   EXPECT_EQ(ReadAll(project + "/COUNTER.bit"),
@@ -143,8 +222,10 @@ struct BypassRow {
   std::vector<std::string> withCache;
   std::vector<std::string> bypassed;
   bool cacheOff;       // KELT_CACHE=off, where the front end has no --no-cache
-  std::size_t qbuilds; // started by the bypassed run
+  const char* tool;    // the data-making tool the bypassed run starts
+  std::size_t runs;    // of it
   const char* product; // made again in the project, or none there
+  bool timingReady = false; // timing data and the netlist's mark first
 };
 
 void PrintTo(const BypassRow& row, std::ostream* os) {
@@ -156,6 +237,8 @@ class BypassE2E : public RestoreE2E,
 
 TEST_P(BypassE2E, RunsTheToolsForReal) {
   const BypassRow& row = GetParam();
+  if (row.timingReady)
+    TimingReady();
   const Finished filled = Run(row.withCache);
   ASSERT_EQ(filled.status, 0) << filled.err;
   // Out of date for the update; --run and the variants run anyway.
@@ -167,7 +250,7 @@ TEST_P(BypassE2E, RunsTheToolsForReal) {
   const Finished real = Run(row.bypassed);
   UnsetEnvironment("KELT_CACHE");
   ASSERT_EQ(real.status, 0) << real.err;
-  EXPECT_EQ(MakeToolsSince(*standins, before).count("qbuild"), row.qbuilds)
+  EXPECT_EQ(MakeToolsSince(*standins, before).count(row.tool), row.runs)
       << real.err;
   EXPECT_EQ(real.err.find("restored from"), std::string::npos) << real.err;
   if (*row.product != '\0') {
@@ -182,20 +265,38 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--run", "implement"},
                   {"--run", "implement", "--no-cache"},
                   false,
+                  "qbuild",
                   1,
                   "COUNTER.bit"},
         BypassRow{"Update",
                   {"--update"},
                   {"--update", "--no-cache"},
                   false,
+                  "qbuild",
                   1,
                   "COUNTER.bit"},
         BypassRow{"Explore",
                   {"--explore", "--routing", "1-2", "--engine", "local"},
                   {"--explore", "--routing", "1-2", "--engine", "local"},
                   true,
+                  "qbuild",
                   2,
-                  ""}),
+                  ""},
+        BypassRow{"RunNetlist",
+                  {"--run", "funcsim"},
+                  {"--run", "funcsim", "--no-cache"},
+                  false,
+                  "snl",
+                  1,
+                  "snl.log"},
+        BypassRow{"RunTimingData",
+                  {"--run", "timesim"},
+                  {"--run", "timesim"},
+                  true,
+                  "runTsim.bat",
+                  1,
+                  "COUNTER.log",
+                  true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -139,6 +139,9 @@ TEST_F(ShellWaitE2E, SimulationOkWhileTheNetlisterRunsStartsNothingMore) {
 // netlister runs: KELT stops it and all it started as Stop does, records
 // the run as stopped and ends without asking, with status 1.
 TEST_F(ShellWaitE2E, HangUpAndTerminateStopTheToolAndEndWithoutAsking) {
+  // Each round stops a netlister it starts: the result cache, which would
+  // restore the netlist an earlier test of this process made, is off.
+  environment.emplace_back("KELT_CACHE", "off");
   for (const int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal == SIGHUP ? "hang-up" : "terminate");
     standins.KillRunning();
