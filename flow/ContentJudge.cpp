@@ -9,6 +9,8 @@
 #include "record/StepRules.h"
 
 #include "project/ProjectIni.h"
+#include "simulate/NetlistBranch.h"
+#include "simulate/SimulatorScript.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -105,6 +107,18 @@ std::vector<std::size_t> MatchByPath(const std::vector<std::string>& paths,
       match[i] = j;
   }
   return match;
+}
+
+// A restored netlist leaves the mark its run leaves, which the timing step
+// reads to choose its branch (and its key).
+void LeaveFunctionalMark(const DesignFiles& design) {
+  const std::string mark =
+      FunctionalMark(design.family, design.designType, FunctionalModulesFlag(),
+                     DesignStemCutFromEnd(design.designName));
+  const std::string ini = JoinPath(design.projectDirectory, kSettingsFileName);
+  if (!mark.empty() && Exist(ini))
+    WriteIni(kSettingsSection, "FUNCSIM", mark, ini);
+  ClearDosError();
 }
 
 } // namespace
@@ -546,8 +560,11 @@ bool UpdateJudge::KeepRestored(const UpdateNode& node, StepFacts facts) {
 std::optional<RestoredStep> UpdateJudge::Restore(const UpdateNode& node,
                                                  DeferredFacts& planned) {
   std::optional<RestoredStep> restored = TryRestore(node, planned);
-  if (restored)
-    KeepRestored(node, restored->facts);
+  if (!restored)
+    return restored;
+  if (node.stage == UpdateStage::Netlist)
+    LeaveFunctionalMark(m_scope.design);
+  KeepRestored(node, restored->facts);
   return restored;
 }
 

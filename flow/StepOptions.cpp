@@ -8,6 +8,7 @@
 #include "implement/QRVW02M.h"
 #include "implement/VendorProfiles.h"
 #include "project/ProjectStatus.h"
+#include "simulate/NetlistBranch.h"
 #include "synth/SynthesisLines.h"
 #include "synth/SynthesisOptions.h"
 
@@ -83,6 +84,15 @@ std::vector<OptionEntry> CurrentOptions(OptionSet set,
              .Text()});
     break;
   }
+  case OptionSet::FunctionalNetlist:
+    // Which netlister runs decides what the step makes.
+    out.push_back(
+        {"netlister", FunctionalNetlister(design.family, design.designType,
+                                          FunctionalModulesFlag())});
+    break;
+  case OptionSet::TimingNetlist:
+    out.push_back({"netlister", TimingNetlisterOf(design)});
+    break;
   case OptionSet::Implementation:
     out.push_back({"part", Trim(ProjectStatus(STATUS_PART))});
     if (IsEpld(design)) {
@@ -144,6 +154,8 @@ std::string OptionFileDiffers(OptionSet set, const DesignFiles& design) {
   std::string wanted;
   switch (set) {
   case OptionSet::None:
+  case OptionSet::FunctionalNetlist:
+  case OptionSet::TimingNetlist:
     return {};
   case OptionSet::Synthesis:
     name = "synth.ini";

@@ -2,6 +2,8 @@
 #include "UpdateGraph.h"
 
 #include "core/FileLayer.h"
+#include "project/ProjectIni.h"
+#include "simulate/NetlistBranch.h"
 #include "simulate/SimulationSteps.h"
 #include "simulate/SimulatorScript.h"
 #include "synth/SynthesisLines.h"
@@ -46,8 +48,8 @@ constexpr const char* kCable[] = {"kdebug"};
 const UpdateNode kGraph[] = {
     {UpdateStage::Netlist, "funcsim", "Functional Simulation",
      ChartStep::FunctionalSimulation, Applies::FunctionalSimulation, false,
-     kNetlistIn, kNetlistOut, OptionSet::None, std::span<const UpdateStage>(),
-     kNetlisters},
+     kNetlistIn, kNetlistOut, OptionSet::FunctionalNetlist,
+     std::span<const UpdateStage>(), kNetlisters},
     {UpdateStage::Synthesis, "synth", "Synthesis", ChartStep::Implementation,
      Applies::Synthesized, false, kSynthesisIn, kSynthesisOut,
      OptionSet::Synthesis, std::span<const UpdateStage>(), kSynthesizer},
@@ -57,7 +59,7 @@ const UpdateNode kGraph[] = {
      kVendorChains},
     {UpdateStage::TimingData, "timesim", "Timing Simulation",
      ChartStep::TimingSimulation, Applies::TimingSimulation, false, kTimingIn,
-     kTimingOut, OptionSet::None, kAfterImplementation, kTimingRuns},
+     kTimingOut, OptionSet::TimingNetlist, kAfterImplementation, kTimingRuns},
     {UpdateStage::Download, "download", "Download", ChartStep::Download,
      Applies::Every, true, kDownloadIn, std::span<const FileSet>(),
      OptionSet::None, kAfterConfiguration, kCable},
@@ -102,6 +104,15 @@ void AddKind(FileKind kind, const DesignFiles& design, NameResolver& names,
 }
 
 } // namespace
+
+std::string TimingNetlisterOf(const DesignFiles& design) {
+  // A missing file gives the default, with no box.
+  const std::string mark =
+      ReadIni(kSettingsSection, "FUNCSIM", "", 100,
+              JoinPath(design.projectDirectory, kSettingsFileName));
+  return TimingNetlister(design.family, design.designType, mark,
+                         DesignStemCutFromEnd(design.designName));
+}
 
 std::span<const UpdateNode> UpdateGraph() {
   return kGraph;
@@ -167,11 +178,14 @@ std::vector<std::string> FilesOf(FileSet set, const DesignFiles& design,
         out.push_back(names.Resolve(path));
     break;
   case NetlisterReport:
-    // QF1700's netlister is simprep, whose report is the step's product.
-    if (IsSchematic(design) && design.family == "QF1700")
-      out.push_back(names.Resolve(InProject(design, "simprep.out")));
-    else if (IsSchematic(design))
-      AddKind(FileKind::SimulationData, design, names, out, false);
+    // The report of the netlister the run takes: simprep's for QF1700 and
+    // for a design with modules, snl's otherwise.
+    if (IsSchematic(design))
+      out.push_back(names.Resolve(InProject(
+          design, FunctionalNetlister(design.family, design.designType,
+                                      FunctionalModulesFlag()) == "simprep"
+                      ? "simprep.out"
+                      : "snl.log")));
     break;
   case ImplementationOut:
     AddKind(FileKind::ImplementationOutput, design, names, out, true);
@@ -188,16 +202,16 @@ std::vector<std::string> FilesOf(FileSet set, const DesignFiles& design,
     AddKind(FileKind::TimingData, design, names, out, false);
     break;
   case TimingNetwork:
-    // The EPLD families' timing runs write their netlister's report again
-    // (simprep for QF1700, snl for QF1810); the others leave the timing
-    // batch's log.
-    if (design.family == "QF1700")
-      out.push_back(names.Resolve(InProject(design, "simprep.out")));
-    else if (design.family == "QF1810")
-      out.push_back(names.Resolve(InProject(design, "snl.log")));
-    else
-      out.push_back(names.Resolve(
-          InProject(design, DesignStemCutFromEnd(design.designName) + ".log")));
+    // The report of the netlister the run takes: simprep's (QF1700, and an
+    // FPGA design marked TNL), snl's (QF1810); else the timing batch's log.
+    {
+      const std::string netlister = TimingNetlisterOf(design);
+      out.push_back(names.Resolve(InProject(
+          design, netlister == "simprep" ? "simprep.out"
+                  : netlister == "snl"
+                      ? "snl.log"
+                      : DesignStemCutFromEnd(design.designName) + ".log")));
+    }
     break;
   }
   std::sort(out.begin(), out.end());

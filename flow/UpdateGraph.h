@@ -39,8 +39,15 @@ enum class FileSet {
   TimingNetwork,      // what the timing run leaves (its log)
 };
 
-// The options a step runs with, as they would be written for its tools.
-enum class OptionSet { None, Synthesis, Implementation };
+// The options a step runs with, as they would be written for its tools;
+// for the simulation steps, the netlister their run takes.
+enum class OptionSet {
+  None,
+  Synthesis,
+  Implementation,
+  FunctionalNetlist,
+  TimingNetlist
+};
 
 // The simulation steps apply where the design type is simulated
 // (SimulationStepsFor), the synthesis to VHDL and ABEL designs.
@@ -72,6 +79,10 @@ const UpdateNode& NodeOf(UpdateStage stage);
 
 // Whether the step belongs to the design's flow.
 bool NodeApplies(const UpdateNode& node, const DesignFiles& design);
+
+// The netlister the timing step's run takes, by the project's FUNCSIM mark
+// as KELT.INI holds it now (TimingNetlister).
+std::string TimingNetlisterOf(const DesignFiles& design);
 
 // The paths of a set for the design, as on disk where they exist (names
 // looked up through `names`), sorted; a file that should be there but is

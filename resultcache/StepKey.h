@@ -5,7 +5,7 @@
 // same design in two checkouts, under two users, has the same key; no
 // absolute path, user, host, time or licence setting goes in.
 //
-//   KELT step key 1
+//   KELT step key 2
 //   step implement
 //   design cpu.1
 //   design-type SCHEMATIC
@@ -38,7 +38,7 @@
 namespace kelt::resultcache {
 
 // Bump whenever the text above, or what goes into it, changes.
-inline constexpr int kStepKeyVersion = 1;
+inline constexpr int kStepKeyVersion = 2;
 
 struct KeyFile {
   std::string name;

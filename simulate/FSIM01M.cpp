@@ -2,6 +2,7 @@
 // the OK routine's preamble and functional run.
 #include "FSIM01M.h"
 
+#include "NetlistBranch.h"
 #include "SimulationOptions.h"
 #include "SimulatorScript.h"
 #include "TimingRun.h"
@@ -320,6 +321,9 @@ DialogOutcome RunSimulationSetup(SimulationDialogState& state,
       state.verdict.Fail("no part type is set (design_part in KELT.INI)");
       return DialogOutcome::StayOpen;
     }
+    // The choice is remembered only after the run; the netlist's key and
+    // judgement meanwhile take the one it runs with.
+    const FunctionalRunChoice choice(state.cbxDesign.value);
     next = RunFunctionalSimulation(run, state, host);
   }
   if (run.error || next == RunNext::CloseNow)

@@ -70,9 +70,19 @@ public:
   }
 
   std::string Key(flow::UpdateStage stage, const flow::DesignFiles& design) {
+    return KeyWith(stage, design, &options);
+  }
+  // With the step's option record as KELT keeps it.
+  std::string KeptKey(flow::UpdateStage stage,
+                      const flow::DesignFiles& design) {
+    return KeyWith(stage, design, nullptr);
+  }
+  std::string KeyWith(flow::UpdateStage stage, const flow::DesignFiles& design,
+                      const std::vector<flow::OptionEntry>* fixed) {
     const flow::UpdateNode& node = flow::NodeOf(stage);
     flow::StepFacts facts = resultcache::PlannedInputs(node, design);
-    facts.options = options;
+    if (fixed != nullptr)
+      facts.options = *fixed;
     return KeyText(resultcache::BuildStepKey(
         node, design, facts, device, [this](const std::string& name) {
           const auto at = variables.find(name);

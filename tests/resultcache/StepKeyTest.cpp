@@ -3,6 +3,9 @@
 // it (no false hits), while undoing the change gives the old key back.
 #include "Checkout.h"
 
+#include "simulate/NetlistBranch.h"
+#include "simulate/SimulationOptions.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,7 +33,7 @@ TEST(StepKeyText, GoldenKeyOfAFixedKey) {
   key.tools = {{"qbuild", std::string(64, 'b')}};
   key.environment = {{"QBUILD_OPTIONS", "-v"}, {"EPFIT_OPTIONS", std::nullopt}};
   const std::string text = KeyText(key);
-  EXPECT_EQ(text, "KELT step key 1\n"
+  EXPECT_EQ(text, "KELT step key 2\n"
                   "step implement\n"
                   "design cpu.1\n"
                   "design-type SCHEMATIC\n"
@@ -50,15 +53,16 @@ TEST(StepKeyText, GoldenKeyOfAFixedKey) {
                       "end\n");
   // Changing the text above without the version is what this catches.
   EXPECT_EQ(KeyOf(text),
-            "23f851f4b9f3f6a64ddd3967bb12cdf390fb9863b15f824a09193e4f68f3cefe");
+            "f798a24ef3495e1806500324858b46dc4375a21682a05b6db173f4e05347a31d");
   EXPECT_EQ(ReadKeyText(text), key);
 }
 
 TEST(StepKeyText, OtherTextsAreNoKeys) {
   for (const std::string text :
-       {"", "KELT step key 2\nend\n", "KELT step key 1\nstep x\n",
-        "KELT step key 1\nwhat x\nend\n", "KELT step key 1\ninput 12 A\nend\n",
-        "KELT step key 1\nend\nstep x\n", "KELT step key 1\nstep a%2\nend\n"})
+       {"", "KELT step key 1\nend\n", "KELT step key 3\nend\n",
+        "KELT step key 2\nstep x\n", "KELT step key 2\nwhat x\nend\n",
+        "KELT step key 2\ninput 12 A\nend\n", "KELT step key 2\nend\nstep x\n",
+        "KELT step key 2\nstep a%2\nend\n"})
     EXPECT_FALSE(ReadKeyText(text)) << text;
 }
 
@@ -96,6 +100,8 @@ struct ChangeRow {
   bool vhdl;
   std::function<void(Checkout&)> change;
   std::function<void(Checkout&)> undo;
+  // The step's option record as KELT keeps it, not the fixture's.
+  bool keptOptions = false;
 };
 
 class ZeroFalseHits : public ::testing::TestWithParam<ChangeRow> {};
@@ -104,7 +110,9 @@ TEST_P(ZeroFalseHits, EachChangeMissesAndUndoingItHitsAgain) {
   const ChangeRow& row = GetParam();
   Checkout c;
   auto key = [&] {
-    return c.Key(row.stage, row.vhdl ? c.Vhdl() : c.Schematic());
+    const flow::DesignFiles design = row.vhdl ? c.Vhdl() : c.Schematic();
+    return row.keptOptions ? c.KeptKey(row.stage, design)
+                           : c.Key(row.stage, design);
   };
   const std::string before = key();
   row.change(c);
@@ -162,13 +170,56 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeRow{"a declared environment variable",
                   flow::UpdateStage::Implementation, false,
                   [](Checkout& c) { c.variables["QBUILD_OPTIONS"] = "-fast"; },
-                  [](Checkout& c) { c.variables.erase("QBUILD_OPTIONS"); }}),
+                  [](Checkout& c) { c.variables.erase("QBUILD_OPTIONS"); }},
+        // The modules choice picks simprep over snl.
+        ChangeRow{
+            "the netlist's modules choice", flow::UpdateStage::Netlist, false,
+            [](Checkout&) { SimulationOptions().functional.modulesFlag = 1; },
+            [](Checkout&) { SimulationOptions().functional.modulesFlag = 0; },
+            true},
+        // The FUNCSIM mark picks simprep or the timing batch.
+        ChangeRow{"the timing step's TNL mark", flow::UpdateStage::TimingData,
+                  false,
+                  [](Checkout& c) {
+                    c.dir.Write("work/proj/KELT.INI",
+                                "[settings]\r\nFUNCSIM=TNL:b\r\n");
+                  },
+                  [](Checkout& c) { fs::remove(c.dir / "work/proj/KELT.INI"); },
+                  true},
+        ChangeRow{"the timing step's SNL mark", flow::UpdateStage::TimingData,
+                  false,
+                  [](Checkout& c) {
+                    c.dir.Write("work/proj/KELT.INI",
+                                "[settings]\r\nFUNCSIM=SNL:b\r\n");
+                  },
+                  [](Checkout& c) { fs::remove(c.dir / "work/proj/KELT.INI"); },
+                  true}),
     [](const ::testing::TestParamInfo<ChangeRow>& row) {
       std::string name;
       for (const char* p = row.param.what; *p; ++p)
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       return name;
     });
+
+// The dialog remembers its modules choice only after its run: while the
+// run asks the cache, the key takes the choice it runs with.
+TEST(StepKey, NetlistKeyTakesTheChoiceTheRunningDialogRunsWith) {
+  Checkout c;
+  SimulationOptions().functional.modulesFlag = 0;
+  const std::string snl = c.KeptKey(flow::UpdateStage::Netlist, c.Schematic());
+  std::string simprep;
+  {
+    const FunctionalRunChoice running(1);
+    simprep = c.KeptKey(flow::UpdateStage::Netlist, c.Schematic());
+  }
+  EXPECT_NE(simprep, snl);
+  EXPECT_NE(simprep.find("option netlister=simprep\n"), std::string::npos)
+      << simprep;
+  EXPECT_NE(snl.find("option netlister=snl\n"), std::string::npos) << snl;
+  SimulationOptions().functional.modulesFlag = 1;
+  EXPECT_EQ(c.KeptKey(flow::UpdateStage::Netlist, c.Schematic()), simprep);
+  SimulationOptions().functional.modulesFlag = 0;
+}
 
 TEST(StepKey, DifferencesNameTheFields) {
   StepKey a;
