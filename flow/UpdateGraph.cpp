@@ -2,6 +2,7 @@
 #include "UpdateGraph.h"
 
 #include "core/FileLayer.h"
+#include "implement/QRVW02M.h"
 #include "project/ProjectIni.h"
 #include "simulate/NetlistBranch.h"
 #include "simulate/SimulationSteps.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace kelt::flow {
 namespace {
@@ -197,6 +199,19 @@ std::vector<std::string> FilesOf(FileSet set, const DesignFiles& design,
     // it.
     for (FileKind kind : {FileKind::Translation, FileKind::TimingData})
       AddKind(kind, design, names, out, false);
+    // QF1700's chain goes on, as its options ask, with the static timing
+    // report, the pin freeze file and the programming image: a restored
+    // fit brings them back, since their tools do not run then.
+    if (design.family == "QF1700") {
+      const EpldOptionsRecord epld = AcceptedEPLDOptions();
+      const std::string stem = Stem(design.designName);
+      for (const auto& [asked, extension] :
+           {std::pair{epld.ProduceStaticTimRep, ".tim"},
+            std::pair{epld.ProducePinFreezeFile, ".vmf"},
+            std::pair{epld.ProduceDeviceProgData, ".img"}})
+        if (asked == 1)
+          out.push_back(names.Resolve(InProject(design, stem + extension)));
+    }
     break;
   case TimingInputs:
     AddKind(FileKind::TimingData, design, names, out, false);
