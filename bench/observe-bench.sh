@@ -9,8 +9,8 @@
 #   - a tool computing about 10 s without a file call (target: at most
 #     1.01; ROUNDS sets its work, default about 10 s on a current core).
 # The sheet times are the median of RUNS runs (default 7) each way, taken
-# in turn, with the files in the page cache; the computation runs once each
-# way. The tool is dynamic,
+# in turn, with the files in the page cache; the computation's the median of
+# COMPUTE_RUNS (default 3) each way, in turn. The tool is dynamic,
 # so the observer's preload library records its calls inside it without a
 # stop. The same tool built static is traced at its calls instead: each is
 # two switches between the tool and the observer, and where waking an idle
@@ -108,6 +108,8 @@ if command -v taskset >/dev/null 2>&1; then
     taskset -c "$cpu"
 fi
 
-both 1 -- "$tool" compute "$rounds"
+# Taken in turn COMPUTE_RUNS times (default 3): a single 10 s pair is at
+# the mercy of whatever else the machine does in those seconds.
+both "${COMPUTE_RUNS:-3}" -- "$tool" compute "$rounds"
 echo "compute: unobserved ${plain} us, observed ${observed} us," \
   "ratio $(echo "scale=4; $observed / $plain" | bc) (target <= 1.01)"
