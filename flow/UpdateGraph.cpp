@@ -112,7 +112,7 @@ std::string TimingNetlisterOf(const DesignFiles& design) {
   const std::string mark =
       ReadIni(kSettingsSection, "FUNCSIM", "", 100,
               JoinPath(design.projectDirectory, kSettingsFileName));
-  return TimingNetlister(design.family, design.designType, mark,
+  return TimingNetlister(design.family, mark,
                          DesignStemCutFromEnd(design.designName));
 }
 

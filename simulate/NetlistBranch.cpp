@@ -2,7 +2,6 @@
 #include "NetlistBranch.h"
 
 #include "SimulationOptions.h"
-#include "SimulationSteps.h"
 
 #include "core/FileLayer.h"
 
@@ -58,7 +57,6 @@ FunctionalRunChoice::~FunctionalRunChoice() {
 }
 
 std::string TimingNetlister(const std::string& family,
-                            const std::string& designType,
                             const std::string& funcsimMark,
                             const std::string& stem) {
   const std::string upper = UpperCase(family);
@@ -66,12 +64,7 @@ std::string TimingNetlister(const std::string& family,
     return "simprep";
   if (upper == "QF1810")
     return "snl";
-  if (funcsimMark == "TNL:" + stem)
-    return "simprep";
-  if (funcsimMark == "SNL:" + stem ||
-      !SimulationStepsFor(designType).functional)
-    return "runtsim";
-  return "none";
+  return funcsimMark == "TNL:" + stem ? "simprep" : "runtsim";
 }
 
 } // namespace kelt

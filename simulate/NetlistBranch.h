@@ -38,12 +38,13 @@ std::string FunctionalMark(const std::string& family,
                            const std::string& designType, int modulesFlag,
                            const std::string& stem);
 
-// "simprep" (a TNL mark, or QF1700), "snl" (QF1810), "runtsim" (an SNL
-// mark, or no mark where the design type has no functional simulation),
-// or "none" (no mark of this design: the step asks first). `funcsimMark`
-// is KELT.INI's FUNCSIM value, `stem` the design's DesignStemCutFromEnd.
+// "simprep" (a TNL mark of this design, or QF1700), "snl" (QF1810), else
+// "runtsim": an SNL mark, or no mark of this design, where the step either
+// writes the SNL mark and runs the timing batch or asks first and then does
+// so or makes nothing. Another design's mark (KELT.INI holds one for the
+// project) is thus no other branch. `funcsimMark` is KELT.INI's FUNCSIM
+// value, `stem` the design's DesignStemCutFromEnd.
 std::string TimingNetlister(const std::string& family,
-                            const std::string& designType,
                             const std::string& funcsimMark,
                             const std::string& stem);
 

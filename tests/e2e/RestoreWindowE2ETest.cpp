@@ -91,7 +91,10 @@ protected:
   // simulator is ended by the test; a later one closes itself after as many
   // keys as the first received, as its user would close it, so that its
   // step ends well.
-  void Simulate(const std::string& main, bool timing, bool first) {
+  // With `modules`, the functional dialog's "Design Contains KMODS, RAM,
+  // ROM or ABELIX Modules" is ticked before OK.
+  void Simulate(const std::string& main, bool timing, bool first,
+                bool modules = false) {
     const std::string title =
         timing ? "Timing Simulation" : "Functional Simulation";
     const std::size_t simulators = Recorded("simora");
@@ -100,6 +103,8 @@ protected:
                                         : FlowButton::FunctionalSimulation));
     const std::string dialog = WaitForWindow(title);
     ASSERT_FALSE(dialog.empty()) << AllTitles();
+    if (modules)
+      Keys(dialog, "alt+d");
     Keys(dialog, "alt+o");
     ASSERT_TRUE(
         WaitUntil([&] { return Recorded("simora") == simulators + 1; }, 60s))
@@ -193,6 +198,28 @@ TEST_P(RestoreWindowE2E, StepFromTheWindow) {
       dry.err.find(std::string("kelt: ") + row.updateStep + ": up to date"),
       std::string::npos)
       << dry.err;
+}
+
+// The modules choice picks the netlister: the netlist made by snl from the
+// command line is no answer for the window's run with modules ticked, which
+// runs simprep and leaves its report.
+TEST_F(RestoreWindowE2E, ModulesTickedAfterAnSnlNetlistRunsSimprep) {
+  const std::string project = Project();
+  const Finished snl = RunWithoutWindow({"--run", "funcsim"});
+  ASSERT_EQ(snl.status, 0) << snl.err;
+  ASSERT_EQ(RunsOf(standins.Runs(), "snl").size(), 1u);
+  std::filesystem::remove(project + "/simprep.out");
+
+  ProgramRun& kelt = Start();
+  const std::string main = MainWindow();
+  ASSERT_FALSE(main.empty()) << AllTitles();
+  ASSERT_NO_FATAL_FAILURE(Simulate(main, false, true, true));
+  Keys(main, "alt+f");
+  Keys(main, "x");
+  ASSERT_TRUE(kelt.WaitEnded(20s)) << AllTitles();
+  EXPECT_EQ(RunsOf(standins.Runs(), "simprep").size(), 1u);
+  EXPECT_EQ(RunsOf(standins.Runs(), "snl").size(), 1u);
+  EXPECT_FALSE(ReadBytes(project + "/simprep.out").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

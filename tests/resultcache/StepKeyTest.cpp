@@ -185,14 +185,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "[settings]\r\nFUNCSIM=TNL:b\r\n");
                   },
                   [](Checkout& c) { fs::remove(c.dir / "work/proj/KELT.INI"); },
-                  true},
-        ChangeRow{"the timing step's SNL mark", flow::UpdateStage::TimingData,
-                  false,
-                  [](Checkout& c) {
-                    c.dir.Write("work/proj/KELT.INI",
-                                "[settings]\r\nFUNCSIM=SNL:b\r\n");
-                  },
-                  [](Checkout& c) { fs::remove(c.dir / "work/proj/KELT.INI"); },
                   true}),
     [](const ::testing::TestParamInfo<ChangeRow>& row) {
       std::string name;
@@ -219,6 +211,24 @@ TEST(StepKey, NetlistKeyTakesTheChoiceTheRunningDialogRunsWith) {
   SimulationOptions().functional.modulesFlag = 1;
   EXPECT_EQ(c.KeptKey(flow::UpdateStage::Netlist, c.Schematic()), simprep);
   SimulationOptions().functional.modulesFlag = 0;
+}
+
+// KELT.INI holds one mark for the project: another design's, or an SNL
+// mark, leaves this design's timing step on the timing batch, as does no
+// mark (the step then asks first, and goes on with the batch or makes
+// nothing); only this design's TNL mark takes simprep.
+TEST(StepKey, OnlyTheDesignsOwnTnlMarkTakesTheTimingStepElsewhere) {
+  Checkout c;
+  auto keyWith = [&](const std::string& mark) {
+    c.dir.Write("work/proj/KELT.INI", "[settings]\r\nFUNCSIM=" + mark + "\r\n");
+    return c.KeptKey(flow::UpdateStage::TimingData, c.Schematic());
+  };
+  const std::string batch = keyWith("SNL:b");
+  EXPECT_NE(batch.find("option netlister=runtsim\n"), std::string::npos)
+      << batch;
+  for (const char* mark : {"", "SNL:decoder", "TNL:decoder"})
+    EXPECT_EQ(keyWith(mark), batch) << mark;
+  EXPECT_NE(keyWith("TNL:b"), batch);
 }
 
 TEST(StepKey, DifferencesNameTheFields) {
