@@ -182,6 +182,16 @@ static char** Observed(char* const envp[], int traced,
   return list;
 }
 
+/* The environment a program started by `route` gets: `envp` itself where
+ * it goes as it is, or where no memory could be had for the changed one. */
+static char* const* EnvironmentFor(enum Route route, char* const envp[],
+                                   struct Environment* out) {
+  if (route == kAsIs)
+    return envp;
+  char** observed = Observed(envp, route == kTraced, out);
+  return observed != NULL ? observed : envp;
+}
+
 static void Release(struct Environment* environment) {
   if (environment->block != NULL && environment->block != MAP_FAILED)
     munmap(environment->block, environment->size);
@@ -225,12 +235,7 @@ static int Exec(int dirfd, const char* name, char* const argv[],
       fd >= 0 ? Prepare(fd, "", 1, path)
               : Prepare(dirfd, name, (flags & AT_EMPTY_PATH) != 0, path);
   struct Environment environment = {NULL, 0};
-  char* const* list = envp;
-  if (route != kAsIs) {
-    char** observed = Observed(envp, route == kTraced, &environment);
-    if (observed != NULL)
-      list = observed;
-  }
+  char* const* list = EnvironmentFor(route, envp, &environment);
   int rc;
   if (route == kTraced && list != envp) {
     char* args[ArgCount(argv) + 4];
@@ -381,12 +386,7 @@ static int Spawn(pid_t* pid, const char* path,
   char resolved[KELT_NAME_MAX];
   const enum Route route = Prepare(AT_FDCWD, path, 0, resolved);
   struct Environment environment = {NULL, 0};
-  char* const* list = envp;
-  if (route != kAsIs) {
-    char** observed = Observed(envp, route == kTraced, &environment);
-    if (observed != NULL)
-      list = observed;
-  }
+  char* const* list = EnvironmentFor(route, envp, &environment);
   int rc;
   if (route == kTraced && list != envp) {
     char* args[ArgCount(argv) + 4];
