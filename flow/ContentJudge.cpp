@@ -13,6 +13,7 @@
 #include "simulate/SimulatorScript.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <unordered_map>
@@ -79,6 +80,13 @@ PlannedStep OutOfDate(PlannedStep out, const std::string& why) {
   out.verdict = Verdict::OutOfDate;
   out.reason = "out of date: " + why;
   return out;
+}
+
+// A path as a lookup that ignores case sees it.
+std::string Folded(std::string path) {
+  for (char& c : path)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return path;
 }
 
 constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
@@ -493,26 +501,69 @@ std::optional<RestoredStep> UpdateJudge::TryRestore(const UpdateNode& node,
   return restored;
 }
 
+std::optional<StepFacts>
+UpdateJudge::PredictedFacts(const UpdateNode& node,
+                            const std::map<std::string, FileFacts>& writes) {
+  StepFacts facts = PlannedFacts(node);
+  std::map<std::string, std::string> folded;
+  for (const auto& [path, f] : writes)
+    folded.emplace(Folded(path), path);
+  for (FileFacts& f : facts.inputs) {
+    if (const auto at = writes.find(f.path); at != writes.end()) {
+      f = at->second;
+      continue;
+    }
+    // Written under another spelling of the name: which of the two files
+    // the step's names find after the restore is not known now.
+    if (folded.count(Folded(f.path)) != 0)
+      return std::nullopt;
+  }
+  return facts;
+}
+
 void UpdateJudge::NameRestores(std::vector<PlannedStep>& plan) {
+  // What the restores named so far will write, by path.
+  std::map<std::string, FileFacts> writes;
   for (PlannedStep& step : plan) {
     if (step.verdict != Verdict::OutOfDate || step.pending)
       continue;
     bool waits = false;
+    bool waitsForARun = false;
     for (UpdateStage before : step.node->after)
       for (const PlannedStep& p : plan)
-        waits = waits ||
-                (p.node->stage == before && p.verdict == Verdict::OutOfDate);
-    if (waits)
+        if (p.node->stage == before && p.verdict == Verdict::OutOfDate) {
+          waits = true;
+          waitsForARun = waitsForARun || p.restore.empty();
+        }
+    // An earlier step that runs makes inputs no one knows yet.
+    if (waitsForARun)
       continue;
-    DeferredFacts planned = PlannedWhenAsked(*step.node);
     std::optional<StepFacts> last;
     if (m_byContent)
       last =
           m_scope.record->GoodFacts(m_scope.design.designName, step.node->name);
-    if (std::optional<std::string> words = CallProbeHook(
-            StepCacheStart{*step.node, m_scope.design, planned, last})) {
-      step.restore = *words;
-      step.reason += "; will be " + *words;
+    std::optional<DeferredFacts> planned;
+    if (!waits) {
+      planned.emplace(PlannedWhenAsked(*step.node));
+    } else {
+      // After the restores before it, the update judges the step again:
+      // only one with no good run here is sure to stay out of date (one
+      // judged by stamps, or with facts, may then be up to date). Its
+      // inputs are those restores' products and the rest as they are.
+      if (!m_byContent || last)
+        continue;
+      std::optional<StepFacts> predicted = PredictedFacts(*step.node, writes);
+      if (!predicted)
+        continue;
+      planned.emplace(std::move(*predicted));
+    }
+    if (std::optional<ProbedStep> probed =
+            CallProbeHook(StepCacheStart{*step.node, m_scope.design, *planned,
+                                         last, waits ? &writes : nullptr})) {
+      step.restore = probed->words;
+      step.reason += "; will be " + probed->words;
+      for (FileFacts& f : probed->writes)
+        writes[f.path] = std::move(f);
     }
   }
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -60,8 +61,10 @@ public:
   std::vector<PlannedStep> Plan();
   // Asks the result cache, restoring nothing, which out-of-date steps of the
   // plan it would restore, and adds "; will be restored from ..." to their
-  // reasons. A step that waits for an earlier one is not asked: its inputs
-  // are made first.
+  // reasons. A step that waits for an earlier one that runs is not asked:
+  // its inputs are made first. One that waits only for restores is asked
+  // with its inputs as those restores will leave them, where it has no good
+  // run here (the update judges it again after them).
   void NameRestores(std::vector<PlannedStep>& plan);
   // One step as things are now; `earlierRun` says whether a step it
   // depends on is out of date and will run first.
@@ -115,6 +118,12 @@ public:
   std::string TimeOf(std::int64_t ns) const { return m_time(FromNs(ns)); }
 
 private:
+  // PlannedFacts with the files `writes` names as it holds them; nullopt
+  // where the step's names may find another spelling of one after it is
+  // written.
+  std::optional<StepFacts>
+  PredictedFacts(const UpdateNode& node,
+                 const std::map<std::string, FileFacts>& writes);
   PlannedStep ByFacts(const UpdateNode& node, PlannedStep out);
   PlannedStep ByStamps(const UpdateNode& node, PlannedStep out);
   // Whether another step of the design, whose good run ended after the

@@ -41,7 +41,7 @@ void CallPublishHook(const StepCacheEnd& end) {
     Installed().publish(end);
 }
 
-std::optional<std::string> CallProbeHook(const StepCacheStart& start) {
+std::optional<ProbedStep> CallProbeHook(const StepCacheStart& start) {
   if (Bypassed() || !Installed().probe)
     return std::nullopt;
   return Installed().probe(start);

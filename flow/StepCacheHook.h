@@ -16,6 +16,7 @@
 #include "record/StepFacts.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,18 @@ struct StepCacheStart {
   DeferredFacts& planned;
   // The facts of the step's last good run, where the record keeps them.
   const std::optional<StepFacts>& lastGood;
+  // Where a plan asks about a step that waits for earlier steps the cache
+  // will restore: the files those restores write, by path (size, SHA-256),
+  // taken over the disk's. `planned` already holds them. Only asked of a
+  // step without a last good run; nullptr: the files as they are.
+  const std::map<std::string, FileFacts>* predicted = nullptr;
+};
+
+// What a probe found: the words a restore would say, and the files it
+// would write (the products and the log, each by path, size and SHA-256).
+struct ProbedStep {
+  std::string words;
+  std::vector<FileFacts> writes;
 };
 
 struct RestoredStep {
@@ -58,17 +71,18 @@ struct StepCacheEnd {
 struct StepCacheHooks {
   std::function<std::optional<RestoredStep>(const StepCacheStart&)> restore;
   std::function<void(const StepCacheEnd&)> publish;
-  // The words a restore would say ("restored from the team cache (...)"),
-  // where a store holds a record for the step's inputs whose blobs are all
-  // present; std::nullopt when the step would run. Nothing is written.
-  std::function<std::optional<std::string>(const StepCacheStart&)> probe;
+  // What a restore would say ("restored from the team cache (...)") and
+  // write, where a store holds a record for the step's inputs whose blobs
+  // are all present; std::nullopt when the step would run. Nothing is
+  // written.
+  std::function<std::optional<ProbedStep>(const StepCacheStart&)> probe;
 };
 
 // Empty functions take the installed ones out.
 void SetStepCacheHooks(StepCacheHooks hooks);
 std::optional<RestoredStep> CallRestoreHook(const StepCacheStart& start);
 void CallPublishHook(const StepCacheEnd& end);
-std::optional<std::string> CallProbeHook(const StepCacheStart& start);
+std::optional<ProbedStep> CallProbeHook(const StepCacheStart& start);
 
 // Told of each restored step once the record holds its run (the Tool Output
 // window shows it as the step's output); an empty function takes it out.

@@ -86,6 +86,18 @@ bool WrittenFromOptions(const std::string& name) {
          upper == "SYNTH.INI";
 }
 
+// The file as this checkout will have it when the step is asked for: as a
+// restore before it will leave it, where the plan predicts one, else as it
+// is.
+flow::FileFacts FileWhenAsked(const std::string& path,
+                              const flow::StepCacheStart& start) {
+  if (start.predicted != nullptr)
+    if (const auto at = start.predicted->find(path);
+        at != start.predicted->end())
+      return at->second;
+  return flow::StatFacts(path);
+}
+
 // The inputs the record's run read, as they are in this checkout; none
 // when one of them differs. Digests of `known` facts are not read again.
 std::optional<flow::StepFacts> Confirmed(const cache::ActionRecord& record,
@@ -105,7 +117,7 @@ std::optional<flow::StepFacts> Confirmed(const cache::ActionRecord& record,
   std::vector<const flow::FileFacts*> compared;
   for (const flow::FileFacts& f : kept->inputs) {
     flow::FileFacts taken =
-        flow::StatFacts(provenance::PathOfName(f.path, project));
+        FileWhenAsked(provenance::PathOfName(f.path, project), start);
     const bool fromOptions = WrittenFromOptions(f.path);
     if (fromOptions && !taken.exists)
       continue;
@@ -274,19 +286,41 @@ StepCache::Restore(const flow::StepCacheStart& start) {
   return std::nullopt;
 }
 
-std::optional<std::string> StepCache::Probe(const flow::StepCacheStart& start) {
+std::optional<flow::ProbedStep>
+StepCache::Probe(const flow::StepCacheStart& start) {
   if (!Cacheable(start.node) || m_stores.empty())
     return std::nullopt;
+  // Files a restore before it writes are predicted for the graph's inputs
+  // only: the inputs a last run read are asked as they are on disk.
+  if (start.predicted != nullptr && start.lastGood)
+    return std::nullopt;
   // As Restore finds a record, without writing a file or counting.
-  std::optional<std::string> words;
+  std::optional<flow::ProbedStep> probed;
+  const std::string& project = start.design.projectDirectory;
   FindRecord(start, [&](cache::ResultStore& store,
                         const cache::ActionRecord& record,
                         const std::string& key, flow::StepFacts&) {
-    words = flow::RestoredWords({StoreWord(store.Kind()), record.madeAt,
-                                 record.madeBy, key, SavedMs(record)});
+    probed.emplace();
+    probed->words = flow::RestoredWords({StoreWord(store.Kind()), record.madeAt,
+                                         record.madeBy, key, SavedMs(record)});
+    // Where RestoreProducts puts them.
+    auto write = [&](const std::string& name, const cache::BlobRef& blob) {
+      flow::FileFacts f;
+      f.path = JoinPath(project, name);
+      f.exists = true;
+      f.size = static_cast<std::uint64_t>(std::max<std::int64_t>(blob.size, 0));
+      f.sha256 = blob.sha256;
+      probed->writes.push_back(std::move(f));
+    };
+    for (const cache::CachedProduct& p : record.products)
+      write(p.name, p.blob);
+    if (!record.logName.empty() &&
+        std::none_of(record.products.begin(), record.products.end(),
+                     [&](const auto& p) { return p.name == record.logName; }))
+      write(record.logName, record.log);
     return true;
   });
-  return words;
+  return probed;
 }
 
 void StepCache::Count(const CacheCounts& more) {

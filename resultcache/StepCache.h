@@ -51,9 +51,10 @@ public:
                   std::chrono::milliseconds quiet, std::int64_t localCap);
 
   std::optional<flow::RestoredStep> Restore(const flow::StepCacheStart& start);
-  // The words Restore would say, found as Restore finds a record (every
-  // blob present, the inputs confirmed) with nothing restored or counted.
-  std::optional<std::string> Probe(const flow::StepCacheStart& start);
+  // The words Restore would say and the files it would write, found as
+  // Restore finds a record (every blob present, the inputs confirmed) with
+  // nothing restored or counted.
+  std::optional<flow::ProbedStep> Probe(const flow::StepCacheStart& start);
   void Publish(const flow::StepCacheEnd& end);
 
   // Says what the uploads reported since the last call (each text once

@@ -354,7 +354,8 @@ void DigestWithKnown(std::vector<flow::FileFacts>& files,
           byPath.emplace(f.path, &f);
   std::vector<flow::FileFacts*> toRead;
   for (flow::FileFacts& f : files) {
-    if (!f.exists)
+    // A file whose digest is known already (as a restore will write it).
+    if (!f.exists || f.sha256)
       continue;
     const auto at = byPath.find(f.path);
     if (at != byPath.end() && at->second->size == f.size &&

@@ -106,7 +106,8 @@ flow::StepFacts PlannedInputs(const flow::UpdateNode& node,
 // Fills the digests of the existing files from the facts of the same path
 // in `known` (null entries skipped) where size and time are the same and
 // the known stamp is trusted (flow::StampTrusted), as the content judge
-// keeps them; the other files are read.
+// keeps them; the other files are read. A file that has its SHA-256
+// already keeps it.
 void DigestWithKnown(std::vector<flow::FileFacts>& files,
                      std::initializer_list<const flow::StepFacts*> known);
 

@@ -44,6 +44,8 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -418,10 +420,17 @@ TEST_F(WithTheCache, ARestorableStepIsPlannedAlikeAndRestoredAsPlanned) {
             std::string::npos)
       << implement;
   EXPECT_EQ(DryRun(), window);
-  for (const flow::PlannedStep& step : flow::CurrentUpdatePlan())
+  // Every step the plan names as restored, the steps that wait for others
+  // among them.
+  std::set<std::string> claimed;
+  for (const flow::PlannedStep& step : flow::CurrentUpdatePlan()) {
     if (step.node->stage == flow::UpdateStage::Implementation) {
       EXPECT_STREQ(flow::PlanAction(step), "restore");
     }
+    if (std::string(flow::PlanAction(step)) == "restore")
+      claimed.insert(step.node->name);
+  }
+  EXPECT_EQ(claimed.count("timesim"), 1u) << implement;
 
   const std::size_t before = Started();
   flow::BringUpToDate();
@@ -430,6 +439,21 @@ TEST_F(WithTheCache, ARestorableStepIsPlannedAlikeAndRestoredAsPlanned) {
     EXPECT_NE(runs[i].tool, "qbuild");
   const std::string log = ReadAll(project + "/" + flow::kUpdateLogName);
   EXPECT_NE(log.find("kelt: implement: restored from the local cache (made "),
+            std::string::npos)
+      << log;
+  // The update restored exactly the steps its plan named, and ran none.
+  std::set<std::string> restored;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(line.find(": running"), std::string::npos) << line;
+    for (const flow::UpdateNode& node : flow::UpdateGraph())
+      if (line.rfind("kelt: " + std::string(node.name) +
+                         ": restored from the local cache (made ",
+                     0) == 0)
+        restored.insert(node.name);
+  }
+  EXPECT_EQ(restored, claimed) << log;
+  EXPECT_NE(log.find(std::to_string(claimed.size()) + " restored, "),
             std::string::npos)
       << log;
   flow::Monitor()->Refresh();

@@ -109,10 +109,11 @@ TEST_F(WithCacheHooks, ThePlanNamesTheStepsTheCacheWouldRestore) {
        [&](const StepCacheStart& start) {
          ++asked[start.node.name];
          if (std::string(start.node.name) != "implement")
-           return std::optional<std::string>();
-         return std::optional<std::string>(
-             "restored from the team cache (made 2027-01-03 18:02, 41:12 "
-             "saved)");
+           return std::optional<ProbedStep>();
+         return std::optional<ProbedStep>(
+             ProbedStep{"restored from the team cache (made 2027-01-03 18:02, "
+                        "41:12 saved)",
+                        {}});
        }});
   UpdateJudge judge({design, &record, false}, &TestTime);
   std::vector<PlannedStep> plan = judge.Plan();

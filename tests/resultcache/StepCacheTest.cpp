@@ -174,16 +174,16 @@ TEST(StepCache, AProbeFindsWhatARestoreWouldWithoutRestoring) {
   const flow::DesignFiles design = second.Schematic();
   flow::DeferredFacts planned(PlannedInputs(Implementation(), design));
   const std::optional<flow::StepFacts> none;
-  const std::optional<std::string> words =
+  const std::optional<flow::ProbedStep> probed =
       cache.Probe({Implementation(), design, planned, none});
-  ASSERT_TRUE(words) << (said.empty() ? "" : said.front());
+  ASSERT_TRUE(probed) << (said.empty() ? "" : said.front());
   EXPECT_FALSE(fs::exists(second.dir / "work/proj/B.bit"));
   EXPECT_FALSE(fs::exists(second.dir / "work/proj/qbuild.log"));
   EXPECT_EQ(cache.Counts().hits, 0);
   EXPECT_EQ(cache.Counts().misses, 0);
   const auto restored = Restore(second, cache);
   ASSERT_TRUE(restored);
-  EXPECT_EQ(*words, restored->words);
+  EXPECT_EQ(probed->words, restored->words);
 
   Checkout third;
   third.dir.Write("work/proj/SCH/A.1", "-- sheet A\r\nwire a c\r\n");
@@ -304,16 +304,16 @@ TEST(StepCache, AReadOnlySharedStoreReceivesNothing) {
 
 TEST(StepCacheHook, ABypassedCacheRestoresAndKeepsNothing) {
   int asked = 0;
-  flow::SetStepCacheHooks({[&asked](const flow::StepCacheStart&) {
-                             ++asked;
-                             return std::optional<flow::RestoredStep>(
-                                 flow::RestoredStep{});
-                           },
-                           [&asked](const flow::StepCacheEnd&) { ++asked; },
-                           [&asked](const flow::StepCacheStart&) {
-                             ++asked;
-                             return std::optional<std::string>("words");
-                           }});
+  flow::SetStepCacheHooks(
+      {[&asked](const flow::StepCacheStart&) {
+         ++asked;
+         return std::optional<flow::RestoredStep>(flow::RestoredStep{});
+       },
+       [&asked](const flow::StepCacheEnd&) { ++asked; },
+       [&asked](const flow::StepCacheStart&) {
+         ++asked;
+         return std::optional<flow::ProbedStep>(flow::ProbedStep{"words", {}});
+       }});
   const flow::DesignFiles design{"/nowhere", "b.1", "SCHEMATIC", "QF1200"};
   const flow::StepFacts facts;
   flow::DeferredFacts planned(facts);
