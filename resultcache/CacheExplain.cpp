@@ -7,10 +7,9 @@
 
 #include "cache/ActionRecord.h"
 #include "cache/HttpStore.h"
+#include "core/FileLayer.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace kelt::resultcache {
 namespace {
@@ -32,10 +31,8 @@ std::vector<StoredKey> StoredKeys(const std::string& directory,
   std::error_code ec;
   for (const auto& entry :
        fs::directory_iterator(fs::path(directory) / "ac", ec)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const auto record = cache::ReadActionRecord(bytes.str());
+    const auto record =
+        cache::ReadActionRecord(ReadFileBytes(entry.path().string()));
     if (!record)
       continue;
     std::optional<StepKey> key = ReadKeyText(record->key);

@@ -1,11 +1,9 @@
 // The counts file of the local store.
 #include "CacheStats.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include "core/FileLayer.h"
+
 #include <sstream>
-#include <unistd.h>
 
 namespace kelt::resultcache {
 namespace {
@@ -13,14 +11,15 @@ namespace {
 constexpr const char* kStatsName = "stats";
 
 std::string StatsPath(const std::string& directory) {
-  return (std::filesystem::path(directory) / kStatsName).string();
+  return JoinPath(directory, kStatsName);
 }
 
 } // namespace
 
 CacheCounts ReadStats(const std::string& directory) {
   CacheCounts counts;
-  std::ifstream in(StatsPath(directory));
+  // No file yet: nothing counted.
+  std::istringstream in(ReadFileBytes(StatsPath(directory)));
   std::string field;
   long long value = 0;
   while (in >> field >> value) {
@@ -42,20 +41,13 @@ void AddToStats(const std::string& directory, const CacheCounts& more) {
   counts.misses += more.misses;
   counts.bytesRestored += more.bytesRestored;
   counts.savedMs += more.savedMs;
-  std::error_code ec;
-  std::filesystem::create_directories(directory, ec);
-  const std::string path = StatsPath(directory);
-  const std::string temporary = path + "." + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << "hits " << counts.hits << "\nmisses " << counts.misses << "\nbytes "
-        << counts.bytesRestored << "\nsaved-ms " << counts.savedMs << "\n";
-    if (!out)
-      return (void)std::filesystem::remove(temporary, ec);
-  }
-  std::filesystem::rename(temporary, path, ec);
-  if (ec)
-    std::filesystem::remove(temporary, ec);
+  MakeDirectories(directory);
+  std::ostringstream out;
+  out << "hits " << counts.hits << "\nmisses " << counts.misses << "\nbytes "
+      << counts.bytesRestored << "\nsaved-ms " << counts.savedMs << "\n";
+  // Replaced whole, so a reader never sees half a file; a failure keeps the
+  // old counts.
+  RewriteFile(StatsPath(directory), out.str());
 }
 
 std::string StatsText(const CacheCounts& counts) {
